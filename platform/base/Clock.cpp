@@ -1,0 +1,83 @@
+#include "platform/base/Clock.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace platform {
+
+double SystemClock::now() const
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+TimePoint SystemClock::monotonic() const
+{
+    return std::chrono::duration_cast<TimePoint>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+struct VirtualClock::State {
+    mutable std::mutex mutex;
+    double wall = 0;
+    TimePoint mono { 0 };
+};
+
+VirtualClock::VirtualClock(double wallStart)
+    : m_state(std::make_shared<State>())
+{
+    m_state->wall = wallStart;
+}
+
+double VirtualClock::now() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->wall;
+}
+
+TimePoint VirtualClock::monotonic() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->mono;
+}
+
+void VirtualClock::advance(Duration d)
+{
+    if (d.count() <= 0)
+        return;
+    std::lock_guard lock(m_state->mutex);
+    m_state->mono += d;
+    m_state->wall += toSeconds(d);
+}
+
+void VirtualClock::setMonotonic(TimePoint t)
+{
+    std::lock_guard lock(m_state->mutex);
+    if (t <= m_state->mono)
+        return;
+    m_state->wall += toSeconds(t - m_state->mono);
+    m_state->mono = t;
+}
+
+void VirtualClock::setWall(double unixSeconds)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->wall = unixSeconds;
+}
+
+namespace {
+SystemClock g_systemClock;
+std::atomic<Clock*> g_clock { nullptr };
+}
+
+Clock& currentClock()
+{
+    Clock* c = g_clock.load(std::memory_order_acquire);
+    return c ? *c : g_systemClock;
+}
+
+void setCurrentClock(Clock* c)
+{
+    g_clock.store(c, std::memory_order_release);
+}
+
+} // namespace platform
