@@ -274,14 +274,15 @@ TEST(InterfaceTexts, LanguageFoldersAreKnownAndTheFullLanguagesArePresent)
 
 TEST(InterfaceTexts, EveryTableIsWellFormed)
 {
-    static const std::regex keyPattern("[a-z][a-z0-9_]*");
+    // Keys are lower snake case; a few error texts are looked up by their English wording.
+    static const std::regex keyPattern("[a-z][a-z0-9_]*|[A-Z][a-z]*( [a-z]+)*");
     for (const auto& [language, table] : tables()) {
         SCOPED_TRACE(language);
         ASSERT_TRUE(table.error.empty()) << table.error;
         EXPECT_TRUE(table.duplicateKeys.empty()) << "key written twice: " << table.duplicateKeys.front();
         EXPECT_GT(table.texts.size(), 0u);
         for (const auto& [key, value] : table.texts.items()) {
-            EXPECT_TRUE(std::regex_match(key, keyPattern)) << "key not in lower snake case: " << key;
+            EXPECT_TRUE(std::regex_match(key, keyPattern)) << "key neither in lower snake case nor an English phrase: " << key;
             if (value.is_string()) {
                 EXPECT_FALSE(value.get<std::string>().empty() && !endsWith(key, "_count"))
                     << "empty text for " << key;
