@@ -357,14 +357,16 @@ TEST(InterfaceTexts, TranslationsKeepThePlaceholdersAndShapeOfTheEnglishText)
     }
 }
 
-TEST(InterfaceTexts, CountedTextsTakeOneNumber)
+TEST(InterfaceTexts, CountedTextsTakeAtMostTheirOneNumber)
 {
+    // A counted text is formatted with its one integer; it may leave the number out (a label
+    // beside a separate count) but can take no other argument.
     for (const auto& [key, value] : english().texts.items()) {
         if (!value.is_object()) continue;
         const Signature signature = signatureOf(value.value("other", std::string()));
-        int numbers = 0;
-        for (const auto& [position, kind] : signature.arguments) numbers += kind == 'd' ? 1 : 0;
-        EXPECT_EQ(numbers, 1) << key << ": a counted text formats exactly one integer";
+        EXPECT_LE(signature.arguments.size(), 1u) << key;
+        for (const auto& [position, kind] : signature.arguments)
+            EXPECT_TRUE(position == 1 && kind == 'd') << key << ": a counted text formats one integer";
     }
 }
 
