@@ -274,15 +274,17 @@ TEST(InterfaceTexts, LanguageFoldersAreKnownAndTheFullLanguagesArePresent)
 
 TEST(InterfaceTexts, EveryTableIsWellFormed)
 {
-    // Keys are lower snake case; a few error texts are looked up by their English wording.
-    static const std::regex keyPattern("[a-z][a-z0-9_]*|[A-Z][a-z]*( [a-z]+)*");
+    // Keys are lower snake case; a few texts are looked up by their own wording ("Invalid file").
+    static const std::regex keyPattern("[a-z][a-z0-9_]*");
+    static const std::regex wordingPattern("[^ a-z0-9_%][^%\n\t]*[^ %\n\t]");
     for (const auto& [language, table] : tables()) {
         SCOPED_TRACE(language);
         ASSERT_TRUE(table.error.empty()) << table.error;
         EXPECT_TRUE(table.duplicateKeys.empty()) << "key written twice: " << table.duplicateKeys.front();
         EXPECT_GT(table.texts.size(), 0u);
         for (const auto& [key, value] : table.texts.items()) {
-            EXPECT_TRUE(std::regex_match(key, keyPattern)) << "key neither in lower snake case nor an English phrase: " << key;
+            EXPECT_TRUE(std::regex_match(key, keyPattern) || std::regex_match(key, wordingPattern))
+                << "key neither in lower snake case nor a wording: " << key;
             if (value.is_string()) {
                 EXPECT_FALSE(value.get<std::string>().empty() && !endsWith(key, "_count"))
                     << "empty text for " << key;
