@@ -184,8 +184,11 @@ TEST(PreferenceStore, ConcurrentWritersAllLand)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 20; ++i) {
-                store.setInt64("k" + std::to_string(t) + "-" + std::to_string(i), i);
-                (void)store.getInt64("k0-0");
+                std::string key = std::to_string(t);
+                key += '-';
+                key += std::to_string(i);
+                store.setInt64(key, i);
+                (void)store.getInt64("0-0");
             }
         });
     for (auto& t : threads)
