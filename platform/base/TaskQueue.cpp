@@ -215,7 +215,7 @@ void ThreadExecutor::syncImpl(const std::function<void()>& fn)
 }
 
 SerialQueue::SerialQueue(std::string name)
-    : ThreadExecutor(std::move(name), 1, &currentClock())
+    : ThreadExecutor(std::move(name), 1, nullptr)
 {
 }
 
@@ -232,7 +232,7 @@ static size_t defaultThreadCount(size_t requested)
 }
 
 BackgroundPool::BackgroundPool(size_t threadCount, std::string name)
-    : ThreadExecutor(std::move(name), defaultThreadCount(threadCount), &currentClock())
+    : ThreadExecutor(std::move(name), defaultThreadCount(threadCount), nullptr)
 {
 }
 

@@ -19,6 +19,7 @@ TEST(TextCase, TurkishAndEnglishLowerCasingOfDottedAndDotlessI)
         { "tr", "I", "ı" },
         { "tr", "İ", "i" },
         { "tr-TR", "ISTANBUL", "ıstanbul" },
+        { "tur", "I", "ı" }, // three-letter codes as the language rules use them
         { "en", "I", "i" },
         { "en", "İ", "i̇" }, // i + combining dot above: no Turkish rule
         { "de", "ÄRGER", "ärger" },
