@@ -99,6 +99,20 @@ TEST(SerialQueue, QueueWithoutAClockFollowsTheCurrentClockAndOutlivesVirtualTime
     EXPECT_EQ(queue.sync([&] { return &queue.clock(); }), &currentClock());
 }
 
+TEST(SerialQueue, PendingDelaysStartAgainWhenTheCurrentClockIsReplaced)
+{
+    SerialQueue queue("follows");
+    bool ran = false;
+    queue.postAfter(seconds(60), [&] { ran = true; }); // on the system clock
+    VirtualTime time;
+    time.advanceSeconds(59);
+    queue.drain();
+    EXPECT_FALSE(ran);
+    time.advanceSeconds(1);
+    queue.drain();
+    EXPECT_TRUE(ran);
+}
+
 TEST(BackgroundPool, RunsTasksOnSeveralThreads)
 {
     BackgroundPool pool(4, "pool");
