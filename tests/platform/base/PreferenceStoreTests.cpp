@@ -211,3 +211,19 @@ TEST(PreferenceStore, StandardAndSecretsAreSeparateFilesUnderTheDataRoot)
     PreferenceStore::setSecrets(previousSecrets);
     AppFolders::configure(AppFolders::defaultRoot());
 }
+
+TEST(PreferenceStore, ScopedMemoryPreferencesReplaceBothStoresForTheirLifetime)
+{
+    auto outer = std::make_shared<PreferenceStore>();
+    auto previous = PreferenceStore::setStandard(outer);
+    {
+        ScopedMemoryPreferences scoped;
+        PreferenceStore::standard().setBool("is_rated", true);
+        PreferenceStore::secrets().setString("access_token", "t");
+        EXPECT_EQ(scoped.standard().getBool("is_rated"), true);
+        EXPECT_TRUE(scoped.secrets().file().empty());
+    }
+    EXPECT_EQ(&PreferenceStore::standard(), outer.get());
+    EXPECT_FALSE(outer->has("is_rated"));
+    PreferenceStore::setStandard(previous);
+}

@@ -91,6 +91,14 @@ TEST(TextGraphemes, CountsUserPerceivedCharacters)
         return offsets.size() < 2;
     });
     EXPECT_EQ(offsets, (std::vector<size_t> { 0, 1 }));
+
+    // A callback may count graphemes itself.
+    size_t inner = 0;
+    forEachGrapheme("ab", [&](std::string_view g, size_t) {
+        inner += graphemeCount(std::string(g) + "e\xCC\x81");
+        return true;
+    });
+    EXPECT_EQ(inner, 4u);
 }
 
 TEST(TextUtf8, ConvertsAndValidates)
