@@ -222,7 +222,8 @@ RunLoop& RunLoop::main()
     if (RunLoop* loop = g_main.load(std::memory_order_acquire))
         return *loop;
     // The default main loop lives for the whole process, on the real clock.
-    static RunLoop* defaultLoop = new RunLoop(platform::currentClock());
+    static SystemClock* systemClock = new SystemClock;
+    static RunLoop* defaultLoop = new RunLoop(*systemClock);
     return *defaultLoop;
 }
 
