@@ -846,20 +846,32 @@ public:
 
     Disposable subscribe(const ObserverPtr<T>& observer)
     {
-        std::lock_guard lock(this->emitMutex);
-        const uint64_t id = this->add(observer);
-        for (const auto& v : m_buffer)
-            observer->onNext(v);
-        Disposable subscription = this->subscription(id);
-        if (!m_connected) {
-            m_connected = true;
-            const uint64_t connection = ++m_connectionId;
-            auto connector = std::make_shared<Connector>(std::static_pointer_cast<ShareState>(this->shared_from_this()), connection);
+        Disposable subscription;
+        std::optional<uint64_t> connection;
+        {
+            std::lock_guard lock(this->emitMutex);
+            const uint64_t id = this->add(observer);
+            for (const auto& v : m_buffer)
+                observer->onNext(v);
+            subscription = this->subscription(id);
+            if (!m_connected) {
+                m_connected = true;
+                connection = ++m_connectionId;
+            }
+        }
+        // The source is subscribed outside the lock: holding it while taking the source's own lock
+        // would invert the order the source's emissions take.
+        if (connection) {
+            auto connector = std::make_shared<Connector>(std::static_pointer_cast<ShareState>(this->shared_from_this()), *connection);
             Disposable d = m_source ? m_source->subscribe(connector) : Disposable();
-            if (m_connected && m_connectionId == connection)
-                m_connection = std::move(d);
-            else
-                d.dispose();
+            {
+                std::lock_guard lock(this->emitMutex);
+                if (isCurrent(*connection)) {
+                    m_connection = std::move(d);
+                    d = {};
+                }
+            }
+            d.dispose();
         }
         return subscription;
     }
