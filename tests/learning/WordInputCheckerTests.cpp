@@ -134,9 +134,19 @@ TEST(AnswerPartsTest, SplitByCommas)
         {"a) , b", true, true, {"a)", "b"}},
         {"  a ,b", false, false, {"  a ", "b"}},
         {"\u3000a\u3000, b", true, true, {"a", "b"}},
+        {"\u3001 \u00FCber \uFF0C", true, true, {"\u00FCber"}},
+        {"\u00FCber, ,\u3000", true, true, {"\u00FCber"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AnswerParts::splitByCommas(c.text, c.trimLeading, c.trimTrailing), c.parts) << c.text;
+}
+
+TEST(AnswerPartsTest, DropTrailingComma)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"groß ,  ", "groß"}, {"groß, hoch", "groß, hoch"}, {",", ""}, {"a,,", "a,"}, {"über\u3000,", "über"}};
+    for (auto [text, dropped] : cases)
+        EXPECT_EQ(AnswerParts::dropTrailingComma(text), dropped) << text;
 }
 
 TEST(AnswerPartsTest, NormalizeForScoring)
