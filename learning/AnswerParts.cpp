@@ -1,5 +1,6 @@
 #include "learning/AnswerParts.h"
 
+#include "learning/Characters.h"
 #include "platform/base/Text.h"
 
 #include <algorithm>
@@ -186,10 +187,8 @@ std::vector<std::string> AnswerParts::splitByCommas(std::string_view text, bool 
         for (char c : stripped)
             walk(std::string_view(&c, 1));
     } else {
-        platform::text::forEachGrapheme(stripped, [&](std::string_view g, size_t) {
+        for (const auto& g : Characters::characters(stripped))
             walk(g);
-            return true;
-        });
     }
     parts.push_back(std::move(current));
 

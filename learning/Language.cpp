@@ -101,6 +101,12 @@ Language::LetterAlternatives Language::letterAlternatives() const
     return {};
 }
 
+const Language::LetterAlternatives& Language::sharedLetterAlternatives() const
+{
+    std::call_once(m_alternativesOnce, [this] { m_alternatives = letterAlternatives(); });
+    return m_alternatives;
+}
+
 bool Language::isCaseSensitive() const
 {
     return false;

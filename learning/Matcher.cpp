@@ -1,5 +1,6 @@
 #include "learning/Matcher.h"
 
+#include "learning/Characters.h"
 #include "learning/Language.h"
 #include "platform/base/Text.h"
 
@@ -8,54 +9,14 @@
 #include <unordered_map>
 
 namespace text = platform::text;
+using Characters::characterCount;
+using Characters::characters;
+using Characters::folded;
+using Characters::lowercased;
 using TransitionType = Transition::TransitionType;
 using MatchType = ExecState::MatchType;
 
 namespace {
-
-bool isAscii(std::string_view s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Locales whose lower-casing of plain ASCII letters differs from the C rules ("I" → "ı").
-bool hasSpecialAsciiCase(std::string_view locale)
-{
-    return locale.starts_with("tr") || locale.starts_with("az");
-}
-
-// User-perceived characters. Plain ASCII without "\r\n" splits by byte, without a trip to ICU.
-std::vector<std::string> characters(std::string_view s)
-{
-    if (isAscii(s) && s.find('\r') == std::string_view::npos) {
-        std::vector<std::string> result;
-        result.reserve(s.size());
-        for (char c : s)
-            result.emplace_back(1, c);
-        return result;
-    }
-    return text::graphemes(s);
-}
-
-std::string lowercased(std::string_view s, std::string_view locale)
-{
-    if (isAscii(s) && !hasSpecialAsciiCase(locale)) {
-        std::string result(s);
-        for (auto& c : result) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        return result;
-    }
-    return text::lowercase(s, locale);
-}
-
-std::string folded(std::string_view s)
-{
-    if (isAscii(s))
-        return std::string(s);
-    return text::foldDiacritics(s);
-}
 
 bool isWhiteSpace(const std::string& character)
 {
@@ -232,10 +193,11 @@ Matcher::Matcher(std::string word, std::string langCode)
     m_locale = m_language ? m_language->locale() : std::string();
     m_startState = m_finalState = newState();
     if (m_word.empty()) {
-        m_byState.resize(static_cast<size_t>(m_stateCounter));
+        finishBuilding();
         return;
     }
 
+    m_transitions.reserve(m_word.size() * 2 + 4);
     addTransition(makeTransition(TransitionType::WrongPrefix, m_startState, m_startState));
     auto parts = findOptionalParts();
     size_t nextPart = 0;
@@ -245,7 +207,15 @@ Matcher::Matcher(std::string word, std::string langCode)
     auto foldedChars = characters(folded(m_word));
     if (foldedChars.size() != chars.size())
         foldedChars = chars;
-    const auto alternatives = m_language ? m_language->letterAlternatives() : Language::LetterAlternatives{};
+    // Lower-cased once for the whole word; per character only where that changes the count.
+    auto lowerChars = characters(lowercased(m_word, m_locale));
+    if (lowerChars.size() != chars.size()) {
+        lowerChars.clear();
+        for (const auto& c : chars)
+            lowerChars.push_back(lowercased(c, m_locale));
+    }
+    static const Language::LetterAlternatives kNoAlternatives;
+    const auto& alternatives = m_language ? m_language->sharedLetterAlternatives() : kNoAlternatives;
     const int last = static_cast<int>(chars.size()) - 1;
 
     for (int i = 0; i <= last; ++i) {
@@ -254,14 +224,15 @@ Matcher::Matcher(std::string word, std::string langCode)
             before = cur;
         const int e = newState();
         const auto& c = chars[static_cast<size_t>(i)];
-        const auto lower = lowercased(c, m_locale);
+        const auto& lower = lowerChars[static_cast<size_t>(i)];
         addTransition(makeString(cur, e, lower, c, false));
         if (c != foldedChars[static_cast<size_t>(i)])
             addTransition(makeString(cur, e, lowercased(foldedChars[static_cast<size_t>(i)], m_locale), c, true));
 
-        const auto lowerChars = characters(lower);
-        if (!lowerChars.empty()) {
-            if (auto it = alternatives.find(lowerChars.front()); it != alternatives.end()) {
+        if (!alternatives.empty()) {
+            const auto firstOfLower = characters(lower);
+            if (auto it = firstOfLower.empty() ? alternatives.end() : alternatives.find(firstOfLower.front());
+                it != alternatives.end()) {
                 int from = cur;
                 for (size_t k = 0; k < it->second.size(); ++k) {
                     const int to = k + 1 == it->second.size() ? e : newState();
@@ -288,11 +259,33 @@ Matcher::Matcher(std::string word, std::string langCode)
     }
     addTransition(makeTransition(TransitionType::WrongSuffix, m_finalState, m_finalState));
 
-    m_byState.resize(static_cast<size_t>(m_stateCounter));
-    for (const auto& [state, list] : m_transitions) {
-        for (const auto& t : list)
-            m_byState[static_cast<size_t>(state)].push_back(&t);
-    }
+    finishBuilding();
+}
+
+void Matcher::finishBuilding()
+{
+    m_firstTransition.assign(static_cast<size_t>(m_stateCounter) + 1, 0);
+    for (const auto& t : m_transitions)
+        ++m_firstTransition[static_cast<size_t>(t.stateFrom) + 1];
+    for (size_t i = 1; i < m_firstTransition.size(); ++i)
+        m_firstTransition[i] += m_firstTransition[i - 1];
+    m_byState.assign(m_transitions.size(), nullptr);
+    auto next = m_firstTransition;
+    for (const auto& t : m_transitions)
+        m_byState[next[static_cast<size_t>(t.stateFrom)]++] = &t;
+}
+
+std::span<const Transition* const> Matcher::leaving(int state) const
+{
+    const auto s = static_cast<size_t>(state);
+    return std::span<const Transition* const>(m_byState).subspan(m_firstTransition[s],
+                                                                 m_firstTransition[s + 1] - m_firstTransition[s]);
+}
+
+std::vector<const Transition*> Matcher::transitionsFrom(int state) const
+{
+    const auto list = leaving(state);
+    return {list.begin(), list.end()};
 }
 
 Transition Matcher::makeTransition(Transition::TransitionType type, int from, int to) const
@@ -312,13 +305,13 @@ Transition Matcher::makeString(int from, int to, const std::string& payload, con
     t.payload = payload;
     t.originalPayload = original;
     t.isNormalized = isNormalized;
-    t.payloadLength = static_cast<int>(characters(payload).size());
+    t.payloadLength = characterCount(payload);
     return t;
 }
 
 void Matcher::addTransition(Transition transition)
 {
-    m_transitions[transition.stateFrom].push_back(std::move(transition));
+    m_transitions.push_back(std::move(transition));
 }
 
 std::vector<Matcher::OptionalPart> Matcher::findOptionalParts() const
@@ -382,11 +375,12 @@ std::vector<Matcher::OptionalPart> Matcher::findOptionalParts() const
 
 void Matcher::followEpsilonTransitions(std::vector<int>& workList, BestMap& best, bool strictOnly) const
 {
-    auto stack = workList;
+    auto& stack = m_stack;
+    stack.assign(workList.begin(), workList.end());
     while (!stack.empty()) {
         const int s = stack.back();
         stack.pop_back();
-        for (const auto* t : m_byState[static_cast<size_t>(s)]) {
+        for (const auto* t : leaving(s)) {
             if (!t->isEpsilon())
                 continue;
             if (strictOnly && t->type != TransitionType::EpsParens)
@@ -413,25 +407,30 @@ void Matcher::followEpsilonTransitions(std::vector<int>& workList, BestMap& best
 
 ExecState Matcher::run(const TypedText& typed, bool strictOnly) const
 {
-    BestMap best(static_cast<size_t>(m_stateCounter));
+    auto& best = m_best;
+    best.assign(static_cast<size_t>(m_stateCounter), std::nullopt);
     ExecState initial;
     initial.state = m_startState;
     initial.isFull = m_startState == m_finalState;
     best[static_cast<size_t>(m_startState)] = initial;
-    std::vector<int> workList{m_startState};
+    auto& workList = m_workList;
+    workList.assign(1, m_startState);
     std::optional<ExecState> blocked;
 
     followEpsilonTransitions(workList, best, strictOnly);
-    BestMap wave(static_cast<size_t>(m_stateCounter));
-    std::vector<int> waveStates;
+    // Every wave leaves the wave map empty again.
+    auto& wave = m_wave;
+    wave.resize(static_cast<size_t>(m_stateCounter));
+    auto& waveStates = m_waveStates;
     while (!workList.empty()) {
         waveStates.clear();
         while (!workList.empty()) {
             const int s = workList.back();
             workList.pop_back();
-            const ExecState r = *best[static_cast<size_t>(s)];
+            // Only the wave map changes while a state is expanded, so the stored reading can be read in place.
+            const ExecState& r = *best[static_cast<size_t>(s)];
             const int position = r.position();
-            for (const auto* t : m_byState[static_cast<size_t>(s)]) {
+            for (const auto* t : leaving(s)) {
                 const auto quality = fit(*t, typed, position);
                 if (quality == MatchType::None || (quality == MatchType::NonStrict && strictOnly)) {
                     if (!blocked || better(r, *blocked, strictOnly))
@@ -517,7 +516,7 @@ std::string Matcher::continuation(const ExecState& from) const
         while (!stack.empty()) {
             const int s = stack.back();
             stack.pop_back();
-            for (const auto* t : m_byState[static_cast<size_t>(s)]) {
+            for (const auto* t : leaving(s)) {
                 if (t->type != TransitionType::EpsParens)
                     continue;
                 ExecState copy = *best[static_cast<size_t>(s)];
@@ -540,7 +539,7 @@ std::string Matcher::continuation(const ExecState& from) const
             const int s = workList.back();
             workList.pop_back();
             const ExecState r = *best[static_cast<size_t>(s)];
-            for (const auto* t : m_byState[static_cast<size_t>(s)]) {
+            for (const auto* t : leaving(s)) {
                 if (t->type != TransitionType::String || t->isNormalized)
                     continue;
                 ExecState next = r;
