@@ -76,15 +76,43 @@ size_t leadingSpaceEnd(std::string_view s, size_t from = 0)
     return i;
 }
 
-// Code point starts of `s`, for walking backwards.
-std::vector<size_t> codePointStarts(std::string_view s)
+// Start of the code point that ends just before byte `end`.
+size_t previousStart(std::string_view s, size_t end)
 {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < s.size();) {
-        starts.push_back(i);
-        nextCodePoint(s, i);
+    size_t i = end - 1;
+    size_t steps = 1;
+    while (i > 0 && steps < 4 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) {
+        --i;
+        ++steps;
     }
-    return starts;
+    return i;
+}
+
+// The code point that ends just before byte `end`, and where it starts.
+char32_t previousCodePoint(std::string_view s, size_t end, size_t& start)
+{
+    start = previousStart(s, end);
+    size_t i = start;
+    const char32_t c = nextCodePoint(s, i);
+    if (i != end) {
+        // Not a well-formed sequence: take the last byte alone.
+        start = end - 1;
+        return 0xFFFD;
+    }
+    return c;
+}
+
+// Byte offset where trailing white space starts.
+size_t trailingSpaceStart(std::string_view s, size_t to, size_t from = 0)
+{
+    size_t end = to;
+    while (end > from) {
+        size_t start = 0;
+        if (!isPatternSpace(previousCodePoint(s, end, start)))
+            break;
+        end = start;
+    }
+    return end;
 }
 
 bool isAscii(std::string_view s)
@@ -106,15 +134,7 @@ std::string AnswerParts::trimLeadingWhiteSpace(std::string_view text)
 
 std::string AnswerParts::trimTrailingWhiteSpace(std::string_view text)
 {
-    const auto starts = codePointStarts(text);
-    size_t end = text.size();
-    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
-        size_t i = *it;
-        if (!isPatternSpace(nextCodePoint(text, i)))
-            break;
-        end = *it;
-    }
-    return std::string(text.substr(0, end));
+    return std::string(text.substr(0, trailingSpaceStart(text, text.size())));
 }
 
 namespace {
@@ -135,24 +155,15 @@ std::string_view stripOuterSeparators(std::string_view text)
     }
     text.remove_prefix(start);
     // From the end, the mirror image.
-    const auto starts = codePointStarts(text);
-    size_t index = starts.size();
     size_t end = text.size();
-    const auto codePointAt = [&](size_t k) {
-        size_t i = starts[k];
-        return nextCodePoint(text, i);
-    };
     for (;;) {
-        size_t k = index;
-        while (k > 0 && isPatternSpace(codePointAt(k - 1)))
-            --k;
-        if (k == 0 || !isSeparatorCodePoint(codePointAt(k - 1)))
+        const size_t k = trailingSpaceStart(text, end);
+        if (k == 0)
             break;
-        --k;
-        while (k > 0 && isPatternSpace(codePointAt(k - 1)))
-            --k;
-        index = k;
-        end = k < starts.size() ? starts[k] : text.size();
+        size_t separatorStart = 0;
+        if (!isSeparatorCodePoint(previousCodePoint(text, k, separatorStart)))
+            break;
+        end = trailingSpaceStart(text, separatorStart);
     }
     return text.substr(0, end);
 }
@@ -233,18 +244,8 @@ std::string AnswerParts::normalizeForScoring(std::string_view text)
 
 std::string AnswerParts::dropTrailingComma(std::string_view text)
 {
-    const auto starts = codePointStarts(text);
-    const auto codePointAt = [&](size_t k) {
-        size_t i = starts[k];
-        return nextCodePoint(text, i);
-    };
-    size_t k = starts.size();
-    while (k > 0 && isPatternSpace(codePointAt(k - 1)))
-        --k;
-    if (k == 0 || codePointAt(k - 1) != U',')
+    const size_t k = trailingSpaceStart(text, text.size());
+    if (k == 0 || text[k - 1] != ',')
         return std::string(text);
-    --k;
-    while (k > 0 && isPatternSpace(codePointAt(k - 1)))
-        --k;
-    return std::string(text.substr(0, k < starts.size() ? starts[k] : text.size()));
+    return std::string(text.substr(0, trailingSpaceStart(text, k - 1)));
 }

@@ -5,6 +5,7 @@
 #include "platform/base/Text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <unordered_map>
 
@@ -81,14 +82,33 @@ const std::unordered_map<std::string, int>& punctuationGroups()
     return groups;
 }
 
-bool samePunctuationGroup(const std::string& a, const std::string& b)
+// The group of interchangeable punctuation a character belongs to, or -1.
+int punctuationGroup(const std::string& c)
 {
+    if (c.size() == 1 && std::isalnum(static_cast<unsigned char>(c[0])))
+        return -1;
     const auto& groups = punctuationGroups();
-    const auto ia = groups.find(a);
-    if (ia == groups.end())
-        return false;
-    const auto ib = groups.find(b);
-    return ib != groups.end() && ia->second == ib->second;
+    const auto it = groups.find(c);
+    return it == groups.end() ? -1 : it->second;
+}
+
+// A character of up to seven bytes packed into one number (with its length in the top byte) for quick
+// comparison; 0 for longer ones, which are compared as texts.
+std::uint64_t packed(std::string_view c)
+{
+    if (c.empty() || c.size() > 7)
+        return 0;
+    std::uint64_t value = static_cast<std::uint64_t>(c.size()) << 56;
+    for (size_t i = 0; i < c.size(); ++i)
+        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(c[i])) << (8 * i);
+    return value;
+}
+
+bool sameCharacter(std::uint64_t keyA, const std::string& a, std::uint64_t keyB, const std::string& b)
+{
+    if (keyA != 0 && keyB != 0)
+        return keyA == keyB;
+    return a == b;
 }
 
 // Grapheme index of a byte offset (the first character starting at or after it).
@@ -128,6 +148,9 @@ struct Matcher::TypedText {
     std::vector<std::string> original;
     std::vector<std::string> lower;
     std::vector<std::string> fold;
+    std::vector<std::uint64_t> lowerKey;
+    std::vector<std::uint64_t> foldKey;
+    std::vector<int> punctuation;
 
     TypedText(std::string_view s, const std::string& locale)
     {
@@ -146,6 +169,14 @@ struct Matcher::TypedText {
             fold.clear();
             for (const auto& c : lower)
                 fold.push_back(folded(c));
+        }
+        lowerKey.reserve(lower.size());
+        foldKey.reserve(lower.size());
+        punctuation.reserve(lower.size());
+        for (size_t i = 0; i < lower.size(); ++i) {
+            lowerKey.push_back(packed(lower[i]));
+            foldKey.push_back(packed(fold[i]));
+            punctuation.push_back(punctuationGroup(lower[i]));
         }
     }
 
@@ -167,12 +198,12 @@ MatchType fit(const Transition& t, const Matcher::TypedText& typed, int position
 
     const auto& payload = *t.payload;
     if (needed == 1) {
-        const auto& piece = typed.lower[position];
-        if (piece == payload)
+        const auto p = static_cast<size_t>(position);
+        if (sameCharacter(typed.lowerKey[p], typed.lower[p], t.payloadKey, payload))
             return t.isNormalized ? MatchType::NonStrict : MatchType::Strict;
-        if (samePunctuationGroup(piece, payload))
+        if (t.punctuationGroup >= 0 && typed.punctuation[p] == t.punctuationGroup)
             return MatchType::Strict;
-        if (!t.isLetterAlternative && typed.fold[position] == payload)
+        if (!t.isLetterAlternative && sameCharacter(typed.foldKey[p], typed.fold[p], t.payloadKey, payload))
             return MatchType::NonStrict;
         return MatchType::None;
     }
@@ -306,6 +337,8 @@ Transition Matcher::makeString(int from, int to, const std::string& payload, con
     t.originalPayload = original;
     t.isNormalized = isNormalized;
     t.payloadLength = characterCount(payload);
+    t.payloadKey = packed(payload);
+    t.punctuationGroup = punctuationGroup(payload);
     return t;
 }
 

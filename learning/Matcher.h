@@ -46,8 +46,11 @@ struct Transition {
     // exact "äe" is not read as the alternative "ae" and a longer, wrong reading.
     bool isLetterAlternative = false;
     std::string locale;
-    // Characters the payload holds (cached at creation).
+    // Cached at creation for the runs: characters in the payload, the payload packed for quick
+    // comparison, and its group of interchangeable punctuation (-1 for none).
     int payloadLength = 0;
+    std::uint64_t payloadKey = 0;
+    int punctuationGroup = -1;
 
     bool isEpsilon() const
     {
