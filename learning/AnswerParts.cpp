@@ -40,16 +40,14 @@ char32_t nextCodePoint(std::string_view s, size_t& i)
     return c;
 }
 
-// White space as the regular expressions' \s sees it: tab, line feed, form feed, carriage return and
-// the separators (category Z).
+// White space as the regular expressions' \s sees it (the Unicode White_Space property).
 bool isPatternSpace(char32_t c)
 {
     switch (c) {
-    case U'\t': case U'\n': case U'\f': case U'\r': case 0x20: case 0xA0: case 0x1680: case 0x2028:
-    case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x20: case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
         return true;
     default:
-        return c >= 0x2000 && c <= 0x200A;
+        return (c >= 0x09 && c <= 0x0D) || (c >= 0x2000 && c <= 0x200A);
     }
 }
 
@@ -233,10 +231,10 @@ std::string AnswerParts::normalizeForScoring(std::string_view text)
     if (pendingSpace)
         collapsed += ' ';
     if (isAscii(collapsed)) {
-        const size_t first = collapsed.find_first_not_of(" \t\n\v\f\r");
+        const size_t first = collapsed.find_first_not_of(' ');
         if (first == std::string::npos)
             return {};
-        const size_t last = collapsed.find_last_not_of(" \t\n\v\f\r");
+        const size_t last = collapsed.find_last_not_of(' ');
         return collapsed.substr(first, last - first + 1);
     }
     return platform::text::trim(collapsed);
