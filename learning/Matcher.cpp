@@ -230,12 +230,13 @@ Matcher::Matcher(std::string word, std::string langCode)
 
     m_transitions.reserve(m_word.size() * 2 + 4);
     addTransition(makeTransition(TransitionType::WrongPrefix, m_startState, m_startState));
-    auto parts = findOptionalParts();
+    const auto chars = characters(m_word);
+    auto parts = findOptionalParts(chars);
     size_t nextPart = 0;
     int before = m_startState;
 
-    const auto chars = characters(m_word);
-    auto foldedChars = characters(folded(m_word));
+    // Plain ASCII has no diacritics to fold.
+    auto foldedChars = Characters::isAscii(m_word) ? chars : characters(folded(m_word));
     if (foldedChars.size() != chars.size())
         foldedChars = chars;
     // Lower-cased once for the whole word; per character only where that changes the count.
@@ -261,9 +262,14 @@ Matcher::Matcher(std::string word, std::string langCode)
             addTransition(makeString(cur, e, lowercased(foldedChars[static_cast<size_t>(i)], m_locale), c, true));
 
         if (!alternatives.empty()) {
-            const auto firstOfLower = characters(lower);
-            if (auto it = firstOfLower.empty() ? alternatives.end() : alternatives.find(firstOfLower.front());
-                it != alternatives.end()) {
+            // Keyed by single lower-case letters: look up the first character of the lower-cased one.
+            auto it = alternatives.find(lower);
+            if (it == alternatives.end() && !Characters::isAscii(lower)) {
+                const auto pieces = characters(lower);
+                if (pieces.size() > 1)
+                    it = alternatives.find(pieces.front());
+            }
+            if (it != alternatives.end()) {
                 int from = cur;
                 for (size_t k = 0; k < it->second.size(); ++k) {
                     const int to = k + 1 == it->second.size() ? e : newState();
@@ -300,6 +306,11 @@ void Matcher::finishBuilding()
         ++m_firstTransition[static_cast<size_t>(t.stateFrom) + 1];
     for (size_t i = 1; i < m_firstTransition.size(); ++i)
         m_firstTransition[i] += m_firstTransition[i - 1];
+    m_hasEpsilon.assign(static_cast<size_t>(m_stateCounter), false);
+    for (const auto& t : m_transitions) {
+        if (t.isEpsilon())
+            m_hasEpsilon[static_cast<size_t>(t.stateFrom)] = true;
+    }
     m_byState.assign(m_transitions.size(), nullptr);
     auto next = m_firstTransition;
     for (const auto& t : m_transitions)
@@ -349,8 +360,12 @@ void Matcher::addTransition(Transition transition)
 
 std::vector<Matcher::OptionalPart> Matcher::findOptionalParts() const
 {
+    return findOptionalParts(characters(m_word));
+}
+
+std::vector<Matcher::OptionalPart> Matcher::findOptionalParts(const std::vector<std::string>& chars) const
+{
     std::vector<OptionalPart> parts;
-    const auto chars = characters(m_word);
     const int count = static_cast<int>(chars.size());
 
     int scanStart = 0;
@@ -409,7 +424,11 @@ std::vector<Matcher::OptionalPart> Matcher::findOptionalParts() const
 void Matcher::followEpsilonTransitions(std::vector<int>& workList, BestMap& best, bool strictOnly) const
 {
     auto& stack = m_stack;
-    stack.assign(workList.begin(), workList.end());
+    stack.clear();
+    for (const int s : workList) {
+        if (m_hasEpsilon[static_cast<size_t>(s)])
+            stack.push_back(s);
+    }
     while (!stack.empty()) {
         const int s = stack.back();
         stack.pop_back();
@@ -433,7 +452,8 @@ void Matcher::followEpsilonTransitions(std::vector<int>& workList, BestMap& best
             slot = std::move(copy);
             if (std::find(workList.begin(), workList.end(), t->stateTo) == workList.end())
                 workList.push_back(t->stateTo);
-            stack.push_back(t->stateTo);
+            if (m_hasEpsilon[static_cast<size_t>(t->stateTo)])
+                stack.push_back(t->stateTo);
         }
     }
 }
@@ -527,8 +547,15 @@ const ExecState& Matcher::match(std::string_view typedText, bool strictOnly)
     key.append(typedText).append(strictOnly ? "#0" : "#1");
     if (auto it = m_matchesCache.find(key); it != m_matchesCache.end())
         return it->second;
-    const TypedText typed(typedText, m_locale);
-    return m_matchesCache.emplace(std::move(key), run(typed, strictOnly)).first->second;
+    // The checker runs every matcher of an answer on one typed part in a row, so the prepared text of
+    // the last call is usually the one needed again.
+    thread_local std::optional<std::pair<std::string, std::string>> lastKey;
+    thread_local std::optional<TypedText> lastTyped;
+    if (!lastKey || lastKey->first != typedText || lastKey->second != m_locale) {
+        lastTyped.emplace(typedText, m_locale);
+        lastKey.emplace(std::string(typedText), m_locale);
+    }
+    return m_matchesCache.emplace(std::move(key), run(*lastTyped, strictOnly)).first->second;
 }
 
 std::string Matcher::continuation(const ExecState& from) const

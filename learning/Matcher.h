@@ -125,6 +125,7 @@ private:
                           bool isNormalized) const;
     void followEpsilonTransitions(std::vector<int>& workList, BestMap& best, bool strictOnly) const;
     void finishBuilding();
+    std::vector<OptionalPart> findOptionalParts(const std::vector<std::string>& chars) const;
     ExecState run(const TypedText& typed, bool strictOnly) const;
     std::string continuation(const ExecState& from) const;
 
@@ -138,6 +139,8 @@ private:
     // m_byState[m_firstTransition[s] .. m_firstTransition[s + 1]).
     std::vector<const Transition*> m_byState;
     std::vector<size_t> m_firstTransition;
+    // States that an epsilon transition leaves.
+    std::vector<bool> m_hasEpsilon;
     std::unordered_map<std::string, ExecState> m_matchesCache;
 
     const Language* m_language = nullptr;
