@@ -1,0 +1,5 @@
+#include "persistence/SQLFunctions.h"
+
+void registerSQLFunctions(sqlite3*)
+{
+}
