@@ -113,10 +113,17 @@ SQLiteBase::Outcome SQLiteBase::executeWithChanges(const std::string& sql, const
 {
     std::lock_guard lock(m_lock);
     Outcome outcome;
+    m_prepareFailed = false;
     sqlite3_stmt* statement = prepare(sql, parameters);
-    if (!statement)
+    if (!statement) {
+        outcome.ok = !m_prepareFailed; // blank or comment-only text: nothing to run, nothing failed
         return outcome;
+    }
+    outcome.changes = -1;
     outcome.result = stepCounting(statement, sql, &outcome.changes);
+    outcome.ok = outcome.changes >= 0;
+    if (!outcome.ok)
+        outcome.changes = 0;
     return outcome;
 }
 
@@ -171,12 +178,14 @@ sqlite3_stmt* SQLiteBase::prepare(const std::string& sql, const std::optional<SQ
     if (!m_db) {
         // SQLite would report a misuse; say so without handing it a null connection.
         platform::log("SQLiteDB - failed to prepare SQL: " + sql + ", Error: " + sqlite3_errstr(SQLITE_MISUSE));
+        m_prepareFailed = true;
         return nullptr;
     }
     int rc = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(statement);
         platform::log("SQLiteDB - failed to prepare SQL: " + sql + ", Error: " + errorMessage(m_db, rc));
+        m_prepareFailed = true;
         return nullptr;
     }
     if (!parameters || !statement)
@@ -184,6 +193,7 @@ sqlite3_stmt* SQLiteBase::prepare(const std::string& sql, const std::optional<SQ
     if (static_cast<size_t>(sqlite3_bind_parameter_count(statement)) != parameters->size()) {
         sqlite3_finalize(statement);
         platform::log("SQLiteDB - failed to bind parameters, counts did not match. SQL: " + sql + ", Parameters: " + toDisplayText(parameters));
+        m_prepareFailed = true;
         return nullptr;
     }
     int index = 0;
@@ -211,6 +221,7 @@ sqlite3_stmt* SQLiteBase::prepare(const std::string& sql, const std::optional<SQ
         if (rc != SQLITE_OK) {
             sqlite3_finalize(statement);
             platform::log("SQLiteDB - failed to bind for SQL: " + sql + ", Parameters: " + toDisplayText(parameters) + ", Index: " + std::to_string(index) + " Error: " + errorMessage(m_db, rc));
+            m_prepareFailed = true;
             return nullptr;
         }
     }

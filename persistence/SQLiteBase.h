@@ -74,6 +74,7 @@ public:
     struct Outcome {
         int64_t result { 0 };
         int64_t changes { 0 };
+        bool ok { false }; // compiled, bound and stepped to its end
     };
     Outcome executeWithChanges(const std::string& sql, const std::optional<SQLParams>& parameters = std::nullopt);
 
@@ -89,4 +90,6 @@ private:
     int64_t stepCounting(sqlite3_stmt* statement, const std::string& sql, int64_t* changes);
     std::recursive_mutex m_lock;
     sqlite3* m_db { nullptr };
+    bool m_prepareFailed { false }; // set by prepare under the lock
+
 };
