@@ -37,7 +37,7 @@ std::string textOf(const Row& row, const char* key)
 std::filesystem::path bundleFolder()
 {
     const char* bundle = std::getenv("LEXAFY_BUNDLE");
-    return bundle ? std::filesystem::path(bundle) : std::filesystem::path();
+    return bundle ? std::filesystem::path(bundle) : std::filesystem::path(LEXAFY_TEST_BUNDLE);
 }
 
 void createVersion55(SQLiteBase& db)
