@@ -263,6 +263,10 @@ void DatabaseManager::openAndMigrate()
         installSeed(path);
         db.open(path.string());
     }
+    // This process is the file's only user: holding the lock saves a lock round trip and a cache
+    // check on every statement. The file stays a plain rollback-journal database, so a copy of it is
+    // always complete.
+    db.query("PRAGMA locking_mode=EXCLUSIVE");
     const int64_t version = db.userVersion();
     if (version > Schema::kVersion) {
         db.open(path.string(), SQLiteBase::OpenMode::ReadOnly);

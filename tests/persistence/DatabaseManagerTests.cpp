@@ -38,9 +38,11 @@ protected:
     }
     std::vector<std::string> filesIn(const fs::path& folder)
     {
+        // The open connection keeps its (inactive) rollback journal beside the file.
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
+            if (entry.path().filename().string() != "words_en_ru.db-journal")
+                names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

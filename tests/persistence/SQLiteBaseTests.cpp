@@ -235,3 +235,25 @@ TEST(SQLiteBase, CursorStopsAfterTheLastRow)
     EXPECT_FALSE(cursor->next());
     EXPECT_FALSE(db.cursor("nonsense")->next());
 }
+
+TEST_F(SQLiteBaseTest, ARepeatedStatementFollowsSchemaChangesAndFreshBindings)
+{
+    db.execute("INSERT INTO t (name, n) VALUES ('a', 1)");
+    const std::string select = "SELECT * FROM t WHERE n = ?";
+    EXPECT_EQ(db.query(select, SQLParams { int64_t(1) }).at(0).size(), 3u); // id, name, n
+    db.execute("ALTER TABLE t ADD COLUMN extra TEXT DEFAULT 'x'");
+    auto rows = db.query(select, SQLParams { int64_t(1) });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(*rowText(rows[0], "extra"), "x");
+    EXPECT_TRUE(db.query(select, SQLParams { int64_t(2) }).empty());
+    // A cursor left half-read hands its statement back; the next user starts from the first row.
+    db.execute("INSERT INTO t (name, n) VALUES ('b', 1)");
+    {
+        auto cursor = db.cursor("SELECT name FROM t WHERE n = ? ORDER BY id", SQLParams { int64_t(1) });
+        ASSERT_TRUE(cursor->next());
+    }
+    auto again = db.query("SELECT name FROM t WHERE n = ? ORDER BY id", SQLParams { int64_t(1) });
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(*rowText(again[0], "name"), "a");
+    EXPECT_TRUE(db.close());
+}
