@@ -62,7 +62,7 @@ void prepareSharedDatabase()
     if (prepared)
         return;
     prepared = true;
-    DatabaseManager::setEnvironment({ benchFolder() / "support", benchFolder() / "documents", LEXAFY_BENCH_BUNDLE, nullptr });
+    DatabaseManager::setEnvironment(DatabaseEnvironment { benchFolder() / "support", benchFolder() / "documents", LEXAFY_BENCH_BUNDLE, nullptr });
     generate(DatabaseManager::databaseUrl());
     DatabaseManager::shared() = std::make_unique<DatabaseManager>();
 }

@@ -20,13 +20,13 @@ protected:
         support = dir.path() / "Application Support";
         documents = dir.path() / "Documents";
         fs::create_directories(documents);
-        DatabaseManager::setEnvironment({ support, documents, fixtures::bundleFolder(), &preferences });
+        DatabaseManager::setEnvironment(DatabaseEnvironment { support, documents, fixtures::bundleFolder(), &preferences });
     }
     void TearDown() override
     {
         DatabaseManager::shared().reset();
         SQLiteBase::shared().close();
-        DatabaseManager::setEnvironment({});
+        DatabaseManager::setEnvironment(std::nullopt);
     }
 
     SQLiteBase& db() { return SQLiteBase::shared(); }

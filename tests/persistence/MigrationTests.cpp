@@ -300,13 +300,13 @@ class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DatabaseManager::setEnvironment({ dir.path() / "support", dir.path() / "documents", fixtures::bundleFolder(), &preferences });
+        DatabaseManager::setEnvironment(DatabaseEnvironment { dir.path() / "support", dir.path() / "documents", fixtures::bundleFolder(), &preferences });
         ASSERT_TRUE(SQLiteBase::shared().open(dir.file("runner.db")));
     }
     void TearDown() override
     {
         SQLiteBase::shared().close();
-        DatabaseManager::setEnvironment({});
+        DatabaseManager::setEnvironment(std::nullopt);
     }
     SQLiteBase& db() { return SQLiteBase::shared(); }
 
