@@ -131,24 +131,28 @@ std::string describeSchema(SQLiteBase& db)
     auto tables = db.query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY lower(name)");
     for (const auto& table : tables) {
         const std::string name = *rowText(table, "name");
-        text += "table " + lower(name) + "\n";
-        for (const auto& column : db.query("PRAGMA table_info(\"" + name + "\")"))
-            text += "  " + lower(textOf(column, "name")) + " " + lower(textOf(column, "type")) + " notnull=" + textOf(column, "notnull")
-                + " default=" + lower(textOf(column, "dflt_value")) + " pk=" + textOf(column, "pk") + "\n";
-        auto indexes = db.query("SELECT name FROM pragma_index_list(?) ORDER BY name", SQLParams { name });
+        text.append("table ").append(lower(name)).append("\n");
+        for (const auto& column : db.query("PRAGMA table_info(\"" + name + "\")")) {
+            text.append("  ").append(lower(textOf(column, "name")));
+            text.append(" ").append(lower(textOf(column, "type")));
+            text.append(" notnull=").append(textOf(column, "notnull"));
+            text.append(" default=").append(lower(textOf(column, "dflt_value")));
+            text.append(" pk=").append(textOf(column, "pk")).append("\n");
+        }
         std::vector<std::string> described;
-        for (const auto& index : indexes) {
-            std::string indexName = *rowText(index, "name");
-            std::string line = "  index " + (indexName.rfind("sqlite_autoindex_", 0) == 0 ? std::string("(constraint)") : lower(indexName)) + " on";
+        for (const auto& index : db.query("SELECT name, \"unique\" AS u FROM pragma_index_list(?)", SQLParams { name })) {
+            const std::string indexName = *rowText(index, "name");
+            std::string line("  index ");
+            line.append(indexName.rfind("sqlite_autoindex_", 0) == 0 ? std::string("(constraint)") : lower(indexName));
+            line.append(" on");
             for (const auto& column : db.query("SELECT name FROM pragma_index_info(?) ORDER BY seqno", SQLParams { indexName }))
-                line += " " + lower(textOf(column, "name"));
-            auto unique = db.query("SELECT \"unique\" AS u FROM pragma_index_list(?) WHERE name = ?", SQLParams { name, indexName });
-            line += unique.empty() ? "" : " unique=" + textOf(unique[0], "u");
-            described.push_back(line + "\n");
+                line.append(" ").append(lower(textOf(column, "name")));
+            line.append(" unique=").append(textOf(index, "u")).append("\n");
+            described.push_back(line);
         }
         std::sort(described.begin(), described.end());
         for (const auto& line : described)
-            text += line;
+            text.append(line);
     }
     return text;
 }
