@@ -173,19 +173,21 @@ TEST_F(SQLiteBaseTest, TransactionThatCannotBeginRaises)
 TEST_F(SQLiteBaseTest, OtherThreadsWaitForAnOpenTransactionInsteadOfJoiningIt)
 {
     std::atomic<bool> inside { false };
-    std::atomic<bool> release { false };
+    std::atomic<bool> done { false };
     std::thread writer;
     db.transaction([&] {
         db.execute("INSERT INTO t (name) VALUES ('in-transaction')");
         writer = std::thread([&] {
             inside = true;
             db.execute("INSERT INTO t (name) VALUES ('other-thread')");
+            done = true;
         });
         while (!inside)
             std::this_thread::yield();
         // Give the writer every chance to run its statement; it must block on the lock.
         for (int i = 0; i < 1000; ++i)
             std::this_thread::yield();
+        EXPECT_FALSE(done); // it waits for the transaction's end
         return true; // roll back: only our statement may vanish
     });
     writer.join();
