@@ -35,7 +35,7 @@ TEST_F(SchemaTest, DeclaredTypesKeepTheStorageClassesRowsRequire)
 
     db().execute("INSERT INTO settings (name, value) VALUES ('daily_goal', '15')");
     db().execute("INSERT INTO category (id, is_custom, is_selected) VALUES ('100', 0, 1)");
-    EXPECT_TRUE(rowText(db().query("SELECT value FROM settings").at(0), "value"));
+    EXPECT_TRUE(rowText(db().query("SELECT value AS v FROM settings").at(0), "v"));
     EXPECT_TRUE(rowText(db().query("SELECT id FROM category").at(0), "id"));
 }
 
