@@ -1,8 +1,8 @@
 #include "learning/WordInputChecker.h"
 
 #include "learning/AnswerParts.h"
+#include "learning/Characters.h"
 #include "learning/Matcher.h"
-#include "platform/base/Text.h"
 
 #include <algorithm>
 #include <deque>
@@ -26,10 +26,7 @@ bool isComplete(const ExecState& r)
 
 int length(std::string_view text)
 {
-    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii && text.find('\r') == std::string_view::npos)
-        return static_cast<int>(text.size());
-    return static_cast<int>(platform::text::graphemeCount(text));
+    return Characters::characterCount(text);
 }
 
 // How typed parts pair with expected parts: each expected part takes at most one typed part, each

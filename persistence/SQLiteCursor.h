@@ -1,0 +1,44 @@
+#pragma once
+
+#include "persistence/SQLValue.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3_stmt;
+
+// Row cursor over one prepared statement. Rows are stepped on the caller's thread; the library is
+// built serialized, so this is safe while other statements run on the connection. The cursor owns
+// its statement until the last row, a failed step or its destruction (also before its end); then
+// the statement is handed to `recycle` (the connection's statement cache) or finalized.
+class SQLiteCursor {
+public:
+    using Recycle = std::function<void(sqlite3_stmt*)>;
+
+    SQLiteCursor() = default; // a cursor without statement: born exhausted
+    explicit SQLiteCursor(sqlite3_stmt* stmt, Recycle recycle = {});
+    virtual ~SQLiteCursor();
+    SQLiteCursor(const SQLiteCursor&) = delete;
+    SQLiteCursor& operator=(const SQLiteCursor&) = delete;
+
+    virtual bool fetchColumnInfo() const { return m_fetchColumnInfo; }
+    virtual int32_t columnCount() const { return m_columnCount; }
+    virtual const std::vector<std::string>& columnNames() const { return m_columnNames; }
+
+    // The next row, or nothing once the statement is done or failed; the statement is finalized then.
+    virtual std::optional<Row> next();
+
+    bool hasStatement() const { return m_stmt != nullptr; }
+
+private:
+    void release(bool failed);
+
+    sqlite3_stmt* m_stmt { nullptr };
+    Recycle m_recycle;
+    bool m_fetchColumnInfo { true };
+    int32_t m_columnCount { 0 };
+    std::vector<std::string> m_columnNames;
+};
