@@ -276,12 +276,14 @@ void DatabaseManager::openAndMigrate()
         db.close();
         throw DatabaseError("The database file " + path.string() + " is incomplete; it was left as it is");
     }
-    db.open(path.string());
-    if (db.isOpen() && db.userVersion() == 0 && hasNoTables(db)) {
+    if (!db.open(path.string()))
+        throw DatabaseError("The database file " + path.string() + " could not be opened");
+    if (db.userVersion() == 0 && hasNoTables(db)) {
         if (!db.close())
             throw DatabaseError("The database cannot be closed");
         installSeed(path);
-        db.open(path.string());
+        if (!db.open(path.string()))
+            throw DatabaseError("The database file " + path.string() + " could not be opened");
     }
     // This process is the file's only user: holding the lock saves a lock round trip and a cache
     // check on every statement. The file stays a plain rollback-journal database, so a copy of it is

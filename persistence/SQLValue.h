@@ -36,6 +36,11 @@ using ColumnValues = std::map<std::string, SQLValue>;
 std::string toDisplayText(const SQLValue& value);
 std::string toDisplayText(const std::optional<SQLParams>& params);
 
+// The value as an SQL literal, safe to write into SQL text where a placeholder cannot be used:
+// texts in single quotes with embedded quotes doubled (and cut at an embedded NUL, as SQLite would
+// read them), numbers in decimal, blobs as X'..', the null marker as NULL, a bool as 1 or 0.
+std::string sqlLiteral(const SQLValue& value);
+
 // Typed reads from a row. The getters return nothing when the key is absent or holds another kind.
 const std::string* rowText(const Row& row, const std::string& key);
 std::optional<int64_t> rowInt(const Row& row, const std::string& key);

@@ -1,3 +1,4 @@
+#include "learning/SRS.h"
 #include "persistence/Audio.h"
 #include "persistence/Category.h"
 #include "persistence/DailyGoal.h"
@@ -406,4 +407,20 @@ TEST(RepositoryRecords, CardFlagsCategoryIdsAndJoinedIds)
 
     EXPECT_EQ(WordWithCategoriesIds::splitIds("a,b"), (std::vector<std::string> { "a", "b" }));
     EXPECT_TRUE(WordWithCategoriesIds::splitIds("").empty());
+}
+
+TEST(WordLearningFields, CopyOutAndBackThroughTheSchedulingRecord)
+{
+    Word word;
+    word.queueRecognition = 2;
+    word.tsLastReproduction = 100;
+    word.intervalRecognition = 30;
+    word.efReproduction = 3.5;
+    word.failsRecognition = 1;
+    auto fields = SRS::WordFields::from(word);
+    EXPECT_EQ(fields.queueRecognition, 2);
+    EXPECT_EQ(fields.tsLastReproduction, 100);
+    Word other;
+    fields.apply(other);
+    EXPECT_EQ(SRS::WordFields::from(other), fields);
 }

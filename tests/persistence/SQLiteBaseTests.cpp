@@ -259,3 +259,21 @@ TEST_F(SQLiteBaseTest, ARepeatedStatementFollowsSchemaChangesAndFreshBindings)
     EXPECT_EQ(*rowText(again[0], "name"), "a");
     EXPECT_TRUE(db.close());
 }
+
+TEST_F(SQLiteBaseTest, LiteralsReadBackAsTheSameValue)
+{
+    const SQLValue values[] = {
+        SQLValue(std::string("it's a 'quote'")),
+        SQLValue(std::string("x' OR '1'='1")),
+        SQLValue(int64_t(-5'000'000'000)),
+        SQLValue(2.5),
+        SQLValue(Blob { 0, 255, 16 }),
+    };
+    for (const auto& value : values) {
+        auto rows = db.query("SELECT " + sqlLiteral(value) + " AS v");
+        ASSERT_EQ(rows.size(), 1u) << sqlLiteral(value);
+        EXPECT_EQ(rows[0].at("v"), value) << sqlLiteral(value);
+    }
+    EXPECT_EQ(sqlLiteral(kSQLNull), "NULL");
+    EXPECT_EQ(sqlLiteral(SQLValue(true)), "1");
+}
