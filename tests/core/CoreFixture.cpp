@@ -1,6 +1,7 @@
 #include "tests/core/CoreFixture.h"
 
 #include "core/BaseService.h"
+#include "platform/base/AppFolders.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/RemoteConfigClient.h"
 #include "platform/services/SystemActions.h"
@@ -102,6 +103,7 @@ CoreFixture::CoreFixture(rx::TestScheduler::Background background)
     , m_standard(std::make_shared<platform::PreferenceStore>())
     , m_secrets(std::make_shared<platform::PreferenceStore>())
 {
+    platform::AppFolders::configure(bundle.path() / "data");
     platform::PreferenceStore::setStandard(m_standard);
     platform::PreferenceStore::setSecrets(m_secrets);
     Localization::setBundleDirectory(bundle.path().string());
