@@ -3,13 +3,12 @@
 #include "core/DeviceLocale.h"
 #include "core/LocalizationTable.h"
 #include "core/PropertyList.h"
+#include "platform/base/Bundle.h"
 #include "platform/base/Text.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdlib>
-#include <filesystem>
 #include <mutex>
 
 // The interface-language setting; defined with the preference wrappers.
@@ -172,12 +171,5 @@ std::string formatWithInteger(std::string_view format, int64_t value)
 
 std::string applicationBundleDirectory()
 {
-    if (const char* bundle = std::getenv("LEXAFY_BUNDLE"); bundle && *bundle)
-        return bundle;
-    // Beside the executable.
-    std::error_code error;
-    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return "bundle";
-    return (executable.parent_path() / "bundle").string();
+    return platform::Bundle::main().root().string();
 }
