@@ -2,6 +2,7 @@
 
 #include "platform/rx/Disposable.h"
 #include "platform/rx/Error.h"
+#include "platform/rx/detail/ReentrantLock.h"
 
 #include <exception>
 #include <functional>
@@ -126,9 +127,9 @@ public:
 
     CallbackObserver(OnNext onNext, OnError onError, OnCompleted onCompleted)
         : m_onNext(std::move(onNext))
-        , m_onError(std::move(onError))
-        , m_onCompleted(std::move(onCompleted))
     {
+        if (onError || onCompleted)
+            m_terminal.reset(new Terminal { std::move(onError), std::move(onCompleted) });
     }
 
     void setUpstream(Disposable upstream)
@@ -164,16 +165,16 @@ public:
     void onError(const Error& error) override
     {
         terminate([&] {
-            if (m_onError)
-                m_onError(error);
+            if (m_terminal && m_terminal->onError)
+                m_terminal->onError(error);
         });
     }
 
     void onCompleted() override
     {
         terminate([&] {
-            if (m_onCompleted)
-                m_onCompleted();
+            if (m_terminal && m_terminal->onCompleted)
+                m_terminal->onCompleted();
         });
     }
 
@@ -220,20 +221,25 @@ private:
     // Drops the callbacks (and what they captured) once stopped, but never while one of them runs.
     void releaseIfStopped()
     {
-        if (m_depth == 0 && m_stopped.load(std::memory_order_relaxed) && (m_onNext || m_onError || m_onCompleted)) {
+        if (m_depth == 0 && m_stopped.load(std::memory_order_relaxed) && (m_onNext || m_terminal)) {
             m_onNext = nullptr;
-            m_onError = nullptr;
-            m_onCompleted = nullptr;
+            m_terminal.reset();
         }
     }
 
-    std::recursive_mutex m_mutex;
+    // The terminal callbacks live apart: most subscriptions give only onNext, and every byte of a
+    // subscription counts.
+    struct Terminal {
+        OnError onError;
+        OnCompleted onCompleted;
+    };
+
+    ReentrantLock m_mutex;
     std::atomic<bool> m_stopped { false };
     int m_depth = 0;
     Disposable m_upstream;
     OnNext m_onNext;
-    OnError m_onError;
-    OnCompleted m_onCompleted;
+    std::unique_ptr<Terminal> m_terminal;
 };
 
 // A disposable that is also a stop flag for an operator: several operators keep one of these for
