@@ -125,6 +125,21 @@ TEST_F(BaseServiceTest, BearerTokenNeverGoesToOtherHosts)
     EXPECT_EQ(seen[0].header("user-agent"), "lexafy_ios") << "the other headers still go";
 }
 
+TEST_F(BaseServiceTest, BearerTokenDoesNotFollowARedirectToAnotherHost)
+{
+    fakes::FakeServer pictureHost;
+    server.on("GET", "/api/picture", [&](const fakes::ReceivedRequest&) {
+        return fakes::FakeResponse { 302, "text/plain", "", { { "Location", pictureHost.baseUrl() + "/p/1.jpg" } } };
+    });
+    AccountDefaults::shared().setAccessToken("secret-token");
+    BaseService service(AccountDefaults::shared());
+    auto seen = roundTrip(service, service.baseUrl() + "/picture");
+    EXPECT_EQ(seen.header("authorization"), "Bearer secret-token");
+    auto moved = pictureHost.requests();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_FALSE(moved[0].header("authorization"));
+}
+
 TEST_F(BaseServiceTest, GetSyncReturnsTheBodyOfAnErrorPage)
 {
     BaseService service(AccountDefaults::shared());

@@ -165,3 +165,22 @@ TEST_F(HttpSessionTest, ConnectionRefusedIsATransportError)
     ASSERT_TRUE(reply->error);
     EXPECT_EQ(reply->error->kind, HttpError::Kind::Transport);
 }
+
+TEST_F(HttpSessionTest, RedirectsAreFollowedOnlyToWebAddresses)
+{
+    server.on("GET", "/to_config", [&](const fakes::ReceivedRequest&) {
+        return fakes::FakeResponse { 302, "text/plain", "", { { "Location", server.baseUrl() + "/remote_config" } } };
+    });
+    server.on("GET", "/to_file", [](const fakes::ReceivedRequest&) {
+        return fakes::FakeResponse { 302, "text/plain", "", { { "Location", "file:///etc/hostname" } } };
+    });
+    HttpSession session(HttpConfiguration {});
+    auto followed = fetch(session, "/to_config");
+    EXPECT_TRUE(followed.isSuccess());
+    EXPECT_EQ(followed.response->statusCode, 200);
+    EXPECT_EQ(server.requestCount("/remote_config"), 1u);
+
+    auto refused = fetch(session, "/to_file");
+    ASSERT_TRUE(refused.error);
+    EXPECT_FALSE(refused.body);
+}
