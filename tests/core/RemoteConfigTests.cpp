@@ -95,6 +95,7 @@ TEST_F(RemoteConfigTest, SuccessfulServerFetchReplacesAndCachesTheMap)
 {
     UiCacheDefaults::shared().setServerRemoteConfig({ { "old", "1" } });
     server.setRemoteConfigReply(R"({"success": true, "data": {"ios_ads_enabled": "false", "ios_ads_interval_seconds": "90"}})");
+    server.requireHeaders({ { "user-agent", "lexafy_ios" }, { "x-app-flavor", "de_ru" }, { "x-app-store", "app_store" } });
     auto aggregate = makeAggregate();
     EXPECT_EQ(aggregate->getString("old", "d"), "1");
 

@@ -184,3 +184,18 @@ TEST_F(HttpSessionTest, RedirectsAreFollowedOnlyToWebAddresses)
     ASSERT_TRUE(refused.error);
     EXPECT_FALSE(refused.body);
 }
+
+TEST_F(HttpSessionTest, ServerRefusesRequestsWithoutTheRequiredHeaders)
+{
+    server.requireHeaders({ { "x-app-flavor", "de_ru" } });
+    HttpSession bare(HttpConfiguration {});
+    auto refused = fetch(bare, "/remote_config");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.response->statusCode, 400);
+    EXPECT_EQ(refused.bodyText(), "missing or wrong header: x-app-flavor");
+
+    HttpConfiguration configuration;
+    configuration.defaultHeaders.set("X-App-Flavor", "de_ru");
+    HttpSession identified(configuration);
+    EXPECT_TRUE(fetch(identified, "/remote_config").isSuccess());
+}

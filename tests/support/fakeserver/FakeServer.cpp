@@ -33,6 +33,7 @@ struct FakeServer::Impl {
     FakeResponse remoteConfig { 200, "application/json", R"({"success":true,"data":{}})", {} };
     std::chrono::milliseconds slowDelay { 5000 };
     size_t largeBodyBytes = 1024 * 1024;
+    std::map<std::string, std::string> requiredHeaders;
 
     void record(const httplib::Request& request)
     {
@@ -66,6 +67,14 @@ struct FakeServer::Impl {
         FakeResponse reply;
         {
             std::lock_guard lock(mutex);
+            const auto& seen = received.back().headers;
+            for (const auto& [name, value] : requiredHeaders) {
+                auto it = seen.find(name);
+                if (it == seen.end() || it->second != value) {
+                    apply(FakeResponse { 400, "text/plain", "missing or wrong header: " + name, {} }, response);
+                    return;
+                }
+            }
             auto it = routes.find({ request.method, request.path });
             if (it != routes.end())
                 handler = it->second;
@@ -158,6 +167,12 @@ void FakeServer::on(const std::string& method, const std::string& path, Handler 
 {
     std::lock_guard lock(m->mutex);
     m->routes[{ method, path }] = std::move(handler);
+}
+
+void FakeServer::requireHeaders(std::map<std::string, std::string> fields)
+{
+    std::lock_guard lock(m->mutex);
+    m->requiredHeaders = std::move(fields);
 }
 
 void FakeServer::setRemoteConfigReply(std::string envelopeJson, int status, std::string contentType)
