@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
-// The font configuration library keeps its caches for the life of the process; they are not ours
-// to free.
+// The font configuration and desktop bus libraries keep their caches for the life of the process;
+// they are not ours to free.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig\n";
+    return "leak:libfontconfig\nleak:libdbus\n";
 }
 #endif
 

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QRasterWindow>
 #include <QScreen>
 #include <QTimer>
@@ -171,7 +172,7 @@ WindowHost::WindowHost(Window& window, const char* title)
     host->setMaximumSize(size);
     host->resize(size);
     host->startPump();
-    window.setRedrawRequest([host] { host->requestUpdate(); });
+    window.setRedrawRequest([host] { host->update(); });
     // Tasks posted from any thread wake the desktop loop, which then runs them on this thread.
     mainLoop().setWakeup([host] {
         QMetaObject::invokeMethod(host, [host] { host->pump(); }, Qt::QueuedConnection);
@@ -195,6 +196,17 @@ int WindowHost::exec()
 {
     show();
     return QGuiApplication::exec();
+}
+
+bool WindowHost::grabToPng(const std::string& path) const
+{
+    QScreen* screen = m->host->screen();
+    if (!screen)
+        return false;
+    QPixmap shot = screen->grabWindow(m->host->winId());
+    if (shot.isNull())
+        return false;
+    return shot.save(QString::fromStdString(path), "PNG");
 }
 
 void WindowHost::quit()

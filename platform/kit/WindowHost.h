@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace platform::kit {
 
@@ -21,6 +22,8 @@ public:
     // Runs the event loop until the window closes or quit() is called. Returns the exit code.
     int exec();
     static void quit();
+    // Writes what the desktop shows of the window to a PNG (a look at the real window).
+    bool grabToPng(const std::string& path) const;
 
 private:
     struct Impl;

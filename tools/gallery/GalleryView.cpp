@@ -128,6 +128,9 @@ void GalleryView::buildCard()
         switch (g.state()) {
         case GestureState::Began:
             raw->removeAllAnimations();
+            // Above everything but the sheet while it is held.
+            bringSubviewToFront(raw);
+            bringSubviewToFront(m_sheet);
             [[fallthrough]];
         case GestureState::Changed: {
             Point t = p.translation(nullptr);

@@ -1,6 +1,6 @@
 // The kit gallery: every kit element on one screen, in a desktop window or rendered to a PNG.
 //
-//   gallery [--device NAME] [--dark] [--screenshot FILE [--scale N]]
+//   gallery [--device NAME] [--dark] [--screenshot FILE [--scale N]] [--window-shot FILE]
 
 #include "tools/gallery/GalleryView.h"
 
@@ -66,7 +66,7 @@ void loadIcons()
 
 void usage()
 {
-    std::fprintf(stderr, "usage: gallery [--device NAME] [--dark] [--screenshot FILE [--scale N]]\n");
+    std::fprintf(stderr, "usage: gallery [--device NAME] [--dark] [--screenshot FILE [--scale N]] [--window-shot FILE]\n");
 }
 
 } // namespace
@@ -74,12 +74,15 @@ void usage()
 int main(int argc, char** argv)
 {
     std::string screenshot;
+    std::string windowShot;
     bool dark = false;
     double scale = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--screenshot" && i + 1 < argc) {
             screenshot = argv[++i];
+        } else if (arg == "--window-shot" && i + 1 < argc) {
+            windowShot = argv[++i];
         } else if (arg == "--scale" && i + 1 < argc) {
             scale = std::atof(argv[++i]);
         } else if (arg == "--dark") {
@@ -134,5 +137,22 @@ int main(int argc, char** argv)
     WindowHost host(window, "Lexafy Kit Gallery");
     host.show();
     gallery->playIntro();
+    if (!windowShot.empty()) {
+        // A scripted look at the real window: drag the card part way, photograph, let go, quit.
+        auto& loop = platform::mainLoop();
+        View* card = window.viewWithAccessibilityIdentifier("card");
+        Point start = card->center();
+        loop.postAfter(platform::seconds(1.0), [&window, start] { window.sendTouch(TouchPhase::Began, start); });
+        for (int i = 1; i <= 10; ++i)
+            loop.postAfter(platform::seconds(1.0 + 0.03 * i), [&window, start, i] {
+                window.sendTouch(TouchPhase::Moved, start + Point { 9.0 * i, 3.0 * i });
+            });
+        loop.postAfter(platform::seconds(1.8), [&host, &windowShot, &window, start] {
+            bool ok = host.grabToPng(windowShot);
+            std::fprintf(stderr, "window shot %s: %s (%d frames)\n", windowShot.c_str(), ok ? "written" : "failed", window.frameCount());
+            window.sendTouch(TouchPhase::Ended, start + Point { 90, 30 });
+        });
+        loop.postAfter(platform::seconds(2.6), [] { WindowHost::quit(); });
+    }
     return host.exec();
 }
