@@ -73,6 +73,18 @@ void QtPainter::fillPath(const Path& p, const Color& c, BlendMode mode)
     Rgba rgba = resolve(c);
     if (rgba.a <= 0)
         return;
+    if (mode == BlendMode::Normal) {
+        // Plain rectangles on an unrotated device skip the general path filler.
+        QTransform t = m_painter.worldTransform();
+        const auto& e = p.elements();
+        if (t.m12() == 0 && t.m21() == 0 && e.size() == 5 && e[0].op == Path::Op::Move && e[4].op == Path::Op::Close
+            && e[1].op == Path::Op::Line && e[2].op == Path::Op::Line && e[3].op == Path::Op::Line
+            && e[0].p[0].y == e[1].p[0].y && e[1].p[0].x == e[2].p[0].x && e[2].p[0].y == e[3].p[0].y
+            && e[3].p[0].x == e[0].p[0].x) {
+            m_painter.fillRect(QRectF(toQt(e[0].p[0]), toQt(e[2].p[0])).normalized(), toQt(rgba));
+            return;
+        }
+    }
     auto old = m_painter.compositionMode();
     if (mode == BlendMode::Multiply)
         m_painter.setCompositionMode(QPainter::CompositionMode_Multiply);
@@ -138,38 +150,72 @@ void blurImage(QImage& img, int radius)
     if (radius < 1 || img.isNull())
         return;
     int w = img.width(), h = img.height();
-    std::vector<uint32_t> tmp(size_t(std::max(w, h)));
-    auto pass = [&](bool horizontal) {
-        int outer = horizontal ? h : w, inner = horizontal ? w : h;
-        for (int o = 0; o < outer; ++o) {
-            auto at = [&](int i) -> uint32_t& {
-                return horizontal ? reinterpret_cast<uint32_t*>(img.scanLine(o))[i] : reinterpret_cast<uint32_t*>(img.scanLine(i))[o];
-            };
-            for (int i = 0; i < inner; ++i)
-                tmp[size_t(i)] = at(i);
-            int64_t sum[4] = { 0, 0, 0, 0 };
-            int window = 2 * radius + 1;
-            for (int k = -radius; k <= radius; ++k) {
-                uint32_t px = tmp[size_t(std::clamp(k, 0, inner - 1))];
-                for (int ch = 0; ch < 4; ++ch)
-                    sum[ch] += (px >> (ch * 8)) & 0xff;
-            }
-            for (int i = 0; i < inner; ++i) {
-                uint32_t out = 0;
-                for (int ch = 0; ch < 4; ++ch)
-                    out |= uint32_t(sum[ch] / window) << (ch * 8);
-                at(i) = out;
-                uint32_t add = tmp[size_t(std::clamp(i + radius + 1, 0, inner - 1))];
-                uint32_t sub = tmp[size_t(std::clamp(i - radius, 0, inner - 1))];
-                for (int ch = 0; ch < 4; ++ch)
-                    sum[ch] += int64_t((add >> (ch * 8)) & 0xff) - int64_t((sub >> (ch * 8)) & 0xff);
-            }
+    uchar* bits = img.bits(); // detaches once, not per pixel
+    qsizetype stride = img.bytesPerLine() / 4;
+    std::vector<uint32_t> line(size_t(std::max(w, h)));
+    auto pass = [&](uint32_t* first, int count, qsizetype step) {
+        for (int i = 0; i < count; ++i)
+            line[size_t(i)] = first[i * step];
+        uint32_t sum[4] = { 0, 0, 0, 0 };
+        int window = 2 * radius + 1;
+        for (int k = -radius; k <= radius; ++k) {
+            uint32_t px = line[size_t(std::clamp(k, 0, count - 1))];
+            for (int ch = 0; ch < 4; ++ch)
+                sum[ch] += (px >> (ch * 8)) & 0xff;
+        }
+        // Division by the window as a fixed-point multiply.
+        uint32_t scale = (1u << 16) / uint32_t(window);
+        for (int i = 0; i < count; ++i) {
+            uint32_t out = 0;
+            for (int ch = 0; ch < 4; ++ch)
+                out |= std::min<uint32_t>(255, (sum[ch] * scale) >> 16) << (ch * 8);
+            first[i * step] = out;
+            uint32_t add = line[size_t(std::min(i + radius + 1, count - 1))];
+            uint32_t sub = line[size_t(std::max(i - radius, 0))];
+            for (int ch = 0; ch < 4; ++ch)
+                sum[ch] += ((add >> (ch * 8)) & 0xff) - ((sub >> (ch * 8)) & 0xff);
         }
     };
-    for (int i = 0; i < 3; ++i) {
-        pass(true);
-        pass(false);
+    for (int round = 0; round < 3; ++round) {
+        for (int y = 0; y < h; ++y)
+            pass(reinterpret_cast<uint32_t*>(bits) + y * stride, w, 1);
+        for (int x = 0; x < w; ++x)
+            pass(reinterpret_cast<uint32_t*>(bits) + x, h, stride);
     }
+}
+
+// Recently drawn shadows: a view's shadow is the same from frame to frame unless its shape,
+// size, colour or on-screen scale changes.
+struct ShadowKey {
+    QRectF shape;
+    qreal m11, m12, m21, m22;
+    qreal fracX, fracY;
+    QRgb color;
+    double radius;
+    size_t pathHash;
+    bool operator==(const ShadowKey&) const = default;
+};
+
+struct CachedShadow {
+    ShadowKey key;
+    QImage image;
+    QPoint offset; // of the image from the path's device bounding box origin (whole pixels)
+};
+
+std::vector<CachedShadow>& shadowCache()
+{
+    static std::vector<CachedShadow> cache;
+    return cache;
+}
+
+size_t hashPath(const QPainterPath& p)
+{
+    size_t h = size_t(p.elementCount());
+    for (int i = 0; i < p.elementCount(); ++i) {
+        auto e = p.elementAt(i);
+        h = h * 1000003u ^ std::hash<double>()(e.x) ^ (std::hash<double>()(e.y) << 1) ^ size_t(e.type);
+    }
+    return h;
 }
 
 } // namespace
@@ -179,29 +225,41 @@ void QtPainter::drawShadow(const Path& shape, const Color& c, double blurRadius,
     Rgba rgba = resolve(c);
     if (rgba.a <= 0)
         return;
-    // Rasterise the shape in device pixels with a margin, blur it, and draw it back.
+    // Rasterise the shape in device pixels with a margin, blur it, and draw it back. The result
+    // is kept for the next frames: only the position on the device may differ.
     QTransform device = m_painter.worldTransform();
     QPainterPath path = toQt(shape).translated(toQt(offset));
     double devScale = std::sqrt(std::abs(device.determinant()));
     int margin = int(std::ceil(blurRadius * devScale)) + 2;
-    QRectF box = device.map(path).boundingRect().adjusted(-margin, -margin, margin, margin);
-    QRect pixels = box.toAlignedRect();
-    if (pixels.width() <= 0 || pixels.height() <= 0 || pixels.width() > 8192 || pixels.height() > 8192)
-        return;
-    QImage mask(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-pixels.topLeft());
-        p.setTransform(device, true);
-        p.fillPath(path, toQt(rgba));
+    QRectF mapped = device.map(path).boundingRect();
+    QPointF whole(std::floor(mapped.x()), std::floor(mapped.y()));
+    ShadowKey key { path.boundingRect(), device.m11(), device.m12(), device.m21(), device.m22(), mapped.x() - whole.x(),
+        mapped.y() - whole.y(), toQt(rgba).rgba(), blurRadius, hashPath(path) };
+    auto& cache = shadowCache();
+    auto it = std::find_if(cache.begin(), cache.end(), [&](const CachedShadow& s) { return s.key == key; });
+    if (it == cache.end()) {
+        QRect pixels = mapped.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+        if (pixels.width() <= 0 || pixels.height() <= 0 || pixels.width() > 8192 || pixels.height() > 8192)
+            return;
+        QImage mask(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-pixels.topLeft());
+            p.setTransform(device, true);
+            p.fillPath(path, toQt(rgba));
+        }
+        // Three box passes of radius r/2 come close to a Gaussian of radius r.
+        blurImage(mask, std::max(1, int(std::lround(blurRadius * devScale / 2))));
+        if (cache.size() >= 32)
+            cache.erase(cache.begin());
+        cache.push_back({ key, std::move(mask), pixels.topLeft() - whole.toPoint() });
+        it = cache.end() - 1;
     }
-    // Three box passes of radius r/2 come close to a Gaussian of radius r.
-    blurImage(mask, std::max(1, int(std::lround(blurRadius * devScale / 2))));
     m_painter.save();
     m_painter.resetTransform();
-    m_painter.drawImage(pixels.topLeft(), mask);
+    m_painter.drawImage(whole.toPoint() + it->offset, it->image);
     m_painter.restore();
 }
 
