@@ -137,6 +137,22 @@ std::optional<AnimatableProperty> animatablePropertyFromKeyPath(std::string_view
     return std::nullopt;
 }
 
+void FrameTicker::start()
+{
+    if (isRunning())
+        return;
+    // The ticker cancels the timer when it stops or goes, so `this` is alive whenever it fires.
+    m_timer = mainLoop().repeat(Duration(16'666'667), [this] {
+        if (m_tick)
+            m_tick(animationNow());
+    });
+}
+
+void FrameTicker::stop()
+{
+    m_timer.cancel();
+}
+
 // Engine -----------------------------------------------------------------------------------------------
 
 struct AnimationEngine::State {
