@@ -50,7 +50,7 @@ void BM_FrameRotatedCard30Labels10Icons(benchmark::State& state)
     for (int i = 0; i < 10; ++i) {
         auto* iv = window.addSubview(std::make_unique<ImageView>(Image::named(icons[i % 4], 28, 2)));
         iv->setFrame({ 16 + i * 36.0, 790, 28, 28 });
-        iv->setTintColor(Color::systemBlue());
+        iv->setTintColor(Color::defaultTint());
     }
     ImagePainter painter(window.bounds().size, 2);
     window.renderFrame(painter.painter(), 2, true); // warm caches (text layouts, glyphs)

@@ -856,7 +856,7 @@ void QtPainter::drawImage(const Image& image, const Rect& dest, const Color* tin
         return;
     const QImage& src = image.impl()->image;
     if (tint || image.renderingMode() == RenderingMode::Template) {
-        Color c = tint ? *tint : Color::label();
+        Color c = tint ? *tint : Color::primaryText();
         Image tinted = image.tinted(c, style());
         m_painter.drawImage(toQt(dest), tinted.impl()->image);
         return;

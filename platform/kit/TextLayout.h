@@ -16,7 +16,7 @@ struct TextLayoutOptions {
     TextAlignment alignment = TextAlignment::Natural;
     double lineSpacing = 0; // extra points between lines
     Font font = Font::system(17);       // for runs without a font
-    Color color = Color::label();       // for runs without a colour
+    Color color = Color::primaryText();       // for runs without a colour
 };
 
 // Text laid out at a width: lines, size, truncation. Immutable and cheap to copy (shared).

@@ -307,7 +307,7 @@ Color View::tintColor() const
     for (const View* v = this; v; v = v->m_superview)
         if (v->m_tint)
             return *v->m_tint;
-    return Color::systemBlue();
+    return Color::defaultTint();
 }
 
 void View::setTintColor(std::optional<Color> c)

@@ -14,7 +14,7 @@ Window::Window(DeviceProfile profile)
     : m_profile(std::move(profile))
 {
     setFrame({ { 0, 0 }, m_profile.screenSize });
-    setBackgroundColor(Color::systemBackground());
+    setBackgroundColor(Color::background());
     setWindowRecursive(this);
     if (!g_keyWindow)
         g_keyWindow = this;

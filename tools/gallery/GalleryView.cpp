@@ -21,10 +21,10 @@ namespace {
 const Color kAccent = Color::dynamic(Color::hex(0x4F46E5), Color::hex(0x818CF8));
 const Color kPage = Color::dynamic(Color::hex(0xF2F2F7), Color::hex(0x000000));
 const Color kCardBackground = Color::dynamic(Color::hex(0xFFFFFF), Color::hex(0x1C1C1E));
-const Color kSecondary = Color::secondaryLabel();
+const Color kSecondary = Color::secondaryText();
 const double kCardTilt = -0.045;
 
-std::unique_ptr<Label> makeLabel(std::string text, Font font, Color color = Color::label())
+std::unique_ptr<Label> makeLabel(std::string text, Font font, Color color = Color::primaryText())
 {
     auto l = std::make_unique<Label>(std::move(text));
     l->setFont(font);
@@ -54,7 +54,7 @@ public:
         m_badge->setCornerRadius(8);
         m_title = addSubview(makeLabel(std::move(title), Font::system(16, FontWeight::Semibold)));
         m_detail = addSubview(makeLabel(std::move(detail), Font::system(14), kSecondary));
-        m_chevron = addSubview(makeIcon("ic_chevron", 20, Color::systemGray()));
+        m_chevron = addSubview(makeIcon("ic_chevron", 20, Color::gray()));
         setAccessibilityIdentifier("row");
         auto* tap = addGesture(std::make_unique<TapGestureRecognizer>());
         // The recogniser belongs to this row, so `this` outlives the action.
@@ -190,7 +190,7 @@ void GalleryView::buildControls()
     m_icons->setBackgroundColor(kCardBackground);
     m_icons->setCornerRadius(14);
     const std::pair<const char*, Color> material[] = {
-        { "ic_close", Color::systemGray() },
+        { "ic_close", Color::gray() },
         { "ic_settings", Color::hex(0x6B7280) },
         { "ic_check", Color::hex(0x10B981) },
         { "ic_heart", Color::hex(0xEF4444) },
@@ -234,7 +234,7 @@ void GalleryView::buildControls()
     gradient->setCornerRadius(5);
     gradient->setTag(2);
     auto* dashes = bar->addSubview(std::make_unique<ShapeView>());
-    dashes->setStrokeColor(Color::systemGray());
+    dashes->setStrokeColor(Color::gray());
     dashes->setStrokeStyle({ 1.5, LineCap::Round, LineJoin::Round, { 0.1, 5 } });
     dashes->setTag(3);
     m_gradient = addSubview(std::move(bar));
@@ -252,7 +252,7 @@ void GalleryView::buildList()
     html->setNumberOfLines(0);
     html->setAttributedText(attributedTextFromHtml(
         "<b>Tipp:</b> Wiederhole <i>jeden Tag</i> ein paar Wörter. <a href=\"https://lexafy.example/hilfe\">Mehr erfahren</a>",
-        Font::system(15), Color::label(), kAccent));
+        Font::system(15), Color::primaryText(), kAccent));
     html->setAccessibilityIdentifier("tip");
     addSubview(std::move(html));
 }
@@ -265,7 +265,7 @@ void GalleryView::buildSheet()
     sheet->setShadow({ Color::black(), 0.12, 16, { 0, -4 } });
     sheet->setAccessibilityIdentifier("sheet");
     auto* handle = sheet->addSubview(std::make_unique<View>(Rect { 0, 0, 40, 5 }));
-    handle->setBackgroundColor(Color::systemGray().withAlpha(0.6));
+    handle->setBackgroundColor(Color::gray().withAlpha(0.6));
     handle->setCornerRadius(2.5);
     handle->setTag(1);
     auto* title = sheet->addSubview(makeLabel("Wiederholung bereit", Font::system(20, FontWeight::Bold)));
