@@ -155,20 +155,30 @@ struct Matcher::TypedText {
     TypedText(std::string_view s, const std::string& locale)
     {
         original = characters(s);
-        lower = characters(lowercased(s, locale));
-        if (lower.size() != original.size()) {
-            lower.clear();
-            for (const auto& c : original)
-                lower.push_back(lowercased(c, locale));
-        }
-        std::string joined;
-        for (const auto& c : lower)
-            joined += c;
-        fold = characters(folded(joined));
-        if (fold.size() != lower.size()) {
-            fold.clear();
+        if (Characters::isAscii(s) && Characters::hasPlainAsciiCase(locale)) {
+            // Plain ASCII in a locale with the plain case rules: no ICU needed, nothing to fold.
+            lower = original;
+            for (auto& c : lower) {
+                if (c.size() == 1 && c[0] >= 'A' && c[0] <= 'Z')
+                    c[0] = static_cast<char>(c[0] - 'A' + 'a');
+            }
+            fold = lower;
+        } else {
+            lower = characters(lowercased(s, locale));
+            if (lower.size() != original.size()) {
+                lower.clear();
+                for (const auto& c : original)
+                    lower.push_back(lowercased(c, locale));
+            }
+            std::string joined;
             for (const auto& c : lower)
-                fold.push_back(folded(c));
+                joined += c;
+            fold = characters(folded(joined));
+            if (fold.size() != lower.size()) {
+                fold.clear();
+                for (const auto& c : lower)
+                    fold.push_back(folded(c));
+            }
         }
         lowerKey.reserve(lower.size());
         foldKey.reserve(lower.size());
