@@ -57,4 +57,18 @@ void BM_HintCold(benchmark::State& state)
 }
 BENCHMARK(BM_HintCold)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A hint on a card whose matchers exist, for a newly typed text.
+void BM_HintNewText(benchmark::State& state)
+{
+    WordInputChecker::clearMatcherCache();
+    long counter = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto text = "sich freuen " + std::to_string(counter++ % 1000000);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(WordInputChecker::hint(text, fiveAnswers()));
+    }
+}
+BENCHMARK(BM_HintNewText)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 } // namespace

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 // Decodes the code point at `i` and moves `i` past it; invalid bytes read as U+FFFD.

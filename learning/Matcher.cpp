@@ -155,20 +155,30 @@ struct Matcher::TypedText {
     TypedText(std::string_view s, const std::string& locale)
     {
         original = characters(s);
-        lower = characters(lowercased(s, locale));
-        if (lower.size() != original.size()) {
-            lower.clear();
-            for (const auto& c : original)
-                lower.push_back(lowercased(c, locale));
-        }
-        std::string joined;
-        for (const auto& c : lower)
-            joined += c;
-        fold = characters(folded(joined));
-        if (fold.size() != lower.size()) {
-            fold.clear();
+        if (Characters::isAscii(s) && Characters::hasPlainAsciiCase(locale)) {
+            // Plain ASCII in a locale with the plain case rules: no ICU needed, nothing to fold.
+            lower = original;
+            for (auto& c : lower) {
+                if (c.size() == 1 && c[0] >= 'A' && c[0] <= 'Z')
+                    c[0] = static_cast<char>(c[0] - 'A' + 'a');
+            }
+            fold = lower;
+        } else {
+            lower = characters(lowercased(s, locale));
+            if (lower.size() != original.size()) {
+                lower.clear();
+                for (const auto& c : original)
+                    lower.push_back(lowercased(c, locale));
+            }
+            std::string joined;
             for (const auto& c : lower)
-                fold.push_back(folded(c));
+                joined += c;
+            fold = characters(folded(joined));
+            if (fold.size() != lower.size()) {
+                fold.clear();
+                for (const auto& c : lower)
+                    fold.push_back(folded(c));
+            }
         }
         lowerKey.reserve(lower.size());
         foldKey.reserve(lower.size());
@@ -230,12 +240,13 @@ Matcher::Matcher(std::string word, std::string langCode)
 
     m_transitions.reserve(m_word.size() * 2 + 4);
     addTransition(makeTransition(TransitionType::WrongPrefix, m_startState, m_startState));
-    auto parts = findOptionalParts();
+    const auto chars = characters(m_word);
+    auto parts = findOptionalParts(chars);
     size_t nextPart = 0;
     int before = m_startState;
 
-    const auto chars = characters(m_word);
-    auto foldedChars = characters(folded(m_word));
+    // Plain ASCII has no diacritics to fold.
+    auto foldedChars = Characters::isAscii(m_word) ? chars : characters(folded(m_word));
     if (foldedChars.size() != chars.size())
         foldedChars = chars;
     // Lower-cased once for the whole word; per character only where that changes the count.
@@ -261,9 +272,14 @@ Matcher::Matcher(std::string word, std::string langCode)
             addTransition(makeString(cur, e, lowercased(foldedChars[static_cast<size_t>(i)], m_locale), c, true));
 
         if (!alternatives.empty()) {
-            const auto firstOfLower = characters(lower);
-            if (auto it = firstOfLower.empty() ? alternatives.end() : alternatives.find(firstOfLower.front());
-                it != alternatives.end()) {
+            // Keyed by single lower-case letters: look up the first character of the lower-cased one.
+            auto it = alternatives.find(lower);
+            if (it == alternatives.end() && !Characters::isAscii(lower)) {
+                const auto pieces = characters(lower);
+                if (pieces.size() > 1)
+                    it = alternatives.find(pieces.front());
+            }
+            if (it != alternatives.end()) {
                 int from = cur;
                 for (size_t k = 0; k < it->second.size(); ++k) {
                     const int to = k + 1 == it->second.size() ? e : newState();
@@ -300,6 +316,11 @@ void Matcher::finishBuilding()
         ++m_firstTransition[static_cast<size_t>(t.stateFrom) + 1];
     for (size_t i = 1; i < m_firstTransition.size(); ++i)
         m_firstTransition[i] += m_firstTransition[i - 1];
+    m_hasEpsilon.assign(static_cast<size_t>(m_stateCounter), false);
+    for (const auto& t : m_transitions) {
+        if (t.isEpsilon())
+            m_hasEpsilon[static_cast<size_t>(t.stateFrom)] = true;
+    }
     m_byState.assign(m_transitions.size(), nullptr);
     auto next = m_firstTransition;
     for (const auto& t : m_transitions)
@@ -349,8 +370,12 @@ void Matcher::addTransition(Transition transition)
 
 std::vector<Matcher::OptionalPart> Matcher::findOptionalParts() const
 {
+    return findOptionalParts(characters(m_word));
+}
+
+std::vector<Matcher::OptionalPart> Matcher::findOptionalParts(const std::vector<std::string>& chars) const
+{
     std::vector<OptionalPart> parts;
-    const auto chars = characters(m_word);
     const int count = static_cast<int>(chars.size());
 
     int scanStart = 0;
@@ -409,7 +434,11 @@ std::vector<Matcher::OptionalPart> Matcher::findOptionalParts() const
 void Matcher::followEpsilonTransitions(std::vector<int>& workList, BestMap& best, bool strictOnly) const
 {
     auto& stack = m_stack;
-    stack.assign(workList.begin(), workList.end());
+    stack.clear();
+    for (const int s : workList) {
+        if (m_hasEpsilon[static_cast<size_t>(s)])
+            stack.push_back(s);
+    }
     while (!stack.empty()) {
         const int s = stack.back();
         stack.pop_back();
@@ -433,7 +462,8 @@ void Matcher::followEpsilonTransitions(std::vector<int>& workList, BestMap& best
             slot = std::move(copy);
             if (std::find(workList.begin(), workList.end(), t->stateTo) == workList.end())
                 workList.push_back(t->stateTo);
-            stack.push_back(t->stateTo);
+            if (m_hasEpsilon[static_cast<size_t>(t->stateTo)])
+                stack.push_back(t->stateTo);
         }
     }
 }
@@ -527,21 +557,26 @@ const ExecState& Matcher::match(std::string_view typedText, bool strictOnly)
     key.append(typedText).append(strictOnly ? "#0" : "#1");
     if (auto it = m_matchesCache.find(key); it != m_matchesCache.end())
         return it->second;
-    const TypedText typed(typedText, m_locale);
-    return m_matchesCache.emplace(std::move(key), run(typed, strictOnly)).first->second;
+    // The checker runs every matcher of an answer on one typed part in a row, so the prepared text of
+    // the last call is usually the one needed again.
+    thread_local std::optional<std::pair<std::string, std::string>> lastKey;
+    thread_local std::optional<TypedText> lastTyped;
+    if (!lastKey || lastKey->first != typedText || lastKey->second != m_locale) {
+        lastTyped.emplace(typedText, m_locale);
+        lastKey.emplace(std::string(typedText), m_locale);
+    }
+    return m_matchesCache.emplace(std::move(key), run(*lastTyped, strictOnly)).first->second;
 }
 
 std::string Matcher::continuation(const ExecState& from) const
 {
     // Follows the exact characters (and the space that stands for a left-out middle part) from the
-    // reached state to the end; a later arrival always replaces an earlier one, so the path through a
-    // bracket group wins over the jump across it and the whole rest as written is collected.
-    BestMap best(static_cast<size_t>(m_stateCounter));
-    ExecState start;
-    start.state = from.state;
-    start.isFull = from.state == m_finalState;
-    start.matchLength = from.matchLength;
-    best[static_cast<size_t>(from.state)] = start;
+    // reached state to the end, collecting the expected text as written; a later arrival always
+    // replaces an earlier one, so the path through a bracket group wins over the jump across it and the
+    // whole rest is collected.
+    using Collected = std::vector<std::optional<std::string>>;
+    Collected best(static_cast<size_t>(m_stateCounter));
+    best[static_cast<size_t>(from.state)] = std::string();
     std::vector<int> workList{from.state};
 
     const auto followParens = [&] {
@@ -552,10 +587,7 @@ std::string Matcher::continuation(const ExecState& from) const
             for (const auto* t : leaving(s)) {
                 if (t->type != TransitionType::EpsParens)
                     continue;
-                ExecState copy = *best[static_cast<size_t>(s)];
-                copy.state = t->stateTo;
-                copy.isFull = t->stateTo == m_finalState;
-                best[static_cast<size_t>(t->stateTo)] = std::move(copy);
+                best[static_cast<size_t>(t->stateTo)] = best[static_cast<size_t>(s)];
                 if (std::find(workList.begin(), workList.end(), t->stateTo) == workList.end())
                     workList.push_back(t->stateTo);
                 stack.push_back(t->stateTo);
@@ -564,25 +596,21 @@ std::string Matcher::continuation(const ExecState& from) const
     };
 
     followParens();
-    BestMap wave(static_cast<size_t>(m_stateCounter));
+    Collected wave(static_cast<size_t>(m_stateCounter));
     std::vector<int> waveStates;
     while (!workList.empty()) {
         waveStates.clear();
         while (!workList.empty()) {
             const int s = workList.back();
             workList.pop_back();
-            const ExecState r = *best[static_cast<size_t>(s)];
+            const std::string collected = *best[static_cast<size_t>(s)];
             for (const auto* t : leaving(s)) {
                 if (t->type != TransitionType::String || t->isNormalized)
                     continue;
-                ExecState next = r;
-                next.state = t->stateTo;
-                next.isFull = t->stateTo == m_finalState;
-                next.hint += *t->originalPayload;
-                auto& slot = wave[static_cast<size_t>(next.state)];
+                auto& slot = wave[static_cast<size_t>(t->stateTo)];
                 if (!slot)
-                    waveStates.push_back(next.state);
-                slot = std::move(next);
+                    waveStates.push_back(t->stateTo);
+                slot = collected + *t->originalPayload;
             }
         }
         std::sort(waveStates.begin(), waveStates.end());
@@ -594,7 +622,7 @@ std::string Matcher::continuation(const ExecState& from) const
         followParens();
     }
     const auto& reached = best[static_cast<size_t>(m_finalState)];
-    return reached ? reached->hint : std::string();
+    return reached ? *reached : std::string();
 }
 
 Matcher::Hint Matcher::hint(const ExecState& state, std::string_view typedText) const

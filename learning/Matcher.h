@@ -11,7 +11,8 @@
 
 class Language;
 
-// One reading of a prefix of the typed text, ending in one automaton state.
+// One reading of a prefix of the typed text, ending in one automaton state. (The rest of the expected
+// text that a hint reveals is collected apart, so a reading stays a small plain value.)
 struct ExecState {
     int state = 0;
     bool isFull = false;
@@ -19,8 +20,6 @@ struct ExecState {
     int wrongPrefixLength = 0;
     int matchLength = 0;
     int wrongSuffixLength = 0;
-    // The rest of the expected text collected by a hint's continuation search; empty otherwise.
-    std::string hint;
 
     // How many typed characters this reading has consumed.
     int position() const { return wrongPrefixLength + matchLength + wrongSuffixLength; }
@@ -125,6 +124,7 @@ private:
                           bool isNormalized) const;
     void followEpsilonTransitions(std::vector<int>& workList, BestMap& best, bool strictOnly) const;
     void finishBuilding();
+    std::vector<OptionalPart> findOptionalParts(const std::vector<std::string>& chars) const;
     ExecState run(const TypedText& typed, bool strictOnly) const;
     std::string continuation(const ExecState& from) const;
 
@@ -138,6 +138,8 @@ private:
     // m_byState[m_firstTransition[s] .. m_firstTransition[s + 1]).
     std::vector<const Transition*> m_byState;
     std::vector<size_t> m_firstTransition;
+    // States that an epsilon transition leaves.
+    std::vector<bool> m_hasEpsilon;
     std::unordered_map<std::string, ExecState> m_matchesCache;
 
     const Language* m_language = nullptr;

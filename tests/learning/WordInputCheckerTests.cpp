@@ -157,6 +157,7 @@ TEST(AnswerPartsTest, NormalizeForScoring)
         {"E\u2014Mail", "E Mail"},
         {"gro\u00DF \u2013 hoch", "groß hoch"},
         {"\u00A0Hund\u3000", "Hund"},
+        {"der\vHund\u0085", "der Hund"},
     };
     for (auto [text, normalized] : cases)
         EXPECT_EQ(AnswerParts::normalizeForScoring(text), normalized) << text;
