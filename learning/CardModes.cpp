@@ -121,6 +121,12 @@ std::string_view rawValue(Region)
     return {};
 }
 
+const std::vector<Region>& offeredRegions()
+{
+    static const std::vector<Region> regions;
+    return regions;
+}
+
 namespace CardModeSettings {
 
 LearningWordCardMode learningCardMode(const std::optional<std::string>& stored)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The direction of one card. The numbers are the learning log's mode column.
 enum class WordCardMode : std::int64_t {
@@ -92,6 +93,8 @@ inline constexpr std::array<Region, 1> kRegionAllCases = {Region::None};
 
 std::optional<Region> regionFromRawValue(std::string_view rawValue);
 std::string_view rawValue(Region region);
+// The regions offered to the learner by the first-start flow and the settings: none in this build.
+const std::vector<Region>& offeredRegions();
 
 // Reading the settings. The stored value is passed in as read from the preference store (nothing when
 // the key is absent or does not hold a text); the engine reads them on every call and never caches.

@@ -60,6 +60,11 @@ bool splitCodePoints(std::string_view s, std::vector<std::string>& out)
 
 } // namespace
 
+bool hasPlainAsciiCase(std::string_view locale)
+{
+    return !hasSpecialAsciiCase(locale);
+}
+
 bool isAscii(std::string_view s)
 {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });

@@ -12,6 +12,8 @@ bool isAscii(std::string_view s);
 // The characters of a text.
 std::vector<std::string> characters(std::string_view s);
 int characterCount(std::string_view s);
+// Whether the locale lower-cases the ASCII letters as plain C does (not so in Turkish and Azeri).
+bool hasPlainAsciiCase(std::string_view locale);
 // Lower-cased with the rules of the locale id ("" for neutral rules).
 std::string lowercased(std::string_view s, std::string_view locale);
 // Diacritics removed, without a locale.

@@ -155,20 +155,30 @@ struct Matcher::TypedText {
     TypedText(std::string_view s, const std::string& locale)
     {
         original = characters(s);
-        lower = characters(lowercased(s, locale));
-        if (lower.size() != original.size()) {
-            lower.clear();
-            for (const auto& c : original)
-                lower.push_back(lowercased(c, locale));
-        }
-        std::string joined;
-        for (const auto& c : lower)
-            joined += c;
-        fold = characters(folded(joined));
-        if (fold.size() != lower.size()) {
-            fold.clear();
+        if (Characters::isAscii(s) && Characters::hasPlainAsciiCase(locale)) {
+            // Plain ASCII in a locale with the plain case rules: no ICU needed, nothing to fold.
+            lower = original;
+            for (auto& c : lower) {
+                if (c.size() == 1 && c[0] >= 'A' && c[0] <= 'Z')
+                    c[0] = static_cast<char>(c[0] - 'A' + 'a');
+            }
+            fold = lower;
+        } else {
+            lower = characters(lowercased(s, locale));
+            if (lower.size() != original.size()) {
+                lower.clear();
+                for (const auto& c : original)
+                    lower.push_back(lowercased(c, locale));
+            }
+            std::string joined;
             for (const auto& c : lower)
-                fold.push_back(folded(c));
+                joined += c;
+            fold = characters(folded(joined));
+            if (fold.size() != lower.size()) {
+                fold.clear();
+                for (const auto& c : lower)
+                    fold.push_back(folded(c));
+            }
         }
         lowerKey.reserve(lower.size());
         foldKey.reserve(lower.size());
@@ -561,14 +571,12 @@ const ExecState& Matcher::match(std::string_view typedText, bool strictOnly)
 std::string Matcher::continuation(const ExecState& from) const
 {
     // Follows the exact characters (and the space that stands for a left-out middle part) from the
-    // reached state to the end; a later arrival always replaces an earlier one, so the path through a
-    // bracket group wins over the jump across it and the whole rest as written is collected.
-    BestMap best(static_cast<size_t>(m_stateCounter));
-    ExecState start;
-    start.state = from.state;
-    start.isFull = from.state == m_finalState;
-    start.matchLength = from.matchLength;
-    best[static_cast<size_t>(from.state)] = start;
+    // reached state to the end, collecting the expected text as written; a later arrival always
+    // replaces an earlier one, so the path through a bracket group wins over the jump across it and the
+    // whole rest is collected.
+    using Collected = std::vector<std::optional<std::string>>;
+    Collected best(static_cast<size_t>(m_stateCounter));
+    best[static_cast<size_t>(from.state)] = std::string();
     std::vector<int> workList{from.state};
 
     const auto followParens = [&] {
@@ -579,10 +587,7 @@ std::string Matcher::continuation(const ExecState& from) const
             for (const auto* t : leaving(s)) {
                 if (t->type != TransitionType::EpsParens)
                     continue;
-                ExecState copy = *best[static_cast<size_t>(s)];
-                copy.state = t->stateTo;
-                copy.isFull = t->stateTo == m_finalState;
-                best[static_cast<size_t>(t->stateTo)] = std::move(copy);
+                best[static_cast<size_t>(t->stateTo)] = best[static_cast<size_t>(s)];
                 if (std::find(workList.begin(), workList.end(), t->stateTo) == workList.end())
                     workList.push_back(t->stateTo);
                 stack.push_back(t->stateTo);
@@ -591,25 +596,21 @@ std::string Matcher::continuation(const ExecState& from) const
     };
 
     followParens();
-    BestMap wave(static_cast<size_t>(m_stateCounter));
+    Collected wave(static_cast<size_t>(m_stateCounter));
     std::vector<int> waveStates;
     while (!workList.empty()) {
         waveStates.clear();
         while (!workList.empty()) {
             const int s = workList.back();
             workList.pop_back();
-            const ExecState r = *best[static_cast<size_t>(s)];
+            const std::string collected = *best[static_cast<size_t>(s)];
             for (const auto* t : leaving(s)) {
                 if (t->type != TransitionType::String || t->isNormalized)
                     continue;
-                ExecState next = r;
-                next.state = t->stateTo;
-                next.isFull = t->stateTo == m_finalState;
-                next.hint += *t->originalPayload;
-                auto& slot = wave[static_cast<size_t>(next.state)];
+                auto& slot = wave[static_cast<size_t>(t->stateTo)];
                 if (!slot)
-                    waveStates.push_back(next.state);
-                slot = std::move(next);
+                    waveStates.push_back(t->stateTo);
+                slot = collected + *t->originalPayload;
             }
         }
         std::sort(waveStates.begin(), waveStates.end());
@@ -621,7 +622,7 @@ std::string Matcher::continuation(const ExecState& from) const
         followParens();
     }
     const auto& reached = best[static_cast<size_t>(m_finalState)];
-    return reached ? reached->hint : std::string();
+    return reached ? *reached : std::string();
 }
 
 Matcher::Hint Matcher::hint(const ExecState& state, std::string_view typedText) const

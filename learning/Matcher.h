@@ -11,7 +11,8 @@
 
 class Language;
 
-// One reading of a prefix of the typed text, ending in one automaton state.
+// One reading of a prefix of the typed text, ending in one automaton state. (The rest of the expected
+// text that a hint reveals is collected apart, so a reading stays a small plain value.)
 struct ExecState {
     int state = 0;
     bool isFull = false;
@@ -19,8 +20,6 @@ struct ExecState {
     int wrongPrefixLength = 0;
     int matchLength = 0;
     int wrongSuffixLength = 0;
-    // The rest of the expected text collected by a hint's continuation search; empty otherwise.
-    std::string hint;
 
     // How many typed characters this reading has consumed.
     int position() const { return wrongPrefixLength + matchLength + wrongSuffixLength; }

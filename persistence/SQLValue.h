@@ -27,10 +27,10 @@ using SQLValue = std::variant<SQLNull, std::string, Blob, bool, double, int64_t,
 using SQLParams = std::vector<SQLValue>;
 
 // One result row: column name (as SQLite reports it) to value; a NULL column is absent.
-using Row = std::map<std::string, SQLValue>;
+using Row = std::map<std::string, SQLValue, std::less<>>;
 
 // A row object's column dictionary: lower-case column name to value, kSQLNull for an empty field.
-using ColumnValues = std::map<std::string, SQLValue>;
+using ColumnValues = std::map<std::string, SQLValue, std::less<>>;
 
 // Plain textual form of a value, as used in log lines.
 std::string toDisplayText(const SQLValue& value);

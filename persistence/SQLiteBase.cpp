@@ -42,6 +42,8 @@ struct SQLiteBase::StatementCache {
     sqlite3* db { nullptr };
     std::list<std::pair<std::string, sqlite3_stmt*>> entries;
 
+    ~StatementCache() { clear(); }
+
     sqlite3_stmt* take(const std::string& sql)
     {
         std::lock_guard lock(mutex);

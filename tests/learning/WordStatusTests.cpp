@@ -132,6 +132,7 @@ TEST(CardModeTest, OnlyTheEmptyTextIsARegion)
     EXPECT_EQ(regionFromRawValue(""), Region::None);
     EXPECT_FALSE(regionFromRawValue("de"));
     EXPECT_EQ(kRegionAllCases.size(), 1u);
+    EXPECT_TRUE(offeredRegions().empty());
 }
 
 } // namespace
