@@ -464,3 +464,32 @@ TEST(RxObservable, ShareReplayGivesANewSubscriberTheLatestValues)
     EXPECT_TRUE(a.completed);
     EXPECT_TRUE(b.completed);
 }
+
+// A presenter keeps its bag as its last member; a callback may destroy the presenter (and so the bag
+// and the very subscription that is running) without touching freed memory, and nothing of it is
+// called afterwards.
+TEST(RxDisposal, ACallbackMayDestroyTheObjectThatOwnsItsSubscription)
+{
+    struct Presenter {
+        explicit Presenter(const PublishSubject<int>& events, std::unique_ptr<Presenter>& owner, std::vector<int>& seen)
+        {
+            events.asObservable().map([](int v) { return v * 2; }).subscribe([&owner, &seen](int v) {
+                seen.push_back(v);
+                if (v == 4)
+                    owner.reset(); // destroys this presenter, its bag and this subscription
+            }).disposedBy(bag);
+            events.asObservable().observeOn(schedulers::immediate()).subscribe([&seen](int v) { seen.push_back(-v); }).disposedBy(bag);
+        }
+        DisposeBag bag; // last member
+    };
+    PublishSubject<int> events;
+    std::vector<int> seen;
+    std::unique_ptr<Presenter> presenter;
+    presenter = std::make_unique<Presenter>(events, presenter, seen);
+    events.onNext(1);
+    events.onNext(2);
+    EXPECT_EQ(presenter, nullptr);
+    events.onNext(3);
+    EXPECT_EQ(seen, (std::vector<int> { 2, -1, 4 })) << "the second subscription ended with the presenter";
+    EXPECT_FALSE(events.hasObservers());
+}
