@@ -97,6 +97,17 @@ TEST(RxObservable, FromCreateMapFilterSkipTake)
     EXPECT_TRUE(observer.completed);
 }
 
+TEST(RxObservable, FromCallableRunsPerSubscription)
+{
+    int runs = 0;
+    auto source = Observable<int>::fromCallable([&] { return ++runs; });
+    TestObserver<int> first(source);
+    TestObserver<int> second(source);
+    EXPECT_EQ(first.values, (std::vector<int> { 1 }));
+    EXPECT_EQ(second.values, (std::vector<int> { 2 }));
+    EXPECT_TRUE(second.completed);
+}
+
 TEST(RxObservable, TakeDisposesItsSourceWhenDone)
 {
     PublishSubject<int> subject;
