@@ -504,3 +504,20 @@ TEST(RxDisposal, ACallbackMayDestroyTheObjectThatOwnsItsSubscription)
     EXPECT_EQ(seen, (std::vector<int> { 2, -1, 4 })) << "the second subscription ended with the presenter";
     EXPECT_FALSE(events.hasObservers());
 }
+
+// The last reference to an object may sit in a subscription's callback; when the subscription ends,
+// the object's destructor disposes its bag, which holds that same subscription.
+TEST(RxDisposal, ReleasingTheLastReferenceFromACallbackThatOwnsTheSubscription)
+{
+    struct Holder {
+        DisposeBag bag;
+    };
+    PublishSubject<int> subject;
+    auto holder = std::make_shared<Holder>();
+    std::weak_ptr<Holder> weak = holder;
+    subject.subscribe([holder](int) { }).disposedBy(holder->bag);
+    holder.reset(); // now only the callback keeps it alive
+    EXPECT_FALSE(weak.expired());
+    subject.onCompleted(); // ends the subscription, drops the callback, destroys the holder and its bag
+    EXPECT_TRUE(weak.expired());
+}
