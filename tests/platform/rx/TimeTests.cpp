@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+// GCC 12 at -O3 reports the case tables' vectors as maybe uninitialised; they are not.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 using namespace rx;
 using platform::milliseconds;
 
