@@ -148,6 +148,7 @@ public:
     {
         if (m_stopped.load(std::memory_order_acquire))
             return;
+        Released released; // destroyed after the lock is let go
         std::lock_guard lock(m_mutex);
         if (m_stopped.load(std::memory_order_relaxed) || !m_onNext)
             return;
@@ -159,7 +160,7 @@ public:
             throw;
         }
         --m_depth;
-        releaseIfStopped();
+        released = takeCallbacksIfStopped();
     }
 
     void onError(const Error& error) override
@@ -182,12 +183,13 @@ public:
     {
         m_stopped.store(true, std::memory_order_release);
         Disposable upstream;
+        Released released;
         {
             // Waits for a delivery running on another thread; re-entrant on the delivering thread.
             std::lock_guard lock(m_mutex);
             upstream = std::move(m_upstream);
             m_upstream = {};
-            releaseIfStopped();
+            released = takeCallbacksIfStopped();
         }
         upstream.dispose();
     }
@@ -199,6 +201,7 @@ private:
     void terminate(F&& callback)
     {
         Disposable upstream;
+        Released released;
         {
             std::lock_guard lock(m_mutex);
             if (m_stopped.exchange(true, std::memory_order_acq_rel))
@@ -213,18 +216,9 @@ private:
             --m_depth;
             upstream = std::move(m_upstream);
             m_upstream = {};
-            releaseIfStopped();
+            released = takeCallbacksIfStopped();
         }
         upstream.dispose();
-    }
-
-    // Drops the callbacks (and what they captured) once stopped, but never while one of them runs.
-    void releaseIfStopped()
-    {
-        if (m_depth == 0 && m_stopped.load(std::memory_order_relaxed) && (m_onNext || m_terminal)) {
-            m_onNext = nullptr;
-            m_terminal.reset();
-        }
     }
 
     // The terminal callbacks live apart: most subscriptions give only onNext, and every byte of a
@@ -233,6 +227,25 @@ private:
         OnError onError;
         OnCompleted onCompleted;
     };
+
+    struct Released {
+        OnNext onNext;
+        std::unique_ptr<Terminal> terminal;
+    };
+
+    // Hands over the callbacks (and what they captured) once stopped, never while one of them runs.
+    // The caller destroys them after letting go of the lock: a captured object's destructor may
+    // dispose this very subscription again.
+    Released takeCallbacksIfStopped()
+    {
+        Released released;
+        if (m_depth == 0 && m_stopped.load(std::memory_order_relaxed) && (m_onNext || m_terminal)) {
+            released.onNext = std::move(m_onNext);
+            m_onNext = nullptr;
+            released.terminal = std::move(m_terminal);
+        }
+        return released;
+    }
 
     ReentrantLock m_mutex;
     std::atomic<bool> m_stopped { false };

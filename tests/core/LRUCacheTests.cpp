@@ -112,8 +112,11 @@ TEST(LRUCache, PictureCacheSettingsKeepTheEightyMostRecent)
 {
     platform::NotificationCenter center;
     auto cache = makeCache(kNoCostLimit, 80, center);
-    for (int i = 0; i < 81; ++i)
-        cache->setValue(i, "p" + std::to_string(i), 0);
+    for (int i = 0; i < 81; ++i) {
+        std::string key = "p";
+        key += std::to_string(i);
+        cache->setValue(i, key, 0);
+    }
     EXPECT_EQ(cache->count(), 80);
     EXPECT_EQ(cache->value("p0"), std::nullopt);
     EXPECT_EQ(cache->value("p1"), 1);

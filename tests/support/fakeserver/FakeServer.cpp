@@ -7,6 +7,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace fakes {
@@ -24,6 +25,7 @@ struct FakeServer::Impl {
     std::thread listener;
     std::thread watchdog;
     int port = 0;
+    std::atomic<bool> listenerEnded { false };
 
     mutable std::mutex mutex;
     std::condition_variable stopping;
@@ -139,9 +141,14 @@ FakeServer::FakeServer(std::chrono::seconds lifetime)
     m->server.Post(".*", handler);
     m->server.set_keep_alive_max_count(1);
     m->port = m->server.bind_to_any_port("127.0.0.1");
-    m->listener = std::thread([impl = m.get()] { impl->server.listen_after_bind(); });
+    if (m->port <= 0)
+        throw std::runtime_error("the fake server cannot listen on 127.0.0.1");
+    m->listener = std::thread([impl = m.get()] {
+        impl->server.listen_after_bind();
+        impl->listenerEnded = true;
+    });
     // The server may only be stopped once it runs, or its listening loop would never see the stop.
-    while (!m->server.is_running())
+    while (!m->server.is_running() && !m->listenerEnded)
         std::this_thread::yield();
     m->watchdog = std::thread([impl = m.get(), lifetime] {
         std::unique_lock lock(impl->mutex);
