@@ -213,6 +213,7 @@ TEST_F(DatabaseManagerTest, ARestoreThatFailsKeepsTheCurrentDatabaseOpen)
 TEST_F(DatabaseManagerTest, RestoreRefusesWhileAStatementIsUnfinished)
 {
     DatabaseManager::shared() = std::make_unique<DatabaseManager>();
+    const auto seeded = count("SELECT COUNT(*) FROM category");
     db().execute("INSERT INTO category (id, is_custom, is_selected) VALUES ('a', 1, 0), ('b', 1, 0)");
     auto cursor = db().cursor("SELECT * FROM category");
     ASSERT_TRUE(cursor->next());
@@ -220,7 +221,7 @@ TEST_F(DatabaseManagerTest, RestoreRefusesWhileAStatementIsUnfinished)
     LogCapture log;
     EXPECT_THROW(DatabaseManager::replaceDatabase(Blob(backup.begin(), backup.end())), DatabaseError);
     cursor.reset();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM category"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category"), seeded + 2);
 }
 
 TEST_F(DatabaseManagerTest, RestoreWithoutACurrentFilePutsTheBackupInPlace)
