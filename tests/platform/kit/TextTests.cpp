@@ -87,6 +87,18 @@ TEST(Label, LinesZeroGrowsAndOneTruncates)
     EXPECT_EQ(label.accessibilityText(), kLong);
 }
 
+TEST(Label, FindsTheLinkUnderAPoint)
+{
+    Label label;
+    label.setAttributedText(attributedTextFromHtml("Mehr unter <a href=\"https://lexafy.example\">Hilfe</a>", Font::system(17),
+        Color::primaryText()));
+    label.setFrame({ 0, 0, 300, 40 });
+    double textWidth = label.layout().size().width;
+    EXPECT_EQ(label.linkAt({ textWidth - 5, 20 }), "https://lexafy.example");
+    EXPECT_EQ(label.linkAt({ 5, 20 }), "");
+    EXPECT_EQ(label.linkAt({ textWidth + 20, 20 }), "");
+}
+
 TEST(AttributedText, MergesEqualRunsAndSplitsOnApply)
 {
     AttributedText t("Hallo ");
