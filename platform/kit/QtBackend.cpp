@@ -387,6 +387,38 @@ long TextLayout::indexAt(Point p) const
     return -1;
 }
 
+Rect TextLayout::caretRect(size_t offset) const
+{
+    if (!m)
+        return {};
+    QByteArray utf8 = m->text.toUtf8();
+    int pos = int(QString::fromUtf8(utf8.left(qsizetype(std::min<size_t>(offset, size_t(utf8.size()))))).size());
+    const QTextLayout& layout = m->layoutFor(UserInterfaceStyle::Light);
+    if (layout.lineCount() == 0)
+        return { 0, 0, 0, m->options.font.lineHeight() };
+    QTextLine line = layout.lineForTextPosition(pos);
+    if (!line.isValid())
+        line = layout.lineAt(layout.lineCount() - 1);
+    return { line.cursorToX(pos), line.y(), 0, line.height() };
+}
+
+size_t TextLayout::caretIndexAt(Point p) const
+{
+    if (!m)
+        return 0;
+    const QTextLayout& layout = m->layoutFor(UserInterfaceStyle::Light);
+    if (layout.lineCount() == 0)
+        return 0;
+    int index = layout.lineCount() - 1;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        if (p.y < layout.lineAt(i).y() + layout.lineAt(i).height()) {
+            index = i;
+            break;
+        }
+    int pos = layout.lineAt(index).xToCursor(p.x, QTextLine::CursorBetweenCharacters);
+    return size_t(m->text.left(pos).toUtf8().size());
+}
+
 std::string TextLayout::linkAt(Point p) const
 {
     if (!m)
