@@ -27,6 +27,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPdfWriter>
 #include <QPixmap>
 #include <QPointF>
@@ -1330,6 +1331,13 @@ bool WindowHost::grabToPng(const std::string& path) const
     if (shot.isNull())
         return false;
     return shot.save(QString::fromStdString(path), "PNG");
+}
+
+UserInterfaceStyle WindowHost::desktopStyle()
+{
+    Application::ensure();
+    QColor window = QGuiApplication::palette().color(QPalette::Window);
+    return window.lightnessF() < 0.5 ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light;
 }
 
 void WindowHost::quit()
