@@ -1,7 +1,9 @@
 #include "platform/base/Clock.h"
 
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -14,6 +16,41 @@ double SystemClock::now() const
 TimePoint SystemClock::monotonic() const
 {
     return std::chrono::duration_cast<TimePoint>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+namespace {
+
+std::mutex g_listenerMutex;
+std::map<TimeListenerId, std::shared_ptr<std::function<void()>>> g_listeners;
+TimeListenerId g_nextListener = 1;
+
+void notifyTimeListeners()
+{
+    std::vector<std::shared_ptr<std::function<void()>>> copy;
+    {
+        std::lock_guard lock(g_listenerMutex);
+        copy.reserve(g_listeners.size());
+        for (auto& [id, fn] : g_listeners)
+            copy.push_back(fn);
+    }
+    for (auto& fn : copy)
+        (*fn)();
+}
+
+} // namespace
+
+TimeListenerId addTimeListener(std::function<void()> listener)
+{
+    std::lock_guard lock(g_listenerMutex);
+    TimeListenerId id = g_nextListener++;
+    g_listeners.emplace(id, std::make_shared<std::function<void()>>(std::move(listener)));
+    return id;
+}
+
+void removeTimeListener(TimeListenerId id)
+{
+    std::lock_guard lock(g_listenerMutex);
+    g_listeners.erase(id);
 }
 
 struct VirtualClock::State {
@@ -44,18 +81,24 @@ void VirtualClock::advance(Duration d)
 {
     if (d.count() <= 0)
         return;
-    std::lock_guard lock(m_state->mutex);
-    m_state->mono += d;
-    m_state->wall += toSeconds(d);
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->mono += d;
+        m_state->wall += toSeconds(d);
+    }
+    notifyTimeListeners();
 }
 
 void VirtualClock::setMonotonic(TimePoint t)
 {
-    std::lock_guard lock(m_state->mutex);
-    if (t <= m_state->mono)
-        return;
-    m_state->wall += toSeconds(t - m_state->mono);
-    m_state->mono = t;
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (t <= m_state->mono)
+            return;
+        m_state->wall += toSeconds(t - m_state->mono);
+        m_state->mono = t;
+    }
+    notifyTimeListeners();
 }
 
 void VirtualClock::setWall(double unixSeconds)
@@ -67,6 +110,7 @@ void VirtualClock::setWall(double unixSeconds)
 namespace {
 SystemClock g_systemClock;
 std::atomic<Clock*> g_clock { nullptr };
+std::atomic<uint64_t> g_clockEpoch { 0 };
 }
 
 Clock& currentClock()
@@ -75,9 +119,16 @@ Clock& currentClock()
     return c ? *c : g_systemClock;
 }
 
+uint64_t currentClockEpoch()
+{
+    return g_clockEpoch.load(std::memory_order_acquire);
+}
+
 void setCurrentClock(Clock* c)
 {
     g_clock.store(c, std::memory_order_release);
+    g_clockEpoch.fetch_add(1, std::memory_order_acq_rel);
+    notifyTimeListeners();
 }
 
 } // namespace platform

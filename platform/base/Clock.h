@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -57,5 +58,16 @@ private:
 // The process's clock: the system clock unless a test installed another one.
 Clock& currentClock();
 void setCurrentClock(Clock* clock); // nullptr restores the system clock
+// Counts the changes of the current clock, so users of currentClock() can tell that time points
+// they took earlier belong to another clock.
+uint64_t currentClockEpoch();
+
+// Threads that wait for a timer on a virtual clock cannot sleep for a duration: they wait until
+// virtual time moves. Every move of a VirtualClock (and every change of the current clock) calls
+// the listeners, from the thread that moved it. A listener may still be called once after its
+// removal returns, so it must only touch state it co-owns.
+using TimeListenerId = uint64_t;
+TimeListenerId addTimeListener(std::function<void()> listener);
+void removeTimeListener(TimeListenerId id);
 
 } // namespace platform

@@ -1,0 +1,301 @@
+#include "platform/base/AppFolders.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+std::mutex g_sharedMutex;
+std::vector<std::unique_ptr<AppFolders>> g_instances; // earlier ones stay alive for old references
+AppFolders* g_shared = nullptr;
+
+std::string describe(const fs::path& path, const std::string& what)
+{
+    std::string out = "\"";
+    out += path.string();
+    out += "\": ";
+    out += what;
+    return out;
+}
+
+std::string errnoText(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
+}
+
+} // namespace
+
+AppFolders::AppFolders(fs::path root)
+    : m_root(std::move(root))
+{
+}
+
+fs::path AppFolders::defaultRoot()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "lexafy";
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return fs::path(home) / ".local" / "share" / "lexafy";
+    return fs::temp_directory_path() / "lexafy";
+}
+
+std::optional<fs::path> AppFolders::dataDirFromArguments(int argc, const char* const* argv)
+{
+    constexpr std::string_view kFlag = "--data-dir";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == kFlag && i + 1 < argc)
+            return fs::path(argv[i + 1]);
+        if (arg.starts_with(kFlag) && arg.size() > kFlag.size() && arg[kFlag.size()] == '=')
+            return fs::path(arg.substr(kFlag.size() + 1));
+    }
+    return std::nullopt;
+}
+
+AppFolders& AppFolders::shared()
+{
+    std::lock_guard lock(g_sharedMutex);
+    if (!g_shared) {
+        g_instances.push_back(std::make_unique<AppFolders>(defaultRoot()));
+        g_shared = g_instances.back().get();
+    }
+    return *g_shared;
+}
+
+void AppFolders::configure(fs::path root)
+{
+    std::lock_guard lock(g_sharedMutex);
+    g_instances.push_back(std::make_unique<AppFolders>(fs::absolute(root)));
+    g_shared = g_instances.back().get();
+}
+
+fs::path AppFolders::folder(std::string_view name) const
+{
+    fs::path path = m_root / name;
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) {
+        fs::create_directories(path, ec);
+        ::chmod(m_root.c_str(), 0700);
+        ::chmod(path.c_str(), 0700);
+    }
+    return path;
+}
+
+fs::path AppFolders::applicationSupport() const { return folder("Application Support"); }
+fs::path AppFolders::documents() const { return folder("Documents"); }
+fs::path AppFolders::caches() const { return folder("Caches"); }
+fs::path AppFolders::tmp() const { return folder("tmp"); }
+fs::path AppFolders::preferencesFile() const { return folder("Preferences") / "preferences.json"; }
+fs::path AppFolders::secretsFile() const { return folder("Preferences") / "secrets.json"; }
+
+namespace files {
+
+bool exists(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+bool isDirectory(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+FileStatus createDirectories(const fs::path& path)
+{
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec)
+        return FileStatus::failure(describe(path, ec.message()));
+    return FileStatus::success();
+}
+
+FileStatus copy(const fs::path& from, const fs::path& to)
+{
+    if (files::exists(to))
+        return FileStatus::failure(describe(to, "already exists"));
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (ec)
+        return FileStatus::failure(describe(from, ec.message()));
+    return FileStatus::success();
+}
+
+FileStatus move(const fs::path& from, const fs::path& to)
+{
+    if (!files::exists(from))
+        return FileStatus::failure(describe(from, "does not exist"));
+    if (files::exists(to))
+        return FileStatus::failure(describe(to, "already exists"));
+    // renameat2 with RENAME_NOREPLACE closes the window between the check and the rename.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return FileStatus::success();
+    const int error = errno;
+    if (error == EEXIST)
+        return FileStatus::failure(describe(to, "already exists"));
+    if (error != EXDEV && error != EINVAL && error != ENOSYS)
+        return FileStatus::failure(describe(from, errnoText(error)));
+    if (auto status = files::copy(from, to); !status)
+        return status;
+    return files::remove(from);
+}
+
+FileStatus remove(const fs::path& path)
+{
+    if (!files::exists(path))
+        return FileStatus::failure(describe(path, "does not exist"));
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec)
+        return FileStatus::failure(describe(path, ec.message()));
+    return FileStatus::success();
+}
+
+FileStatus removeIfExists(const fs::path& path)
+{
+    return files::exists(path) ? files::remove(path) : FileStatus::success();
+}
+
+std::optional<Bytes> readBytes(const fs::path& path, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error)
+            *error = describe(path, errnoText(errno));
+        return std::nullopt;
+    }
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        if (error)
+            *error = describe(path, "read error");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<std::string> readText(const fs::path& path, std::string* error)
+{
+    auto bytes = readBytes(path, error);
+    if (!bytes)
+        return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+FileStatus writeBytes(const fs::path& path, const void* data, size_t size, unsigned mode)
+{
+    static std::atomic<uint64_t> counter { 0 };
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::string tempName = ".";
+    tempName += path.filename().string();
+    tempName += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const fs::path temp = folder / tempName;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0)
+        return FileStatus::failure(describe(temp, errnoText(errno)));
+    ::fchmod(fd, static_cast<mode_t>(mode)); // the umask must not widen or narrow the mode asked for
+    const auto* p = static_cast<const char*>(data);
+    size_t left = size;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return FileStatus::failure(describe(temp, errnoText(error)));
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return FileStatus::failure(describe(temp, errnoText(error)));
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return FileStatus::failure(describe(path, errnoText(error)));
+    }
+    // Make the rename itself durable.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return FileStatus::success();
+}
+
+FileStatus writeBytes(const fs::path& path, const Bytes& bytes, unsigned mode)
+{
+    return writeBytes(path, bytes.data(), bytes.size(), mode);
+}
+
+FileStatus writeText(const fs::path& path, std::string_view text, unsigned mode)
+{
+    return writeBytes(path, text.data(), text.size(), mode);
+}
+
+std::optional<int64_t> creationDate(const fs::path& path)
+{
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
+        return std::nullopt;
+    if (info.stx_mask & STATX_BTIME)
+        return static_cast<int64_t>(info.stx_btime.tv_sec);
+    return static_cast<int64_t>(info.stx_mtime.tv_sec);
+}
+
+std::optional<int64_t> modificationDate(const fs::path& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return static_cast<int64_t>(info.st_mtim.tv_sec);
+}
+
+std::optional<uint64_t> size(const fs::path& path)
+{
+    std::error_code ec;
+    const auto n = fs::file_size(path, ec);
+    if (ec)
+        return std::nullopt;
+    return static_cast<uint64_t>(n);
+}
+
+std::vector<std::string> list(const fs::path& folder, std::string* error)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    if (ec && error)
+        *error = describe(folder, ec.message());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace files
+
+} // namespace platform

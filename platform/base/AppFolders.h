@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/base/PreferenceValue.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The application's folders under one data root: by default $XDG_DATA_HOME/lexafy (or
+// ~/.local/share/lexafy), or the folder given with --data-dir. Each folder is created (mode 0700)
+// when first asked for. Thread-safe.
+class AppFolders {
+public:
+    explicit AppFolders(std::filesystem::path root);
+
+    // The process's folders. configure() sets the root before first use (from --data-dir).
+    static AppFolders& shared();
+    static void configure(std::filesystem::path root);
+    static std::filesystem::path defaultRoot();
+    // The value of "--data-dir DIR" or "--data-dir=DIR", if given.
+    static std::optional<std::filesystem::path> dataDirFromArguments(int argc, const char* const* argv);
+
+    const std::filesystem::path& root() const { return m_root; }
+    std::filesystem::path applicationSupport() const; // "Application Support"
+    std::filesystem::path documents() const;          // "Documents"
+    std::filesystem::path caches() const;             // "Caches"
+    std::filesystem::path tmp() const;                // "tmp"
+
+    // The preference files, inside "Preferences".
+    std::filesystem::path preferencesFile() const;
+    std::filesystem::path secretsFile() const;
+
+private:
+    std::filesystem::path folder(std::string_view name) const;
+
+    std::filesystem::path m_root;
+};
+
+// The outcome of a file operation: success, or the reason it failed (a message for people, naming
+// the path).
+struct FileStatus {
+    std::string error;
+    bool ok() const { return error.empty(); }
+    explicit operator bool() const { return ok(); }
+    static FileStatus success() { return {}; }
+    static FileStatus failure(std::string message) { return FileStatus { message.empty() ? "failed" : std::move(message) }; }
+};
+
+// File helpers. None throws; failures come back as FileStatus or nullopt with the reason in `error`.
+namespace files {
+
+bool exists(const std::filesystem::path& path);
+bool isDirectory(const std::filesystem::path& path);
+FileStatus createDirectories(const std::filesystem::path& path);
+// Moves (renames, or copies and removes across file systems). Fails when `to` exists.
+FileStatus move(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies a file or a folder tree. Fails when `to` exists.
+FileStatus copy(const std::filesystem::path& from, const std::filesystem::path& to);
+// Removes a file or a whole folder tree. Removing what does not exist fails.
+FileStatus remove(const std::filesystem::path& path);
+// Removes when present; absence is success.
+FileStatus removeIfExists(const std::filesystem::path& path);
+
+std::optional<Bytes> readBytes(const std::filesystem::path& path, std::string* error = nullptr);
+std::optional<std::string> readText(const std::filesystem::path& path, std::string* error = nullptr);
+// Replaces the file atomically (temporary file, flush, rename). `mode` applies to new files.
+FileStatus writeBytes(const std::filesystem::path& path, const void* data, size_t size, unsigned mode = 0644);
+FileStatus writeBytes(const std::filesystem::path& path, const Bytes& bytes, unsigned mode = 0644);
+FileStatus writeText(const std::filesystem::path& path, std::string_view text, unsigned mode = 0644);
+
+// When the file or folder was created (Unix seconds); the modification time where the file system
+// keeps no birth time; nullopt when it cannot be read.
+std::optional<int64_t> creationDate(const std::filesystem::path& path);
+std::optional<int64_t> modificationDate(const std::filesystem::path& path);
+std::optional<uint64_t> size(const std::filesystem::path& path);
+// The names in a folder (hidden ones included), sorted.
+std::vector<std::string> list(const std::filesystem::path& folder, std::string* error = nullptr);
+
+} // namespace files
+
+} // namespace platform

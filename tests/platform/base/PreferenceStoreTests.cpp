@@ -1,0 +1,229 @@
+#include "platform/base/PreferenceStore.h"
+
+#include "platform/base/AppFolders.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "tests/platform/base/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include <sys/stat.h>
+
+using namespace platform;
+
+namespace {
+
+struct Expect {
+    std::optional<bool> asBool;
+    std::optional<int64_t> asInt;
+    std::optional<double> asDouble;
+    std::optional<float> asFloat;
+    std::optional<std::string> asString;
+};
+
+struct TypingCase {
+    const char* name;
+    PreferenceValue stored;
+    Expect expect;
+};
+
+} // namespace
+
+TEST(PreferenceStore, ReadsAreStrictAboutTypes)
+{
+    const TypingCase cases[] = {
+        { "true", true, { true, 1, 1.0, 1.0f, {} } },
+        { "false", false, { false, 0, 0.0, 0.0f, {} } },
+        { "int 0", 0, { false, 0, 0.0, 0.0f, {} } },
+        { "int 1", 1, { true, 1, 1.0, 1.0f, {} } },
+        { "int 2", 2, { {}, 2, 2.0, 2.0f, {} } },
+        { "int -7", -7, { {}, -7, -7.0, -7.0f, {} } },
+        { "int 2^53+1", int64_t(9007199254740993), { {}, int64_t(9007199254740993), {}, {}, {} } },
+        { "int 2^24+1", 16777217, { {}, 16777217, 16777217.0, {}, {} } },
+        { "int max", std::numeric_limits<int64_t>::max(), { {}, std::numeric_limits<int64_t>::max(), {}, {}, {} } },
+        { "double 1.0", 1.0, { true, 1, 1.0, 1.0f, {} } },
+        { "double 0.0", 0.0, { false, 0, 0.0, 0.0f, {} } },
+        { "double 2.5", 2.5, { {}, {}, 2.5, 2.5f, {} } },
+        { "double 0.1", 0.1, { {}, {}, 0.1, {}, {} } },
+        { "float 0.1", 0.1f, { {}, {}, double(0.1f), 0.1f, {} } },
+        { "double 1e20", 1e20, { {}, {}, 1e20, {}, {} } },
+        { "double 2^63", 9223372036854775808.0, { {}, {}, 9223372036854775808.0, 9223372036854775808.0f, {} } },
+        { "text 5", "5", { {}, {}, {}, {}, "5" } },
+        { "text true", "true", { {}, {}, {}, {}, "true" } },
+        { "text 1", "1", { {}, {}, {}, {}, "1" } },
+        { "empty text", "", { {}, {}, {}, {}, "" } },
+        { "bytes", Bytes { 1, 2 }, {} },
+        { "list", PreferenceValue::List { 1, "a" }, {} },
+        { "map", PreferenceValue::Map { { "a", 1 } }, {} },
+    };
+    PreferenceStore store;
+    for (const auto& c : cases) {
+        store.set("key", c.stored);
+        EXPECT_EQ(store.getBool("key"), c.expect.asBool) << c.name;
+        EXPECT_EQ(store.getInt64("key"), c.expect.asInt) << c.name;
+        EXPECT_EQ(store.getDouble("key"), c.expect.asDouble) << c.name;
+        EXPECT_EQ(store.getFloat("key"), c.expect.asFloat) << c.name;
+        EXPECT_EQ(store.getString("key"), c.expect.asString) << c.name;
+    }
+}
+
+TEST(PreferenceStore, AbsentIsNotEmptyAndDefaultsApplyOnlyToAbsentOrMistypedKeys)
+{
+    PreferenceStore store;
+    EXPECT_FALSE(store.getString("ui_language"));
+    EXPECT_FALSE(store.has("ui_language"));
+    store.setString("ui_language", "");
+    EXPECT_EQ(store.getString("ui_language"), "");
+    EXPECT_TRUE(store.has("ui_language"));
+    EXPECT_EQ(store.getString("ui_language", "en"), "");
+
+    store.setString("last_rate_alert", "5");
+    EXPECT_EQ(store.getInt64("last_rate_alert", 0), 0);
+    store.setInt64("user_email", 5);
+    EXPECT_EQ(store.getString("user_email", "none"), "none");
+    store.remove("user_email");
+    EXPECT_FALSE(store.object("user_email"));
+    EXPECT_FALSE(store.getBool("is_rated", false));
+}
+
+TEST(PreferenceStore, EveryTypeSurvivesTheFile)
+{
+    TempFolder folder;
+    const auto file = folder / "prefs.json";
+    const PreferenceValue::Map map {
+        { "$bytes", "not bytes" }, { "$$x", 1 }, { "nested", PreferenceValue::List { true, 2.5, Bytes { 0, 255 } } }
+    };
+    {
+        PreferenceStore store(file);
+        store.setBool("b", true);
+        store.setInt64("i", std::numeric_limits<int64_t>::min());
+        store.setDouble("d", 1.0);
+        store.setFloat("f", 0.1f);
+        store.setString("s", "Grüße \"quoted\"");
+        store.setString("empty", "");
+        store.setBytes("bytes", Bytes { 0, 1, 254, 255 });
+        store.set("list", PreferenceValue::List { 1, "two", PreferenceValue::List {} });
+        store.set("map", map);
+        store.setDouble("nan", std::numeric_limits<double>::quiet_NaN());
+        store.setInt64("gone", 1);
+        store.remove("gone");
+    }
+    PreferenceStore again(file);
+    EXPECT_EQ(again.object("b"), PreferenceValue(true));
+    EXPECT_EQ(again.object("i"), PreferenceValue(std::numeric_limits<int64_t>::min()));
+    EXPECT_EQ(again.object("d"), PreferenceValue(1.0)); // stays a double, not an integer
+    EXPECT_EQ(again.getFloat("f"), 0.1f);
+    EXPECT_EQ(again.getString("s"), "Grüße \"quoted\"");
+    EXPECT_EQ(again.getString("empty"), "");
+    EXPECT_EQ(again.getBytes("bytes"), (Bytes { 0, 1, 254, 255 }));
+    EXPECT_EQ(again.getList("list"), (PreferenceValue::List { 1, "two", PreferenceValue::List {} }));
+    EXPECT_EQ(again.getMap("map"), map);
+    EXPECT_TRUE(std::isnan(*again.getDouble("nan")));
+    EXPECT_FALSE(again.has("gone"));
+}
+
+TEST(PreferenceStore, WritesReplaceTheFileWithMode0600AndLeaveNoTemporaryFiles)
+{
+    TempFolder folder;
+    const auto file = folder / "sub" / "secrets.json";
+    PreferenceStore store(file);
+    EXPECT_FALSE(files::exists(file)); // nothing written before the first change
+    ::umask(022);
+    for (int i = 0; i < 5; ++i)
+        store.setString("access_token", "token-" + std::to_string(i));
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(files::list(folder / "sub"), std::vector<std::string> { "secrets.json" });
+    EXPECT_NE(files::readText(file)->find("token-4"), std::string::npos);
+}
+
+TEST(PreferenceStore, CorruptFileIsMovedAsideAndReported)
+{
+    TempFolder folder;
+    const auto file = folder / "prefs.json";
+    for (const char* content : { "{\"a\": 1,", "[1, 2]", "{\"a\": {\"$bytes\": \"%%%\"}}", "" }) {
+        ASSERT_TRUE(files::writeText(file, content));
+        VirtualTime time(1800000000.0);
+        LogCapture log;
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.has("a")) << content;
+        EXPECT_FALSE(files::exists(file)) << content;
+        const auto aside = folder / "prefs.json.corrupt-1800000000";
+        ASSERT_TRUE(files::exists(aside)) << content;
+        EXPECT_EQ(files::readText(aside), content);
+        EXPECT_TRUE(log.contains("corrupt")) << content;
+        EXPECT_TRUE(log.contains(aside.string())) << content;
+
+        store.setInt64("a", 2);
+        EXPECT_EQ(PreferenceStore(file).getInt64("a"), 2);
+        ASSERT_TRUE(files::remove(aside));
+    }
+}
+
+TEST(PreferenceStore, AFailedWriteIsLoggedAndTheValueKeptInMemory)
+{
+    TempFolder folder;
+    ASSERT_TRUE(files::writeText(folder / "blocker", "a file, not a folder"));
+    LogCapture log;
+    PreferenceStore store(folder / "blocker" / "prefs.json");
+    store.setBool("is_rated", true);
+    EXPECT_EQ(store.getBool("is_rated"), true);
+    EXPECT_TRUE(log.contains("cannot save"));
+}
+
+TEST(PreferenceStore, ConcurrentWritersAllLand)
+{
+    TempFolder folder;
+    PreferenceStore store(folder / "prefs.json");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                std::string key = std::to_string(t);
+                key += '-';
+                key += std::to_string(i);
+                store.setInt64(key, i);
+                (void)store.getInt64("0-0");
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(PreferenceStore(folder / "prefs.json").keys().size(), 80u);
+}
+
+TEST(PreferenceStore, StandardAndSecretsAreSeparateFilesUnderTheDataRoot)
+{
+    TempFolder folder;
+    AppFolders::configure(folder.path());
+    auto previousStandard = PreferenceStore::setStandard(nullptr);
+    auto previousSecrets = PreferenceStore::setSecrets(nullptr);
+    PreferenceStore::standard().setString("user_email", "a@b.c");
+    PreferenceStore::secrets().setString("access_token", "t");
+    EXPECT_FALSE(PreferenceStore::standard().has("access_token"));
+    EXPECT_NE(PreferenceStore::standard().file(), PreferenceStore::secrets().file());
+    EXPECT_TRUE(files::exists(AppFolders::shared().secretsFile()));
+    PreferenceStore::setStandard(previousStandard);
+    PreferenceStore::setSecrets(previousSecrets);
+    AppFolders::configure(AppFolders::defaultRoot());
+}
+
+TEST(PreferenceStore, ScopedMemoryPreferencesReplaceBothStoresForTheirLifetime)
+{
+    auto outer = std::make_shared<PreferenceStore>();
+    auto previous = PreferenceStore::setStandard(outer);
+    {
+        ScopedMemoryPreferences scoped;
+        PreferenceStore::standard().setBool("is_rated", true);
+        PreferenceStore::secrets().setString("access_token", "t");
+        EXPECT_EQ(scoped.standard().getBool("is_rated"), true);
+        EXPECT_TRUE(scoped.secrets().file().empty());
+    }
+    EXPECT_EQ(&PreferenceStore::standard(), outer.get());
+    EXPECT_FALSE(outer->has("is_rated"));
+    PreferenceStore::setStandard(previous);
+}
