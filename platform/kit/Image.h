@@ -80,7 +80,4 @@ private:
     std::vector<std::pair<std::string, Entry>> m_entries;
 };
 
-// The resource bundle folder: $LEXAFY_BUNDLE, else "bundle" beside the executable.
-std::string kitBundlePath();
-
 } // namespace platform::kit

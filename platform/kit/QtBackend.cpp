@@ -1,6 +1,7 @@
 // The kit's Qt backend: fonts, text layout, bitmaps, the Painter over QPainter (bitmap, PDF page)
 // and the desktop window. Qt appears in this file only; the kit's headers stay plain C++.
 
+#include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Application.h"
@@ -49,7 +50,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
 // ================================================================================================
@@ -577,19 +577,6 @@ Rgba Image::pixel(int x, int y) const
 
 // Bundle and icons ----------------------------------------------------------------------------------
 
-std::string kitBundlePath()
-{
-    if (const char* env = std::getenv("LEXAFY_BUNDLE"); env && *env)
-        return env;
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n > 0) {
-        std::string exe(buf, size_t(n));
-        return exe.substr(0, exe.rfind('/')) + "/bundle";
-    }
-    return "bundle";
-}
-
 static std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -651,7 +638,8 @@ IconMap& IconMap::shared()
 {
     static IconMap* map = [] {
         auto* m = new IconMap;
-        m->loadFile(kitBundlePath() + "/icons/icons.json");
+        if (auto path = platform::Bundle::main().pathForResource("icons", "json", "icons"))
+            m->loadFile(path->string());
         return m;
     }();
     return *map;
@@ -721,8 +709,8 @@ Image Image::named(std::string_view name, double pointSize, double scale)
             result = glyphImage(QString::fromStdString(e->value), emoji, pointSize, scale, RenderingMode::Original);
         }
     } else {
-        std::string path = kitBundlePath() + "/images/" + std::string(name) + ".png";
-        result = Image::load(path, scale);
+        if (auto path = platform::Bundle::main().pathForResource(name, "png", "images"))
+            result = Image::load(path->string(), scale);
     }
     if (result.isNull())
         platform::log("Unknown image name: " + std::string(name));
