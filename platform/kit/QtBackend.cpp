@@ -983,8 +983,11 @@ void QtPainter::drawShadow(const Path& shape, const Color& c, double blurRadius,
     int margin = int(std::ceil(blurRadius * devScale)) + 2;
     QRectF mapped = device.map(path).boundingRect();
     QPointF whole(std::floor(mapped.x()), std::floor(mapped.y()));
-    ShadowKey key { path.boundingRect(), device.m11(), device.m12(), device.m21(), device.m22(), mapped.x() - whole.x(),
-        mapped.y() - whole.y(), toQt(rgba).rgba(), blurRadius, hashPath(path) };
+    // Sub-pixel positions in quarter pixels: a moving view reuses its shadow within an eighth of a
+    // pixel of where it was drawn, which a blur hides.
+    auto quarter = [](double f) { return std::round(f * 4) / 4; };
+    ShadowKey key { path.boundingRect(), device.m11(), device.m12(), device.m21(), device.m22(), quarter(mapped.x() - whole.x()),
+        quarter(mapped.y() - whole.y()), toQt(rgba).rgba(), blurRadius, hashPath(path) };
     auto& cache = shadowCache();
     auto it = std::find_if(cache.begin(), cache.end(), [&](const CachedShadow& s) { return s.key == key; });
     if (it == cache.end()) {
