@@ -88,6 +88,27 @@ void BM_HitTest1000Views(benchmark::State& state)
 }
 BENCHMARK(BM_HitTest1000Views)->Unit(benchmark::kMicrosecond);
 
+// The worst case: 1,000 transformed siblings, the point inside only the bottom one, so every view
+// is tested.
+void BM_HitTest1000SiblingsWorstCase(benchmark::State& state)
+{
+    platform::VirtualTime time;
+    Window window(*DeviceProfile::named("phone-notch"));
+    auto* bottom = window.addSubview(std::make_unique<View>(Rect { 0, 0, 390, 844 }));
+    for (int i = 1; i < 1000; ++i) {
+        auto* v = window.addSubview(std::make_unique<View>(Rect { 400 + (i % 10) * 5.0, (i / 10) * 8.0, 4, 6 }));
+        v->setTransform(Transform::rotation(0.1 * (i % 7)));
+    }
+    View* hit = nullptr;
+    for (auto _ : state) {
+        hit = window.hitTest({ 200, 400 });
+        benchmark::DoNotOptimize(hit);
+    }
+    if (hit != bottom)
+        state.SkipWithError("wrong view hit");
+}
+BENCHMARK(BM_HitTest1000SiblingsWorstCase)->Unit(benchmark::kMicrosecond);
+
 void BM_AnimationTick50(benchmark::State& state)
 {
     platform::VirtualTime time;

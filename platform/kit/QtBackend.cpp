@@ -1,6 +1,7 @@
 // The kit's Qt backend: fonts, text layout, bitmaps, the Painter over QPainter (bitmap, PDF page)
 // and the desktop window. Qt appears in this file only; the kit's headers stay plain C++.
 
+#include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Application.h"
@@ -27,6 +28,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPdfWriter>
 #include <QPixmap>
 #include <QPointF>
@@ -48,7 +50,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
 // ================================================================================================
@@ -387,6 +388,38 @@ long TextLayout::indexAt(Point p) const
     return -1;
 }
 
+Rect TextLayout::caretRect(size_t offset) const
+{
+    if (!m)
+        return {};
+    QByteArray utf8 = m->text.toUtf8();
+    int pos = int(QString::fromUtf8(utf8.left(qsizetype(std::min<size_t>(offset, size_t(utf8.size()))))).size());
+    const QTextLayout& layout = m->layoutFor(UserInterfaceStyle::Light);
+    if (layout.lineCount() == 0)
+        return { 0, 0, 0, m->options.font.lineHeight() };
+    QTextLine line = layout.lineForTextPosition(pos);
+    if (!line.isValid())
+        line = layout.lineAt(layout.lineCount() - 1);
+    return { line.cursorToX(pos), line.y(), 0, line.height() };
+}
+
+size_t TextLayout::caretIndexAt(Point p) const
+{
+    if (!m)
+        return 0;
+    const QTextLayout& layout = m->layoutFor(UserInterfaceStyle::Light);
+    if (layout.lineCount() == 0)
+        return 0;
+    int index = layout.lineCount() - 1;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        if (p.y < layout.lineAt(i).y() + layout.lineAt(i).height()) {
+            index = i;
+            break;
+        }
+    int pos = layout.lineAt(index).xToCursor(p.x, QTextLine::CursorBetweenCharacters);
+    return size_t(m->text.left(pos).toUtf8().size());
+}
+
 std::string TextLayout::linkAt(Point p) const
 {
     if (!m)
@@ -544,19 +577,6 @@ Rgba Image::pixel(int x, int y) const
 
 // Bundle and icons ----------------------------------------------------------------------------------
 
-std::string kitBundlePath()
-{
-    if (const char* env = std::getenv("LEXAFY_BUNDLE"); env && *env)
-        return env;
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n > 0) {
-        std::string exe(buf, size_t(n));
-        return exe.substr(0, exe.rfind('/')) + "/bundle";
-    }
-    return "bundle";
-}
-
 static std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -618,7 +638,8 @@ IconMap& IconMap::shared()
 {
     static IconMap* map = [] {
         auto* m = new IconMap;
-        m->loadFile(kitBundlePath() + "/icons/icons.json");
+        if (auto path = platform::Bundle::main().pathForResource("icons", "json", "icons"))
+            m->loadFile(path->string());
         return m;
     }();
     return *map;
@@ -688,8 +709,8 @@ Image Image::named(std::string_view name, double pointSize, double scale)
             result = glyphImage(QString::fromStdString(e->value), emoji, pointSize, scale, RenderingMode::Original);
         }
     } else {
-        std::string path = kitBundlePath() + "/images/" + std::string(name) + ".png";
-        result = Image::load(path, scale);
+        if (auto path = platform::Bundle::main().pathForResource(name, "png", "images"))
+            result = Image::load(path->string(), scale);
     }
     if (result.isNull())
         platform::log("Unknown image name: " + std::string(name));
@@ -962,8 +983,11 @@ void QtPainter::drawShadow(const Path& shape, const Color& c, double blurRadius,
     int margin = int(std::ceil(blurRadius * devScale)) + 2;
     QRectF mapped = device.map(path).boundingRect();
     QPointF whole(std::floor(mapped.x()), std::floor(mapped.y()));
-    ShadowKey key { path.boundingRect(), device.m11(), device.m12(), device.m21(), device.m22(), mapped.x() - whole.x(),
-        mapped.y() - whole.y(), toQt(rgba).rgba(), blurRadius, hashPath(path) };
+    // Sub-pixel positions in quarter pixels: a moving view reuses its shadow within an eighth of a
+    // pixel of where it was drawn, which a blur hides.
+    auto quarter = [](double f) { return std::round(f * 4) / 4; };
+    ShadowKey key { path.boundingRect(), device.m11(), device.m12(), device.m21(), device.m22(), quarter(mapped.x() - whole.x()),
+        quarter(mapped.y() - whole.y()), toQt(rgba).rgba(), blurRadius, hashPath(path) };
     auto& cache = shadowCache();
     auto it = std::find_if(cache.begin(), cache.end(), [&](const CachedShadow& s) { return s.key == key; });
     if (it == cache.end()) {
@@ -1298,6 +1322,13 @@ bool WindowHost::grabToPng(const std::string& path) const
     if (shot.isNull())
         return false;
     return shot.save(QString::fromStdString(path), "PNG");
+}
+
+UserInterfaceStyle WindowHost::desktopStyle()
+{
+    Application::ensure();
+    QColor window = QGuiApplication::palette().color(QPalette::Window);
+    return window.lightnessF() < 0.5 ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light;
 }
 
 void WindowHost::quit()

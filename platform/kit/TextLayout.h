@@ -37,6 +37,11 @@ public:
     long indexAt(Point p) const;
     // The link under `p`, or empty.
     std::string linkAt(Point p) const;
+    // The caret before byte offset `offset` of the shown text (clamped): a 0-wide rect as tall as
+    // its line.
+    Rect caretRect(size_t offset) const;
+    // The byte offset of the caret position nearest to `p`, between characters.
+    size_t caretIndexAt(Point p) const;
     // Baseline of the first line from the top.
     double firstBaseline() const;
 

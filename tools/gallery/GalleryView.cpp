@@ -96,28 +96,50 @@ GalleryView::GalleryView()
     buildSheet();
 }
 
+// The word card: its content follows its width.
+class WordCard final : public View {
+public:
+    WordCard()
+    {
+        setBackgroundColor(kCardBackground);
+        setCornerRadius(20);
+        setShadow({ Color::black(), 0.18, 14, { 0, 8 } });
+        setAccessibilityIdentifier("card");
+        m_kind = addSubview(makeLabel("NOMEN · TIERE", Font::system(12, FontWeight::Semibold), kAccent));
+        m_word = addSubview(makeLabel("der Hund", Font::system(36, FontWeight::Bold)));
+        m_translations = addSubview(makeLabel("собака · köpek · dog", Font::system(18), kSecondary));
+        m_example = addSubview(makeLabel("Der Hund schläft unter dem großen Küchentisch und träumt.", Font::italicSystem(14), kSecondary));
+        m_example->setNumberOfLines(2);
+        m_emoji = addSubview(makeIcon("cat_ic_animals", 52));
+        m_speaker = addSubview(makeIcon("ic_volume", 26, kAccent));
+    }
+    const char* className() const override { return "WordCard"; }
+
+    void layoutSubviews() override
+    {
+        double w = bounds().width();
+        m_kind->setFrame({ 22, 18, w - 110, 16 });
+        m_word->setFrame({ 22, 38, w - 90, 46 });
+        m_translations->setFrame({ 22, 84, w - 50, 24 });
+        m_example->setFrame({ 22, 114, w - 90, 36 });
+        m_emoji->setFrame({ w - 74, 16, 52, 52 });
+        m_speaker->setFrame({ w - 48, 120, 26, 26 });
+    }
+
+private:
+    Label* m_kind;
+    Label* m_word;
+    Label* m_translations;
+    Label* m_example;
+    ImageView* m_emoji;
+    ImageView* m_speaker;
+};
+
 void GalleryView::buildCard()
 {
-    auto card = std::make_unique<View>(Rect { 0, 0, 310, 164 });
-    card->setBackgroundColor(kCardBackground);
-    card->setCornerRadius(20);
-    card->setShadow({ Color::black(), 0.18, 14, { 0, 8 } });
-    card->setAccessibilityIdentifier("card");
+    std::unique_ptr<View> card = std::make_unique<WordCard>();
+    card->setFrame({ 0, 0, 310, 164 });
     card->setTransform(Transform::rotation(kCardTilt));
-
-    auto* kind = card->addSubview(makeLabel("NOMEN · TIERE", Font::system(12, FontWeight::Semibold), kAccent));
-    kind->setFrame({ 22, 18, 200, 16 });
-    auto* word = card->addSubview(makeLabel("der Hund", Font::system(36, FontWeight::Bold)));
-    word->setFrame({ 22, 38, 220, 46 });
-    auto* translations = card->addSubview(makeLabel("собака · köpek · dog", Font::system(18), kSecondary));
-    translations->setFrame({ 22, 84, 260, 24 });
-    auto* example = card->addSubview(makeLabel("Der Hund schläft unter dem großen Küchentisch und träumt.", Font::italicSystem(14), kSecondary));
-    example->setFrame({ 22, 114, 220, 36 });
-    example->setNumberOfLines(2);
-    auto* emoji = card->addSubview(makeIcon("cat_ic_animals", 52));
-    emoji->setFrame({ 236, 16, 52, 52 });
-    auto* speaker = card->addSubview(makeIcon("ic_volume", 26, kAccent));
-    speaker->setFrame({ 262, 120, 26, 26 });
 
     View* raw = card.get();
     auto* pan = card->addGesture(std::make_unique<PanGestureRecognizer>());
@@ -314,6 +336,7 @@ void GalleryView::layoutSubviews()
     m_subtitle->setFrame({ margin, y, width, 20 });
     y += 20 + 16;
     bool dragging = !m_card->gestureRecognizers().empty() && m_card->gestureRecognizers().front()->isActive();
+    m_card->setSize({ std::min(310.0, width), 164 });
     if (!dragging && !m_card->isAnimating())
         m_card->setCenter({ b.midX(), y + 82 });
     y += 164 + 18;
