@@ -137,8 +137,9 @@ constexpr std::array<std::string_view, 122> kPickableCategoryIcons{
     "cat_ic_weather", "cat_ic_anki", "cat_ic_lexafy", "cat_ic_csv",
 };
 
-// Interface images drawn from the icon font, plus the flags of the three native languages.
-constexpr std::array<std::string_view, 57> kInterfaceIcons{
+// Interface images drawn from the icon font, the flags of the three native languages and the start
+// screen's header logo.
+constexpr std::array<std::string_view, 58> kInterfaceIcons{
     "ic_about", "ic_add", "ic_add_square", "ic_anki", "ic_apple_logo_black", "ic_arrow_down",
     "ic_arrow_left", "ic_back", "ic_backup", "ic_backup_to_file", "ic_cancel", "ic_car", "ic_check",
     "ic_copy", "ic_csv", "ic_delete", "ic_edit", "ic_eye_filled", "ic_google_drive", "ic_google_logo",
@@ -148,7 +149,7 @@ constexpr std::array<std::string_view, 57> kInterfaceIcons{
     "ic_rate_app", "ic_repeat_words", "ic_report_mistake", "ic_reset", "ic_restore",
     "ic_restore_from_file", "ic_review_words", "ic_select_picture", "ic_selection_filled", "ic_settings",
     "ic_settings_filled", "ic_share", "ic_show_picture_filled", "ic_support", "ic_tts", "ic_undo",
-    "ic_vocabulary_filled", "ic_flag_rus", "ic_flag_eng", "ic_flag_tur",
+    "ic_vocabulary_filled", "ic_flag_rus", "ic_flag_eng", "ic_flag_tur", "header_logo",
 };
 
 constexpr std::array<std::string_view, 8> kNameLanguages{"rus", "eng", "tur", "spa", "por", "ita", "fra", "ukr"};
