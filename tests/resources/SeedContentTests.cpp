@@ -137,8 +137,9 @@ constexpr std::array<std::string_view, 122> kPickableCategoryIcons{
     "cat_ic_weather", "cat_ic_anki", "cat_ic_lexafy", "cat_ic_csv",
 };
 
-// Interface images drawn from the icon font, plus the flags of the three native languages.
-constexpr std::array<std::string_view, 57> kInterfaceIcons{
+// Interface images drawn from the icon font, the flags of the three native languages and the start
+// screen's header logo.
+constexpr std::array<std::string_view, 58> kInterfaceIcons{
     "ic_about", "ic_add", "ic_add_square", "ic_anki", "ic_apple_logo_black", "ic_arrow_down",
     "ic_arrow_left", "ic_back", "ic_backup", "ic_backup_to_file", "ic_cancel", "ic_car", "ic_check",
     "ic_copy", "ic_csv", "ic_delete", "ic_edit", "ic_eye_filled", "ic_google_drive", "ic_google_logo",
@@ -148,7 +149,7 @@ constexpr std::array<std::string_view, 57> kInterfaceIcons{
     "ic_rate_app", "ic_repeat_words", "ic_report_mistake", "ic_reset", "ic_restore",
     "ic_restore_from_file", "ic_review_words", "ic_select_picture", "ic_selection_filled", "ic_settings",
     "ic_settings_filled", "ic_share", "ic_show_picture_filled", "ic_support", "ic_tts", "ic_undo",
-    "ic_vocabulary_filled", "ic_flag_rus", "ic_flag_eng", "ic_flag_tur",
+    "ic_vocabulary_filled", "ic_flag_rus", "ic_flag_eng", "ic_flag_tur", "header_logo",
 };
 
 constexpr std::array<std::string_view, 8> kNameLanguages{"rus", "eng", "tur", "spa", "por", "ita", "fra", "ukr"};
@@ -171,6 +172,48 @@ bool isNonEmptyString(const json& object, const char* key)
 {
     auto it = object.find(key);
     return it != object.end() && it->is_string() && !it->get<std::string>().empty();
+}
+
+// True when every character of the transcription is one that IPA for German uses: Latin letters,
+// IPA letters, length and stress marks, combining diacritics, spaces and commas. Look-alike letters
+// from other scripts (a Cyrillic schwa, say) slip through review and break search and speech.
+bool isIpaText(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        char32_t codePoint = 0;
+        size_t length = 0;
+        if (lead < 0x80) {
+            codePoint = lead;
+            length = 1;
+        } else if ((lead & 0xE0) == 0xC0) {
+            codePoint = lead & 0x1F;
+            length = 2;
+        } else if ((lead & 0xF0) == 0xE0) {
+            codePoint = lead & 0x0F;
+            length = 3;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        i += length;
+        const bool allowed = (codePoint >= U'a' && codePoint <= U'z') || codePoint == U' ' || codePoint == U','
+            || (codePoint >= 0xE0 && codePoint <= 0xFF) // Latin-1 letters: ã ç ø
+            || (codePoint >= 0x100 && codePoint <= 0x17F) // Latin Extended-A: ŋ œ
+            || (codePoint >= 0x250 && codePoint <= 0x2AF) // IPA letters
+            || (codePoint >= 0x2B0 && codePoint <= 0x2FF) // stress and length marks
+            || (codePoint >= 0x300 && codePoint <= 0x36F); // combining diacritics
+        if (!allowed)
+            return false;
+    }
+    return true;
 }
 
 // Problems of one word row; empty when the row is well formed.
@@ -196,6 +239,8 @@ std::vector<std::string> wordRowProblems(const json& row)
         problems.push_back("empty transcription");
     else if (row["transcription"].get<std::string>().find_first_of("/[]") != std::string::npos)
         problems.push_back("transcription with delimiters");
+    else if (!isIpaText(row["transcription"].get<std::string>()))
+        problems.push_back("transcription with non-IPA characters");
     auto examples = row.find("examples");
     if (examples == row.end() || !examples->is_array()) {
         problems.push_back("examples are not an array");
@@ -285,6 +330,8 @@ TEST(SeedContentTests, FaultyWordRowsAreReported)
         {"/transcription", "", "empty transcription"},
         {"/transcription", "/hʊnt/", "transcription with delimiters"},
         {"/transcription", "[hʊnt]", "transcription with delimiters"},
+        {"/transcription", "hʊnt.", "transcription with non-IPA characters"},
+        {"/transcription", "ˈkantslәʁɪn", "transcription with non-IPA characters"}, // Cyrillic schwa
         {"/examples", json::object(), "examples are not an array"},
         {"/examples/0/eng", "", "malformed example"},
         {"/examples/0", "Der Hund bellt.", "malformed example"},
