@@ -71,8 +71,10 @@ std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::stri
         folder /= sub;
     }
     std::string file(name);
-    if (!type.empty() && !file.ends_with("." + std::string(type)))
-        file += "." + std::string(type);
+    std::string suffix = ".";
+    suffix += type;
+    if (!type.empty() && !file.ends_with(suffix))
+        file += suffix;
     fs::path path = folder / file;
     if (!files::exists(path))
         return std::nullopt;
@@ -85,7 +87,8 @@ std::vector<fs::path> Bundle::pathsForResources(std::string_view type, std::stri
     if (m_root.empty())
         return out;
     const fs::path folder = subdirectory.empty() ? m_root : m_root / subdirectory;
-    const std::string suffix = "." + std::string(type);
+    std::string suffix = ".";
+    suffix += type;
     for (const auto& name : files::list(folder))
         if (type.empty() || (name.size() > suffix.size() && name.ends_with(suffix)))
             out.push_back(folder / name);
@@ -110,9 +113,20 @@ std::optional<std::string> Bundle::text(std::string_view name, std::string_view 
 
 static std::string describe(const fs::path& root, std::string_view name, std::string_view type, std::string_view subdirectory)
 {
-    std::string what = subdirectory.empty() ? std::string() : std::string(subdirectory) + "/";
-    what += std::string(name) + (type.empty() ? "" : "." + std::string(type));
-    return "the resource \"" + what + "\" is missing from the application bundle (" + (root.empty() ? std::string("no bundle folder found; set LEXAFY_BUNDLE") : root.string()) + ")";
+    std::string out = "the resource \"";
+    if (!subdirectory.empty()) {
+        out += subdirectory;
+        out += '/';
+    }
+    out += name;
+    if (!type.empty()) {
+        out += '.';
+        out += type;
+    }
+    out += "\" is missing from the application bundle (";
+    out += root.empty() ? std::string("no bundle folder found; set LEXAFY_BUNDLE") : root.string();
+    out += ')';
+    return out;
 }
 
 fs::path Bundle::requiredPath(std::string_view name, std::string_view type, std::string_view subdirectory) const
