@@ -16,16 +16,26 @@ public:
         m_state->value = std::move(initial);
     }
 
+    // Each emission keeps the subject's state alive: a handler may destroy this handle.
     void onNext(const T& value) const
     {
-        std::lock_guard lock(m_state->emitMutex);
-        if (m_state->stopped)
+        const auto state = m_state;
+        std::lock_guard lock(state->emitMutex);
+        if (state->stopped)
             return;
-        m_state->value = value;
-        m_state->emitNext(value);
+        state->value = value;
+        state->emitNext(value);
     }
-    void onError(const Error& error) const { m_state->terminate(error); }
-    void onCompleted() const { m_state->terminate(std::nullopt); }
+    void onError(const Error& error) const
+    {
+        const auto state = m_state;
+        state->terminate(error);
+    }
+    void onCompleted() const
+    {
+        const auto state = m_state;
+        state->terminate(std::nullopt);
+    }
 
     // The latest value (still readable after a terminal event).
     T value() const

@@ -140,7 +140,7 @@ public:
     Observable<T> asObservable() const { return m_observable; }
     Completable asCompletable() const { return m_observable.ignoreElements(); }
 
-    Disposable subscribe(std::function<void(const T&)> onSuccess, std::function<void(const Error&)> onError = {},
+    Disposable subscribe(std::function<void(const T&)> onSuccess = {}, std::function<void(const Error&)> onError = {},
         std::function<void()> onCompleted = {}) const
     {
         // A value ends the Maybe: onCompleted runs only when it finishes empty.

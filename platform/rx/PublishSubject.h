@@ -37,14 +37,24 @@ public:
     {
     }
 
+    // Each emission keeps the subject's state alive: a handler may destroy this handle.
     void onNext(const T& value) const
     {
-        std::lock_guard lock(m_state->emitMutex);
-        if (!m_state->stopped)
-            m_state->emitNext(value);
+        const auto state = m_state;
+        std::lock_guard lock(state->emitMutex);
+        if (!state->stopped)
+            state->emitNext(value);
     }
-    void onError(const Error& error) const { m_state->terminate(error); }
-    void onCompleted() const { m_state->terminate(std::nullopt); }
+    void onError(const Error& error) const
+    {
+        const auto state = m_state;
+        state->terminate(error);
+    }
+    void onCompleted() const
+    {
+        const auto state = m_state;
+        state->terminate(std::nullopt);
+    }
 
     bool hasObservers() const { return !m_state->isEmpty(); }
     bool isStopped() const

@@ -128,7 +128,7 @@ public:
     Completable asCompletable() const { return m_observable.ignoreElements(); }
     Maybe<T> asMaybe() const;
 
-    Disposable subscribe(std::function<void(const T&)> onSuccess, std::function<void(const Error&)> onError = {}) const
+    Disposable subscribe(std::function<void(const T&)> onSuccess = {}, std::function<void(const Error&)> onError = {}) const
     {
         return m_observable.subscribe(std::move(onSuccess), std::move(onError));
     }

@@ -1,19 +1,24 @@
 #include "platform/rx/TestScheduler.h"
 
+#include "platform/base/TaskQueue.h"
+
 namespace rx {
 
 TestScheduler::TestScheduler(Background background)
     : m_start(m_time.clock().monotonic())
-    , m_replacedBackground(background == Background::OnMainLoop)
 {
-    if (m_replacedBackground)
+    if (background == Background::OnMainLoop) {
         schedulers::setBackground(schedulers::main());
+    } else {
+        m_pool = std::make_unique<platform::BackgroundPool>(4, "rx-test-pool", m_time.clock());
+        schedulers::setBackground(schedulers::on(*m_pool));
+    }
 }
 
 TestScheduler::~TestScheduler()
 {
-    if (m_replacedBackground)
-        schedulers::setBackground(nullptr);
+    schedulers::setBackground(nullptr);
+    m_pool.reset();
 }
 
 TimePoint TestScheduler::now() const

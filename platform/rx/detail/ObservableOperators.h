@@ -1,7 +1,8 @@
 #pragma once
 
-// Out-of-class definitions of Observable's operators. Included by Observable.h only.
+// Out-of-class definitions of Observable's operators, included at the end of Observable.h.
 
+#include "platform/rx/Observable.h"
 #include "platform/rx/detail/SubjectCore.h"
 
 

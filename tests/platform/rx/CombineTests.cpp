@@ -108,6 +108,7 @@ TEST(RxCombine, ZipPairsValuesInOrder)
 
 TEST(RxCombine, ZipOfSingles)
 {
+    static_assert(std::is_same_v<decltype(zip(Single<int>::just(1), Single<bool>::just(true))), Single<std::tuple<int, bool>>>);
     TestObserver<std::tuple<int, std::string>> observer(zip(Single<int>::just(1), Single<std::string>::just("one")));
     EXPECT_EQ(observer.values, (std::vector<std::tuple<int, std::string>> { { 1, "one" } }));
     EXPECT_TRUE(observer.completed);

@@ -521,3 +521,29 @@ TEST(RxDisposal, ReleasingTheLastReferenceFromACallbackThatOwnsTheSubscription)
     subject.onCompleted(); // ends the subscription, drops the callback, destroys the holder and its bag
     EXPECT_TRUE(weak.expired());
 }
+
+TEST(RxCreate, EmittersOfEachKind)
+{
+    TestObserver<int> maybeValue(Maybe<int>::create([](MaybeEmitter<int> e) { e.onSuccess(1); }));
+    TestObserver<int> maybeEmpty(Maybe<int>::create([](MaybeEmitter<int> e) { e.onCompleted(); }));
+    EXPECT_EQ(maybeValue.values, (std::vector<int> { 1 }));
+    EXPECT_TRUE(maybeEmpty.values.empty());
+    EXPECT_TRUE(maybeEmpty.completed);
+
+    int runs = 0;
+    auto completable = Completable::create([&](CompletableEmitter e) {
+        ++runs;
+        e.onCompleted();
+        e.onError(Error("ignored after completion"));
+    });
+    TestObserver<Unit> first(completable);
+    TestObserver<Unit> second(completable);
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(second.completed);
+    EXPECT_FALSE(second.error);
+
+    // Fire and forget: no callbacks at all.
+    int fired = 0;
+    Single<int>::fromCallable([&] { return ++fired; }).subscribe();
+    EXPECT_EQ(fired, 1);
+}

@@ -81,3 +81,18 @@ TEST(RxSchedulers, TestSchedulerRunsBackgroundWorkOnTheVirtualLoop)
     EXPECT_EQ(observer.values, (std::vector<int> { 1 }));
     EXPECT_EQ(ranOn, testThread);
 }
+
+TEST(RxSchedulers, ATestWithItsOwnVirtualTimeCanKeepBackgroundWorkOnItsLoop)
+{
+    platform::VirtualTime time;
+    BackgroundOnMainLoop background;
+    std::vector<int> got;
+    DisposeBag bag;
+    bag += Single<int>::just(7)
+               .subscribeOn(schedulers::background())
+               .timeout(platform::seconds(2), schedulers::background())
+               .observeOn(schedulers::main())
+               .subscribe([&](int v) { got.push_back(v); });
+    time.runUntilIdle();
+    EXPECT_EQ(got, (std::vector<int> { 7 }));
+}

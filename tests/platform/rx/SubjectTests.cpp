@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,4 +96,20 @@ TEST(RxSubjects, SubjectAsObserverForwardsAStream)
     BehaviorSubject<int> subject(0);
     Observable<int>::from({ 1, 2 }).subscribe(subject.asObserver());
     EXPECT_EQ(subject.value(), 2);
+}
+
+TEST(RxSubjects, AHandlerMayDestroyTheSubjectDuringDelivery)
+{
+    auto subject = std::make_unique<BehaviorSubject<int>>(0);
+    std::vector<int> got;
+    DisposeBag bag;
+    bag += subject->subscribe([&](int v) {
+        got.push_back(v);
+        if (v == 1)
+            subject.reset();
+    });
+    bag += subject->subscribe([&](int v) { got.push_back(v * 10); });
+    subject->onNext(1);
+    EXPECT_EQ(subject, nullptr);
+    EXPECT_EQ(got, (std::vector<int> { 0, 0, 1, 10 }));
 }
