@@ -108,7 +108,12 @@ void VirtualClock::setWall(double unixSeconds)
 }
 
 namespace {
-SystemClock g_systemClock;
+// Never destroyed: pool threads may still read the clock while the process exits.
+SystemClock& systemClockInstance()
+{
+    static SystemClock* instance = new SystemClock;
+    return *instance;
+}
 std::atomic<Clock*> g_clock { nullptr };
 std::atomic<uint64_t> g_clockEpoch { 0 };
 }
@@ -116,7 +121,7 @@ std::atomic<uint64_t> g_clockEpoch { 0 };
 Clock& currentClock()
 {
     Clock* c = g_clock.load(std::memory_order_acquire);
-    return c ? *c : g_systemClock;
+    return c ? *c : systemClockInstance();
 }
 
 uint64_t currentClockEpoch()
