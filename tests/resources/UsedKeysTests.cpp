@@ -1,0 +1,64 @@
+// Every text key the code looks up by a literal exists in the three full interface languages.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSource = LEXAFY_SOURCE_DIR;
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::set<std::string> keysLookedUpInCode()
+{
+    static const std::regex lookup(R"re(localized(?:Format|Array)?\(\s*"([A-Za-z0-9_]+)")re");
+    std::set<std::string> keys;
+    for (const char* folder : { "core", "learning", "persistence", "ui", "shell", "study", "words", "categories",
+             "transfer", "account", "settings", "stats", "app" }) {
+        if (!fs::exists(kSource / folder))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
+            const auto ext = entry.path().extension();
+            if (ext != ".cpp" && ext != ".h")
+                continue;
+            const auto text = readFile(entry.path());
+            for (std::sregex_iterator it(text.begin(), text.end(), lookup), end; it != end; ++it)
+                keys.insert((*it)[1].str());
+        }
+    }
+    return keys;
+}
+
+// An array is stored as key + "_count" and key + "_0" onward.
+bool hasKey(const nlohmann::json& table, const std::string& key)
+{
+    return table.contains(key) || table.contains(key + "_count");
+}
+
+} // namespace
+
+TEST(UsedKeys, EveryLiteralLookupExistsInEnglishRussianAndTurkish)
+{
+    const auto keys = keysLookedUpInCode();
+    for (const char* folder : { "en.lproj", "ru.lproj", "tr.lproj" }) {
+        const auto path = kSource / "resources" / "strings" / folder / "Localizable.json";
+        ASSERT_TRUE(fs::exists(path)) << path;
+        const auto table = nlohmann::json::parse(readFile(path));
+        for (const auto& key : keys)
+            EXPECT_TRUE(hasKey(table, key)) << "missing \"" << key << "\" in " << folder;
+    }
+}
