@@ -1,4 +1,5 @@
 #include "platform/base/RunLoop.h"
+#include "platform/base/TimedTask_p.h"
 
 #include <cassert>
 #include <condition_variable>
@@ -9,31 +10,10 @@
 
 namespace platform {
 
-namespace {
-
-struct Entry {
-    TimePoint due;
-    uint64_t sequence;
-    Duration interval; // zero for one-shot tasks
-    std::shared_ptr<std::atomic<bool>> cancelled;
-    std::shared_ptr<Task> task;
-};
-
-struct Later {
-    bool operator()(const Entry& a, const Entry& b) const
-    {
-        if (a.due != b.due)
-            return a.due > b.due;
-        return a.sequence > b.sequence;
-    }
-};
-
-} // namespace
-
 struct RunLoop::Impl {
     mutable std::mutex mutex;
     std::condition_variable changed;
-    std::priority_queue<Entry, std::vector<Entry>, Later> queue;
+    detail::TimedTaskHeap queue;
     uint64_t nextSequence = 0;
     std::thread::id thread = std::this_thread::get_id();
     std::function<void()> wakeup;
@@ -54,7 +34,7 @@ static Cancellable schedule(RunLoop::Impl& m, TimePoint due, Duration interval, 
     std::function<void()> wakeup;
     {
         std::lock_guard lock(m.mutex);
-        m.queue.push(Entry { due, m.nextSequence++, interval, flag, std::make_shared<Task>(std::move(task)) });
+        m.queue.push(detail::TimedTask { due, m.nextSequence++, interval, interval, flag, std::make_shared<Task>(std::move(task)) });
         wakeup = m.wakeup;
     }
     m.changed.notify_all();
@@ -95,25 +75,25 @@ void RunLoop::bindToCurrentThread()
 }
 
 // Takes the earliest task if it is due at or before `limit`.
-static std::optional<Entry> takeDue(RunLoop::Impl& m, TimePoint limit)
+static std::optional<detail::TimedTask> takeDue(RunLoop::Impl& m, TimePoint limit)
 {
     std::lock_guard lock(m.mutex);
     while (!m.queue.empty()) {
-        const Entry& top = m.queue.top();
+        const detail::TimedTask& top = m.queue.top();
         if (top.cancelled->load(std::memory_order_acquire)) {
             m.queue.pop();
             continue;
         }
         if (top.due > limit)
             return std::nullopt;
-        Entry e = top;
+        detail::TimedTask e = top;
         m.queue.pop();
         return e;
     }
     return std::nullopt;
 }
 
-static void runEntry(RunLoop::Impl& m, Entry& e)
+static void runEntry(RunLoop::Impl& m, detail::TimedTask& e)
 {
     (*e.task)();
     if (e.interval.count() > 0 && !e.cancelled->load(std::memory_order_acquire)) {

@@ -1,6 +1,7 @@
 #include "platform/base/TaskQueue.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/TimedTask_p.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -17,24 +18,6 @@ namespace platform {
 
 namespace {
 
-struct Entry {
-    TimePoint due;
-    uint64_t sequence;
-    Duration interval; // zero for one-shot tasks
-    Duration delay;    // as asked for (the interval for repeating tasks)
-    std::shared_ptr<std::atomic<bool>> cancelled;
-    std::shared_ptr<Task> task;
-};
-
-struct Later {
-    bool operator()(const Entry& a, const Entry& b) const
-    {
-        if (a.due != b.due)
-            return a.due > b.due;
-        return a.sequence > b.sequence;
-    }
-};
-
 thread_local const ThreadExecutor::Impl* t_current = nullptr;
 
 } // namespace
@@ -44,7 +27,7 @@ struct ThreadExecutor::Impl {
     Clock* fixedClock = nullptr;
     std::mutex mutex;
     std::condition_variable changed;
-    std::priority_queue<Entry, std::vector<Entry>, Later> queue;
+    detail::TimedTaskHeap queue;
     uint64_t nextSequence = 0;
     bool stopping = false;
     std::vector<std::thread> threads;
@@ -65,7 +48,7 @@ struct ThreadExecutor::Impl {
             return;
         clockEpoch = epoch;
         const TimePoint now = currentClock().monotonic();
-        std::vector<Entry> pending;
+        std::vector<detail::TimedTask> pending;
         while (!queue.empty()) {
             pending.push_back(queue.top());
             queue.pop();
@@ -84,7 +67,7 @@ struct ThreadExecutor::Impl {
                 return false;
             followClockChangeLocked();
             const TimePoint due = clock().monotonic() + delay;
-            queue.push(Entry { due, nextSequence++, interval, delay, flag, std::make_shared<Task>(std::move(task)) });
+            queue.push(detail::TimedTask { due, nextSequence++, interval, delay, flag, std::make_shared<Task>(std::move(task)) });
         }
         changed.notify_one();
         return true;
@@ -114,7 +97,7 @@ struct ThreadExecutor::Impl {
             Clock& c = clock();
             const TimePoint now = c.monotonic();
             if (!queue.empty() && queue.top().due <= now) {
-                Entry e = queue.top();
+                detail::TimedTask e = queue.top();
                 queue.pop();
                 const uint64_t takenEpoch = clockEpoch;
                 lock.unlock();
@@ -140,7 +123,7 @@ struct ThreadExecutor::Impl {
         t_current = nullptr;
     }
 
-    void run(Entry& e)
+    void run(detail::TimedTask& e)
     {
         try {
             (*e.task)();
