@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/kit/DeviceProfile.h"
+#include "platform/kit/Image.h"
+#include "platform/kit/Touch.h"
+#include "platform/kit/View.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace platform::kit {
+
+class GestureRecognizer;
+
+// The root of a view tree: the screen of a device profile. It owns the tree, delivers touches to
+// views and their gesture recognisers, keeps the first responder and the keyboard frame, resolves
+// light/dark and tells its host (a desktop window or nothing, offscreen) when to redraw.
+// Main thread.
+class Window : public View {
+public:
+    explicit Window(DeviceProfile profile = DeviceProfile::defaultProfile());
+    ~Window() override;
+    const char* className() const override { return "Window"; }
+
+    const DeviceProfile& profile() const { return m_profile; }
+    void setProfile(DeviceProfile profile);
+    EdgeInsets windowSafeAreaInsets() const;
+    // Extra insets added to the device's safe area (a hidden system bar, for example).
+    void setAdditionalSafeAreaInsets(const EdgeInsets& e);
+
+    // The style a window follows when it has no override: the system's.
+    UserInterfaceStyle systemStyle() const { return m_systemStyle; }
+    void setSystemStyle(UserInterfaceStyle s);
+
+    // The window the app shows (the last one made key).
+    static Window* keyWindow();
+    void makeKey();
+
+    // Keyboard: the frame it covers in window coordinates; empty when hidden. Observers hear
+    // will-show / will-hide with the end frame.
+    Rect keyboardFrame() const { return m_keyboardFrame; }
+    void showKeyboard();
+    void hideKeyboard();
+    int addKeyboardObserver(std::function<void(bool willShow, Rect endFrame)> observer);
+    void removeKeyboardObserver(int id);
+
+    View* firstResponder() const { return m_firstResponder; }
+
+    // Input -------------------------------------------------------------------------------------------
+    // One finger: began / moved / ended / cancelled at a window point. Time is the run loop's clock.
+    void sendTouch(TouchPhase phase, Point windowPoint);
+    void sendScroll(Point windowPoint, Point delta);
+    void sendText(const std::string& text);
+    void sendKey(const std::string& key); // "Backspace", "Return", "Escape", ...
+    bool isTouching() const { return m_touch != nullptr; }
+
+    // Rendering ---------------------------------------------------------------------------------------
+    // Host hook: called (once per batch) when something needs drawing.
+    void setRedrawRequest(std::function<void()> request) { m_redrawRequest = std::move(request); }
+    void requestRedraw();
+    void invalidateAll();
+    // Lays out, then draws what changed since the last frame (everything when `full`) at the
+    // painter's current transform (points → device). Returns the device rect that was redrawn.
+    Rect renderFrame(Painter& painter, double scale, bool full);
+    // Lays out and draws the whole window into a new image at `scale` (the profile's when 0).
+    Image snapshot(double scale = 0);
+    bool snapshotToPng(const std::string& path, double scale = 0);
+    // Number of frames rendered (tests, benchmarks).
+    int frameCount() const { return m_frames; }
+
+    // Called by views.
+    void viewWillBeRemoved(View* v);
+    void forgetRecognizer(GestureRecognizer* g);
+    void setFirstResponder(View* v);
+
+private:
+    void deliverTouch(TouchPhase phase);
+    void recognizerRecognized(GestureRecognizer& g);
+    void cancelViewTouches();
+
+    DeviceProfile m_profile;
+    EdgeInsets m_additionalInsets;
+    UserInterfaceStyle m_systemStyle = UserInterfaceStyle::Light;
+    Rect m_keyboardFrame;
+    std::map<int, std::function<void(bool, Rect)>> m_keyboardObservers;
+    int m_nextObserverId = 1;
+    View* m_firstResponder = nullptr;
+
+    std::unique_ptr<Touch> m_touch;
+    std::vector<GestureRecognizer*> m_recognizers; // taking part in the current touch sequence
+    bool m_viewTouchesCancelled = false;
+    double m_lastTapTime = -1;
+    Point m_lastTapPoint;
+    int m_tapCount = 0;
+
+    std::function<void()> m_redrawRequest;
+    bool m_redrawPending = false;
+    bool m_fullRedraw = true;
+    Rect m_pendingDirty; // device rects of views removed since the last frame
+    int m_frames = 0;
+};
+
+} // namespace platform::kit

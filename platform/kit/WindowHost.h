@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform::kit {
+
+class Window;
+
+// Shows a Window on the desktop: a portrait window scaled to fit the screen, the mouse as one
+// finger, the wheel as scrolling, keys to the focused view. The main run loop runs inside the
+// desktop event loop; frames are drawn when something changed, about 60 a second while animating.
+// Main thread; the window must outlive the host.
+class WindowHost {
+public:
+    explicit WindowHost(Window& window, const char* title = "Lexafy");
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    void show();
+    // Runs the event loop until the window closes or quit() is called. Returns the exit code.
+    int exec();
+    static void quit();
+    // Writes what the desktop shows of the window to a PNG (a look at the real window).
+    bool grabToPng(const std::string& path) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+} // namespace platform::kit

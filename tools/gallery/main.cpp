@@ -1,0 +1,158 @@
+// The kit gallery: every kit element on one screen, in a desktop window or rendered to a PNG.
+//
+//   gallery [--device NAME] [--dark] [--screenshot FILE [--scale N]] [--window-shot FILE]
+
+#include "tools/gallery/GalleryView.h"
+
+#include "platform/base/RunLoop.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/Image.h"
+#include "platform/kit/Window.h"
+#include "platform/kit/WindowHost.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+using namespace platform::kit;
+
+namespace {
+
+// Icons the gallery shows; names the bundle's icon map already has keep their entries.
+const char* kGalleryIcons = R"({
+  "ic_close": {"material": "close"},
+  "ic_settings": {"material": "settings"},
+  "ic_check": {"material": "check_circle"},
+  "ic_heart": {"material": "favorite"},
+  "ic_book": {"material": "menu_book"},
+  "ic_star": {"material": "star"},
+  "ic_play": {"material": "play_arrow"},
+  "ic_volume": {"material": "volume_up"},
+  "ic_chevron": {"material": "chevron_right"},
+  "ic_translate": {"material": "translate"},
+  "ic_language": {"material": "language"},
+  "ic_public": {"material": "public"},
+  "cat_ic_animals": {"emoji": "🐶"},
+  "cat_ic_food": {"emoji": "🍎"},
+  "cat_ic_travel": {"emoji": "🚆"},
+  "cat_ic_home": {"emoji": "🏠"},
+  "cat_ic_sport": {"emoji": "⚽"},
+  "cat_ic_music": {"emoji": "🎵"}
+})";
+
+void loadIcons()
+{
+    IconMap gallery;
+    gallery.loadJson(kGalleryIcons);
+    IconMap& shared = IconMap::shared();
+    IconMap missing;
+    std::string json = "{";
+    // Only names the bundle lacks.
+    for (const char* name : { "ic_close", "ic_settings", "ic_check", "ic_heart", "ic_book", "ic_star", "ic_play", "ic_volume",
+             "ic_chevron", "ic_translate", "ic_language", "ic_public", "cat_ic_animals", "cat_ic_food", "cat_ic_travel",
+             "cat_ic_home", "cat_ic_sport", "cat_ic_music" }) {
+        if (shared.find(name))
+            continue;
+        const IconMap::Entry* e = gallery.find(name);
+        if (json.size() > 1)
+            json += ",";
+        json += std::string("\"") + name + "\":{\"" + (e->kind == IconMap::Entry::Kind::Material ? "material" : "emoji") + "\":\"" + e->value + "\"}";
+    }
+    json += "}";
+    shared.loadJson(json);
+}
+
+void usage()
+{
+    std::fprintf(stderr, "usage: gallery [--device NAME] [--dark] [--screenshot FILE [--scale N]] [--window-shot FILE]\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string screenshot;
+    std::string windowShot;
+    bool dark = false;
+    double scale = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--screenshot" && i + 1 < argc) {
+            screenshot = argv[++i];
+        } else if (arg == "--window-shot" && i + 1 < argc) {
+            windowShot = argv[++i];
+        } else if (arg == "--scale" && i + 1 < argc) {
+            scale = std::atof(argv[++i]);
+        } else if (arg == "--dark") {
+            dark = true;
+        } else if (arg == "--device" && i + 1 < argc) {
+            ++i;
+        } else if (arg.starts_with("--device=")) {
+        } else if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    std::string error;
+    auto profile = DeviceProfile::fromArguments(argc, argv, &error);
+    if (!profile) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+
+    if (!screenshot.empty()) {
+        // Offscreen, on virtual time: the entrance animations run to their end before the picture.
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        Application::ensure(argc, argv);
+        platform::VirtualTime time;
+        loadIcons();
+        Window window(*profile);
+        window.setSystemStyle(dark ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light);
+        auto* gallery = window.addSubview(std::make_unique<gallery::GalleryView>());
+        gallery->setFrame(window.bounds());
+        gallery->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        window.layoutIfNeeded();
+        gallery->playIntro();
+        time.advanceSeconds(2);
+        if (!window.snapshotToPng(screenshot, scale)) {
+            std::fprintf(stderr, "could not write %s\n", screenshot.c_str());
+            return 1;
+        }
+        return 0;
+    }
+
+    Application::ensure(argc, argv);
+    loadIcons();
+    Window window(*profile);
+    window.setSystemStyle(dark ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light);
+    auto* gallery = window.addSubview(std::make_unique<gallery::GalleryView>());
+    gallery->setFrame(window.bounds());
+    gallery->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    WindowHost host(window, "Lexafy Kit Gallery");
+    host.show();
+    gallery->playIntro();
+    if (!windowShot.empty()) {
+        // A scripted look at the real window: drag the card part way, photograph, let go, quit.
+        auto& loop = platform::mainLoop();
+        View* card = window.viewWithAccessibilityIdentifier("card");
+        Point start = card->center();
+        loop.postAfter(platform::seconds(1.0), [&window, start] { window.sendTouch(TouchPhase::Began, start); });
+        for (int i = 1; i <= 10; ++i)
+            loop.postAfter(platform::seconds(1.0 + 0.03 * i), [&window, start, i] {
+                window.sendTouch(TouchPhase::Moved, start + Point { 9.0 * i, 3.0 * i });
+            });
+        loop.postAfter(platform::seconds(1.8), [&host, &windowShot, &window, start] {
+            bool ok = host.grabToPng(windowShot);
+            std::fprintf(stderr, "window shot %s: %s (%d frames)\n", windowShot.c_str(), ok ? "written" : "failed", window.frameCount());
+            window.sendTouch(TouchPhase::Ended, start + Point { 90, 30 });
+        });
+        loop.postAfter(platform::seconds(2.6), [] { WindowHost::quit(); });
+    }
+    return host.exec();
+}
