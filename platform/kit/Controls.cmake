@@ -1,0 +1,6 @@
+# Scrolling, lists, text input, controls, view controllers and presentation.
+target_sources(lexafy_kit PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ScrollView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TableView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TableViewCell.cpp
+)
