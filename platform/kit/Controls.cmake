@@ -4,3 +4,9 @@ target_sources(lexafy_kit PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TableView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TableViewCell.cpp
 )
+target_sources(lexafy_kit PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ViewController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavigationController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TabBarController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Presentation.cpp
+)

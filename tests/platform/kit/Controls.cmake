@@ -3,5 +3,6 @@ lexafy_test(NAME kit_controls_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ScrollViewTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableViewTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ViewControllerTests.cpp
   DEPS lexafy_kit
 )
