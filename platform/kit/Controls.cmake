@@ -10,3 +10,7 @@ target_sources(lexafy_kit PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TabBarController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Presentation.cpp
 )
+target_sources(lexafy_kit PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Keyboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextInput.cpp
+)
