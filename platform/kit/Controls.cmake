@@ -14,3 +14,11 @@ target_sources(lexafy_kit PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Keyboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextInput.cpp
 )
+target_sources(lexafy_kit PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ValueControls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Indicators.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TimePicker.cpp
+)
+target_sources(lexafy_kit PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/AlertController.cpp
+)

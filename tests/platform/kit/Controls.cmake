@@ -5,5 +5,6 @@ lexafy_test(NAME kit_controls_tests
     ${CMAKE_CURRENT_LIST_DIR}/TableViewTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ViewControllerTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextInputTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ControlsTests.cpp
   DEPS lexafy_kit
 )
