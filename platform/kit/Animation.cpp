@@ -137,6 +137,22 @@ std::optional<AnimatableProperty> animatablePropertyFromKeyPath(std::string_view
     return std::nullopt;
 }
 
+void FrameTicker::start()
+{
+    if (isRunning())
+        return;
+    // The ticker cancels the timer when it stops or goes, so `this` is alive whenever it fires.
+    m_timer = mainLoop().repeat(Duration(16'666'667), [this] {
+        if (m_tick)
+            m_tick(animationNow());
+    });
+}
+
+void FrameTicker::stop()
+{
+    m_timer.cancel();
+}
+
 // Engine -----------------------------------------------------------------------------------------------
 
 struct AnimationEngine::State {
@@ -204,36 +220,36 @@ void AnimationGroup::memberEnded(bool ok)
 
 double ActiveAnimation::totalDuration() const
 {
-    double cycle = spec.duration * (spec.autoreverses ? 2 : 1);
-    if (std::isinf(spec.repeatCount))
+    double cycle = params.duration * (params.autoreverses ? 2 : 1);
+    if (std::isinf(params.repeatCount))
         return std::numeric_limits<double>::infinity();
-    return cycle * std::max(spec.repeatCount, 0.0);
+    return cycle * std::max(params.repeatCount, 0.0);
 }
 
 double ActiveAnimation::progress(double now) const
 {
     double elapsed = now - startTime;
-    if (elapsed <= 0 || spec.duration <= 0)
+    if (elapsed <= 0 || params.duration <= 0)
         return elapsed <= 0 ? 0 : 1;
     double total = totalDuration();
     double phase;
     if (elapsed >= total) {
-        phase = spec.autoreverses ? 0 : 1;
-        double cycles = spec.repeatCount;
-        if (!spec.autoreverses && cycles != std::floor(cycles))
+        phase = params.autoreverses ? 0 : 1;
+        double cycles = params.repeatCount;
+        if (!params.autoreverses && cycles != std::floor(cycles))
             phase = cycles - std::floor(cycles);
     } else {
-        double cycle = spec.duration * (spec.autoreverses ? 2 : 1);
+        double cycle = params.duration * (params.autoreverses ? 2 : 1);
         double local = std::fmod(elapsed, cycle);
-        phase = local / spec.duration;
+        phase = local / params.duration;
         if (phase > 1)
             phase = 2 - phase;
     }
-    switch (spec.kind) {
+    switch (params.kind) {
     case PropertyAnimation::Kind::Basic:
-        return applyCurve(spec.curve, phase);
+        return applyCurve(params.curve, phase);
     case PropertyAnimation::Kind::Spring:
-        return springProgress(phase * spec.duration, spec.duration, spec.damping, spec.initialVelocity);
+        return springProgress(phase * params.duration, params.duration, params.damping, params.initialVelocity);
     case PropertyAnimation::Kind::Keyframe:
         return phase;
     }
@@ -243,21 +259,21 @@ double ActiveAnimation::progress(double now) const
 double ActiveAnimation::value(double now, double model) const
 {
     double p = progress(now);
-    if (spec.kind == PropertyAnimation::Kind::Keyframe) {
-        const auto& v = spec.values;
+    if (params.kind == PropertyAnimation::Kind::Keyframe) {
+        const auto& v = params.values;
         if (v.empty())
             return model;
         if (v.size() == 1)
             return v[0];
         size_t n = v.size();
-        auto keyTime = [&](size_t i) { return spec.keyTimes.size() == n ? spec.keyTimes[i] : double(i) / double(n - 1); };
+        auto keyTime = [&](size_t i) { return params.keyTimes.size() == n ? params.keyTimes[i] : double(i) / double(n - 1); };
         if (p <= keyTime(0))
             return v[0];
         for (size_t i = 1; i < n; ++i) {
             double k0 = keyTime(i - 1), k1 = keyTime(i);
             if (p <= k1) {
                 double local = k1 > k0 ? (p - k0) / (k1 - k0) : 1;
-                return v[i - 1] + (v[i] - v[i - 1]) * applyCurve(spec.curve, local);
+                return v[i - 1] + (v[i] - v[i - 1]) * applyCurve(params.curve, local);
             }
         }
         return v[n - 1];
@@ -280,7 +296,7 @@ static bool matches(AnimatableProperty animated, AnimatableProperty asked)
 bool ViewAnimations::touches(AnimatableProperty p) const
 {
     for (const auto& a : list)
-        if (matches(a->spec.property, p))
+        if (matches(a->params.property, p))
             return true;
     return false;
 }
@@ -288,7 +304,7 @@ bool ViewAnimations::touches(AnimatableProperty p) const
 bool ViewAnimations::touchesTransform() const
 {
     for (const auto& a : list) {
-        switch (a->spec.property) {
+        switch (a->params.property) {
         case AnimatableProperty::TranslationX:
         case AnimatableProperty::TranslationY:
         case AnimatableProperty::ScaleX:
@@ -307,7 +323,7 @@ double ViewAnimations::value(AnimatableProperty p, double model, double now) con
 {
     double v = model;
     for (const auto& a : list)
-        if (!a->isColor && matches(a->spec.property, p))
+        if (!a->isColor && matches(a->params.property, p))
             v = a->value(now, model);
     return v;
 }
@@ -316,7 +332,7 @@ Color ViewAnimations::color(AnimatableProperty p, const Color& model, double now
 {
     Color c = model;
     for (const auto& a : list)
-        if (a->isColor && a->spec.property == p)
+        if (a->isColor && a->params.property == p)
             c = a->color(now);
     return c;
 }
@@ -352,8 +368,8 @@ void ViewAnimations::end(const std::shared_ptr<ActiveAnimation>& a, bool finishe
         AnimationEngine::shared().viewStoppedAnimating(view);
     if (keep->group)
         keep->group->memberEnded(finished);
-    if (keep->spec.completion) {
-        auto done = std::move(keep->spec.completion);
+    if (keep->params.completion) {
+        auto done = std::move(keep->params.completion);
         mainLoop().post([done = std::move(done), finished] { done(finished); });
     }
 }
@@ -408,7 +424,7 @@ void View::addAnimation(const std::string& key, PropertyAnimation animation)
     removeAnimation(key);
     ViewAnimations& state = ensureAnimationState();
     a->startTime = animationNow() + animation.delay;
-    a->spec = std::move(animation);
+    a->params = std::move(animation);
     state.add(std::move(a));
 }
 
@@ -488,7 +504,7 @@ void interruptBlockAnimations(View& view, AnimatableProperty p)
         return;
     std::vector<std::shared_ptr<ActiveAnimation>> victims;
     for (auto& a : state->list)
-        if (a->key.empty() && a->spec.property == p)
+        if (a->key.empty() && a->params.property == p)
             victims.push_back(a);
     for (auto& a : victims)
         state->end(a, false);
@@ -497,13 +513,13 @@ void interruptBlockAnimations(View& view, AnimatableProperty p)
 std::shared_ptr<ActiveAnimation> blockAnimation(const BlockContext& ctx, AnimatableProperty p)
 {
     auto a = std::make_shared<ActiveAnimation>();
-    a->spec.property = p;
-    a->spec.duration = ctx.options.duration;
-    a->spec.curve = ctx.options.curve;
+    a->params.property = p;
+    a->params.duration = ctx.options.duration;
+    a->params.curve = ctx.options.curve;
     if (ctx.spring) {
-        a->spec.kind = PropertyAnimation::Kind::Spring;
-        a->spec.damping = ctx.spring->dampingRatio;
-        a->spec.initialVelocity = ctx.spring->initialVelocity;
+        a->params.kind = PropertyAnimation::Kind::Spring;
+        a->params.damping = ctx.spring->dampingRatio;
+        a->params.initialVelocity = ctx.spring->initialVelocity;
     }
     a->startTime = animationNow() + ctx.options.delay;
     a->blocksInteraction = !ctx.options.allowUserInteraction;

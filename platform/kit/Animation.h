@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/RunLoop.h"
 #include "platform/kit/Color.h"
 #include "platform/kit/View.h"
 
@@ -81,6 +82,25 @@ void performWithoutAnimation(const std::function<void()>& changes);
 // A cross-dissolve: `view` fades from a snapshot of its old look to its new one over `duration`.
 void transitionCrossDissolve(View& view, double duration, const std::function<void()>& changes,
     AnimationCompletion completion = {});
+
+// Calls `tick` with the run loop's time in seconds about 60 times a second while running: for
+// motion computed frame by frame (a scroll view decelerating). Owned by its user; stops when it
+// goes, so the callback may capture its owner. Main thread.
+class FrameTicker {
+public:
+    explicit FrameTicker(std::function<void(double now)> tick) : m_tick(std::move(tick)) { }
+    ~FrameTicker() { stop(); }
+    FrameTicker(const FrameTicker&) = delete;
+    FrameTicker& operator=(const FrameTicker&) = delete;
+
+    void start();
+    void stop();
+    bool isRunning() const { return !m_timer.isCancelled(); }
+
+private:
+    std::function<void(double)> m_tick;
+    platform::Cancellable m_timer;
+};
 
 // Drives redraws while anything animates: about 60 ticks a second on the main run loop. Main thread.
 class AnimationEngine {

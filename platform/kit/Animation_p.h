@@ -22,7 +22,7 @@ struct AnimationGroup {
 
 struct ActiveAnimation {
     std::string key; // "" for block animations
-    PropertyAnimation spec;
+    PropertyAnimation params;
     bool isColor = false;
     double from = 0;
     double to = 0;

@@ -89,6 +89,6 @@ void AttributedText::applyAttributes(size_t start, size_t length, Fn apply)
 // decoded; white space collapses as browsers collapse it. Links keep only http, https and mailto
 // addresses. Nothing is ever loaded.
 AttributedText attributedTextFromHtml(std::string_view html, const Font& baseFont, const Color& color,
-    const Color& linkColor = Color::systemBlue());
+    const Color& linkColor = Color::defaultTint());
 
 } // namespace platform::kit

@@ -97,7 +97,7 @@ Color Button::currentTitleColor() const
         if (const StateValues* v = values(s); v && v->titleColor)
             return *v->titleColor;
     if (!isEnabled())
-        return Color::systemGray().withAlpha(0.6);
+        return Color::gray().withAlpha(0.6);
     return tintColor();
 }
 
@@ -153,7 +153,7 @@ void Button::draw(Painter& painter)
         Rect dest { std::round(x), content.midY() - s.height / 2, s.width, s.height };
         if (image.renderingMode() == RenderingMode::Template || image.renderingMode() == RenderingMode::Automatic) {
             // A system button tints its images.
-            Color tint = isEnabled() ? tintColor() : Color::systemGray().withAlpha(0.6);
+            Color tint = isEnabled() ? tintColor() : Color::gray().withAlpha(0.6);
             painter.drawImage(image, dest, image.renderingMode() == RenderingMode::Template ? &tint : nullptr);
         } else {
             painter.drawImage(image, dest);

@@ -43,11 +43,11 @@ public:
     static constexpr Color clear() { return {}; }
     static constexpr Color black() { return rgb(0, 0, 0); }
     static constexpr Color white() { return rgb(1, 1, 1); }
-    static constexpr Color systemBlue() { return dynamic(hex(0x007AFF), hex(0x0A84FF)); }
-    static constexpr Color label() { return dynamic(hex(0x000000), hex(0xFFFFFF)); }
-    static constexpr Color secondaryLabel() { return dynamic(hex(0x3C3C43, 0.6), hex(0xEBEBF5, 0.6)); }
-    static constexpr Color systemBackground() { return dynamic(hex(0xFFFFFF), hex(0x000000)); }
-    static constexpr Color systemGray() { return hex(0x8E8E93); }
+    static constexpr Color defaultTint() { return dynamic(hex(0x007AFF), hex(0x0A84FF)); }
+    static constexpr Color primaryText() { return dynamic(hex(0x000000), hex(0xFFFFFF)); }
+    static constexpr Color secondaryText() { return dynamic(hex(0x3C3C43, 0.6), hex(0xEBEBF5, 0.6)); }
+    static constexpr Color background() { return dynamic(hex(0xFFFFFF), hex(0x000000)); }
+    static constexpr Color gray() { return hex(0x8E8E93); }
 
     constexpr Rgba resolved(UserInterfaceStyle style) const { return style == UserInterfaceStyle::Dark ? m_dark : m_light; }
     constexpr Rgba light() const { return m_light; }

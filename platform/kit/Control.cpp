@@ -47,7 +47,10 @@ void Control::sendEvent(ControlEvent event)
     for (const Entry& e : m_handlers)
         if (e.event == event)
             snapshot.push_back(e);
+    std::weak_ptr<bool> alive = m_alive;
     for (const Entry& e : snapshot) {
+        if (alive.expired())
+            return; // a handler destroyed the control
         // A handler may have removed a later one.
         bool still = std::any_of(m_handlers.begin(), m_handlers.end(), [&](const Entry& x) { return x.id == e.id; });
         if (still)

@@ -3,6 +3,7 @@
 #include "platform/kit/View.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace platform::kit {
@@ -35,8 +36,8 @@ public:
     // Returns an id for removeHandler.
     int addHandler(ControlEvent event, Handler handler);
     void removeHandler(int id);
-    // Calls the handlers of `event` (re-entrant: a handler may remove handlers or the control's
-    // subtree; the control itself must stay alive until the call returns).
+    // Calls the handlers of `event`. Re-entrant: a handler may remove handlers, or remove and
+    // destroy the control itself (the remaining handlers are then skipped).
     void sendEvent(ControlEvent event);
     // Shorthand for TouchUpInside.
     int onTap(std::function<void()> fn)
@@ -67,6 +68,7 @@ private:
     bool m_highlighted = false;
     bool m_selected = false;
     bool m_tracking = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace platform::kit

@@ -73,17 +73,20 @@ bool GestureRecognizer::tryBegin(GestureState s)
     m_state = s;
     if (onRecognize)
         onRecognize(*this);
-    // The competition may have cancelled us (it never does for the winner); report the state.
-    if (m_action)
-        m_action(*this);
+    // A copy: the action may remove the view, and with it this recogniser.
+    if (Action action = m_action)
+        action(*this);
     return true;
 }
 
 void GestureRecognizer::setState(GestureState s)
 {
     m_state = s;
-    if (m_action && s != GestureState::Failed && s != GestureState::Possible)
-        m_action(*this);
+    if (s == GestureState::Failed || s == GestureState::Possible)
+        return;
+    // A copy: the action may remove the view, and with it this recogniser.
+    if (Action action = m_action)
+        action(*this);
 }
 
 // Tap ------------------------------------------------------------------------------------------------------

@@ -16,7 +16,8 @@ namespace platform::kit {
 enum class RenderingMode { Automatic, Original, Template };
 
 // An immutable bitmap with a scale (pixels per point). A null Image has no pixels. Copies share
-// the pixels. Created and used on the main thread (decoding may run anywhere).
+// the pixels. Created and used on the main thread (decoding may run on any thread once the
+// Application exists).
 class Image {
 public:
     Image() = default;
@@ -78,8 +79,5 @@ public:
 private:
     std::vector<std::pair<std::string, Entry>> m_entries;
 };
-
-// The resource bundle folder: $LEXAFY_BUNDLE, else "bundle" beside the executable.
-std::string kitBundlePath();
 
 } // namespace platform::kit

@@ -51,7 +51,7 @@ private:
 
     AttributedText m_text;
     Font m_font = Font::system(17);
-    Color m_color = Color::label();
+    Color m_color = Color::primaryText();
     int m_lines = 1;
     TextAlignment m_alignment = TextAlignment::Natural;
     LineBreakMode m_lineBreak = LineBreakMode::TruncateTail;

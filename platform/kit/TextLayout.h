@@ -16,7 +16,7 @@ struct TextLayoutOptions {
     TextAlignment alignment = TextAlignment::Natural;
     double lineSpacing = 0; // extra points between lines
     Font font = Font::system(17);       // for runs without a font
-    Color color = Color::label();       // for runs without a colour
+    Color color = Color::primaryText();       // for runs without a colour
 };
 
 // Text laid out at a width: lines, size, truncation. Immutable and cheap to copy (shared).
@@ -37,6 +37,11 @@ public:
     long indexAt(Point p) const;
     // The link under `p`, or empty.
     std::string linkAt(Point p) const;
+    // The caret before byte offset `offset` of the shown text (clamped): a 0-wide rect as tall as
+    // its line.
+    Rect caretRect(size_t offset) const;
+    // The byte offset of the caret position nearest to `p`, between characters.
+    size_t caretIndexAt(Point p) const;
     // Baseline of the first line from the top.
     double firstBaseline() const;
 

@@ -34,6 +34,7 @@ View* View::insertSubview(std::unique_ptr<View> view, size_t index)
     if (!view)
         return nullptr;
     assert(!view->m_superview && "the view already has a superview");
+    assert(mainLoop().isCurrent() && "views live on the main thread");
     View* raw = view.get();
     index = std::min(index, m_subviews.size());
     m_subviews.insert(m_subviews.begin() + std::ptrdiff_t(index), std::move(view));
@@ -73,6 +74,7 @@ std::unique_ptr<View> View::removeFromSuperview()
     View* parent = m_superview;
     if (!parent)
         return nullptr;
+    assert(mainLoop().isCurrent() && "views live on the main thread");
     size_t i = parent->indexOfSubview(this);
     parent->willRemoveSubview(this);
     if (m_window)
@@ -305,7 +307,7 @@ Color View::tintColor() const
     for (const View* v = this; v; v = v->m_superview)
         if (v->m_tint)
             return *v->m_tint;
-    return Color::systemBlue();
+    return Color::defaultTint();
 }
 
 void View::setTintColor(std::optional<Color> c)

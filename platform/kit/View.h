@@ -158,6 +158,15 @@ public:
     const std::optional<Path>& maskPath() const { return m_maskPath; }
     void setMaskPath(std::optional<Path> path);
 
+    // A hint that the subtree may be drawn once and reused; drawing is exact either way.
+    bool shouldRasterize() const { return m_rasterize; }
+    void setShouldRasterize(bool on, double scale = 0)
+    {
+        m_rasterize = on;
+        m_rasterizationScale = scale;
+    }
+    double rasterizationScale() const { return m_rasterizationScale; }
+
     // Light/dark: an override here applies to this view and its subviews.
     UserInterfaceStyle overrideUserInterfaceStyle() const { return m_overrideStyle; }
     void setOverrideUserInterfaceStyle(UserInterfaceStyle s);
@@ -308,6 +317,8 @@ private:
     bool m_interaction = true;
     bool m_needsLayout = true;
     bool m_needsDisplay = true;
+    bool m_rasterize = false;
+    double m_rasterizationScale = 0;
     uint8_t m_maskedCorners = AllCorners;
     uint8_t m_autoresizing = AutoresizeNone;
     UserInterfaceStyle m_overrideStyle = UserInterfaceStyle::Unspecified;

@@ -14,7 +14,7 @@ Window::Window(DeviceProfile profile)
     : m_profile(std::move(profile))
 {
     setFrame({ { 0, 0 }, m_profile.screenSize });
-    setBackgroundColor(Color::systemBackground());
+    setBackgroundColor(Color::background());
     setWindowRecursive(this);
     if (!g_keyWindow)
         g_keyWindow = this;
@@ -332,7 +332,9 @@ Rect Window::renderFrame(Painter& painter, double, bool full)
     painter.setStyle(effectiveUserInterfaceStyle());
     Rect clipInPoints = painter.transform().inverted().apply(dirty);
     painter.clipToRect(clipInPoints);
-    painter.fillPath(Path::rect(clipInPoints), Color::black(), BlendMode::Clear);
+    // An opaque window background covers what was there; otherwise clear it first.
+    if (backgroundColor().resolved(painter.style()).a < 1 || presentationAlpha() < 1 || cornerRadius() > 0)
+        painter.fillPath(Path::rect(clipInPoints), Color::black(), BlendMode::Clear);
     render(painter, &dirty);
     painter.restore();
     ++m_frames;

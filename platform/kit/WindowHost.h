@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/kit/Color.h"
+
 #include <memory>
 #include <string>
 
@@ -22,6 +24,8 @@ public:
     // Runs the event loop until the window closes or quit() is called. Returns the exit code.
     int exec();
     static void quit();
+    // Light or dark, as the desktop's palette looks (light when it cannot tell).
+    static UserInterfaceStyle desktopStyle();
     // Writes what the desktop shows of the window to a PNG (a look at the real window).
     bool grabToPng(const std::string& path) const;
 

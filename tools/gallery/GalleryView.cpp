@@ -21,10 +21,10 @@ namespace {
 const Color kAccent = Color::dynamic(Color::hex(0x4F46E5), Color::hex(0x818CF8));
 const Color kPage = Color::dynamic(Color::hex(0xF2F2F7), Color::hex(0x000000));
 const Color kCardBackground = Color::dynamic(Color::hex(0xFFFFFF), Color::hex(0x1C1C1E));
-const Color kSecondary = Color::secondaryLabel();
+const Color kSecondary = Color::secondaryText();
 const double kCardTilt = -0.045;
 
-std::unique_ptr<Label> makeLabel(std::string text, Font font, Color color = Color::label())
+std::unique_ptr<Label> makeLabel(std::string text, Font font, Color color = Color::primaryText())
 {
     auto l = std::make_unique<Label>(std::move(text));
     l->setFont(font);
@@ -54,7 +54,7 @@ public:
         m_badge->setCornerRadius(8);
         m_title = addSubview(makeLabel(std::move(title), Font::system(16, FontWeight::Semibold)));
         m_detail = addSubview(makeLabel(std::move(detail), Font::system(14), kSecondary));
-        m_chevron = addSubview(makeIcon("ic_chevron", 20, Color::systemGray()));
+        m_chevron = addSubview(makeIcon("ic_chevron", 20, Color::gray()));
         setAccessibilityIdentifier("row");
         auto* tap = addGesture(std::make_unique<TapGestureRecognizer>());
         // The recogniser belongs to this row, so `this` outlives the action.
@@ -96,28 +96,50 @@ GalleryView::GalleryView()
     buildSheet();
 }
 
+// The word card: its content follows its width.
+class WordCard final : public View {
+public:
+    WordCard()
+    {
+        setBackgroundColor(kCardBackground);
+        setCornerRadius(20);
+        setShadow({ Color::black(), 0.18, 14, { 0, 8 } });
+        setAccessibilityIdentifier("card");
+        m_kind = addSubview(makeLabel("NOMEN · TIERE", Font::system(12, FontWeight::Semibold), kAccent));
+        m_word = addSubview(makeLabel("der Hund", Font::system(36, FontWeight::Bold)));
+        m_translations = addSubview(makeLabel("собака · köpek · dog", Font::system(18), kSecondary));
+        m_example = addSubview(makeLabel("Der Hund schläft unter dem großen Küchentisch und träumt.", Font::italicSystem(14), kSecondary));
+        m_example->setNumberOfLines(2);
+        m_emoji = addSubview(makeIcon("cat_ic_animals", 52));
+        m_speaker = addSubview(makeIcon("ic_volume", 26, kAccent));
+    }
+    const char* className() const override { return "WordCard"; }
+
+    void layoutSubviews() override
+    {
+        double w = bounds().width();
+        m_kind->setFrame({ 22, 18, w - 110, 16 });
+        m_word->setFrame({ 22, 38, w - 90, 46 });
+        m_translations->setFrame({ 22, 84, w - 50, 24 });
+        m_example->setFrame({ 22, 114, w - 90, 36 });
+        m_emoji->setFrame({ w - 74, 16, 52, 52 });
+        m_speaker->setFrame({ w - 48, 120, 26, 26 });
+    }
+
+private:
+    Label* m_kind;
+    Label* m_word;
+    Label* m_translations;
+    Label* m_example;
+    ImageView* m_emoji;
+    ImageView* m_speaker;
+};
+
 void GalleryView::buildCard()
 {
-    auto card = std::make_unique<View>(Rect { 0, 0, 310, 164 });
-    card->setBackgroundColor(kCardBackground);
-    card->setCornerRadius(20);
-    card->setShadow({ Color::black(), 0.18, 14, { 0, 8 } });
-    card->setAccessibilityIdentifier("card");
+    std::unique_ptr<View> card = std::make_unique<WordCard>();
+    card->setFrame({ 0, 0, 310, 164 });
     card->setTransform(Transform::rotation(kCardTilt));
-
-    auto* kind = card->addSubview(makeLabel("NOMEN · TIERE", Font::system(12, FontWeight::Semibold), kAccent));
-    kind->setFrame({ 22, 18, 200, 16 });
-    auto* word = card->addSubview(makeLabel("der Hund", Font::system(36, FontWeight::Bold)));
-    word->setFrame({ 22, 38, 220, 46 });
-    auto* translations = card->addSubview(makeLabel("собака · köpek · dog", Font::system(18), kSecondary));
-    translations->setFrame({ 22, 84, 260, 24 });
-    auto* example = card->addSubview(makeLabel("Der Hund schläft unter dem großen Küchentisch und träumt.", Font::italicSystem(14), kSecondary));
-    example->setFrame({ 22, 114, 220, 36 });
-    example->setNumberOfLines(2);
-    auto* emoji = card->addSubview(makeIcon("cat_ic_animals", 52));
-    emoji->setFrame({ 236, 16, 52, 52 });
-    auto* speaker = card->addSubview(makeIcon("ic_volume", 26, kAccent));
-    speaker->setFrame({ 262, 120, 26, 26 });
 
     View* raw = card.get();
     auto* pan = card->addGesture(std::make_unique<PanGestureRecognizer>());
@@ -190,7 +212,7 @@ void GalleryView::buildControls()
     m_icons->setBackgroundColor(kCardBackground);
     m_icons->setCornerRadius(14);
     const std::pair<const char*, Color> material[] = {
-        { "ic_close", Color::systemGray() },
+        { "ic_close", Color::gray() },
         { "ic_settings", Color::hex(0x6B7280) },
         { "ic_check", Color::hex(0x10B981) },
         { "ic_heart", Color::hex(0xEF4444) },
@@ -234,7 +256,7 @@ void GalleryView::buildControls()
     gradient->setCornerRadius(5);
     gradient->setTag(2);
     auto* dashes = bar->addSubview(std::make_unique<ShapeView>());
-    dashes->setStrokeColor(Color::systemGray());
+    dashes->setStrokeColor(Color::gray());
     dashes->setStrokeStyle({ 1.5, LineCap::Round, LineJoin::Round, { 0.1, 5 } });
     dashes->setTag(3);
     m_gradient = addSubview(std::move(bar));
@@ -252,7 +274,7 @@ void GalleryView::buildList()
     html->setNumberOfLines(0);
     html->setAttributedText(attributedTextFromHtml(
         "<b>Tipp:</b> Wiederhole <i>jeden Tag</i> ein paar Wörter. <a href=\"https://lexafy.example/hilfe\">Mehr erfahren</a>",
-        Font::system(15), Color::label(), kAccent));
+        Font::system(15), Color::primaryText(), kAccent));
     html->setAccessibilityIdentifier("tip");
     addSubview(std::move(html));
 }
@@ -265,7 +287,7 @@ void GalleryView::buildSheet()
     sheet->setShadow({ Color::black(), 0.12, 16, { 0, -4 } });
     sheet->setAccessibilityIdentifier("sheet");
     auto* handle = sheet->addSubview(std::make_unique<View>(Rect { 0, 0, 40, 5 }));
-    handle->setBackgroundColor(Color::systemGray().withAlpha(0.6));
+    handle->setBackgroundColor(Color::gray().withAlpha(0.6));
     handle->setCornerRadius(2.5);
     handle->setTag(1);
     auto* title = sheet->addSubview(makeLabel("Wiederholung bereit", Font::system(20, FontWeight::Bold)));
@@ -314,6 +336,7 @@ void GalleryView::layoutSubviews()
     m_subtitle->setFrame({ margin, y, width, 20 });
     y += 20 + 16;
     bool dragging = !m_card->gestureRecognizers().empty() && m_card->gestureRecognizers().front()->isActive();
+    m_card->setSize({ std::min(310.0, width), 164 });
     if (!dragging && !m_card->isAnimating())
         m_card->setCenter({ b.midX(), y + 82 });
     y += 164 + 18;

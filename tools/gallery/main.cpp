@@ -130,7 +130,7 @@ int main(int argc, char** argv)
     Application::ensure(argc, argv);
     loadIcons();
     Window window(*profile);
-    window.setSystemStyle(dark ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light);
+    window.setSystemStyle(dark ? UserInterfaceStyle::Dark : WindowHost::desktopStyle());
     auto* gallery = window.addSubview(std::make_unique<gallery::GalleryView>());
     gallery->setFrame(window.bounds());
     gallery->setAutoresizingMask(FlexibleWidth | FlexibleHeight);

@@ -274,4 +274,22 @@ TEST_F(AnimationTest, TicksRedrawAtAboutSixtyFramesASecond)
     EXPECT_LE(redraws, before + 1); // idle: no more frames
 }
 
+TEST_F(AnimationTest, FrameTickerRunsUntilStopped)
+{
+    std::vector<double> times;
+    {
+        FrameTicker ticker([&](double now) { times.push_back(now); });
+        ticker.start();
+        time.advanceSeconds(0.1); // 16.7 ms apart: five ticks
+        EXPECT_EQ(times.size(), 5u);
+        EXPECT_NEAR(times[1] - times[0], 1.0 / 60, 1e-6);
+        ticker.stop();
+        time.advanceSeconds(0.1);
+        EXPECT_EQ(times.size(), 5u);
+        ticker.start();
+    }
+    time.advanceSeconds(0.1); // gone with its owner
+    EXPECT_EQ(times.size(), 5u);
+}
+
 } // namespace

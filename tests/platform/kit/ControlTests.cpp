@@ -1,5 +1,6 @@
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Button.h"
+#include "platform/kit/GestureRecognizer.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
@@ -78,6 +79,26 @@ TEST_F(ControlTest, HandlerMayRemoveItselfAndOthers)
     driver.tap(*button);
     EXPECT_EQ(calls, 1);
     button->removeHandler(first);
+}
+
+TEST_F(ControlTest, HandlerMayDestroyTheButton)
+{
+    int later = 0;
+    button->onTap([this] { button->removeFromSuperview(); });
+    button->onTap([&] { ++later; });
+    driver.tap({ 200, 125 });
+    EXPECT_EQ(driver.find("save"), nullptr);
+    EXPECT_EQ(later, 0);
+    driver.tap({ 200, 125 }); // nothing left to hit
+}
+
+TEST_F(ControlTest, GestureActionMayDestroyItsView)
+{
+    auto* chip = window.addSubview(std::make_unique<View>(Rect { 0, 400, 100, 40 }));
+    auto* tap = chip->addGesture(std::make_unique<TapGestureRecognizer>());
+    tap->setAction([chip](GestureRecognizer&) { chip->removeFromSuperview(); });
+    driver.tap({ 50, 420 });
+    EXPECT_EQ(window.subviews().size(), 1u);
 }
 
 TEST_F(ControlTest, DriverFindsPrintsAndTypes)

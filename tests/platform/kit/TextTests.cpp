@@ -74,6 +74,20 @@ TEST(TextLayout, FitsWithoutTruncationWhenWideEnough)
     EXPECT_EQ(l.displayedText(), "Привет, мир! Merhaba dünya!");
 }
 
+TEST(TextLayout, CaretPositionsRoundTrip)
+{
+    TextLayoutOptions o;
+    o.width = 0;
+    TextLayout l(AttributedText("Äpfel und Birnen"), o);
+    Rect start = l.caretRect(0), afterA = l.caretRect(2), end = l.caretRect(100);
+    EXPECT_EQ(start.x(), 0);
+    EXPECT_GT(afterA.x(), 5);
+    EXPECT_NEAR(end.x(), l.size().width, 1);
+    EXPECT_GT(start.height(), 15);
+    EXPECT_EQ(l.caretIndexAt({ afterA.x() + 1, 5 }), 2u); // "Ä" is two bytes
+    EXPECT_EQ(l.caretIndexAt({ 1000, 5 }), std::string("Äpfel und Birnen").size());
+}
+
 TEST(Label, LinesZeroGrowsAndOneTruncates)
 {
     Label label(kLong);
@@ -85,6 +99,18 @@ TEST(Label, LinesZeroGrowsAndOneTruncates)
     EXPECT_GT(fit.height, 60);
     EXPECT_LE(fit.width, 150);
     EXPECT_EQ(label.accessibilityText(), kLong);
+}
+
+TEST(Label, FindsTheLinkUnderAPoint)
+{
+    Label label;
+    label.setAttributedText(attributedTextFromHtml("Mehr unter <a href=\"https://lexafy.example\">Hilfe</a>", Font::system(17),
+        Color::primaryText()));
+    label.setFrame({ 0, 0, 300, 40 });
+    double textWidth = label.layout().size().width;
+    EXPECT_EQ(label.linkAt({ textWidth - 5, 20 }), "https://lexafy.example");
+    EXPECT_EQ(label.linkAt({ 5, 20 }), "");
+    EXPECT_EQ(label.linkAt({ textWidth + 20, 20 }), "");
 }
 
 TEST(AttributedText, MergesEqualRunsAndSplitsOnApply)
