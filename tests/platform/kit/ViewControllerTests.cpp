@@ -1,6 +1,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/Label.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/Presentation.h"
 #include "platform/kit/TabBarController.h"
@@ -267,6 +268,66 @@ TEST_F(ViewControllerTest, ChildContainmentAndNestedPresenters)
     auto back = child->unembed();
     EXPECT_EQ(log, (Log { "C.willDisappear", "C.didDisappear", "C.didMoveToNil" }));
     EXPECT_EQ(back->parent(), nullptr);
+}
+
+TEST_F(ViewControllerTest, NavigationStackReplacementTitleViewAndHiddenBar)
+{
+    auto nav = std::make_unique<NavigationController>(make("A"));
+    NavigationController* n = nav.get();
+    setRootViewController(window, std::move(nav));
+    n->pushViewController(make("B"), false);
+    log.clear();
+    std::vector<std::unique_ptr<ViewController>> stack;
+    stack.push_back(make("C"));
+    stack.push_back(make("D"));
+    n->setViewControllers(std::move(stack), false);
+    EXPECT_EQ(n->viewControllers().size(), 2u);
+    EXPECT_EQ(n->topViewController()->title(), "D");
+    EXPECT_EQ(log, (Log { "A.didMoveToNil", "C.didMoveToParent", "D.didMoveToParent", "D.didLoad", "B.willDisappear", "D.willAppear",
+                       "B.didDisappear", "D.didAppear", "B.didMoveToNil" }));
+
+    auto title = std::make_unique<Label>("Custom");
+    title->setAccessibilityIdentifier("title.custom");
+    n->topViewController()->navigationItem().setTitleView(std::move(title));
+    window.layoutIfNeeded();
+    EXPECT_NE(driver.find("title.custom"), nullptr);
+    EXPECT_EQ(driver.findText("‹ C") != nullptr, true);
+
+    Rect withBar = n->contentFrame();
+    n->setNavigationBarHidden(true);
+    EXPECT_EQ(n->contentFrame(), n->view().bounds());
+    EXPECT_LT(withBar.height(), n->contentFrame().height());
+
+    // Removing a controller below the top changes the back button without a transition.
+    auto removed = n->removeViewController(n->viewControllers().front());
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(n->viewControllers().size(), 1u);
+}
+
+TEST_F(ViewControllerTest, PopoverOnTabletsDismissesOnATapOutside)
+{
+    Window tablet { *DeviceProfile::named("tablet") };
+    TestDriver tabletDriver { tablet };
+    setRootViewController(tablet, make("A"));
+    auto pop = make("P");
+    pop->modalPresentationStyle = ModalPresentationStyle::Popover;
+    pop->preferredContentSize = { 320, 240 };
+    pop->popoverSourcePoint = Point { 410, 590 };
+    SheetDelegate delegate;
+    pop->presentationDelegate = &delegate;
+    ViewController* root = rootViewController(tablet);
+    root->present(std::move(pop), true);
+    tabletDriver.advance(0.5);
+    ViewController* p = root->presentedViewController();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->viewIfLoaded()->frame(), (Rect { 250, 470, 320, 240 }));
+    tabletDriver.tap({ 410, 590 }); // inside: stays
+    tabletDriver.advance(0.5);
+    EXPECT_NE(root->presentedViewController(), nullptr);
+    tabletDriver.tap({ 50, 50 });
+    tabletDriver.advance(0.5);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(delegate.didDismiss, 1);
 }
 
 } // namespace
