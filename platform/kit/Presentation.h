@@ -11,6 +11,7 @@ namespace platform::kit {
 class View;
 class ViewController;
 class PanGestureRecognizer;
+class ScrollView;
 
 // Runs one presentation or dismissal: owns the container view's contents between the presenting
 // and presented controllers. The presented controller owns it. Subclasses customise the frame,
@@ -71,6 +72,8 @@ private:
     View* m_card = nullptr;
     View* m_dim = nullptr;
     PanGestureRecognizer* m_pan = nullptr;
+    ScrollView* m_scroll = nullptr; // the content's list under the finger, if any
+    bool m_followsFinger = true;
 };
 
 // A panel of the preferred size at the source point (tablets); a tap outside dismisses it.

@@ -4,6 +4,7 @@
 #include "platform/kit/Label.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/Presentation.h"
+#include "platform/kit/ScrollView.h"
 #include "platform/kit/TabBarController.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
@@ -268,6 +269,44 @@ TEST_F(ViewControllerTest, ChildContainmentAndNestedPresenters)
     auto back = child->unembed();
     EXPECT_EQ(log, (Log { "C.willDisappear", "C.didDisappear", "C.didMoveToNil" }));
     EXPECT_EQ(back->parent(), nullptr);
+}
+
+// A sheet whose content is a long list: dragging down scrolls the list until it is at its top,
+// then the sheet follows.
+class ListSheet final : public ViewController {
+public:
+    ScrollView* list = nullptr;
+    void loadView() override
+    {
+        auto s = std::make_unique<ScrollView>();
+        s->setContentSize({ 390, 3000 });
+        s->setContentInsetAdjustmentBehavior(ContentInsetAdjustment::Never);
+        list = s.get();
+        setView(std::move(s));
+    }
+};
+
+TEST_F(ViewControllerTest, PageSheetWithAListDismissesOnlyFromItsTop)
+{
+    setRootViewController(window, make("A"));
+    auto sheet = std::make_unique<ListSheet>();
+    sheet->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+    ListSheet* s = sheet.get();
+    SheetDelegate delegate;
+    sheet->presentationDelegate = &delegate;
+    rootViewController(window)->present(std::move(sheet), true);
+    driver.advance(0.5);
+    s->list->setContentOffset({ 0, 200 });
+    // Scrolled down: the drag scrolls the list back, the sheet stays.
+    driver.drag({ { 200, 300 }, { 200, 450 }, { 200, 450 } }, 15, 1.0);
+    driver.advance(2);
+    EXPECT_NE(rootViewController(window)->presentedViewController(), nullptr);
+    EXPECT_NEAR(s->list->contentOffset().y, 50, 15);
+    s->list->setContentOffset({ 0, 0 });
+    driver.drag({ { 200, 300 }, { 200, 700 } }, 15, 0.5);
+    driver.advance(2);
+    EXPECT_EQ(rootViewController(window)->presentedViewController(), nullptr);
+    EXPECT_EQ(delegate.didDismiss, 1);
 }
 
 TEST_F(ViewControllerTest, NavigationStackReplacementTitleViewAndHiddenBar)
