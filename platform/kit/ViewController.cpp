@@ -293,6 +293,12 @@ public:
     explicit PresentationContainerView(const Rect& r) : View(r) { }
     const char* className() const override { return "PresentationContainerView"; }
     PresentationController* controller = nullptr;
+    void boundsSizeDidChange(Size oldSize) override
+    {
+        View::boundsSizeDidChange(oldSize);
+        if (controller)
+            controller->viewWillTransitionToSize(bounds().size);
+    }
     void layoutSubviews() override
     {
         if (!controller)
