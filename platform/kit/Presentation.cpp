@@ -17,6 +17,59 @@ PresentationController::~PresentationController() = default;
 
 View& PresentationController::presentedView() { return m_presented.view(); }
 
+bool PresentationController::animateAlongsideTransition(std::function<void()> animation, std::function<void(bool)> completion)
+{
+    if (!m_transitioning)
+        return false;
+    if (m_started) {
+        // The transition already runs: join it for what is left of it.
+        if (animation) {
+            if (m_duration > 0)
+                animate(m_duration, animation);
+            else
+                animation();
+        }
+        m_alongside.push_back({ nullptr, std::move(completion) });
+        return true;
+    }
+    m_alongside.push_back({ std::move(animation), std::move(completion) });
+    return true;
+}
+
+void PresentationController::beginTransition()
+{
+    m_transitioning = true;
+    m_started = false;
+    m_alongside.clear();
+}
+
+void PresentationController::runAlongside(double duration)
+{
+    m_started = true;
+    m_duration = duration;
+    for (auto& a : m_alongside) {
+        if (!a.animation)
+            continue;
+        auto fn = std::move(a.animation);
+        if (duration > 0)
+            animate(duration, fn);
+        else
+            fn();
+    }
+}
+
+void PresentationController::endTransition(bool completed)
+{
+    if (!m_started)
+        runAlongside(0);
+    m_transitioning = false;
+    auto blocks = std::move(m_alongside);
+    m_alongside.clear();
+    for (auto& a : blocks)
+        if (a.completion)
+            a.completion(completed);
+}
+
 Rect PresentationController::frameOfPresentedViewInContainerView() const
 {
     return m_container ? m_container->bounds() : Rect {};

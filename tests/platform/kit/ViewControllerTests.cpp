@@ -190,7 +190,17 @@ struct BottomSheet : TransitioningDelegate {
             Rect b = containerView()->bounds();
             return { 0, b.height() - 300, b.width(), 300 };
         }
-        void presentationTransitionWillBegin() override { log.push_back("pc.presentWillBegin"); }
+        View* dim = nullptr;
+        void presentationTransitionWillBegin() override
+        {
+            log.push_back("pc.presentWillBegin");
+            auto d = std::make_unique<View>(containerView()->bounds());
+            d->setBackgroundColor(Color::black());
+            d->setAlpha(0);
+            dim = containerView()->addSubview(std::move(d));
+            View* v = dim;
+            animateAlongsideTransition([v] { v->setAlpha(0.4); }, [this](bool) { log.push_back("alongside.done"); });
+        }
         void presentationTransitionDidEnd(bool c) override { log.push_back(std::string("pc.presentDidEnd ") + (c ? "1" : "0")); }
         void dismissalTransitionWillBegin() override { log.push_back("pc.dismissWillBegin"); }
         void dismissalTransitionDidEnd(bool) override { log.push_back("pc.dismissDidEnd"); }
@@ -242,7 +252,10 @@ TEST_F(ViewControllerTest, CustomPresentationRunsItsHooksInOrder)
     driver.advance(0.5);
     EXPECT_TRUE(shown);
     EXPECT_EQ(log, (Log { "B.didLoad", "pc.presentWillBegin", "B.willAppear", "animate.present", "final (0, 544, 390, 300)",
-                       "pc.presentDidEnd 1", "B.didAppear", "animationEnded" }));
+                       "alongside.done", "pc.presentDidEnd 1", "B.didAppear", "animationEnded" }));
+    auto* controller = static_cast<BottomSheet::Controller*>(a->presentedViewController()->presentationController());
+    EXPECT_DOUBLE_EQ(controller->dim->alpha(), 0.4);
+    EXPECT_FALSE(controller->animateAlongsideTransition([] { }));
     EXPECT_EQ(a->presentedViewController()->viewIfLoaded()->frame(), (Rect { 0, 544, 390, 300 }));
     log.clear();
     a->dismiss(true);
