@@ -1,0 +1,75 @@
+#pragma once
+
+#include "persistence/SQLValue.h"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+class PreferenceAccess;
+
+// A file step of the database manager failed; the message says which and why.
+class DatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where the database manager finds its folders and package resources. The application sets it once
+// at start-up from its folders and bundle; tests point it at temporary folders.
+struct DatabaseEnvironment {
+    std::filesystem::path applicationSupportFolder; // holds "words_en_ru.db"; created when missing
+    std::filesystem::path documentsFolder; // older copies "test.db" / "words_en_ru.db"
+    std::filesystem::path bundleFolder; // seed "englishwordsdb" and the "migrationNN.sql" scripts
+    PreferenceAccess* preferences { nullptr }; // for the upgrade steps that move settings
+};
+
+// Owns the application's database file: its place, its first content (the seed database), moving
+// copies left by older versions into place, opening and upgrading the shared connection, and
+// replacing the whole file on a restore.
+//
+// A file that is not SQLite, is truncated, or has a newer version than this application knows is
+// never modified: it is reported, and a newer one is opened read-only.
+//
+// Runs on the caller's thread (start-up, restore) while no other database work is in progress.
+class DatabaseManager {
+public:
+    static constexpr const char* kFileName = "words_en_ru.db";
+    static constexpr const char* kLegacyFileName = "test.db";
+    static constexpr const char* kSeedName = "englishwordsdb";
+
+    // Installs the file, opens `SQLiteBase::shared()` and runs the upgrade steps. Any error on the
+    // way is printed as "caught: " + its message; construction completes anyway.
+    DatabaseManager();
+
+    // The live manager: absent until start-up creates it; replaced by a restore.
+    static std::unique_ptr<DatabaseManager>& shared();
+
+    static void setEnvironment(DatabaseEnvironment environment);
+    static const DatabaseEnvironment& environment();
+
+    // The database file's address; creates the application-support folder when missing.
+    static std::filesystem::path databaseUrl();
+    // Moves an older copy into place or installs the seed when no file exists; returns the path.
+    // A copy beside an existing file is never moved over it: that raises and keeps both.
+    static std::string installDatabaseFile();
+    // Runs every upgrade step above the file's version, each in its own transaction. Stops at the
+    // first failed step (rolled back, version unchanged) and raises; raises SQLiteError("could not
+    // start transaction") when a transaction cannot begin.
+    static void migrate();
+    // Replaces the database with a backup's bytes: writes them beside the file, checks them (SQLite
+    // header, quick_check, the core tables, version not newer than ours), swaps them in atomically,
+    // reopens and upgrades. On any failure the previous database stays in place and open, and the
+    // error is raised.
+    static void replaceDatabase(const Blob& data);
+
+    enum class FileState { Valid, Empty, NotSQLite, Truncated };
+    // A cheap look at a file's header and size.
+    static FileState inspectFile(const std::filesystem::path& path);
+
+private:
+    struct Opened {};
+    explicit DatabaseManager(Opened) { }
+    // Install, check, open and migrate; raises instead of printing.
+    static void openAndMigrate();
+};

@@ -1,0 +1,120 @@
+#include "persistence/SQLValue.h"
+
+#include <cstdio>
+
+namespace {
+
+template<class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+} // namespace
+
+std::string toDisplayText(const SQLValue& value)
+{
+    return std::visit(Overloaded {
+                          [](const SQLNull&) { return std::string("nil"); },
+                          [](const std::string& text) { return text; },
+                          [](const Blob& blob) { return std::to_string(blob.size()) + " bytes"; },
+                          [](bool flag) { return std::string(flag ? "true" : "false"); },
+                          [](double number) {
+                              char buffer[40];
+                              std::snprintf(buffer, sizeof buffer, "%.17g", number);
+                              return std::string(buffer);
+                          },
+                          [](int64_t number) { return std::to_string(number); },
+                          [](int number) { return std::to_string(number); },
+                      },
+        value);
+}
+
+std::string toDisplayText(const std::optional<SQLParams>& params)
+{
+    if (!params)
+        return "nil";
+    std::string text = "[";
+    for (size_t i = 0; i < params->size(); ++i) {
+        if (i)
+            text += ", ";
+        const auto& value = (*params)[i];
+        if (std::holds_alternative<std::string>(value))
+            text += "\"" + std::get<std::string>(value) + "\"";
+        else
+            text += toDisplayText(value);
+    }
+    return text + "]";
+}
+
+const std::string* rowText(const Row& row, const std::string& key)
+{
+    auto it = row.find(key);
+    if (it == row.end())
+        return nullptr;
+    return std::get_if<std::string>(&it->second);
+}
+
+std::optional<int64_t> rowInt(const Row& row, const std::string& key)
+{
+    auto it = row.find(key);
+    if (it == row.end())
+        return std::nullopt;
+    if (auto* value = std::get_if<int64_t>(&it->second))
+        return *value;
+    return std::nullopt;
+}
+
+std::optional<double> rowDouble(const Row& row, const std::string& key)
+{
+    auto it = row.find(key);
+    if (it == row.end())
+        return std::nullopt;
+    if (auto* value = std::get_if<double>(&it->second))
+        return *value;
+    return std::nullopt;
+}
+
+const Blob* rowBlob(const Row& row, const std::string& key)
+{
+    auto it = row.find(key);
+    if (it == row.end())
+        return nullptr;
+    return std::get_if<Blob>(&it->second);
+}
+
+namespace {
+
+bool hasUpperCase(const std::string& text)
+{
+    for (char c : text)
+        if (c >= 'A' && c <= 'Z')
+            return true;
+    return false;
+}
+
+std::string asciiLower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+} // namespace
+
+void lowercaseRowKeys(Row& row)
+{
+    bool needed = false;
+    for (const auto& [key, value] : row)
+        if (hasUpperCase(key)) {
+            needed = true;
+            break;
+        }
+    if (!needed)
+        return;
+    // The map is ordered by key, so "handled last" is the last key in that order.
+    Row lowered;
+    for (auto& [key, value] : row)
+        lowered.insert_or_assign(asciiLower(key), std::move(value));
+    row = std::move(lowered);
+}

@@ -1,0 +1,254 @@
+#include "persistence/SQLiteBase.h"
+
+#include "persistence/SQLFunctions.h"
+#include "platform/base/Log.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+
+namespace {
+
+std::string errorMessage(sqlite3* db, int code)
+{
+    if (db)
+        return sqlite3_errmsg(db);
+    return sqlite3_errstr(code);
+}
+
+bool startsWithUpperCased(const std::string& sql, std::string_view prefix)
+{
+    if (sql.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = sql[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SQLiteBase::SQLiteBase() = default;
+
+SQLiteBase::~SQLiteBase()
+{
+    if (!close() && m_db) {
+        // Statements still alive (cursors held elsewhere): let SQLite close once they are finalized.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+SQLiteBase& SQLiteBase::shared()
+{
+    static SQLiteBase* instance = new SQLiteBase; // lives for the process
+    return *instance;
+}
+
+bool SQLiteBase::open(const std::string& path)
+{
+    return open(path, OpenMode::ReadWriteCreate);
+}
+
+bool SQLiteBase::open(const std::string& path, OpenMode mode)
+{
+    std::lock_guard lock(m_lock);
+    if (!close()) {
+        platform::log("SQLiteDB - failed to open DB!");
+        return false;
+    }
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (mode == OpenMode::ReadWrite)
+        flags = SQLITE_OPEN_READWRITE;
+    else if (mode == OpenMode::ReadOnly)
+        flags = SQLITE_OPEN_READONLY;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        platform::log("SQLiteDB - failed to open DB!");
+        sqlite3_close(db);
+        return false;
+    }
+    if (sqlite3_extended_result_codes(db, 1) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    registerSQLFunctions(db);
+    m_db = db;
+    return true;
+}
+
+bool SQLiteBase::close()
+{
+    std::lock_guard lock(m_lock);
+    if (!m_db)
+        return true;
+    int rc = sqlite3_close(m_db);
+    if (rc != SQLITE_OK) {
+        platform::log(std::string("SQLiteDB - failed to close DB: ") + sqlite3_errmsg(m_db));
+        return false;
+    }
+    m_db = nullptr;
+    return true;
+}
+
+bool SQLiteBase::isOpen() const
+{
+    return m_db != nullptr;
+}
+
+int64_t SQLiteBase::execute(const std::string& sql, const std::optional<SQLParams>& parameters)
+{
+    std::lock_guard lock(m_lock);
+    sqlite3_stmt* statement = prepare(sql, parameters);
+    if (!statement)
+        return 0;
+    return step(statement, sql);
+}
+
+SQLiteBase::Outcome SQLiteBase::executeWithChanges(const std::string& sql, const std::optional<SQLParams>& parameters)
+{
+    std::lock_guard lock(m_lock);
+    Outcome outcome;
+    m_prepareFailed = false;
+    sqlite3_stmt* statement = prepare(sql, parameters);
+    if (!statement) {
+        outcome.ok = !m_prepareFailed; // blank or comment-only text: nothing to run, nothing failed
+        return outcome;
+    }
+    outcome.changes = -1;
+    outcome.result = stepCounting(statement, sql, &outcome.changes);
+    outcome.ok = outcome.changes >= 0;
+    if (!outcome.ok)
+        outcome.changes = 0;
+    return outcome;
+}
+
+std::vector<Row> SQLiteBase::query(const std::string& sql, const std::optional<SQLParams>& parameters)
+{
+    std::vector<Row> rows;
+    auto rowCursor = cursor(sql, parameters);
+    while (auto row = rowCursor->next())
+        rows.push_back(std::move(*row));
+    return rows;
+}
+
+std::unique_ptr<SQLiteCursor> SQLiteBase::cursor(const std::string& sql, const std::optional<SQLParams>& parameters)
+{
+    std::lock_guard lock(m_lock);
+    sqlite3_stmt* statement = prepare(sql, parameters);
+    if (!statement)
+        return std::make_unique<SQLiteCursor>();
+    return std::make_unique<SQLiteCursor>(statement);
+}
+
+void SQLiteBase::transaction(const std::function<bool()>& body)
+{
+    std::lock_guard lock(m_lock);
+    if (execute("BEGIN TRANSACTION") != 1)
+        throw SQLiteError("could not start transaction");
+    bool rollback = true;
+    try {
+        rollback = body();
+    } catch (...) {
+        rollback = true;
+    }
+    if (rollback) {
+        execute("ROLLBACK TRANSACTION");
+        return;
+    }
+    if (execute("COMMIT TRANSACTION") != 1)
+        execute("ROLLBACK TRANSACTION");
+}
+
+int64_t SQLiteBase::userVersion()
+{
+    auto rows = query("PRAGMA user_version");
+    if (rows.size() != 1)
+        return 0;
+    return rowInt(rows.front(), "user_version").value_or(0);
+}
+
+sqlite3_stmt* SQLiteBase::prepare(const std::string& sql, const std::optional<SQLParams>& parameters)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (!m_db) {
+        // SQLite would report a misuse; say so without handing it a null connection.
+        platform::log("SQLiteDB - failed to prepare SQL: " + sql + ", Error: " + sqlite3_errstr(SQLITE_MISUSE));
+        m_prepareFailed = true;
+        return nullptr;
+    }
+    int rc = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        platform::log("SQLiteDB - failed to prepare SQL: " + sql + ", Error: " + errorMessage(m_db, rc));
+        m_prepareFailed = true;
+        return nullptr;
+    }
+    if (!parameters || !statement)
+        return statement;
+    if (static_cast<size_t>(sqlite3_bind_parameter_count(statement)) != parameters->size()) {
+        sqlite3_finalize(statement);
+        platform::log("SQLiteDB - failed to bind parameters, counts did not match. SQL: " + sql + ", Parameters: " + toDisplayText(parameters));
+        m_prepareFailed = true;
+        return nullptr;
+    }
+    int index = 0;
+    for (const SQLValue& value : *parameters) {
+        ++index;
+        if (auto* text = std::get_if<std::string>(&value)) {
+            // The byte length keeps an embedded NUL and what follows it.
+            rc = sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        } else if (auto* blob = std::get_if<Blob>(&value)) {
+            if (blob->empty())
+                rc = sqlite3_bind_zeroblob(statement, index, 0);
+            else
+                rc = sqlite3_bind_blob64(statement, index, blob->data(), blob->size(), SQLITE_TRANSIENT);
+        } else if (auto* flag = std::get_if<bool>(&value)) {
+            rc = sqlite3_bind_int(statement, index, *flag ? 1 : 0);
+        } else if (auto* number = std::get_if<double>(&value)) {
+            rc = sqlite3_bind_double(statement, index, *number);
+        } else if (auto* wide = std::get_if<int64_t>(&value)) {
+            rc = sqlite3_bind_int64(statement, index, *wide);
+        } else if (auto* narrow = std::get_if<int>(&value)) {
+            rc = sqlite3_bind_int64(statement, index, *narrow);
+        } else {
+            rc = sqlite3_bind_null(statement, index);
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            platform::log("SQLiteDB - failed to bind for SQL: " + sql + ", Parameters: " + toDisplayText(parameters) + ", Index: " + std::to_string(index) + " Error: " + errorMessage(m_db, rc));
+            m_prepareFailed = true;
+            return nullptr;
+        }
+    }
+    return statement;
+}
+
+int64_t SQLiteBase::step(sqlite3_stmt* statement, const std::string& sql)
+{
+    return stepCounting(statement, sql, nullptr);
+}
+
+int64_t SQLiteBase::stepCounting(sqlite3_stmt* statement, const std::string& sql, int64_t* changes)
+{
+    int rc = sqlite3_step(statement);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        sqlite3_finalize(statement);
+        platform::log("SQLiteDB - failed to execute SQL: " + sql + ", Error: " + errorMessage(m_db, rc));
+        return 0;
+    }
+    int64_t result = 1;
+    int64_t changed = sqlite3_changes64(m_db);
+    if (startsWithUpperCased(sql, "INSERT "))
+        result = sqlite3_last_insert_rowid(m_db);
+    else if (startsWithUpperCased(sql, "DELETE") || startsWithUpperCased(sql, "UPDATE"))
+        result = changed > 1 ? changed : 1;
+    if (changes)
+        *changes = changed;
+    sqlite3_finalize(statement);
+    return result;
+}

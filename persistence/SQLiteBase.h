@@ -1,0 +1,95 @@
+#pragma once
+
+#include "persistence/SQLValue.h"
+#include "persistence/SQLiteCursor.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The error `transaction` raises when BEGIN fails; the only error the database layer raises.
+class SQLiteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One SQLite connection with the lock that serializes its statements.
+//
+// Every statement is compiled, bound and (for `execute`) stepped under the connection's lock, so
+// statements from all threads run one at a time and the last-insert rowid and change count read
+// after a step belong to that statement. The rows of a cursor are stepped on the caller's thread
+// outside the lock. A transaction holds the lock from BEGIN to COMMIT/ROLLBACK: statements of other
+// threads wait for it instead of joining it. The lock is recursive, so the body of a transaction
+// runs its statements on the same thread without waiting for itself.
+//
+// Failures never raise (except a failed BEGIN in `transaction`): they are written to the system log
+// and come back as 0, an empty result or a cursor without statement.
+//
+// `shared()` is the application's connection; the package reader of the import makes private ones.
+// Every connection gets the system's own SQL functions (regexp, lower, upper, like) when opened.
+class SQLiteBase {
+public:
+    static constexpr const char* kQueueLabel = "SQLITE_LEXAFY";
+
+    SQLiteBase();
+    virtual ~SQLiteBase();
+    SQLiteBase(const SQLiteBase&) = delete;
+    SQLiteBase& operator=(const SQLiteBase&) = delete;
+
+    static SQLiteBase& shared();
+
+    // Opens (creating when missing) the file at `path`; closes a previous connection first.
+    bool open(const std::string& path);
+    // Opens without creating the file, read-only or read-write. Used to examine files before they
+    // replace the live database.
+    enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
+    bool open(const std::string& path, OpenMode mode);
+    // Closes the connection. Returns false (and keeps the connection open) when SQLite refuses to
+    // close, for instance because a statement is still unfinished; true when nothing is open.
+    bool close();
+    bool isOpen() const;
+
+    // Runs one statement. INSERT: the new rowid (0 when an insert-or-ignore inserted nothing);
+    // DELETE/UPDATE: the changed rows, at least 1; anything else 1; 0 on failure (and for a
+    // statement that yields rows).
+    virtual int64_t execute(const std::string& sql, const std::optional<SQLParams>& parameters = std::nullopt);
+    // All rows of a query; empty when the statement fails.
+    virtual std::vector<Row> query(const std::string& sql, const std::optional<SQLParams>& parameters = std::nullopt);
+    // A cursor over the statement's rows; without statement when preparation failed.
+    virtual std::unique_ptr<SQLiteCursor> cursor(const std::string& sql, const std::optional<SQLParams>& parameters = std::nullopt);
+    // Runs `body` between BEGIN and COMMIT under the connection's lock. The body returns true to
+    // ask for a rollback; an exception from the body rolls back and is swallowed. Raises
+    // SQLiteError("could not start transaction") when BEGIN fails.
+    virtual void transaction(const std::function<bool()>& body);
+    virtual int64_t userVersion();
+
+    // `execute` together with the number of rows the statement changed, read in the same locked
+    // step. Lets an insert-or-ignore tell "inserted row N" from "inserted nothing".
+    struct Outcome {
+        int64_t result { 0 };
+        int64_t changes { 0 };
+        bool ok { false }; // compiled, bound and stepped to its end
+    };
+    Outcome executeWithChanges(const std::string& sql, const std::optional<SQLParams>& parameters = std::nullopt);
+
+    // Raw handle for the SQL functions and tests; nullptr when closed.
+    sqlite3* handle() const { return m_db; }
+
+protected:
+    // Called with the lock held.
+    virtual sqlite3_stmt* prepare(const std::string& sql, const std::optional<SQLParams>& parameters);
+    virtual int64_t step(sqlite3_stmt* statement, const std::string& sql);
+
+private:
+    int64_t stepCounting(sqlite3_stmt* statement, const std::string& sql, int64_t* changes);
+    std::recursive_mutex m_lock;
+    sqlite3* m_db { nullptr };
+    bool m_prepareFailed { false }; // set by prepare under the lock
+
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "persistence/SQLValue.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3_stmt;
+
+// Row cursor over one prepared statement. Rows are stepped on the caller's thread; the library is
+// built serialized, so this is safe while other statements run on the connection. The cursor owns
+// its statement and finalizes it after the last row, after a failed step, or when it is destroyed
+// before its end.
+class SQLiteCursor {
+public:
+    SQLiteCursor() = default; // a cursor without statement: born exhausted
+    explicit SQLiteCursor(sqlite3_stmt* stmt);
+    virtual ~SQLiteCursor();
+    SQLiteCursor(const SQLiteCursor&) = delete;
+    SQLiteCursor& operator=(const SQLiteCursor&) = delete;
+
+    virtual bool fetchColumnInfo() const { return m_fetchColumnInfo; }
+    virtual int32_t columnCount() const { return m_columnCount; }
+    virtual const std::vector<std::string>& columnNames() const { return m_columnNames; }
+
+    // The next row, or nothing once the statement is done or failed; the statement is finalized then.
+    virtual std::optional<Row> next();
+
+    bool hasStatement() const { return m_stmt != nullptr; }
+
+private:
+    void finalize();
+
+    sqlite3_stmt* m_stmt { nullptr };
+    bool m_fetchColumnInfo { true };
+    int32_t m_columnCount { 0 };
+    std::vector<std::string> m_columnNames;
+};

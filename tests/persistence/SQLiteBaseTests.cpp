@@ -1,0 +1,237 @@
+#include "persistence/SQLiteBase.h"
+#include "platform/base/Log.h"
+#include "tests/persistence/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using platform::LogCapture;
+
+namespace {
+
+class SQLiteBaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.open(dir.file("test.db")));
+        ASSERT_EQ(db.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT UNIQUE, n INTEGER, r REAL, b BLOB)"), 1);
+    }
+
+    TempDir dir;
+    SQLiteBase db;
+};
+
+} // namespace
+
+TEST_F(SQLiteBaseTest, ExecuteResultsFollowTheStatementKind)
+{
+    EXPECT_EQ(db.execute("insert into t (name) values ('a')"), 1);
+    EXPECT_EQ(db.execute("INSERT INTO t (name) VALUES ('b')"), 2);
+    // A leading blank hides the INSERT from the result rule.
+    EXPECT_EQ(db.execute(" INSERT INTO t (name) VALUES ('c')"), 1);
+    for (int i = 0; i < 5; ++i)
+        db.execute("INSERT INTO t (n) VALUES (7)");
+    EXPECT_EQ(db.execute("UPDATE t SET r = 1 WHERE n = 7"), 5);
+    EXPECT_EQ(db.execute("UPDATE t SET r = 1 WHERE n = 99"), 1);
+    EXPECT_EQ(db.execute("delete from t where n = 7"), 5);
+    EXPECT_EQ(db.execute("DELETE FROM t WHERE n = 99"), 1);
+    EXPECT_EQ(db.execute("CREATE INDEX tn ON t (n)"), 1);
+}
+
+TEST_F(SQLiteBaseTest, InsertOrIgnoreThatInsertsNothingKeepsThePreviousRowidButReportsNoChange)
+{
+    EXPECT_EQ(db.execute("INSERT INTO t (name) VALUES ('a')"), 1);
+    EXPECT_EQ(db.execute("INSERT INTO t (name) VALUES ('b')"), 2);
+    EXPECT_EQ(db.execute("INSERT OR IGNORE INTO t (name) VALUES ('a')"), 2);
+    auto outcome = db.executeWithChanges("INSERT OR IGNORE INTO t (name) VALUES ('a')");
+    EXPECT_EQ(outcome.result, 2);
+    EXPECT_EQ(outcome.changes, 0);
+    outcome = db.executeWithChanges("INSERT OR IGNORE INTO t (name) VALUES ('z')");
+    EXPECT_EQ(outcome.result, 3);
+    EXPECT_EQ(outcome.changes, 1);
+}
+
+TEST_F(SQLiteBaseTest, FailuresAreLoggedAndGiveZeroOrNoRows)
+{
+    db.execute("INSERT INTO t (name) VALUES ('row')");
+    LogCapture log;
+    EXPECT_EQ(db.execute("SELECT * FROM t"), 0);
+    EXPECT_TRUE(log.contains("SQLiteDB - failed to execute SQL: SELECT * FROM t, Error: "));
+
+    log.clear();
+    EXPECT_EQ(db.execute("SELEC nonsense"), 0);
+    EXPECT_TRUE(log.contains("SQLiteDB - failed to prepare SQL: SELEC nonsense, Error: near \"SELEC\": syntax error"));
+    EXPECT_TRUE(db.query("SELEC nonsense").empty());
+
+    log.clear();
+    SQLParams two { SQLValue(std::string("x")), SQLValue(int64_t(1)) };
+    EXPECT_EQ(db.execute("INSERT INTO t (name, n, r) VALUES (?, ?, ?)", two), 0);
+    EXPECT_TRUE(db.query("SELECT * FROM t WHERE name = ? AND n = ? AND r = ?", two).empty());
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0], "SQLiteDB - failed to bind parameters, counts did not match. SQL: INSERT INTO t (name, n, r) VALUES (?, ?, ?), Parameters: [\"x\", 1]");
+
+    log.clear();
+    EXPECT_EQ(db.execute("INSERT INTO t (id) VALUES (10)"), 10);
+    EXPECT_EQ(db.execute("INSERT INTO t (id) VALUES (10)"), 0);
+    EXPECT_TRUE(log.contains("UNIQUE constraint failed: t.id"));
+}
+
+TEST_F(SQLiteBaseTest, BlankOrCommentOnlyTextRunsNothingAndLogsNothing)
+{
+    LogCapture log;
+    EXPECT_EQ(db.execute("   "), 0);
+    EXPECT_EQ(db.execute("-- just a comment"), 0);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(SQLiteBaseTest, BindsEachValueKindAndReadsItBackByStorageClass)
+{
+    const int64_t big = 5'000'000'000;
+    SQLParams params { SQLValue(std::string("a\0b", 3)), SQLValue(true), SQLValue(2.5), SQLValue(Blob { 1, 2, 0, 3 }) };
+    ASSERT_EQ(db.execute("INSERT INTO t (name, n, r, b) VALUES (?, ?, ?, ?)", params), 1);
+    ASSERT_EQ(db.execute("INSERT INTO t (name, n, r, b) VALUES (?, ?, ?, ?)",
+                  SQLParams { kSQLNull, SQLValue(big), SQLValue(int(-3)), SQLValue(Blob {}) }),
+        2);
+    ASSERT_EQ(db.execute("INSERT INTO t (n) VALUES (?)", SQLParams { SQLValue(int(7)) }), 3);
+
+    auto rows = db.query("SELECT name, n, r, b FROM t ORDER BY id");
+    ASSERT_EQ(rows.size(), 3u);
+    // The text keeps its embedded NUL: the byte length is bound, not a C string.
+    EXPECT_EQ(*rowText(rows[0], "name"), std::string("a\0b", 3));
+    EXPECT_EQ(rowInt(rows[0], "n"), 1);
+    EXPECT_EQ(rowDouble(rows[0], "r"), 2.5);
+    EXPECT_EQ(*rowBlob(rows[0], "b"), (Blob { 1, 2, 0, 3 }));
+
+    EXPECT_EQ(rows[1].count("name"), 0u); // NULL leaves the key out
+    EXPECT_EQ(rowInt(rows[1], "n"), big);
+    EXPECT_EQ(rowDouble(rows[1], "r"), -3.0); // REAL affinity
+    ASSERT_NE(rowBlob(rows[1], "b"), nullptr);
+    EXPECT_TRUE(rowBlob(rows[1], "b")->empty());
+    EXPECT_EQ(rowInt(rows[2], "n"), 7);
+}
+
+TEST_F(SQLiteBaseTest, RowsFollowColumnOrderForDuplicateNamesAndSkipInvalidText)
+{
+    auto rows = db.query("SELECT 1 AS a, NULL AS a");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].count("a"), 0u);
+    rows = db.query("SELECT NULL AS a, 2 AS a, 'x' AS B");
+    EXPECT_EQ(rowInt(rows[0], "a"), 2);
+    EXPECT_EQ(*rowText(rows[0], "B"), "x");
+    rows = db.query("SELECT CAST(x'C328' AS TEXT) AS bad, 'ok' AS good");
+    EXPECT_EQ(rows[0].count("bad"), 0u);
+    EXPECT_EQ(rows[0].size(), 1u);
+    // One column may yield different kinds in different rows.
+    rows = db.query("SELECT 1 AS v UNION ALL SELECT 'one' UNION ALL SELECT 1.5");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_TRUE(rowInt(rows[0], "v"));
+    EXPECT_TRUE(rowText(rows[1], "v"));
+    EXPECT_TRUE(rowDouble(rows[2], "v"));
+}
+
+TEST_F(SQLiteBaseTest, UserVersionReadsThePragma)
+{
+    EXPECT_EQ(db.userVersion(), 0);
+    db.execute("PRAGMA user_version=115");
+    EXPECT_EQ(db.userVersion(), 115);
+}
+
+TEST_F(SQLiteBaseTest, TransactionCommitsOrRollsBack)
+{
+    db.transaction([&] {
+        db.execute("INSERT INTO t (name) VALUES ('kept')");
+        return false;
+    });
+    db.transaction([&] {
+        db.execute("INSERT INTO t (name) VALUES ('asked')");
+        return true;
+    });
+    EXPECT_NO_THROW(db.transaction([&]() -> bool {
+        db.execute("INSERT INTO t (name) VALUES ('thrown')");
+        throw std::runtime_error("boom");
+    }));
+    auto rows = db.query("SELECT name FROM t");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(*rowText(rows[0], "name"), "kept");
+}
+
+TEST_F(SQLiteBaseTest, TransactionThatCannotBeginRaises)
+{
+    db.execute("BEGIN TRANSACTION");
+    LogCapture log;
+    try {
+        db.transaction([] { return false; });
+        FAIL() << "expected an error";
+    } catch (const SQLiteError& error) {
+        EXPECT_STREQ(error.what(), "could not start transaction");
+    }
+    db.execute("ROLLBACK TRANSACTION");
+}
+
+TEST_F(SQLiteBaseTest, OtherThreadsWaitForAnOpenTransactionInsteadOfJoiningIt)
+{
+    std::atomic<bool> inside { false };
+    std::atomic<bool> release { false };
+    std::thread writer;
+    db.transaction([&] {
+        db.execute("INSERT INTO t (name) VALUES ('in-transaction')");
+        writer = std::thread([&] {
+            inside = true;
+            db.execute("INSERT INTO t (name) VALUES ('other-thread')");
+        });
+        while (!inside)
+            std::this_thread::yield();
+        // Give the writer every chance to run its statement; it must block on the lock.
+        for (int i = 0; i < 1000; ++i)
+            std::this_thread::yield();
+        return true; // roll back: only our statement may vanish
+    });
+    writer.join();
+    auto rows = db.query("SELECT name FROM t");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(*rowText(rows[0], "name"), "other-thread");
+}
+
+TEST_F(SQLiteBaseTest, CloseRefusesWhileACursorIsUnfinishedAndAReleasedCursorFinalizes)
+{
+    db.execute("INSERT INTO t (name) VALUES ('a')");
+    db.execute("INSERT INTO t (name) VALUES ('b')");
+    {
+        auto cursor = db.cursor("SELECT * FROM t");
+        ASSERT_TRUE(cursor->next());
+        LogCapture log;
+        EXPECT_FALSE(db.close());
+        EXPECT_TRUE(db.isOpen());
+        EXPECT_TRUE(log.contains("SQLiteDB - failed to close DB"));
+    }
+    EXPECT_TRUE(db.close());
+    EXPECT_FALSE(db.isOpen());
+}
+
+TEST(SQLiteBase, OpenInAMissingFolderFailsAndLaterStatementsGiveZero)
+{
+    SQLiteBase db;
+    LogCapture log;
+    EXPECT_FALSE(db.open("/nonexistent-folder-lexafy/x.db"));
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_EQ(log.lines().front(), "SQLiteDB - failed to open DB!");
+    EXPECT_EQ(db.execute("CREATE TABLE x (a)"), 0);
+    EXPECT_TRUE(log.contains("SQLiteDB - failed to prepare SQL: CREATE TABLE x (a), Error: "));
+    EXPECT_EQ(db.userVersion(), 0);
+}
+
+TEST(SQLiteBase, CursorStopsAfterTheLastRow)
+{
+    TempDir dir;
+    SQLiteBase db;
+    ASSERT_TRUE(db.open(dir.file("c.db")));
+    auto cursor = db.cursor("SELECT 1 AS one");
+    ASSERT_TRUE(cursor->next());
+    EXPECT_EQ(cursor->columnCount(), 1);
+    EXPECT_EQ(cursor->columnNames(), std::vector<std::string> { "one" });
+    EXPECT_FALSE(cursor->next());
+    EXPECT_FALSE(cursor->next());
+    EXPECT_FALSE(db.cursor("nonsense")->next());
+}
