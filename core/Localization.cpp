@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 // The interface-language setting; defined with the preference wrappers.
@@ -167,4 +169,16 @@ std::string formatWithInteger(std::string_view format, int64_t value)
         out += '%';
     }
     return out;
+}
+
+std::string applicationBundleDirectory()
+{
+    if (const char* bundle = std::getenv("LEXAFY_BUNDLE"); bundle && *bundle)
+        return bundle;
+    // Beside the executable.
+    std::error_code error;
+    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return "bundle";
+    return (executable.parent_path() / "bundle").string();
 }

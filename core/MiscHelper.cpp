@@ -1,0 +1,76 @@
+#include "core/MiscHelper.h"
+
+#include "core/Localization.h"
+#include "core/PreferenceKeys.h"
+#include "core/RatingDefaults.h"
+#include "core/RemoteConfig.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Text.h"
+#include "platform/services/SystemActions.h"
+
+#include <array>
+
+void MiscHelper::rateApp(const RemoteConfig& remoteConfig)
+{
+    const int64_t now = platform::currentClock().unixSeconds();
+    RatingDefaults rating;
+    rating.setLastRateAlert(now);
+    rating.setIsRated(true);
+    if (remoteConfig.rateAppStrategy().iosUseSystemDialog.value_or(false))
+        platform::systemActions().requestReview();
+    else
+        platform::systemActions().openUrl(std::string(kStoreReviewUrl));
+}
+
+std::string MiscHelper::siteLanguageCode()
+{
+    return siteLanguageCode(platform::text::currentLocale());
+}
+
+std::string MiscHelper::siteLanguageCode(std::string_view deviceLocale)
+{
+    static constexpr std::array<std::string_view, 10> kSiteLanguages { "de", "es", "fr", "it", "ja", "ko", "ru", "tr", "uk", "zh" };
+    const std::string language = platform::text::languageCode(deviceLocale);
+    for (auto code : kSiteLanguages) {
+        if (language == code)
+            return std::string(code);
+    }
+    return "en";
+}
+
+std::string MiscHelper::siteUrl(std::string_view path)
+{
+    return std::string(kSiteRoot) + "/" + siteLanguageCode() + "/" + std::string(kStudiedLanguage) + "/" + std::string(path);
+}
+
+std::string MiscHelper::termsUrl() { return siteUrl("terms"); }
+
+std::string MiscHelper::privacyUrl() { return siteUrl("privacy"); }
+
+std::string MiscHelper::supportUrl() { return std::string(kSiteRoot) + "/" + siteLanguageCode() + "/support"; }
+
+std::string MiscHelper::faqUrl(std::string_view nativeLanguage)
+{
+    const std::string language = nativeLanguage == "RUS" ? std::string("ru") : siteLanguageCode();
+    return std::string(kSiteRoot) + "/" + language + "/" + std::string(kStudiedLanguage) + "/faq";
+}
+
+void MiscHelper::openFaq(std::string_view nativeLanguage)
+{
+    platform::systemActions().openUrl(faqUrl(nativeLanguage));
+}
+
+std::optional<std::string> MiscHelper::wordsWillShowUpText(std::optional<int64_t> seconds)
+{
+    if (!seconds)
+        return std::nullopt;
+    const int64_t s = *seconds;
+    auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); };
+    if (int64_t days = floorDiv(s, 86400); days > 0)
+        return localizedFormat("state_words_will_show_up_days", days);
+    if (int64_t hours = floorDiv(s, 3600); hours > 0)
+        return localizedFormat("state_words_will_show_up_hours", hours);
+    if (int64_t minutes = -floorDiv(-s, 60); minutes > 0)
+        return localizedFormat("state_words_will_show_up_minutes", minutes);
+    return localizedFormat("state_words_will_show_up_seconds", s);
+}

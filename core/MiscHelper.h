@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class RemoteConfig;
+
+// Small application-wide actions and addresses: the rating action, the product site's pages in a
+// language the site offers, and the text that says when words are next due. Stateless.
+class MiscHelper {
+public:
+    static constexpr std::string_view kSiteRoot = "https://lexafy.app";
+    static constexpr std::string_view kStoreReviewUrl = "https://lexafy.app/review";
+
+    // Records the rating ("last_rate_alert" = now, "is_rated" = true, in the preference store and
+    // the settings table), then asks for the in-app prompt or opens the store's review page as the
+    // remote rating strategy says. Main thread.
+    static void rateApp(const RemoteConfig& remoteConfig);
+
+    // The device language when the site offers it ("de", "es", "fr", "it", "ja", "ko", "ru",
+    // "tr", "uk", "zh"), else "en". The interface-language setting is not consulted.
+    static std::string siteLanguageCode();
+    static std::string siteLanguageCode(std::string_view deviceLocale);
+
+    static std::string siteUrl(std::string_view path);
+    static std::string termsUrl();
+    static std::string privacyUrl();
+    static std::string supportUrl();
+
+    // The FAQ page: in Russian for learners whose native language is Russian ("RUS"), else in
+    // the site language. `faqUrl` builds it, `openFaq` opens it.
+    static std::string faqUrl(std::string_view nativeLanguage);
+    static void openFaq(std::string_view nativeLanguage);
+
+    // When words will next be due, in days, hours, or minutes rounded up; the seconds text only for
+    // zero or negative times. Nothing for no time.
+    static std::optional<std::string> wordsWillShowUpText(std::optional<int64_t> seconds);
+
+    // The locale identifier of the studied language (German).
+    static constexpr std::string_view kStudiedLanguage = "de";
+};
