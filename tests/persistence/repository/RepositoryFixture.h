@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
+#include <stdexcept>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,9 +38,11 @@ public:
 // A fresh database with the current schema on the shared connection, an in-memory preference
 // store with Russian as native language, a virtual clock and a fixed time zone.
 class RepositoryTest : public ::testing::Test {
-protected:
+public:
     // 2026-05-05 12:00 in Europe/Berlin.
     static constexpr double kNow = 1777975200.0;
+
+protected:
 
     RepositoryTest();
     ~RepositoryTest() override;
@@ -72,8 +76,9 @@ T valueOf(const rx::Single<T>& single)
     std::optional<T> value;
     std::string error;
     single.subscribe([&](const T& v) { value = v; }, [&](const rx::Error& e) { error = e.message(); });
-    EXPECT_TRUE(value.has_value()) << "error: " << error;
-    return value ? *value : T {};
+    if (!value)
+        throw std::runtime_error("no value, error: " + error);
+    return *value;
 }
 
 template <class T>
