@@ -230,9 +230,10 @@ rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::opt
             auto rows = SQLiteBase::shared().query("SELECT DISTINCT WC.WORD_ID, GROUP_CONCAT(WC.CATEGORY_ID, ',') AS CATEGORIES_IDS"
                                                    " FROM WORD_CATEGORY WC INNER JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE WORD_ID IN ("
                                                    + joinWordIds(chunk) + ") GROUP BY WORD_ID");
-            for (const auto& row : rows) {
-                auto wordId = rowInt(row, "WORD_ID");
-                const auto* ids = rowText(row, "CATEGORIES_IDS");
+            for (auto& row : rows) {
+                lowercaseRowKeys(row); // the id column comes back named as the table declares it
+                auto wordId = rowInt(row, "word_id");
+                const auto* ids = rowText(row, "categories_ids");
                 if (!wordId || !ids)
                     continue;
                 auto& list = wordCategories[*wordId];
