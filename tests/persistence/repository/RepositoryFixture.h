@@ -3,6 +3,7 @@
 #include "persistence/Category.h"
 #include "persistence/Log.h"
 #include "persistence/Word.h"
+#include "persistence/SQLiteBase.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
