@@ -1,5 +1,6 @@
 #include "RepositoryFixture.h"
 
+#include "core/Localization.h"
 #include "persistence/DailyGoal.h"
 #include "persistence/SQLiteBase.h"
 
@@ -101,11 +102,11 @@ TEST_F(Categories, CreateAndRenameKeepNamesUnique)
     EXPECT_EQ(created.isCustom, 1);
     EXPECT_EQ(created.nameRus, "Haus");
     EXPECT_TRUE(SQLTable::findByKey<Category>(*created.id));
-    EXPECT_EQ(errorOf(repository.createCategory("Haus", std::nullopt)), "edit_category_title_exists_message");
+    EXPECT_EQ(errorOf(repository.createCategory("Haus", std::nullopt)), localized("edit_category_title_exists_message"));
 
     auto quoted = valueOf(repository.createCategory("Peter's", std::nullopt));
-    EXPECT_EQ(errorOf(repository.createCategory("Peter's", std::nullopt)), "edit_category_title_exists_message");
-    EXPECT_EQ(errorOf(repository.updateCategory(*quoted.id, "Haus", std::nullopt)), "edit_category_title_exists_message");
+    EXPECT_EQ(errorOf(repository.createCategory("Peter's", std::nullopt)), localized("edit_category_title_exists_message"));
+    EXPECT_EQ(errorOf(repository.updateCategory(*quoted.id, "Haus", std::nullopt)), localized("edit_category_title_exists_message"));
     auto renamed = valueOf(repository.updateCategory(*quoted.id, "Peter's", std::nullopt));
     EXPECT_EQ(renamed.nameRus, "Peter's");
     EXPECT_EQ(errorOf(repository.updateCategory("missing", "Neu", std::nullopt)), "category not found");
