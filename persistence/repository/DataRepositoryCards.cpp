@@ -56,17 +56,26 @@ std::vector<Word> DataRepository::getSelectionVariants(const Word& word, const s
     const auto* german = Language::findForCode("deu");
     std::string key = platform::text::lowercase(word.word(), german ? german->locale() : std::string("de"));
 
-    std::string sql =
-        "SELECT T.* FROM WORD T WHERE ID IN (SELECT TMP.ID FROM (SELECT W.ID AS ID, W.WORD AS WORD,"
-        " CASE WHEN POS IS NULL THEN 0 ELSE POS END AS POS_NORM,"
-        " CASE WHEN C.ID IN (SELECT value FROM json_each(?)) THEN 1 ELSE 0 END AS IS_SELECTED,"
-        " CASE WHEN " + wordStatusFilter({WordStatus::NEW, WordStatus::ALREADY_KNOWN}, "W.") + " THEN 1 ELSE 0 END AS IS_NEW_OR_KNOWN"
-        " FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID INNER JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID"
-        " WHERE W.ID != ? AND C." + categoryNameColumn(language) + " IS NOT NULL AND W." + translationColumn(language) + " IS NOT NULL"
-        " AND LOWER(W.WORD) != ?) TMP GROUP BY TMP.ID"
-        " ORDER BY MAX(TMP.IS_SELECTED) DESC, CASE WHEN TMP.POS_NORM & " + std::to_string(pos) + " THEN 1 ELSE 0 END DESC,"
-        " MIN(TMP.IS_NEW_OR_KNOWN) ASC, ABS(LENGTH(TMP.WORD) - " + std::to_string(length) + ") ASC, RANDOM() LIMIT 3)";
-    auto others = selectRows<Word>(sql, SQLParams {jsonTextList(ownIds), *word.id, key});
+    // The ranking puts words of the card word's own categories first. When those categories hold
+    // three candidates, the three come from them alone, so a statement over them alone gives the
+    // same choice without ranking every word of the database.
+    auto candidates = [&](bool ownOnly) {
+        std::string sql =
+            "SELECT T.* FROM WORD T WHERE ID IN (SELECT TMP.ID FROM (SELECT W.ID AS ID, W.WORD AS WORD,"
+            " CASE WHEN POS IS NULL THEN 0 ELSE POS END AS POS_NORM,"
+            " CASE WHEN C.ID IN (SELECT value FROM json_each(?1)) THEN 1 ELSE 0 END AS IS_SELECTED,"
+            " CASE WHEN " + wordStatusFilter({WordStatus::NEW, WordStatus::ALREADY_KNOWN}, "W.") + " THEN 1 ELSE 0 END AS IS_NEW_OR_KNOWN"
+            " FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID INNER JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID"
+            " WHERE W.ID != ?2 AND C." + categoryNameColumn(language) + " IS NOT NULL AND W." + translationColumn(language) + " IS NOT NULL"
+            " AND LOWER(W.WORD) != ?3" + std::string(ownOnly ? " AND WC.CATEGORY_ID IN (SELECT value FROM json_each(?1))" : "")
+            + ") TMP GROUP BY TMP.ID"
+            " ORDER BY MAX(TMP.IS_SELECTED) DESC, CASE WHEN TMP.POS_NORM & " + std::to_string(pos) + " THEN 1 ELSE 0 END DESC,"
+            " MIN(TMP.IS_NEW_OR_KNOWN) ASC, ABS(LENGTH(TMP.WORD) - " + std::to_string(length) + ") ASC, RANDOM() LIMIT 3)";
+        return selectRows<Word>(sql, SQLParams {jsonTextList(ownIds), *word.id, key});
+    };
+    auto others = ownIds.empty() ? std::vector<Word> {} : candidates(true);
+    if (others.size() < 3)
+        others = candidates(false);
     if (others.size() != 3)
         return {};
     std::vector<Word> result {word};

@@ -71,6 +71,45 @@ std::vector<std::string> splitIds(const std::string& text)
     return out;
 }
 
+constexpr size_t kInsertBatch = 50;
+
+// Inserts words[first, last) as new rows in one statement and sets their ids. The rows of one
+// statement get consecutive ids after the largest one; when the ids cannot be confirmed that way,
+// the words are inserted one statement each instead.
+void insertWords(std::vector<Word>& words, size_t first, size_t last)
+{
+    auto& db = SQLiteBase::shared();
+    auto columns = words[first].values();
+    columns.erase("id");
+    std::string names;
+    std::string row = "(";
+    for (const auto& [name, value] : columns) {
+        names += (names.empty() ? "" : ", ") + name;
+        row += row.size() > 1 ? ", ?" : "?";
+    }
+    row += ")";
+    std::string sql = "INSERT INTO word (" + names + ") VALUES ";
+    SQLParams params;
+    for (size_t i = first; i < last; ++i) {
+        sql += (i > first ? "," : "") + row;
+        auto values = words[i].values();
+        for (const auto& [name, value] : columns)
+            params.push_back(values[name]);
+    }
+    const auto before = DataRepository::queryCount("SELECT COALESCE(MAX(id), 0) FROM word");
+    auto outcome = db.executeWithChanges(sql, params);
+    const auto count = static_cast<int64_t>(last - first);
+    if (outcome.ok && outcome.changes == count && outcome.result == before + count) {
+        for (size_t i = first; i < last; ++i)
+            words[i].id = before + 1 + static_cast<int64_t>(i - first);
+        return;
+    }
+    if (outcome.ok)
+        throw rx::Error("database error"); // rows went in under ids that cannot be told apart
+    for (size_t i = first; i < last; ++i)
+        words[i].insert(); // a failure is logged; that word gets no id and no link
+}
+
 } // namespace
 
 std::string DataRepository::importKey(const Word& word, NativeLanguage language)
@@ -82,48 +121,42 @@ std::vector<WordWithCategoriesIds> DataRepository::findImportMatches(const std::
 {
     auto rules = keyRules(language);
     const std::string column = translationColumn(language);
-    // The SQL side lower-cases with the same locale as the keys, so both fold alike (Turkish I/ı).
-    const std::string wordExpression = rules.germanCaseSensitive ? "WORD" : "LOWER(WORD, ?)";
-    const std::string translationExpression = rules.nativeCaseSensitive ? column : "LOWER(" + column + ", ?)";
-    std::vector<std::string> sourceConditions;
-    std::vector<std::string> spellingConditions;
-    SQLParams sourceParams;
-    SQLParams spellingParams;
+    std::vector<std::pair<std::string, std::string>> sources;
+    std::vector<std::pair<std::string, std::string>> spellings;
     for (const auto& word : chunk) {
-        if (hasSource(word)) {
-            sourceConditions.push_back("(EXT_SOURCE = ? AND EXT_SOURCE_ID = ?)");
-            sourceParams.emplace_back(*word.extSource);
-            sourceParams.emplace_back(*word.extSourceId);
-        } else {
-            spellingConditions.push_back("(" + wordExpression + " = ? AND " + translationExpression + " = ?)");
-            if (!rules.germanCaseSensitive)
-                spellingParams.emplace_back(rules.germanLocale);
-            spellingParams.emplace_back(spelling(word, rules));
-            if (!rules.nativeCaseSensitive)
-                spellingParams.emplace_back(rules.nativeLocale);
-            spellingParams.emplace_back(translationKey(word, language, rules));
-        }
+        if (hasSource(word))
+            sources.emplace_back(*word.extSource, *word.extSourceId);
+        else
+            spellings.emplace_back(spelling(word, rules), translationKey(word, language, rules));
     }
-    if (sourceConditions.empty() && spellingConditions.empty())
+    if (sources.empty() && spellings.empty())
         return {};
-    std::string sql = "SELECT W.*, GROUP_CONCAT(WC.CATEGORY_ID, ',') AS CATEGORIES_IDS FROM WORD W"
-                      " INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID INNER JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE 0";
-    auto joinOr = [](const std::vector<std::string>& terms) {
-        std::string out;
-        for (size_t i = 0; i < terms.size(); ++i)
-            out += (i ? " OR " : "") + terms[i];
-        return out;
-    };
+    // The file's values are bound as JSON lists and joined with json_each: one index look-up per
+    // value, whatever the chunk size. The SQL side lower-cases with the same locale as the match
+    // keys, so both fold alike (Turkish I and ı).
+    std::vector<std::string> terms;
     SQLParams params;
-    if (!sourceConditions.empty()) {
-        sql += " OR (" + joinOr(sourceConditions) + ")";
-        params.insert(params.end(), sourceParams.begin(), sourceParams.end());
+    if (!sources.empty()) {
+        terms.push_back("W.ID IN (SELECT S.ID FROM json_each(?) J INNER JOIN WORD S ON S.EXT_SOURCE = json_extract(J.value, '$[0]')"
+                        " AND S.EXT_SOURCE_ID = json_extract(J.value, '$[1]'))");
+        params.emplace_back(jsonTextPairs(sources));
     }
-    if (!spellingConditions.empty()) {
-        sql += " OR ((" + joinOr(spellingConditions) + "))";
-        params.insert(params.end(), spellingParams.begin(), spellingParams.end());
+    if (!spellings.empty()) {
+        std::string wordExpression = rules.germanCaseSensitive ? "S.WORD" : "LOWER(S.WORD, ?)";
+        std::string translationExpression = rules.nativeCaseSensitive ? "S." + column : "LOWER(S." + column + ", ?)";
+        terms.push_back("W.ID IN (SELECT S.ID FROM json_each(?) J INNER JOIN WORD S ON " + wordExpression
+                        + " = json_extract(J.value, '$[0]') WHERE " + translationExpression + " = json_extract(J.value, '$[1]'))");
+        params.emplace_back(jsonTextPairs(spellings));
+        if (!rules.germanCaseSensitive)
+            params.emplace_back(rules.germanLocale);
+        if (!rules.nativeCaseSensitive)
+            params.emplace_back(rules.nativeLocale);
     }
-    sql += " GROUP BY W.ID";
+    std::string sql = "SELECT W.*, GROUP_CONCAT(WC.CATEGORY_ID, ',') AS CATEGORIES_IDS FROM WORD W"
+                      " INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID INNER JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE (";
+    for (size_t k = 0; k < terms.size(); ++k)
+        sql += (k ? " OR " : "") + terms[k];
+    sql += ") GROUP BY W.ID";
     std::vector<WordWithCategoriesIds> matches;
     for (auto& row : SQLiteBase::shared().query(sql, params)) {
         std::string ids;
@@ -197,10 +230,14 @@ rx::Completable DataRepository::importWords(std::shared_ptr<std::vector<Word>> w
                 std::vector<int64_t> ids;
                 std::set<int64_t> seen;
                 const size_t n = list.size();
-                for (size_t i = 0; i < n; ++i) {
-                    if (list[i].insert() != 0 && list[i].id && seen.insert(*list[i].id).second)
-                        ids.push_back(*list[i].id);
-                    report(0.3 * static_cast<double>(i + 1) / static_cast<double>(n));
+                for (size_t first = 0; first < n; first += kInsertBatch) {
+                    size_t last = std::min(n, first + kInsertBatch);
+                    insertWords(list, first, last);
+                    for (size_t i = first; i < last; ++i) {
+                        if (list[i].id && seen.insert(*list[i].id).second)
+                            ids.push_back(*list[i].id);
+                        report(0.3 * static_cast<double>(i + 1) / static_cast<double>(n));
+                    }
                 }
                 for (const auto& match : existing) {
                     if (std::find(match.categoriesIds.begin(), match.categoriesIds.end(), categoryId) != match.categoriesIds.end())

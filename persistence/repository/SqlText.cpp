@@ -102,31 +102,55 @@ std::string statusTransitionFilter(const std::vector<std::pair<WordStatus, WordS
     return out + ")";
 }
 
+namespace {
+
+void appendJsonString(std::string& out, const std::string& text)
+{
+    out += '"';
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+} // namespace
+
 std::string jsonTextList(const std::vector<std::string>& texts)
 {
     std::string out = "[";
     for (size_t i = 0; i < texts.size(); ++i) {
         if (i)
             out += ',';
-        out += '"';
-        for (unsigned char c : texts[i]) {
-            switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += static_cast<char>(c);
-                }
-            }
-        }
-        out += '"';
+        appendJsonString(out, texts[i]);
+    }
+    return out + "]";
+}
+
+std::string jsonTextPairs(const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (i)
+            out += ',';
+        out += '[';
+        appendJsonString(out, pairs[i].first);
+        out += ',';
+        appendJsonString(out, pairs[i].second);
+        out += ']';
     }
     return out + "]";
 }

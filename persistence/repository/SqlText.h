@@ -33,6 +33,8 @@ std::string statusTransitionFilter(const std::vector<std::pair<WordStatus, WordS
 std::string sqlQuoted(std::string_view text);
 // A JSON array of the texts, to bind for "IN (SELECT value FROM json_each(?))".
 std::string jsonTextList(const std::vector<std::string>& texts);
+// A JSON array of text pairs ([["a","b"],...]), to bind for a join with json_each.
+std::string jsonTextPairs(const std::vector<std::pair<std::string, std::string>>& pairs);
 // A LIKE pattern that matches the text anywhere, with "%", "_" and "\" taken literally under
 // ESCAPE '\'.
 std::string likeContains(std::string_view text);
