@@ -120,6 +120,28 @@ public:
     rx::Single<DailyGoal> setTodayGoal(std::optional<int64_t> goal, std::optional<int64_t> adjustedGoal) const;
     static bool categoryComesBefore(const Category& a, const Category& b, NativeLanguage language);
 
+    // ---- Pictures and audio --------------------------------------------------------------------------
+    // Where missing audio content comes from (the word data service in the application). Returns
+    // the bytes or throws rx::Error; only 2xx replies may count as content.
+    using AudioFetcher = std::function<Blob(const std::string& id, const std::optional<std::string>& variant)>;
+    void setAudioFetcher(AudioFetcher fetcher) { m_audioFetcher = std::move(fetcher); }
+    rx::Single<Audio> getAudio(std::string id, bool fetchContent) const;
+    std::vector<Audio> loadWordAudios(int64_t wordId, std::optional<int64_t> variant, bool fetchContent, bool onlyWithContent) const;
+    rx::Single<std::vector<Audio>> getWordAudiosSingle(int64_t wordId, bool fetchContent, bool onlyWithContent) const;
+    static std::vector<Audio> getWordAudios(int64_t wordId);
+    void fetchAudioContent(Audio& audio) const;
+    static Audio saveAudio(const std::string& id, const std::optional<Blob>& content, bool isCustom, std::optional<int64_t> variant);
+    static void setWordAudios(int64_t wordId, std::optional<int64_t> variant, const std::vector<Audio>& audios);
+    rx::Completable saveWordAudios(int64_t wordId, std::optional<int64_t> variant, std::vector<Audio> audios) const;
+    // Points the word at the picture of that origin (an existing row is reused as it is), then
+    // deletes the word's previous picture when no other word uses it. Throws when the new picture
+    // row cannot be written; the word then keeps its picture.
+    static void setWordPicture(Word& word, const std::string& source, const std::string& sourceId,
+                               const std::optional<Blob>& content, bool isCustom);
+    rx::Completable saveWordPicture(Word word, std::string source, std::string sourceId, std::optional<Blob> content,
+                                    bool isCustom) const;
+    rx::Completable removeWordPicture(Word word) const;
+
     // ---- Learning queues ----------------------------------------------------------------------
     rx::Single<WordCardDataPtr> getLearningWords(std::optional<int64_t> excludeWordId, std::optional<int64_t> adjustedGoal,
                                                  int64_t learnedToday, bool allowNew, bool allowReview) const;
@@ -230,6 +252,7 @@ private:
     const BaseDefaults& m_settings;
     std::shared_ptr<ExtraWordFieldsFiller> m_extraWordFieldsFiller;
     std::shared_ptr<RandomSource> m_random;
+    AudioFetcher m_audioFetcher;
 };
 
 // The spelling without a leading German article, cached on the row object.
