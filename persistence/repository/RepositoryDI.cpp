@@ -1,10 +1,18 @@
 #include "persistence/repository/RepositoryDI.h"
 
+#include "core/AccountDefaults.h"
 #include "core/BaseDefaults.h"
+#include "persistence/repository/WordService.h"
 #include "persistence/repository/DataRepository.h"
 #include "persistence/repository/SettingsRepository.h"
 
 namespace {
+
+const BaseDefaults& settingsDefaults()
+{
+    static const BaseDefaults settings;
+    return settings;
+}
 
 std::shared_ptr<ExtraWordFieldsFiller> sharedFiller()
 {
@@ -21,9 +29,20 @@ ExtraWordFieldsFiller& RepositoryDI::extraWordFieldsFiller()
 
 DataRepository& RepositoryDI::dataRepository()
 {
-    static const BaseDefaults settings;
-    static DataRepository repository(settings, sharedFiller(), RandomSource::system());
+    static DataRepository& repository = [] () -> DataRepository& {
+        static DataRepository instance(settingsDefaults(), sharedFiller(), RandomSource::system());
+        instance.setAudioFetcher([](const std::string& id, const std::optional<std::string>& variant) {
+            return wordService().getAudio(id, variant);
+        });
+        return instance;
+    }();
     return repository;
+}
+
+WordService& RepositoryDI::wordService()
+{
+    static WordService service(AccountDefaults::shared(), settingsDefaults());
+    return service;
 }
 
 SettingsRepository& RepositoryDI::settingsRepository()
