@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -29,17 +30,20 @@ protected:
     // Runs a blocking download on another thread while the main loop delivers its reply.
     std::pair<Blob, std::string> download(std::function<Blob()> call)
     {
-        auto future = std::async(std::launch::async, [call] {
+        auto promise = std::make_shared<std::promise<std::pair<Blob, std::string>>>();
+        auto future = promise->get_future();
+        std::thread worker([call, promise] {
             std::pair<Blob, std::string> result;
             try {
                 result.first = call();
             } catch (const rx::Error& e) {
                 result.second = e.message();
             }
-            platform::RunLoop::main().post([] {}); // wakes the pump, which then sees the result
-            return result;
+            promise->set_value(std::move(result));
+            platform::RunLoop::main().post([] {}); // after the result is ready: wakes the pump to see it
         });
         EXPECT_TRUE(fakes::runMainLoopUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        worker.join();
         return future.get();
     }
     template <class T>
