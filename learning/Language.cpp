@@ -3,6 +3,7 @@
 #include "learning/Languages.h"
 #include "platform/base/Text.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -65,7 +66,14 @@ Language::UnknownLanguage::UnknownLanguage(std::string_view code)
 const Language* Language::findForCode(std::string_view code)
 {
     // The fixed "en" locale keeps one key per code whatever the device language.
-    const std::string key = platform::text::lowercase(code, "en");
+    std::string key;
+    if (std::all_of(code.begin(), code.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        key.assign(code);
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    } else {
+        key = platform::text::lowercase(code, "en");
+    }
     auto& r = registry();
     std::lock_guard guard(r.lock);
     if (auto it = r.cache.find(key); it != r.cache.end())
@@ -99,6 +107,12 @@ const Regex* Language::placeholderRegex() const
 Language::LetterAlternatives Language::letterAlternatives() const
 {
     return {};
+}
+
+const Language::LetterAlternatives& Language::sharedLetterAlternatives() const
+{
+    std::call_once(m_alternativesOnce, [this] { m_alternatives = letterAlternatives(); });
+    return m_alternatives;
 }
 
 bool Language::isCaseSensitive() const

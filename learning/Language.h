@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ public:
     virtual const platform::text::Regex* placeholderRegex() const;
     // Lower-case letter → the ways a learner may type it. Built afresh on each call.
     virtual LetterAlternatives letterAlternatives() const;
+    // The same table, made once per language and kept.
+    const LetterAlternatives& sharedLetterAlternatives() const;
     virtual bool isCaseSensitive() const;
     virtual std::string localeIdentifier() const = 0;
     // The locale id used to lower-case and fold texts of the language.
@@ -49,4 +52,8 @@ public:
 
 protected:
     Language() = default;
+
+private:
+    mutable std::once_flag m_alternativesOnce;
+    mutable LetterAlternatives m_alternatives;
 };

@@ -1,61 +1,23 @@
 #include "learning/Matcher.h"
 
+#include "learning/Characters.h"
 #include "learning/Language.h"
 #include "platform/base/Text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <unordered_map>
 
 namespace text = platform::text;
+using Characters::characterCount;
+using Characters::characters;
+using Characters::folded;
+using Characters::lowercased;
 using TransitionType = Transition::TransitionType;
 using MatchType = ExecState::MatchType;
 
 namespace {
-
-bool isAscii(std::string_view s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Locales whose lower-casing of plain ASCII letters differs from the C rules ("I" → "ı").
-bool hasSpecialAsciiCase(std::string_view locale)
-{
-    return locale.starts_with("tr") || locale.starts_with("az");
-}
-
-// User-perceived characters. Plain ASCII without "\r\n" splits by byte, without a trip to ICU.
-std::vector<std::string> characters(std::string_view s)
-{
-    if (isAscii(s) && s.find('\r') == std::string_view::npos) {
-        std::vector<std::string> result;
-        result.reserve(s.size());
-        for (char c : s)
-            result.emplace_back(1, c);
-        return result;
-    }
-    return text::graphemes(s);
-}
-
-std::string lowercased(std::string_view s, std::string_view locale)
-{
-    if (isAscii(s) && !hasSpecialAsciiCase(locale)) {
-        std::string result(s);
-        for (auto& c : result) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        return result;
-    }
-    return text::lowercase(s, locale);
-}
-
-std::string folded(std::string_view s)
-{
-    if (isAscii(s))
-        return std::string(s);
-    return text::foldDiacritics(s);
-}
 
 bool isWhiteSpace(const std::string& character)
 {
@@ -120,14 +82,33 @@ const std::unordered_map<std::string, int>& punctuationGroups()
     return groups;
 }
 
-bool samePunctuationGroup(const std::string& a, const std::string& b)
+// The group of interchangeable punctuation a character belongs to, or -1.
+int punctuationGroup(const std::string& c)
 {
+    if (c.size() == 1 && std::isalnum(static_cast<unsigned char>(c[0])))
+        return -1;
     const auto& groups = punctuationGroups();
-    const auto ia = groups.find(a);
-    if (ia == groups.end())
-        return false;
-    const auto ib = groups.find(b);
-    return ib != groups.end() && ia->second == ib->second;
+    const auto it = groups.find(c);
+    return it == groups.end() ? -1 : it->second;
+}
+
+// A character of up to seven bytes packed into one number (with its length in the top byte) for quick
+// comparison; 0 for longer ones, which are compared as texts.
+std::uint64_t packed(std::string_view c)
+{
+    if (c.empty() || c.size() > 7)
+        return 0;
+    std::uint64_t value = static_cast<std::uint64_t>(c.size()) << 56;
+    for (size_t i = 0; i < c.size(); ++i)
+        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(c[i])) << (8 * i);
+    return value;
+}
+
+bool sameCharacter(std::uint64_t keyA, const std::string& a, std::uint64_t keyB, const std::string& b)
+{
+    if (keyA != 0 && keyB != 0)
+        return keyA == keyB;
+    return a == b;
 }
 
 // Grapheme index of a byte offset (the first character starting at or after it).
@@ -167,24 +148,45 @@ struct Matcher::TypedText {
     std::vector<std::string> original;
     std::vector<std::string> lower;
     std::vector<std::string> fold;
+    std::vector<std::uint64_t> lowerKey;
+    std::vector<std::uint64_t> foldKey;
+    std::vector<int> punctuation;
 
     TypedText(std::string_view s, const std::string& locale)
     {
         original = characters(s);
-        lower = characters(lowercased(s, locale));
-        if (lower.size() != original.size()) {
-            lower.clear();
-            for (const auto& c : original)
-                lower.push_back(lowercased(c, locale));
-        }
-        std::string joined;
-        for (const auto& c : lower)
-            joined += c;
-        fold = characters(folded(joined));
-        if (fold.size() != lower.size()) {
-            fold.clear();
+        if (Characters::isAscii(s) && Characters::hasPlainAsciiCase(locale)) {
+            // Plain ASCII in a locale with the plain case rules: no ICU needed, nothing to fold.
+            lower = original;
+            for (auto& c : lower) {
+                if (c.size() == 1 && c[0] >= 'A' && c[0] <= 'Z')
+                    c[0] = static_cast<char>(c[0] - 'A' + 'a');
+            }
+            fold = lower;
+        } else {
+            lower = characters(lowercased(s, locale));
+            if (lower.size() != original.size()) {
+                lower.clear();
+                for (const auto& c : original)
+                    lower.push_back(lowercased(c, locale));
+            }
+            std::string joined;
             for (const auto& c : lower)
-                fold.push_back(folded(c));
+                joined += c;
+            fold = characters(folded(joined));
+            if (fold.size() != lower.size()) {
+                fold.clear();
+                for (const auto& c : lower)
+                    fold.push_back(folded(c));
+            }
+        }
+        lowerKey.reserve(lower.size());
+        foldKey.reserve(lower.size());
+        punctuation.reserve(lower.size());
+        for (size_t i = 0; i < lower.size(); ++i) {
+            lowerKey.push_back(packed(lower[i]));
+            foldKey.push_back(packed(fold[i]));
+            punctuation.push_back(punctuationGroup(lower[i]));
         }
     }
 
@@ -206,12 +208,12 @@ MatchType fit(const Transition& t, const Matcher::TypedText& typed, int position
 
     const auto& payload = *t.payload;
     if (needed == 1) {
-        const auto& piece = typed.lower[position];
-        if (piece == payload)
+        const auto p = static_cast<size_t>(position);
+        if (sameCharacter(typed.lowerKey[p], typed.lower[p], t.payloadKey, payload))
             return t.isNormalized ? MatchType::NonStrict : MatchType::Strict;
-        if (samePunctuationGroup(piece, payload))
+        if (t.punctuationGroup >= 0 && typed.punctuation[p] == t.punctuationGroup)
             return MatchType::Strict;
-        if (!t.isLetterAlternative && typed.fold[position] == payload)
+        if (!t.isLetterAlternative && sameCharacter(typed.foldKey[p], typed.fold[p], t.payloadKey, payload))
             return MatchType::NonStrict;
         return MatchType::None;
     }
@@ -232,20 +234,30 @@ Matcher::Matcher(std::string word, std::string langCode)
     m_locale = m_language ? m_language->locale() : std::string();
     m_startState = m_finalState = newState();
     if (m_word.empty()) {
-        m_byState.resize(static_cast<size_t>(m_stateCounter));
+        finishBuilding();
         return;
     }
 
+    m_transitions.reserve(m_word.size() * 2 + 4);
     addTransition(makeTransition(TransitionType::WrongPrefix, m_startState, m_startState));
-    auto parts = findOptionalParts();
+    const auto chars = characters(m_word);
+    auto parts = findOptionalParts(chars);
     size_t nextPart = 0;
     int before = m_startState;
 
-    const auto chars = characters(m_word);
-    auto foldedChars = characters(folded(m_word));
+    // Plain ASCII has no diacritics to fold.
+    auto foldedChars = Characters::isAscii(m_word) ? chars : characters(folded(m_word));
     if (foldedChars.size() != chars.size())
         foldedChars = chars;
-    const auto alternatives = m_language ? m_language->letterAlternatives() : Language::LetterAlternatives{};
+    // Lower-cased once for the whole word; per character only where that changes the count.
+    auto lowerChars = characters(lowercased(m_word, m_locale));
+    if (lowerChars.size() != chars.size()) {
+        lowerChars.clear();
+        for (const auto& c : chars)
+            lowerChars.push_back(lowercased(c, m_locale));
+    }
+    static const Language::LetterAlternatives kNoAlternatives;
+    const auto& alternatives = m_language ? m_language->sharedLetterAlternatives() : kNoAlternatives;
     const int last = static_cast<int>(chars.size()) - 1;
 
     for (int i = 0; i <= last; ++i) {
@@ -254,14 +266,20 @@ Matcher::Matcher(std::string word, std::string langCode)
             before = cur;
         const int e = newState();
         const auto& c = chars[static_cast<size_t>(i)];
-        const auto lower = lowercased(c, m_locale);
+        const auto& lower = lowerChars[static_cast<size_t>(i)];
         addTransition(makeString(cur, e, lower, c, false));
         if (c != foldedChars[static_cast<size_t>(i)])
             addTransition(makeString(cur, e, lowercased(foldedChars[static_cast<size_t>(i)], m_locale), c, true));
 
-        const auto lowerChars = characters(lower);
-        if (!lowerChars.empty()) {
-            if (auto it = alternatives.find(lowerChars.front()); it != alternatives.end()) {
+        if (!alternatives.empty()) {
+            // Keyed by single lower-case letters: look up the first character of the lower-cased one.
+            auto it = alternatives.find(lower);
+            if (it == alternatives.end() && !Characters::isAscii(lower)) {
+                const auto pieces = characters(lower);
+                if (pieces.size() > 1)
+                    it = alternatives.find(pieces.front());
+            }
+            if (it != alternatives.end()) {
                 int from = cur;
                 for (size_t k = 0; k < it->second.size(); ++k) {
                     const int to = k + 1 == it->second.size() ? e : newState();
@@ -288,11 +306,38 @@ Matcher::Matcher(std::string word, std::string langCode)
     }
     addTransition(makeTransition(TransitionType::WrongSuffix, m_finalState, m_finalState));
 
-    m_byState.resize(static_cast<size_t>(m_stateCounter));
-    for (const auto& [state, list] : m_transitions) {
-        for (const auto& t : list)
-            m_byState[static_cast<size_t>(state)].push_back(&t);
+    finishBuilding();
+}
+
+void Matcher::finishBuilding()
+{
+    m_firstTransition.assign(static_cast<size_t>(m_stateCounter) + 1, 0);
+    for (const auto& t : m_transitions)
+        ++m_firstTransition[static_cast<size_t>(t.stateFrom) + 1];
+    for (size_t i = 1; i < m_firstTransition.size(); ++i)
+        m_firstTransition[i] += m_firstTransition[i - 1];
+    m_hasEpsilon.assign(static_cast<size_t>(m_stateCounter), false);
+    for (const auto& t : m_transitions) {
+        if (t.isEpsilon())
+            m_hasEpsilon[static_cast<size_t>(t.stateFrom)] = true;
     }
+    m_byState.assign(m_transitions.size(), nullptr);
+    auto next = m_firstTransition;
+    for (const auto& t : m_transitions)
+        m_byState[next[static_cast<size_t>(t.stateFrom)]++] = &t;
+}
+
+std::span<const Transition* const> Matcher::leaving(int state) const
+{
+    const auto s = static_cast<size_t>(state);
+    return std::span<const Transition* const>(m_byState).subspan(m_firstTransition[s],
+                                                                 m_firstTransition[s + 1] - m_firstTransition[s]);
+}
+
+std::vector<const Transition*> Matcher::transitionsFrom(int state) const
+{
+    const auto list = leaving(state);
+    return {list.begin(), list.end()};
 }
 
 Transition Matcher::makeTransition(Transition::TransitionType type, int from, int to) const
@@ -312,19 +357,25 @@ Transition Matcher::makeString(int from, int to, const std::string& payload, con
     t.payload = payload;
     t.originalPayload = original;
     t.isNormalized = isNormalized;
-    t.payloadLength = static_cast<int>(characters(payload).size());
+    t.payloadLength = characterCount(payload);
+    t.payloadKey = packed(payload);
+    t.punctuationGroup = punctuationGroup(payload);
     return t;
 }
 
 void Matcher::addTransition(Transition transition)
 {
-    m_transitions[transition.stateFrom].push_back(std::move(transition));
+    m_transitions.push_back(std::move(transition));
 }
 
 std::vector<Matcher::OptionalPart> Matcher::findOptionalParts() const
 {
+    return findOptionalParts(characters(m_word));
+}
+
+std::vector<Matcher::OptionalPart> Matcher::findOptionalParts(const std::vector<std::string>& chars) const
+{
     std::vector<OptionalPart> parts;
-    const auto chars = characters(m_word);
     const int count = static_cast<int>(chars.size());
 
     int scanStart = 0;
@@ -382,11 +433,16 @@ std::vector<Matcher::OptionalPart> Matcher::findOptionalParts() const
 
 void Matcher::followEpsilonTransitions(std::vector<int>& workList, BestMap& best, bool strictOnly) const
 {
-    auto stack = workList;
+    auto& stack = m_stack;
+    stack.clear();
+    for (const int s : workList) {
+        if (m_hasEpsilon[static_cast<size_t>(s)])
+            stack.push_back(s);
+    }
     while (!stack.empty()) {
         const int s = stack.back();
         stack.pop_back();
-        for (const auto* t : m_byState[static_cast<size_t>(s)]) {
+        for (const auto* t : leaving(s)) {
             if (!t->isEpsilon())
                 continue;
             if (strictOnly && t->type != TransitionType::EpsParens)
@@ -406,32 +462,38 @@ void Matcher::followEpsilonTransitions(std::vector<int>& workList, BestMap& best
             slot = std::move(copy);
             if (std::find(workList.begin(), workList.end(), t->stateTo) == workList.end())
                 workList.push_back(t->stateTo);
-            stack.push_back(t->stateTo);
+            if (m_hasEpsilon[static_cast<size_t>(t->stateTo)])
+                stack.push_back(t->stateTo);
         }
     }
 }
 
 ExecState Matcher::run(const TypedText& typed, bool strictOnly) const
 {
-    BestMap best(static_cast<size_t>(m_stateCounter));
+    auto& best = m_best;
+    best.assign(static_cast<size_t>(m_stateCounter), std::nullopt);
     ExecState initial;
     initial.state = m_startState;
     initial.isFull = m_startState == m_finalState;
     best[static_cast<size_t>(m_startState)] = initial;
-    std::vector<int> workList{m_startState};
+    auto& workList = m_workList;
+    workList.assign(1, m_startState);
     std::optional<ExecState> blocked;
 
     followEpsilonTransitions(workList, best, strictOnly);
-    BestMap wave(static_cast<size_t>(m_stateCounter));
-    std::vector<int> waveStates;
+    // Every wave leaves the wave map empty again.
+    auto& wave = m_wave;
+    wave.resize(static_cast<size_t>(m_stateCounter));
+    auto& waveStates = m_waveStates;
     while (!workList.empty()) {
         waveStates.clear();
         while (!workList.empty()) {
             const int s = workList.back();
             workList.pop_back();
-            const ExecState r = *best[static_cast<size_t>(s)];
+            // Only the wave map changes while a state is expanded, so the stored reading can be read in place.
+            const ExecState& r = *best[static_cast<size_t>(s)];
             const int position = r.position();
-            for (const auto* t : m_byState[static_cast<size_t>(s)]) {
+            for (const auto* t : leaving(s)) {
                 const auto quality = fit(*t, typed, position);
                 if (quality == MatchType::None || (quality == MatchType::NonStrict && strictOnly)) {
                     if (!blocked || better(r, *blocked, strictOnly))
@@ -495,21 +557,26 @@ const ExecState& Matcher::match(std::string_view typedText, bool strictOnly)
     key.append(typedText).append(strictOnly ? "#0" : "#1");
     if (auto it = m_matchesCache.find(key); it != m_matchesCache.end())
         return it->second;
-    const TypedText typed(typedText, m_locale);
-    return m_matchesCache.emplace(std::move(key), run(typed, strictOnly)).first->second;
+    // The checker runs every matcher of an answer on one typed part in a row, so the prepared text of
+    // the last call is usually the one needed again.
+    thread_local std::optional<std::pair<std::string, std::string>> lastKey;
+    thread_local std::optional<TypedText> lastTyped;
+    if (!lastKey || lastKey->first != typedText || lastKey->second != m_locale) {
+        lastTyped.emplace(typedText, m_locale);
+        lastKey.emplace(std::string(typedText), m_locale);
+    }
+    return m_matchesCache.emplace(std::move(key), run(*lastTyped, strictOnly)).first->second;
 }
 
 std::string Matcher::continuation(const ExecState& from) const
 {
     // Follows the exact characters (and the space that stands for a left-out middle part) from the
-    // reached state to the end; a later arrival always replaces an earlier one, so the path through a
-    // bracket group wins over the jump across it and the whole rest as written is collected.
-    BestMap best(static_cast<size_t>(m_stateCounter));
-    ExecState start;
-    start.state = from.state;
-    start.isFull = from.state == m_finalState;
-    start.matchLength = from.matchLength;
-    best[static_cast<size_t>(from.state)] = start;
+    // reached state to the end, collecting the expected text as written; a later arrival always
+    // replaces an earlier one, so the path through a bracket group wins over the jump across it and the
+    // whole rest is collected.
+    using Collected = std::vector<std::optional<std::string>>;
+    Collected best(static_cast<size_t>(m_stateCounter));
+    best[static_cast<size_t>(from.state)] = std::string();
     std::vector<int> workList{from.state};
 
     const auto followParens = [&] {
@@ -517,13 +584,10 @@ std::string Matcher::continuation(const ExecState& from) const
         while (!stack.empty()) {
             const int s = stack.back();
             stack.pop_back();
-            for (const auto* t : m_byState[static_cast<size_t>(s)]) {
+            for (const auto* t : leaving(s)) {
                 if (t->type != TransitionType::EpsParens)
                     continue;
-                ExecState copy = *best[static_cast<size_t>(s)];
-                copy.state = t->stateTo;
-                copy.isFull = t->stateTo == m_finalState;
-                best[static_cast<size_t>(t->stateTo)] = std::move(copy);
+                best[static_cast<size_t>(t->stateTo)] = best[static_cast<size_t>(s)];
                 if (std::find(workList.begin(), workList.end(), t->stateTo) == workList.end())
                     workList.push_back(t->stateTo);
                 stack.push_back(t->stateTo);
@@ -532,25 +596,21 @@ std::string Matcher::continuation(const ExecState& from) const
     };
 
     followParens();
-    BestMap wave(static_cast<size_t>(m_stateCounter));
+    Collected wave(static_cast<size_t>(m_stateCounter));
     std::vector<int> waveStates;
     while (!workList.empty()) {
         waveStates.clear();
         while (!workList.empty()) {
             const int s = workList.back();
             workList.pop_back();
-            const ExecState r = *best[static_cast<size_t>(s)];
-            for (const auto* t : m_byState[static_cast<size_t>(s)]) {
+            const std::string collected = *best[static_cast<size_t>(s)];
+            for (const auto* t : leaving(s)) {
                 if (t->type != TransitionType::String || t->isNormalized)
                     continue;
-                ExecState next = r;
-                next.state = t->stateTo;
-                next.isFull = t->stateTo == m_finalState;
-                next.hint += *t->originalPayload;
-                auto& slot = wave[static_cast<size_t>(next.state)];
+                auto& slot = wave[static_cast<size_t>(t->stateTo)];
                 if (!slot)
-                    waveStates.push_back(next.state);
-                slot = std::move(next);
+                    waveStates.push_back(t->stateTo);
+                slot = collected + *t->originalPayload;
             }
         }
         std::sort(waveStates.begin(), waveStates.end());
@@ -562,7 +622,7 @@ std::string Matcher::continuation(const ExecState& from) const
         followParens();
     }
     const auto& reached = best[static_cast<size_t>(m_finalState)];
-    return reached ? reached->hint : std::string();
+    return reached ? *reached : std::string();
 }
 
 Matcher::Hint Matcher::hint(const ExecState& state, std::string_view typedText) const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <span>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +11,8 @@
 
 class Language;
 
-// One reading of a prefix of the typed text, ending in one automaton state.
+// One reading of a prefix of the typed text, ending in one automaton state. (The rest of the expected
+// text that a hint reveals is collected apart, so a reading stays a small plain value.)
 struct ExecState {
     int state = 0;
     bool isFull = false;
@@ -19,8 +20,6 @@ struct ExecState {
     int wrongPrefixLength = 0;
     int matchLength = 0;
     int wrongSuffixLength = 0;
-    // The rest of the expected text collected by a hint's continuation search; empty otherwise.
-    std::string hint;
 
     // How many typed characters this reading has consumed.
     int position() const { return wrongPrefixLength + matchLength + wrongSuffixLength; }
@@ -46,8 +45,11 @@ struct Transition {
     // exact "äe" is not read as the alternative "ae" and a longer, wrong reading.
     bool isLetterAlternative = false;
     std::string locale;
-    // Characters the payload holds (cached at creation).
+    // Cached at creation for the runs: characters in the payload, the payload packed for quick
+    // comparison, and its group of interchangeable punctuation (-1 for none).
     int payloadLength = 0;
+    std::uint64_t payloadKey = 0;
+    int punctuationGroup = -1;
 
     bool isEpsilon() const
     {
@@ -103,7 +105,10 @@ public:
     int stateCounter() const { return m_stateCounter; }
     int startState() const { return m_startState; }
     int finalState() const { return m_finalState; }
-    const std::map<int, std::vector<Transition>>& transitions() const { return m_transitions; }
+    // Every transition, in the order it was added.
+    const std::vector<Transition>& transitions() const { return m_transitions; }
+    // The transitions that leave a state, in the order they were added.
+    std::vector<const Transition*> transitionsFrom(int state) const;
 
     // One typed text prepared for the run: its characters lower-cased and folded once.
     struct TypedText;
@@ -112,11 +117,14 @@ private:
     using BestMap = std::vector<std::optional<ExecState>>;
 
     int newState() { return m_stateCounter++; }
+    std::span<const Transition* const> leaving(int state) const;
     void addTransition(Transition transition);
     Transition makeTransition(Transition::TransitionType type, int from, int to) const;
     Transition makeString(int from, int to, const std::string& payload, const std::string& original,
                           bool isNormalized) const;
     void followEpsilonTransitions(std::vector<int>& workList, BestMap& best, bool strictOnly) const;
+    void finishBuilding();
+    std::vector<OptionalPart> findOptionalParts(const std::vector<std::string>& chars) const;
     ExecState run(const TypedText& typed, bool strictOnly) const;
     std::string continuation(const ExecState& from) const;
 
@@ -125,11 +133,22 @@ private:
     int m_stateCounter = 0;
     int m_startState = 0;
     int m_finalState = 0;
-    std::map<int, std::vector<Transition>> m_transitions;
+    std::vector<Transition> m_transitions;
+    // Transitions grouped by the state they leave: those of state s are
+    // m_byState[m_firstTransition[s] .. m_firstTransition[s + 1]).
+    std::vector<const Transition*> m_byState;
+    std::vector<size_t> m_firstTransition;
+    // States that an epsilon transition leaves.
+    std::vector<bool> m_hasEpsilon;
     std::unordered_map<std::string, ExecState> m_matchesCache;
 
     const Language* m_language = nullptr;
     std::string m_locale;
-    // Transitions by state number, for the runs (the map above is the readable form).
-    std::vector<std::vector<const Transition*>> m_byState;
+
+    // Scratch space of the runs, kept to spare allocations (a matcher is used on one thread).
+    mutable BestMap m_best;
+    mutable BestMap m_wave;
+    mutable std::vector<int> m_workList;
+    mutable std::vector<int> m_waveStates;
+    mutable std::vector<int> m_stack;
 };

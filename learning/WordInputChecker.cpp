@@ -1,8 +1,8 @@
 #include "learning/WordInputChecker.h"
 
 #include "learning/AnswerParts.h"
+#include "learning/Characters.h"
 #include "learning/Matcher.h"
-#include "platform/base/Text.h"
 
 #include <algorithm>
 #include <deque>
@@ -26,10 +26,7 @@ bool isComplete(const ExecState& r)
 
 int length(std::string_view text)
 {
-    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii && text.find('\r') == std::string_view::npos)
-        return static_cast<int>(text.size());
-    return static_cast<int>(platform::text::graphemeCount(text));
+    return Characters::characterCount(text);
 }
 
 // How typed parts pair with expected parts: each expected part takes at most one typed part, each
@@ -122,15 +119,32 @@ void WordInputChecker::clearMatcherCache()
     matcherCache().clear();
 }
 
+namespace {
+
+std::vector<std::string> scoringParts(std::string_view text)
+{
+    return AnswerParts::splitByCommas(AnswerParts::normalizeForScoring(text), true, true);
+}
+
+int scoreParts(const std::vector<std::string>& typedParts, std::string_view variant, std::string_view langCode);
+
+} // namespace
+
 int WordInputChecker::scoreVariant(std::string_view typed, std::string_view variant, std::string_view langCode)
 {
-    const auto typedParts = AnswerParts::splitByCommas(AnswerParts::normalizeForScoring(typed), true, true);
+    return scoreParts(scoringParts(typed), variant, langCode);
+}
+
+namespace {
+
+int scoreParts(const std::vector<std::string>& typedParts, std::string_view variant, std::string_view langCode)
+{
     const auto expectedParts = AnswerParts::splitByCommas(AnswerParts::normalizeForScoring(variant), true, true);
     // Shared ownership keeps every matcher alive even if the cache is emptied while they are fetched.
     std::vector<std::shared_ptr<Matcher>> matchers;
     matchers.reserve(expectedParts.size());
     for (const auto& part : expectedParts)
-        matchers.push_back(matcher(part, langCode));
+        matchers.push_back(WordInputChecker::matcher(part, langCode));
 
     std::vector<std::vector<int>> fits(typedParts.size(), std::vector<int>(expectedParts.size(), 0));
     for (size_t k = 0; k < typedParts.size(); ++k) {
@@ -150,11 +164,15 @@ int WordInputChecker::scoreVariant(std::string_view typed, std::string_view vari
     return pairing.strict > 0 ? 1 : 0;
 }
 
+} // namespace
+
 int WordInputChecker::score(std::string_view typed, const WordInputOptions& options)
 {
+    // The typed text is tidied and split once for all accepted answers.
+    const auto typedParts = scoringParts(typed);
     int best = 0;
     for (const auto& option : options.options)
-        best = std::max(best, scoreVariant(typed, option, options.langCode));
+        best = std::max(best, scoreParts(typedParts, option, options.langCode));
     return best;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "learning/CardModes.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 // The learning status of one card direction of a word, and of a whole word. The numbers are stored
 // in the word's queue columns and in the learning log, so they must never change.
@@ -31,7 +35,9 @@ constexpr std::int64_t rawValue(WordStatus status)
     return static_cast<std::int64_t>(status);
 }
 
-// The one status shown or filtered for a whole word, combined from its two directions.
+// The one status shown or filtered for a whole word, combined from its two directions, and what the
+// screens show for it. The texts are given as localisation keys with their one argument; the caller
+// looks them up in the interface language.
 class WordStatusHelper {
 public:
     static constexpr WordStatus wordStatus(std::int64_t queueRecognition, std::int64_t queueReproduction)
@@ -56,4 +62,56 @@ public:
     {
         return wordStatus(word.queueRecognition, word.queueReproduction);
     }
+
+    // A localisation key with its one argument: a number for the integer formats, a text for the
+    // ordinal format, or none.
+    struct StatusText {
+        std::string_view key;
+        std::optional<std::int64_t> number;
+        std::optional<std::string> argument;
+        bool operator==(const StatusText&) const = default;
+    };
+
+    // The theme colour of a status ("chartCategoryWord…").
+    static std::string_view statusColorName(WordStatus status);
+    // The status label of the browse-flashcards card.
+    static std::string_view browseStatusKey(WordStatus status);
+
+    // One direction's schedule, as far as the labels need it.
+    struct DirectionSchedule {
+        std::optional<std::int64_t> tsLast;
+        std::optional<std::int64_t> interval;
+        std::int64_t step = 0;
+    };
+
+    // The status line of a word in a category's word list: for a learnt word, when it comes due by the
+    // review card mode. `now` in Unix seconds.
+    static StatusText categoryStatus(WordStatus status, const DirectionSchedule& recognition,
+                                     const DirectionSchedule& reproduction, LearningWordCardMode reviewMode,
+                                     std::int64_t now);
+    template <class WordRow>
+    static StatusText categoryStatus(const WordRow& word, LearningWordCardMode reviewMode, std::int64_t now)
+    {
+        return categoryStatus(wordStatus(word), {word.tsLastRecognition, word.intervalRecognition, word.stepRecognition},
+                              {word.tsLastReproduction, word.intervalReproduction, word.stepReproduction}, reviewMode,
+                              now);
+    }
+
+    // The status label of the learning card; `step` is the step of the card's direction. The review
+    // number is an ordinal in the interface language (see `ordinal`).
+    static StatusText learningStatus(WordStatus status, std::int64_t step, std::string_view uiLanguage,
+                                     std::string_view preferredLocalization);
+    template <class WordRow>
+    static StatusText learningStatus(const WordRow& word, WordCardMode direction, std::string_view uiLanguage,
+                                     std::string_view preferredLocalization)
+    {
+        const auto step = direction == WordCardMode::Recognition ? word.stepRecognition : word.stepReproduction;
+        return learningStatus(wordStatus(word), step, uiLanguage, preferredLocalization);
+    }
+
+    // The ordinal of n in the interface language "ui_language" (empty when unset); for an empty or
+    // unknown one, by the application's first preferred localisation (empty when it has none).
+    static std::string ordinal(std::int64_t n, std::string_view uiLanguage, std::string_view preferredLocalization);
+    static std::string englishOrdinal(std::int64_t n);
+    static std::string ukrainianOrdinal(std::int64_t n);
 };

@@ -2,7 +2,11 @@
 
 #include "persistence/AbstractMigration.h"
 #include "persistence/SQLiteBase.h"
+#include "persistence/PreferenceAccess.h"
 #include "persistence/Schema.h"
+#include "platform/base/AppFolders.h"
+#include "platform/base/Bundle.h"
+#include "platform/base/PreferenceStore.h"
 #include "platform/base/Log.h"
 
 #include <array>
@@ -18,11 +22,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-DatabaseEnvironment& environmentStorage()
+std::optional<DatabaseEnvironment>& environmentStorage()
 {
-    static DatabaseEnvironment environment;
+    static std::optional<DatabaseEnvironment> environment;
     return environment;
 }
+
+// The process's preference store, as the upgrade steps see it.
+class StandardPreferences final : public PreferenceAccess {
+public:
+    std::optional<std::string> string(const std::string& key) const override { return platform::PreferenceStore::standard().getString(key); }
+    void setString(const std::string& key, const std::string& value) override { platform::PreferenceStore::standard().setString(key, value); }
+    void setBool(const std::string& key, bool value) override { platform::PreferenceStore::standard().setBool(key, value); }
+    void remove(const std::string& key) override { platform::PreferenceStore::standard().remove(key); }
+};
 
 std::string systemError()
 {
@@ -86,10 +99,8 @@ Blob readAll(const fs::path& path)
 fs::path seedPath()
 {
     auto seed = DatabaseManager::environment().bundleFolder / DatabaseManager::kSeedName;
-    if (!fs::exists(seed)) {
-        platform::log("Missing package resource " + std::string(DatabaseManager::kSeedName));
-        std::abort();
-    }
+    if (!fs::exists(seed))
+        platform::fatal("Missing package resource " + std::string(DatabaseManager::kSeedName));
     return seed;
 }
 
@@ -156,19 +167,28 @@ std::unique_ptr<DatabaseManager>& DatabaseManager::shared()
     return manager;
 }
 
-void DatabaseManager::setEnvironment(DatabaseEnvironment environment)
+void DatabaseManager::setEnvironment(std::optional<DatabaseEnvironment> environment)
 {
     environmentStorage() = std::move(environment);
 }
 
-const DatabaseEnvironment& DatabaseManager::environment()
+DatabaseEnvironment DatabaseManager::environment()
 {
-    return environmentStorage();
+    if (const auto& set = environmentStorage())
+        return *set;
+    return standardEnvironment();
+}
+
+DatabaseEnvironment DatabaseManager::standardEnvironment()
+{
+    static StandardPreferences preferences;
+    auto& folders = platform::AppFolders::shared();
+    return DatabaseEnvironment { folders.applicationSupport(), folders.documents(), platform::Bundle::main().root(), &preferences };
 }
 
 fs::path DatabaseManager::databaseUrl()
 {
-    const auto& folder = environment().applicationSupportFolder;
+    const auto folder = environment().applicationSupportFolder;
     if (folder.empty())
         throw DatabaseError("No application-support folder");
     std::error_code error;
@@ -180,7 +200,7 @@ fs::path DatabaseManager::databaseUrl()
 
 std::string DatabaseManager::installDatabaseFile()
 {
-    const auto& documents = environment().documentsFolder;
+    const auto documents = environment().documentsFolder;
     const fs::path legacyTest = documents / kLegacyFileName;
     const fs::path legacyCopy = documents / kFileName;
     const fs::path target = databaseUrl();
@@ -256,13 +276,19 @@ void DatabaseManager::openAndMigrate()
         db.close();
         throw DatabaseError("The database file " + path.string() + " is incomplete; it was left as it is");
     }
-    db.open(path.string());
-    if (db.isOpen() && db.userVersion() == 0 && hasNoTables(db)) {
+    if (!db.open(path.string()))
+        throw DatabaseError("The database file " + path.string() + " could not be opened");
+    if (db.userVersion() == 0 && hasNoTables(db)) {
         if (!db.close())
             throw DatabaseError("The database cannot be closed");
         installSeed(path);
-        db.open(path.string());
+        if (!db.open(path.string()))
+            throw DatabaseError("The database file " + path.string() + " could not be opened");
     }
+    // This process is the file's only user: holding the lock saves a lock round trip and a cache
+    // check on every statement. The file stays a plain rollback-journal database, so a copy of it is
+    // always complete.
+    db.query("PRAGMA locking_mode=EXCLUSIVE");
     const int64_t version = db.userVersion();
     if (version > Schema::kVersion) {
         db.open(path.string(), SQLiteBase::OpenMode::ReadOnly);
@@ -274,7 +300,8 @@ void DatabaseManager::openAndMigrate()
 void DatabaseManager::migrate()
 {
     SQLiteBase& db = SQLiteBase::shared();
-    MigrationContext context { environment().bundleFolder, environment().preferences };
+    const DatabaseEnvironment current = environment();
+    MigrationContext context { current.bundleFolder, current.preferences };
     const int64_t version = db.userVersion();
     for (const auto& step : MigrationsProvider::migrations()) {
         if (step->version() <= version)

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -45,8 +46,11 @@ public:
     // The live manager: absent until start-up creates it; replaced by a restore.
     static std::unique_ptr<DatabaseManager>& shared();
 
-    static void setEnvironment(DatabaseEnvironment environment);
-    static const DatabaseEnvironment& environment();
+    // The environment in use: the one set, else the standard one (the process's folders, bundle and
+    // preference store). Setting nothing goes back to the standard one.
+    static void setEnvironment(std::optional<DatabaseEnvironment> environment);
+    static DatabaseEnvironment environment();
+    static DatabaseEnvironment standardEnvironment();
 
     // The database file's address; creates the application-support folder when missing.
     static std::filesystem::path databaseUrl();

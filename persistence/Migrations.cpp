@@ -2,6 +2,7 @@
 
 #include "persistence/PreferenceAccess.h"
 #include "persistence/SQLiteBase.h"
+#include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
 
@@ -223,10 +224,8 @@ void AbstractMigration::runScript(const std::string& name, SQLiteBase& db, const
 {
     const auto path = context.scriptsFolder / (name + ".sql");
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        platform::log("Missing package resource " + name + ".sql in " + context.scriptsFolder.string());
-        std::abort();
-    }
+    if (!in)
+        platform::fatal("Missing package resource " + name + ".sql in " + context.scriptsFolder.string());
     std::ostringstream content;
     content << in.rdbuf();
     const std::string text = content.str();

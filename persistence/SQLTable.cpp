@@ -13,9 +13,10 @@ SQLTable::SQLTable(const Row&)
 {
 }
 
-std::pair<std::string, std::optional<SQLParams>> SQLTable::buildStatement(const ColumnValues& values, StatementKind kind) const
+std::pair<std::string, std::optional<SQLParams>> SQLTable::buildStatement(ColumnValues values, StatementKind kind) const
 {
     std::string text;
+    text.reserve(64 + values.size() * 24);
     switch (kind) {
     case StatementKind::Insert:
         text = "INSERT INTO ";
@@ -39,11 +40,11 @@ std::pair<std::string, std::optional<SQLParams>> SQLTable::buildStatement(const 
     std::string placeholders;
     std::optional<std::string> wherePart;
     std::optional<SQLValue> keyValue;
-    for (const auto& [column, value] : values) {
+    for (auto& [column, value] : values) {
         if (column == key) {
             if (isUpdate) {
                 wherePart = " WHERE " + key + " = ?";
-                keyValue = value;
+                keyValue = std::move(value);
                 continue;
             }
             const bool isUnassigned = (std::holds_alternative<int64_t>(value) && std::get<int64_t>(value) == -1)
@@ -52,18 +53,21 @@ std::pair<std::string, std::optional<SQLParams>> SQLTable::buildStatement(const 
                 continue;
         }
         const bool isFirst = !params;
-        if (isFirst)
+        if (isFirst) {
             params.emplace();
-        if (isUpdate) {
-            text += (isFirst ? "" : ", ") + column + " = ?";
-        } else {
-            text += (isFirst ? "" : ", ") + column;
-            placeholders += isFirst ? " VALUES (?" : ", ?";
+            params->reserve(values.size());
         }
-        params->push_back(value);
+        if (!isFirst)
+            text.append(", ");
+        text.append(column);
+        if (isUpdate)
+            text.append(" = ?");
+        else
+            placeholders.append(isFirst ? " VALUES (?" : ", ?");
+        params->push_back(std::move(value));
     }
     if (!isUpdate) {
-        text += ")" + placeholders + ")";
+        text.append(")").append(placeholders).append(")");
     } else if (params && wherePart) {
         text += *wherePart;
         params->push_back(*keyValue);

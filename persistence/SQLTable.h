@@ -54,7 +54,7 @@ public:
     // Deletes the row by its key; false when the key is missing or empty or the statement failed.
     bool deleteRecord();
 
-    std::pair<std::string, std::optional<SQLParams>> buildStatement(const ColumnValues& values, StatementKind kind) const;
+    std::pair<std::string, std::optional<SQLParams>> buildStatement(ColumnValues values, StatementKind kind) const;
 
     // Class-level operations on `SQLiteBase::shared()`. The filter is SQL text written by the
     // system itself, never by outside input.

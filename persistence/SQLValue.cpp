@@ -46,6 +46,35 @@ std::string toDisplayText(const std::optional<SQLParams>& params)
     return text + "]";
 }
 
+std::string sqlLiteral(const SQLValue& value)
+{
+    if (auto* text = std::get_if<std::string>(&value)) {
+        std::string literal = "'";
+        for (char c : *text) {
+            if (c == '\0')
+                break;
+            if (c == '\'')
+                literal += '\'';
+            literal += c;
+        }
+        return literal + "'";
+    }
+    if (auto* blob = std::get_if<Blob>(&value)) {
+        static const char* kHex = "0123456789ABCDEF";
+        std::string literal = "X'";
+        for (uint8_t byte : *blob) {
+            literal += kHex[byte >> 4];
+            literal += kHex[byte & 15];
+        }
+        return literal + "'";
+    }
+    if (std::holds_alternative<SQLNull>(value))
+        return "NULL";
+    if (auto* flag = std::get_if<bool>(&value))
+        return *flag ? "1" : "0";
+    return toDisplayText(value);
+}
+
 const std::string* rowText(const Row& row, const std::string& key)
 {
     auto it = row.find(key);

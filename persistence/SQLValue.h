@@ -27,14 +27,19 @@ using SQLValue = std::variant<SQLNull, std::string, Blob, bool, double, int64_t,
 using SQLParams = std::vector<SQLValue>;
 
 // One result row: column name (as SQLite reports it) to value; a NULL column is absent.
-using Row = std::map<std::string, SQLValue>;
+using Row = std::map<std::string, SQLValue, std::less<>>;
 
 // A row object's column dictionary: lower-case column name to value, kSQLNull for an empty field.
-using ColumnValues = std::map<std::string, SQLValue>;
+using ColumnValues = std::map<std::string, SQLValue, std::less<>>;
 
 // Plain textual form of a value, as used in log lines.
 std::string toDisplayText(const SQLValue& value);
 std::string toDisplayText(const std::optional<SQLParams>& params);
+
+// The value as an SQL literal, safe to write into SQL text where a placeholder cannot be used:
+// texts in single quotes with embedded quotes doubled (and cut at an embedded NUL, as SQLite would
+// read them), numbers in decimal, blobs as X'..', the null marker as NULL, a bool as 1 or 0.
+std::string sqlLiteral(const SQLValue& value);
 
 // Typed reads from a row. The getters return nothing when the key is absent or holds another kind.
 const std::string* rowText(const Row& row, const std::string& key);

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <list>
 
 namespace {
 
@@ -32,7 +33,66 @@ bool startsWithUpperCased(const std::string& sql, std::string_view prefix)
 
 } // namespace
 
-SQLiteBase::SQLiteBase() = default;
+// Reset statements by SQL text, most recently used first. Shared with the cursors, which hand their
+// statement back when done; statements of a closed connection are finalized instead.
+struct SQLiteBase::StatementCache {
+    static constexpr size_t kCapacity = 64;
+
+    std::mutex mutex;
+    sqlite3* db { nullptr };
+    std::list<std::pair<std::string, sqlite3_stmt*>> entries;
+
+    ~StatementCache() { clear(); }
+
+    sqlite3_stmt* take(const std::string& sql)
+    {
+        std::lock_guard lock(mutex);
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->first == sql) {
+                sqlite3_stmt* statement = it->second;
+                entries.erase(it);
+                return statement;
+            }
+        }
+        return nullptr;
+    }
+
+    void give(const std::string& sql, sqlite3_stmt* statement)
+    {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        std::lock_guard lock(mutex);
+        if (!db || sqlite3_db_handle(statement) != db) {
+            sqlite3_finalize(statement);
+            return;
+        }
+        for (const auto& entry : entries) {
+            if (entry.first == sql) {
+                sqlite3_finalize(statement); // another copy is already kept
+                return;
+            }
+        }
+        entries.emplace_front(sql, statement);
+        if (entries.size() > kCapacity) {
+            sqlite3_finalize(entries.back().second);
+            entries.pop_back();
+        }
+    }
+
+    void clear()
+    {
+        std::lock_guard lock(mutex);
+        for (auto& entry : entries)
+            sqlite3_finalize(entry.second);
+        entries.clear();
+        db = nullptr;
+    }
+};
+
+SQLiteBase::SQLiteBase()
+    : m_cache(std::make_shared<StatementCache>())
+{
+}
 
 SQLiteBase::~SQLiteBase()
 {
@@ -78,6 +138,10 @@ bool SQLiteBase::open(const std::string& path, OpenMode mode)
     }
     registerSQLFunctions(db);
     m_db = db;
+    {
+        std::lock_guard cacheLock(m_cache->mutex);
+        m_cache->db = db;
+    }
     return true;
 }
 
@@ -86,9 +150,12 @@ bool SQLiteBase::close()
     std::lock_guard lock(m_lock);
     if (!m_db)
         return true;
+    m_cache->clear();
     int rc = sqlite3_close(m_db);
     if (rc != SQLITE_OK) {
         platform::log(std::string("SQLiteDB - failed to close DB: ") + sqlite3_errmsg(m_db));
+        std::lock_guard cacheLock(m_cache->mutex);
+        m_cache->db = m_db; // still open: keep caching
         return false;
     }
     m_db = nullptr;
@@ -142,7 +209,13 @@ std::unique_ptr<SQLiteCursor> SQLiteBase::cursor(const std::string& sql, const s
     sqlite3_stmt* statement = prepare(sql, parameters);
     if (!statement)
         return std::make_unique<SQLiteCursor>();
-    return std::make_unique<SQLiteCursor>(statement);
+    std::weak_ptr<StatementCache> cache = m_cache;
+    return std::make_unique<SQLiteCursor>(statement, [cache, sql](sqlite3_stmt* done) {
+        if (auto kept = cache.lock())
+            kept->give(sql, done);
+        else
+            sqlite3_finalize(done);
+    });
 }
 
 void SQLiteBase::transaction(const std::function<bool()>& body)
@@ -181,7 +254,8 @@ sqlite3_stmt* SQLiteBase::prepare(const std::string& sql, const std::optional<SQ
         m_prepareFailed = true;
         return nullptr;
     }
-    int rc = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr);
+    int rc = SQLITE_OK;
+    statement = compile(sql, &rc);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(statement);
         platform::log("SQLiteDB - failed to prepare SQL: " + sql + ", Error: " + errorMessage(m_db, rc));
@@ -249,6 +323,22 @@ int64_t SQLiteBase::stepCounting(sqlite3_stmt* statement, const std::string& sql
         result = changed > 1 ? changed : 1;
     if (changes)
         *changes = changed;
-    sqlite3_finalize(statement);
+    recycle(sql, statement);
     return result;
+}
+
+sqlite3_stmt* SQLiteBase::compile(const std::string& sql, int* rc)
+{
+    if (sqlite3_stmt* cached = m_cache->take(sql)) {
+        *rc = SQLITE_OK;
+        return cached;
+    }
+    sqlite3_stmt* statement = nullptr;
+    *rc = sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    return statement;
+}
+
+void SQLiteBase::recycle(const std::string& sql, sqlite3_stmt* statement)
+{
+    m_cache->give(sql, statement);
 }

@@ -21,6 +21,9 @@ public:
 
 // One SQLite connection with the lock that serializes its statements.
 //
+// Compiled statements are kept in a small cache keyed by their SQL text and reset after use, so a
+// statement that runs often is compiled once per connection; the cache is emptied on close.
+//
 // Every statement is compiled, bound and (for `execute`) stepped under the connection's lock, so
 // statements from all threads run one at a time and the last-insert rowid and change count read
 // after a step belong to that statement. The rows of a cursor are stepped on the caller's thread
@@ -88,8 +91,13 @@ protected:
 
 private:
     int64_t stepCounting(sqlite3_stmt* statement, const std::string& sql, int64_t* changes);
+    struct StatementCache;
+    sqlite3_stmt* compile(const std::string& sql, int* rc);
+    void recycle(const std::string& sql, sqlite3_stmt* statement);
+
     std::recursive_mutex m_lock;
     sqlite3* m_db { nullptr };
+    std::shared_ptr<StatementCache> m_cache;
     bool m_prepareFailed { false }; // set by prepare under the lock
 
 };

@@ -47,30 +47,35 @@ bool isValidUtf8(const unsigned char* text, size_t length)
 
 } // namespace
 
-SQLiteCursor::SQLiteCursor(sqlite3_stmt* stmt)
+SQLiteCursor::SQLiteCursor(sqlite3_stmt* stmt, Recycle recycle)
     : m_stmt(stmt)
+    , m_recycle(std::move(recycle))
 {
 }
 
 SQLiteCursor::~SQLiteCursor()
 {
-    finalize();
+    release(false);
 }
 
-void SQLiteCursor::finalize()
+void SQLiteCursor::release(bool failed)
 {
-    if (m_stmt) {
+    if (!m_stmt)
+        return;
+    if (m_recycle && !failed)
+        m_recycle(m_stmt);
+    else
         sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
-    }
+    m_stmt = nullptr;
 }
 
 std::optional<Row> SQLiteCursor::next()
 {
     if (!m_stmt)
         return std::nullopt;
-    if (sqlite3_step(m_stmt) != SQLITE_ROW) {
-        finalize();
+    int rc = sqlite3_step(m_stmt);
+    if (rc != SQLITE_ROW) {
+        release(rc != SQLITE_DONE);
         return std::nullopt;
     }
     if (m_fetchColumnInfo) {

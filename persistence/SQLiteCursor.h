@@ -2,6 +2,7 @@
 
 #include "persistence/SQLValue.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,12 +12,14 @@ struct sqlite3_stmt;
 
 // Row cursor over one prepared statement. Rows are stepped on the caller's thread; the library is
 // built serialized, so this is safe while other statements run on the connection. The cursor owns
-// its statement and finalizes it after the last row, after a failed step, or when it is destroyed
-// before its end.
+// its statement until the last row, a failed step or its destruction (also before its end); then
+// the statement is handed to `recycle` (the connection's statement cache) or finalized.
 class SQLiteCursor {
 public:
+    using Recycle = std::function<void(sqlite3_stmt*)>;
+
     SQLiteCursor() = default; // a cursor without statement: born exhausted
-    explicit SQLiteCursor(sqlite3_stmt* stmt);
+    explicit SQLiteCursor(sqlite3_stmt* stmt, Recycle recycle = {});
     virtual ~SQLiteCursor();
     SQLiteCursor(const SQLiteCursor&) = delete;
     SQLiteCursor& operator=(const SQLiteCursor&) = delete;
@@ -31,9 +34,10 @@ public:
     bool hasStatement() const { return m_stmt != nullptr; }
 
 private:
-    void finalize();
+    void release(bool failed);
 
     sqlite3_stmt* m_stmt { nullptr };
+    Recycle m_recycle;
     bool m_fetchColumnInfo { true };
     int32_t m_columnCount { 0 };
     std::vector<std::string> m_columnNames;

@@ -28,7 +28,11 @@ AppFolders* g_shared = nullptr;
 
 std::string describe(const fs::path& path, const std::string& what)
 {
-    return "\"" + path.string() + "\": " + what;
+    std::string out = "\"";
+    out += path.string();
+    out += "\": ";
+    out += what;
+    return out;
 }
 
 std::string errnoText(int error)
@@ -201,7 +205,10 @@ FileStatus writeBytes(const fs::path& path, const void* data, size_t size, unsig
 {
     static std::atomic<uint64_t> counter { 0 };
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const fs::path temp = folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::string tempName = ".";
+    tempName += path.filename().string();
+    tempName += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const fs::path temp = folder / tempName;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0)
         return FileStatus::failure(describe(temp, errnoText(errno)));

@@ -110,6 +110,7 @@ void VirtualClock::setWall(double unixSeconds)
 namespace {
 SystemClock g_systemClock;
 std::atomic<Clock*> g_clock { nullptr };
+std::atomic<uint64_t> g_clockEpoch { 0 };
 }
 
 Clock& currentClock()
@@ -118,9 +119,15 @@ Clock& currentClock()
     return c ? *c : g_systemClock;
 }
 
+uint64_t currentClockEpoch()
+{
+    return g_clockEpoch.load(std::memory_order_acquire);
+}
+
 void setCurrentClock(Clock* c)
 {
     g_clock.store(c, std::memory_order_release);
+    g_clockEpoch.fetch_add(1, std::memory_order_acq_rel);
     notifyTimeListeners();
 }
 

@@ -58,6 +58,9 @@ private:
 // The process's clock: the system clock unless a test installed another one.
 Clock& currentClock();
 void setCurrentClock(Clock* clock); // nullptr restores the system clock
+// Counts the changes of the current clock, so users of currentClock() can tell that time points
+// they took earlier belong to another clock.
+uint64_t currentClockEpoch();
 
 // Threads that wait for a timer on a virtual clock cannot sleep for a duration: they wait until
 // virtual time moves. Every move of a VirtualClock (and every change of the current clock) calls

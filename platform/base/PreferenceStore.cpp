@@ -301,6 +301,20 @@ std::shared_ptr<PreferenceStore> PreferenceStore::setSecrets(std::shared_ptr<Pre
     return std::exchange(g_secrets, std::move(store));
 }
 
+ScopedMemoryPreferences::ScopedMemoryPreferences()
+    : m_standard(std::make_shared<PreferenceStore>())
+    , m_secrets(std::make_shared<PreferenceStore>())
+{
+    m_previousStandard = PreferenceStore::setStandard(m_standard);
+    m_previousSecrets = PreferenceStore::setSecrets(m_secrets);
+}
+
+ScopedMemoryPreferences::~ScopedMemoryPreferences()
+{
+    PreferenceStore::setStandard(m_previousStandard);
+    PreferenceStore::setSecrets(m_previousSecrets);
+}
+
 const fs::path& PreferenceStore::file() const
 {
     return m->file;

@@ -93,6 +93,25 @@ private:
     std::unique_ptr<Impl> m;
 };
 
+// For tests: memory-only standard and secrets stores for its lifetime, so nothing a test does
+// reaches the user's files.
+class ScopedMemoryPreferences {
+public:
+    ScopedMemoryPreferences();
+    ~ScopedMemoryPreferences();
+    ScopedMemoryPreferences(const ScopedMemoryPreferences&) = delete;
+    ScopedMemoryPreferences& operator=(const ScopedMemoryPreferences&) = delete;
+
+    PreferenceStore& standard() { return *m_standard; }
+    PreferenceStore& secrets() { return *m_secrets; }
+
+private:
+    std::shared_ptr<PreferenceStore> m_standard;
+    std::shared_ptr<PreferenceStore> m_secrets;
+    std::shared_ptr<PreferenceStore> m_previousStandard;
+    std::shared_ptr<PreferenceStore> m_previousSecrets;
+};
+
 // Conversions of the store's strict typing, shared with other typed stores.
 namespace preference {
 std::optional<bool> toBool(const PreferenceValue& v);

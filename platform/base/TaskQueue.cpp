@@ -21,6 +21,7 @@ struct Entry {
     TimePoint due;
     uint64_t sequence;
     Duration interval; // zero for one-shot tasks
+    Duration delay;    // as asked for (the interval for repeating tasks)
     std::shared_ptr<std::atomic<bool>> cancelled;
     std::shared_ptr<Task> task;
 };
@@ -48,25 +49,57 @@ struct ThreadExecutor::Impl {
     bool stopping = false;
     std::vector<std::thread> threads;
     TimeListenerId listener = 0;
+    uint64_t clockEpoch = currentClockEpoch();
 
     Clock& clock() const { return fixedClock ? *fixedClock : currentClock(); }
 
-    bool schedule(TimePoint due, Duration interval, Task task, const std::shared_ptr<std::atomic<bool>>& flag)
+    // When the executor follows the current clock and that clock was replaced, the due times taken
+    // on the old clock mean nothing on the new one: every pending task starts its delay again.
+    // Callers hold the mutex.
+    void followClockChangeLocked()
+    {
+        if (fixedClock)
+            return;
+        const uint64_t epoch = currentClockEpoch();
+        if (epoch == clockEpoch)
+            return;
+        clockEpoch = epoch;
+        const TimePoint now = currentClock().monotonic();
+        std::vector<Entry> pending;
+        while (!queue.empty()) {
+            pending.push_back(queue.top());
+            queue.pop();
+        }
+        for (auto& e : pending) {
+            e.due = now + e.delay;
+            queue.push(std::move(e));
+        }
+    }
+
+    bool schedule(Duration delay, Duration interval, Task task, const std::shared_ptr<std::atomic<bool>>& flag)
     {
         {
             std::lock_guard lock(mutex);
             if (stopping)
                 return false;
-            queue.push(Entry { due, nextSequence++, interval, flag, std::make_shared<Task>(std::move(task)) });
+            followClockChangeLocked();
+            const TimePoint due = clock().monotonic() + delay;
+            queue.push(Entry { due, nextSequence++, interval, delay, flag, std::make_shared<Task>(std::move(task)) });
         }
         changed.notify_one();
         return true;
     }
 
-    void wake()
+    // Called on the thread that moved virtual time or replaced the current clock, before that call
+    // returns: a replaced clock rebases the pending tasks at once, at the new clock's present.
+    void timeMoved()
     {
-        // Taking the lock orders this wake-up after a worker's check of the time, so it is never lost.
-        { std::lock_guard lock(mutex); }
+        {
+            // Taking the lock also orders this wake-up after a worker's check of the time, so it is
+            // never lost.
+            std::lock_guard lock(mutex);
+            followClockChangeLocked();
+        }
         changed.notify_all();
     }
 
@@ -75,6 +108,7 @@ struct ThreadExecutor::Impl {
         t_current = this;
         for (;;) {
             std::unique_lock lock(mutex);
+            followClockChangeLocked();
             while (!queue.empty() && queue.top().cancelled->load(std::memory_order_acquire))
                 queue.pop();
             Clock& c = clock();
@@ -82,12 +116,14 @@ struct ThreadExecutor::Impl {
             if (!queue.empty() && queue.top().due <= now) {
                 Entry e = queue.top();
                 queue.pop();
+                const uint64_t takenEpoch = clockEpoch;
                 lock.unlock();
                 run(e);
                 if (e.interval.count() > 0 && !e.cancelled->load(std::memory_order_acquire)) {
                     std::lock_guard relock(mutex);
                     if (!stopping) {
-                        e.due += e.interval;
+                        followClockChangeLocked();
+                        e.due = clockEpoch == takenEpoch ? e.due + e.interval : clock().monotonic() + e.interval;
                         e.sequence = nextSequence++;
                         queue.push(std::move(e));
                     }
@@ -124,7 +160,7 @@ ThreadExecutor::ThreadExecutor(std::string name, size_t threadCount, Clock* cloc
     std::weak_ptr<Impl> weak = m;
     m->listener = addTimeListener([weak] {
         if (auto impl = weak.lock())
-            impl->wake();
+            impl->timeMoved();
     });
     const std::string threadName = m->name.substr(0, 15);
     for (size_t i = 0; i < std::max<size_t>(threadCount, 1); ++i) {
@@ -155,7 +191,7 @@ ThreadExecutor::~ThreadExecutor()
 
 void ThreadExecutor::post(Task task)
 {
-    m->schedule(m->clock().monotonic(), Duration::zero(), std::move(task), std::make_shared<std::atomic<bool>>(false));
+    m->schedule(Duration::zero(), Duration::zero(), std::move(task), std::make_shared<std::atomic<bool>>(false));
 }
 
 Cancellable ThreadExecutor::postAfter(Duration delay, Task task)
@@ -163,7 +199,7 @@ Cancellable ThreadExecutor::postAfter(Duration delay, Task task)
     if (delay.count() < 0)
         delay = Duration::zero();
     auto flag = std::make_shared<std::atomic<bool>>(false);
-    m->schedule(m->clock().monotonic() + delay, Duration::zero(), std::move(task), flag);
+    m->schedule(delay, Duration::zero(), std::move(task), flag);
     return Cancellable(flag);
 }
 
@@ -172,7 +208,7 @@ Cancellable ThreadExecutor::repeat(Duration interval, Task task)
     if (interval.count() <= 0)
         interval = milliseconds(1);
     auto flag = std::make_shared<std::atomic<bool>>(false);
-    m->schedule(m->clock().monotonic() + interval, interval, std::move(task), flag);
+    m->schedule(interval, interval, std::move(task), flag);
     return Cancellable(flag);
 }
 
@@ -199,7 +235,7 @@ void ThreadExecutor::syncImpl(const std::function<void()>& fn)
     }
     std::latch done(1);
     std::exception_ptr error;
-    const bool queued = m->schedule(m->clock().monotonic(), Duration::zero(), [&] {
+    const bool queued = m->schedule(Duration::zero(), Duration::zero(), [&] {
         try {
             fn();
         } catch (...) {
@@ -215,7 +251,7 @@ void ThreadExecutor::syncImpl(const std::function<void()>& fn)
 }
 
 SerialQueue::SerialQueue(std::string name)
-    : ThreadExecutor(std::move(name), 1, &currentClock())
+    : ThreadExecutor(std::move(name), 1, nullptr)
 {
 }
 
@@ -232,7 +268,7 @@ static size_t defaultThreadCount(size_t requested)
 }
 
 BackgroundPool::BackgroundPool(size_t threadCount, std::string name)
-    : ThreadExecutor(std::move(name), defaultThreadCount(threadCount), &currentClock())
+    : ThreadExecutor(std::move(name), defaultThreadCount(threadCount), nullptr)
 {
 }
 

@@ -18,8 +18,13 @@ namespace platform {
 // Delays and repeating timers count on the executor's clock. On a VirtualClock a delayed task runs
 // once a test has moved virtual time past its due time; the test then waits for it with `sync`.
 //
+// The clock: one given to the constructor must outlive the executor; without one the executor
+// follows currentClock() at each use, so a long-lived queue created while a test's VirtualTime was
+// installed goes back to the system clock afterwards.
+//
 // Destroying the executor runs the tasks that are already due, drops pending timers and joins the
-// threads. Posting is thread-safe.
+// threads (from one of its own tasks it cannot join that thread and lets it finish). Posting is
+// thread-safe.
 class ThreadExecutor : public Executor {
 public:
     ~ThreadExecutor() override;
@@ -66,7 +71,8 @@ private:
     std::shared_ptr<Impl> m;
 };
 
-// One thread, named after the queue (the first 15 bytes show in debuggers and `top`).
+// One thread, named after the queue (the first 15 bytes show in debuggers and `top`). Tasks run one
+// at a time, in the order of their due time, ties in the order they were posted.
 class SerialQueue final : public ThreadExecutor {
 public:
     explicit SerialQueue(std::string name);
@@ -80,7 +86,7 @@ public:
     explicit BackgroundPool(size_t threadCount = 0, std::string name = "lexafy-bg");
     BackgroundPool(size_t threadCount, std::string name, Clock& clock);
 
-    // The process's pool; lives until exit and follows currentClock().
+    // The process's pool; lives until exit.
     static BackgroundPool& shared();
 
 private:

@@ -159,10 +159,14 @@ std::string trim(std::string_view s)
     return trimEnd(trimStart(s));
 }
 
-void forEachGrapheme(std::string_view s, const std::function<bool(std::string_view, size_t)>& fn)
+namespace {
+
+// Boundaries of the extended grapheme clusters of `s`: 0, …, s.size().
+std::vector<size_t> graphemeBoundaries(std::string_view s)
 {
+    std::vector<size_t> bounds;
     if (s.empty())
-        return;
+        return bounds;
     thread_local std::unique_ptr<icu::BreakIterator> iterator;
     UErrorCode status = U_ZERO_ERROR;
     if (!iterator) {
@@ -172,14 +176,23 @@ void forEachGrapheme(std::string_view s, const std::function<bool(std::string_vi
     }
     UTextPtr text = openUtf8(s);
     iterator->setText(text.get(), status);
-    int32_t start = iterator->first();
-    for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next()) {
-        if (!fn(s.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)), static_cast<size_t>(start)))
-            break;
-    }
+    for (int32_t b = iterator->first(); b != icu::BreakIterator::DONE; b = iterator->next())
+        bounds.push_back(static_cast<size_t>(b));
     // Detach the iterator from the text before the text goes away.
     UTextPtr empty = openUtf8({});
     iterator->setText(empty.get(), status);
+    return bounds;
+}
+
+} // namespace
+
+void forEachGrapheme(std::string_view s, const std::function<bool(std::string_view, size_t)>& fn)
+{
+    // The boundaries are taken first, so `fn` may itself iterate over graphemes.
+    const std::vector<size_t> bounds = graphemeBoundaries(s);
+    for (size_t i = 1; i < bounds.size(); ++i)
+        if (!fn(s.substr(bounds[i - 1], bounds[i] - bounds[i - 1]), bounds[i - 1]))
+            break;
 }
 
 std::vector<std::string> graphemes(std::string_view s)
@@ -194,12 +207,8 @@ std::vector<std::string> graphemes(std::string_view s)
 
 size_t graphemeCount(std::string_view s)
 {
-    size_t n = 0;
-    forEachGrapheme(s, [&](std::string_view, size_t) {
-        ++n;
-        return true;
-    });
-    return n;
+    const size_t bounds = graphemeBoundaries(s).size();
+    return bounds == 0 ? 0 : bounds - 1;
 }
 
 bool isValidUtf8(std::string_view s)

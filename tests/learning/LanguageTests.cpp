@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 TEST(LanguageTest, CodesInAnyCaseGiveOneSharedInstance)
@@ -11,6 +13,18 @@ TEST(LanguageTest, CodesInAnyCaseGiveOneSharedInstance)
     EXPECT_EQ(&Language::forCode("DEU"), &Language::forCode("deu"));
     EXPECT_EQ(&Language::forCode("Rus"), &Language::forCode("rus"));
     EXPECT_NE(dynamic_cast<const German*>(&Language::forCode("deu")), nullptr);
+}
+
+TEST(LanguageTest, ThreadsAskingForOneCodeShareOneInstance)
+{
+    std::vector<const Language*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = &Language::forCode(i % 2 ? "UKR" : "ukr"); });
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto* language : seen)
+        EXPECT_EQ(language, seen.front());
 }
 
 TEST(LanguageTest, UnknownCodesFailWithTheCodeAsPassed)

@@ -134,9 +134,19 @@ TEST(AnswerPartsTest, SplitByCommas)
         {"a) , b", true, true, {"a)", "b"}},
         {"  a ,b", false, false, {"  a ", "b"}},
         {"\u3000a\u3000, b", true, true, {"a", "b"}},
+        {"\u3001 \u00FCber \uFF0C", true, true, {"\u00FCber"}},
+        {"\u00FCber, ,\u3000", true, true, {"\u00FCber"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AnswerParts::splitByCommas(c.text, c.trimLeading, c.trimTrailing), c.parts) << c.text;
+}
+
+TEST(AnswerPartsTest, DropTrailingComma)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"groß ,  ", "groß"}, {"groß, hoch", "groß, hoch"}, {",", ""}, {"a,,", "a,"}, {"über\u3000,", "über"}};
+    for (auto [text, dropped] : cases)
+        EXPECT_EQ(AnswerParts::dropTrailingComma(text), dropped) << text;
 }
 
 TEST(AnswerPartsTest, NormalizeForScoring)
@@ -147,6 +157,7 @@ TEST(AnswerPartsTest, NormalizeForScoring)
         {"E\u2014Mail", "E Mail"},
         {"gro\u00DF \u2013 hoch", "groß hoch"},
         {"\u00A0Hund\u3000", "Hund"},
+        {"der\vHund\u0085", "der Hund"},
     };
     for (auto [text, normalized] : cases)
         EXPECT_EQ(AnswerParts::normalizeForScoring(text), normalized) << text;

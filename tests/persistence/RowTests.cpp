@@ -1,3 +1,4 @@
+#include "learning/SRS.h"
 #include "persistence/Audio.h"
 #include "persistence/Category.h"
 #include "persistence/DailyGoal.h"
@@ -8,6 +9,8 @@
 #include "persistence/Word.h"
 #include "persistence/WordAudio.h"
 #include "persistence/WordCategory.h"
+#include "persistence/RepositoryRecords.h"
+#include "persistence/WordCardData.h"
 #include "platform/base/Log.h"
 #include "tests/persistence/TestSupport.h"
 
@@ -380,4 +383,44 @@ TEST(CategoryIds, FrequencyListsAreRecognisedExactly)
     EXPECT_EQ(values.at("is_custom"), SQLValue(int64_t(1)));
     EXPECT_EQ(values.at("is_selected"), SQLValue(int64_t(0)));
     EXPECT_EQ(values.at("custom_icon"), SQLValue(kSQLNull));
+}
+
+TEST(RepositoryRecords, CardFlagsCategoryIdsAndJoinedIds)
+{
+    Category shipped;
+    shipped.id = "a";
+    shipped.isCustom = 0;
+    Category unnamed;
+    Category custom;
+    custom.id = "b";
+    custom.isCustom = 1;
+
+    WordCardData both(Word(), WordCardMode::Recognition, {}, { shipped, unnamed, custom }, {});
+    EXPECT_TRUE(both.hasStandardCategories);
+    EXPECT_TRUE(both.hasCustomCategories);
+    EXPECT_EQ(both.allCategoriesIds(), (std::vector<std::string> { "a", "b" }));
+
+    WordCardData empty;
+    EXPECT_FALSE(empty.word);
+    EXPECT_FALSE(empty.cardMode);
+    EXPECT_FALSE(empty.hasStandardCategories || empty.hasCustomCategories);
+
+    EXPECT_EQ(WordWithCategoriesIds::splitIds("a,b"), (std::vector<std::string> { "a", "b" }));
+    EXPECT_TRUE(WordWithCategoriesIds::splitIds("").empty());
+}
+
+TEST(WordLearningFields, CopyOutAndBackThroughTheSchedulingRecord)
+{
+    Word word;
+    word.queueRecognition = 2;
+    word.tsLastReproduction = 100;
+    word.intervalRecognition = 30;
+    word.efReproduction = 3.5;
+    word.failsRecognition = 1;
+    auto fields = SRS::WordFields::from(word);
+    EXPECT_EQ(fields.queueRecognition, 2);
+    EXPECT_EQ(fields.tsLastReproduction, 100);
+    Word other;
+    fields.apply(other);
+    EXPECT_EQ(SRS::WordFields::from(other), fields);
 }

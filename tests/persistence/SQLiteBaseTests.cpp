@@ -173,19 +173,21 @@ TEST_F(SQLiteBaseTest, TransactionThatCannotBeginRaises)
 TEST_F(SQLiteBaseTest, OtherThreadsWaitForAnOpenTransactionInsteadOfJoiningIt)
 {
     std::atomic<bool> inside { false };
-    std::atomic<bool> release { false };
+    std::atomic<bool> done { false };
     std::thread writer;
     db.transaction([&] {
         db.execute("INSERT INTO t (name) VALUES ('in-transaction')");
         writer = std::thread([&] {
             inside = true;
             db.execute("INSERT INTO t (name) VALUES ('other-thread')");
+            done = true;
         });
         while (!inside)
             std::this_thread::yield();
         // Give the writer every chance to run its statement; it must block on the lock.
         for (int i = 0; i < 1000; ++i)
             std::this_thread::yield();
+        EXPECT_FALSE(done); // it waits for the transaction's end
         return true; // roll back: only our statement may vanish
     });
     writer.join();
@@ -234,4 +236,44 @@ TEST(SQLiteBase, CursorStopsAfterTheLastRow)
     EXPECT_FALSE(cursor->next());
     EXPECT_FALSE(cursor->next());
     EXPECT_FALSE(db.cursor("nonsense")->next());
+}
+
+TEST_F(SQLiteBaseTest, ARepeatedStatementFollowsSchemaChangesAndFreshBindings)
+{
+    db.execute("INSERT INTO t (name, n) VALUES ('a', 1)");
+    const std::string select = "SELECT * FROM t WHERE n = ?";
+    EXPECT_EQ(db.query(select, SQLParams { int64_t(1) }).at(0).size(), 3u); // id, name, n
+    db.execute("ALTER TABLE t ADD COLUMN extra TEXT DEFAULT 'x'");
+    auto rows = db.query(select, SQLParams { int64_t(1) });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(*rowText(rows[0], "extra"), "x");
+    EXPECT_TRUE(db.query(select, SQLParams { int64_t(2) }).empty());
+    // A cursor left half-read hands its statement back; the next user starts from the first row.
+    db.execute("INSERT INTO t (name, n) VALUES ('b', 1)");
+    {
+        auto cursor = db.cursor("SELECT name FROM t WHERE n = ? ORDER BY id", SQLParams { int64_t(1) });
+        ASSERT_TRUE(cursor->next());
+    }
+    auto again = db.query("SELECT name FROM t WHERE n = ? ORDER BY id", SQLParams { int64_t(1) });
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(*rowText(again[0], "name"), "a");
+    EXPECT_TRUE(db.close());
+}
+
+TEST_F(SQLiteBaseTest, LiteralsReadBackAsTheSameValue)
+{
+    const SQLValue values[] = {
+        SQLValue(std::string("it's a 'quote'")),
+        SQLValue(std::string("x' OR '1'='1")),
+        SQLValue(int64_t(-5'000'000'000)),
+        SQLValue(2.5),
+        SQLValue(Blob { 0, 255, 16 }),
+    };
+    for (const auto& value : values) {
+        auto rows = db.query("SELECT " + sqlLiteral(value) + " AS v");
+        ASSERT_EQ(rows.size(), 1u) << sqlLiteral(value);
+        EXPECT_EQ(rows[0].at("v"), value) << sqlLiteral(value);
+    }
+    EXPECT_EQ(sqlLiteral(kSQLNull), "NULL");
+    EXPECT_EQ(sqlLiteral(SQLValue(true)), "1");
 }

@@ -184,8 +184,11 @@ TEST(PreferenceStore, ConcurrentWritersAllLand)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 20; ++i) {
-                store.setInt64("k" + std::to_string(t) + "-" + std::to_string(i), i);
-                (void)store.getInt64("k0-0");
+                std::string key = std::to_string(t);
+                key += '-';
+                key += std::to_string(i);
+                store.setInt64(key, i);
+                (void)store.getInt64("0-0");
             }
         });
     for (auto& t : threads)
@@ -207,4 +210,20 @@ TEST(PreferenceStore, StandardAndSecretsAreSeparateFilesUnderTheDataRoot)
     PreferenceStore::setStandard(previousStandard);
     PreferenceStore::setSecrets(previousSecrets);
     AppFolders::configure(AppFolders::defaultRoot());
+}
+
+TEST(PreferenceStore, ScopedMemoryPreferencesReplaceBothStoresForTheirLifetime)
+{
+    auto outer = std::make_shared<PreferenceStore>();
+    auto previous = PreferenceStore::setStandard(outer);
+    {
+        ScopedMemoryPreferences scoped;
+        PreferenceStore::standard().setBool("is_rated", true);
+        PreferenceStore::secrets().setString("access_token", "t");
+        EXPECT_EQ(scoped.standard().getBool("is_rated"), true);
+        EXPECT_TRUE(scoped.secrets().file().empty());
+    }
+    EXPECT_EQ(&PreferenceStore::standard(), outer.get());
+    EXPECT_FALSE(outer->has("is_rated"));
+    PreferenceStore::setStandard(previous);
 }

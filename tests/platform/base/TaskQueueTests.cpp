@@ -5,6 +5,7 @@
 #include <atomic>
 #include <future>
 #include <latch>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -82,6 +83,34 @@ TEST(SerialQueue, DelayedAndRepeatingTasksFollowVirtualTime)
     queue.drain();
     EXPECT_EQ(seen, (std::vector<std::string> { "one", "two" }));
     EXPECT_EQ(queue.sync([&] { return ticks; }), 2);
+}
+
+TEST(SerialQueue, QueueWithoutAClockFollowsTheCurrentClockAndOutlivesVirtualTime)
+{
+    std::optional<VirtualTime> time(std::in_place);
+    SerialQueue queue("SQLITE_LEXAFY");
+    EXPECT_EQ(&queue.clock(), &time->clock());
+    bool ran = false;
+    queue.postAfter(seconds(1), [&] { ran = true; });
+    time->advanceSeconds(1);
+    queue.drain();
+    EXPECT_TRUE(ran);
+    time.reset();
+    EXPECT_EQ(queue.sync([&] { return &queue.clock(); }), &currentClock());
+}
+
+TEST(SerialQueue, PendingDelaysStartAgainWhenTheCurrentClockIsReplaced)
+{
+    SerialQueue queue("follows");
+    bool ran = false;
+    queue.postAfter(seconds(60), [&] { ran = true; }); // on the system clock
+    VirtualTime time;
+    time.advanceSeconds(59);
+    queue.drain();
+    EXPECT_FALSE(ran);
+    time.advanceSeconds(1);
+    queue.drain();
+    EXPECT_TRUE(ran);
 }
 
 TEST(BackgroundPool, RunsTasksOnSeveralThreads)

@@ -19,6 +19,7 @@ TEST(TextCase, TurkishAndEnglishLowerCasingOfDottedAndDotlessI)
         { "tr", "I", "ı" },
         { "tr", "İ", "i" },
         { "tr-TR", "ISTANBUL", "ıstanbul" },
+        { "tur", "I", "ı" }, // three-letter codes as the language rules use them
         { "en", "I", "i" },
         { "en", "İ", "i̇" }, // i + combining dot above: no Turkish rule
         { "de", "ÄRGER", "ärger" },
@@ -90,6 +91,14 @@ TEST(TextGraphemes, CountsUserPerceivedCharacters)
         return offsets.size() < 2;
     });
     EXPECT_EQ(offsets, (std::vector<size_t> { 0, 1 }));
+
+    // A callback may count graphemes itself.
+    size_t inner = 0;
+    forEachGrapheme("ab", [&](std::string_view g, size_t) {
+        inner += graphemeCount(std::string(g) + "e\xCC\x81");
+        return true;
+    });
+    EXPECT_EQ(inner, 4u);
 }
 
 TEST(TextUtf8, ConvertsAndValidates)

@@ -1,0 +1,255 @@
+#include "persistence/DatabaseManager.h"
+#include "persistence/PreferenceAccess.h"
+#include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
+#include "platform/base/Log.h"
+#include "tests/persistence/Fixtures.h"
+#include "tests/persistence/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using platform::LogCapture;
+
+namespace {
+
+class DatabaseManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        support = dir.path() / "Application Support";
+        documents = dir.path() / "Documents";
+        fs::create_directories(documents);
+        DatabaseManager::setEnvironment(DatabaseEnvironment { support, documents, fixtures::bundleFolder(), &preferences });
+    }
+    void TearDown() override
+    {
+        DatabaseManager::shared().reset();
+        SQLiteBase::shared().close();
+        DatabaseManager::setEnvironment(std::nullopt);
+    }
+
+    SQLiteBase& db() { return SQLiteBase::shared(); }
+    fs::path target() const { return support / "words_en_ru.db"; }
+    int64_t count(const std::string& sql)
+    {
+        auto rows = db().query(sql);
+        return rows.empty() ? -1 : rowInt(rows[0], rows[0].begin()->first).value_or(-1);
+    }
+    std::vector<std::string> filesIn(const fs::path& folder)
+    {
+        // The open connection keeps its (inactive) rollback journal beside the file.
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string() != "words_en_ru.db-journal")
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir dir;
+    fs::path support;
+    fs::path documents;
+    MemoryPreferences preferences;
+};
+
+const std::string kNotADatabase = std::string(4096, 'x');
+
+} // namespace
+
+TEST_F(DatabaseManagerTest, FirstStartInstallsTheSeedAndOpensIt)
+{
+    LogCapture log;
+    DatabaseManager manager;
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(fs::exists(target()));
+    EXPECT_TRUE(db().isOpen());
+    EXPECT_EQ(db().userVersion(), Schema::kVersion);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM settings WHERE name = 'native_language'"), 0);
+    EXPECT_EQ(filesIn(support), std::vector<std::string> { "words_en_ru.db" });
+}
+
+TEST_F(DatabaseManagerTest, AnOldCopyInDocumentsIsMovedIntoPlaceAndUpgraded)
+{
+    for (const char* name : { "test.db", "words_en_ru.db" }) {
+        SCOPED_TRACE(name);
+        fs::remove_all(support);
+        writeFile(documents / name, fixtures::databaseBytes(fixtures::createVersion55));
+        LogCapture log;
+        DatabaseManager manager;
+        EXPECT_FALSE(fs::exists(documents / name));
+        EXPECT_EQ(db().userVersion(), Schema::kVersion);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM word"), 5);
+        db().close();
+    }
+}
+
+TEST_F(DatabaseManagerTest, AnOldCopyBesideAnExistingFileNeverReplacesIt)
+{
+    {
+        DatabaseManager first;
+        db().execute("INSERT INTO category (id, is_custom, is_selected) VALUES ('mine', 1, 0)");
+        db().close();
+    }
+    const std::string current = readFile(target());
+    const std::string legacy = fixtures::databaseBytes(fixtures::createVersion55);
+    writeFile(documents / "test.db", legacy);
+
+    LogCapture log;
+    DatabaseManager manager;
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("caught: Could not move", 0), 0u) << log.lines()[0];
+    EXPECT_FALSE(db().isOpen());
+    EXPECT_EQ(readFile(target()), current);
+    EXPECT_EQ(readFile(documents / "test.db"), legacy);
+}
+
+TEST_F(DatabaseManagerTest, AnEmptyFileIsSeededNotUpgraded)
+{
+    fs::create_directories(support);
+    writeFile(target(), "");
+    LogCapture log;
+    DatabaseManager manager;
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(db().userVersion(), Schema::kVersion);
+    EXPECT_EQ(fixtures::describeSchema(db()), fixtures::currentSchemaDescription());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM settings"), 5);
+}
+
+TEST_F(DatabaseManagerTest, AFileThatIsNotSoundOrTooNewIsNeverModified)
+{
+    const std::string valid = fixtures::databaseBytes(fixtures::createVersion113);
+    std::string newer = fixtures::databaseBytes([](SQLiteBase& db) {
+        fixtures::createVersion113(db);
+        db.execute("PRAGMA user_version=116");
+    });
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* report;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "not a database", kNotADatabase, "is not a database", false },
+        { "truncated", valid.substr(0, valid.size() - 4096), "is incomplete", false },
+        { "cut inside a page", valid.substr(0, valid.size() - 100), "is incomplete", false },
+        { "newer version", newer, "newer version", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(support);
+        fs::create_directories(support);
+        writeFile(target(), c.bytes);
+        LogCapture log;
+        {
+            DatabaseManager manager;
+            ASSERT_FALSE(log.lines().empty());
+            EXPECT_NE(log.lines().back().find(c.report), std::string::npos) << log.lines().back();
+            EXPECT_EQ(log.lines().back().rfind("caught: ", 0), 0u);
+            EXPECT_EQ(db().isOpen(), c.opens);
+            if (c.opens) {
+                EXPECT_EQ(db().execute("DELETE FROM WORD"), 0); // read-only
+                EXPECT_EQ(count("SELECT COUNT(*) FROM WORD"), 1);
+            }
+            db().close();
+        }
+        EXPECT_EQ(readFile(target()), c.bytes);
+    }
+}
+
+TEST_F(DatabaseManagerTest, RestoreOfAnOlderBackupSwapsTheFileAndUpgradesIt)
+{
+    DatabaseManager::shared() = std::make_unique<DatabaseManager>();
+    writeFile(support / "words_en_ru.db-journal", "stale");
+    const auto backup = fixtures::databaseBytes(fixtures::createVersion87);
+    DatabaseManager::replaceDatabase(Blob(backup.begin(), backup.end()));
+    ASSERT_TRUE(DatabaseManager::shared());
+    EXPECT_TRUE(db().isOpen());
+    EXPECT_EQ(db().userVersion(), Schema::kVersion);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word"), 1);
+    EXPECT_EQ(filesIn(support), std::vector<std::string> { "words_en_ru.db" });
+}
+
+TEST_F(DatabaseManagerTest, ARestoreThatFailsKeepsTheCurrentDatabaseOpen)
+{
+    DatabaseManager::shared() = std::make_unique<DatabaseManager>();
+    db().execute("INSERT INTO category (id, is_custom, is_selected) VALUES ('keep-me', 1, 0)");
+
+    const auto valid = fixtures::databaseBytes(fixtures::createVersion113);
+    std::string damaged = valid;
+    for (size_t i = 4096 * 2; i < 4096 * 3 && i < damaged.size(); ++i)
+        damaged[i] = '\x5a';
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "empty", "", "empty" },
+        { "not a database", kNotADatabase, "not a database" },
+        { "truncated", valid.substr(0, valid.size() / 2), "incomplete" },
+        { "damaged page", damaged, "damaged" },
+        { "no word table", fixtures::databaseBytes([](SQLiteBase& db) { db.execute("CREATE TABLE category (id TEXT)"); }), "no word table" },
+        { "newer version", fixtures::databaseBytes([](SQLiteBase& db) { fixtures::createVersion113(db); db.execute("PRAGMA user_version=200"); }), "newer version" },
+        { "upgrade fails", fixtures::databaseBytes([](SQLiteBase& db) { fixtures::createVersion113(db); db.execute("DROP TABLE AUDIO"); }), "could not be opened" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        try {
+            DatabaseManager::replaceDatabase(Blob(c.bytes.begin(), c.bytes.end()));
+            ADD_FAILURE() << "expected the restore to fail";
+        } catch (const DatabaseError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(db().isOpen());
+        EXPECT_TRUE(DatabaseManager::shared());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE id = 'keep-me'"), 1);
+        EXPECT_EQ(db().userVersion(), Schema::kVersion);
+        EXPECT_EQ(filesIn(support), std::vector<std::string> { "words_en_ru.db" });
+    }
+}
+
+TEST_F(DatabaseManagerTest, RestoreRefusesWhileAStatementIsUnfinished)
+{
+    DatabaseManager::shared() = std::make_unique<DatabaseManager>();
+    db().execute("INSERT INTO category (id, is_custom, is_selected) VALUES ('a', 1, 0), ('b', 1, 0)");
+    auto cursor = db().cursor("SELECT * FROM category");
+    ASSERT_TRUE(cursor->next());
+    const auto backup = fixtures::databaseBytes(fixtures::createVersion113);
+    LogCapture log;
+    EXPECT_THROW(DatabaseManager::replaceDatabase(Blob(backup.begin(), backup.end())), DatabaseError);
+    cursor.reset();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category"), 2);
+}
+
+TEST_F(DatabaseManagerTest, RestoreWithoutACurrentFilePutsTheBackupInPlace)
+{
+    const auto backup = fixtures::databaseBytes(fixtures::createVersion113);
+    DatabaseManager::replaceDatabase(Blob(backup.begin(), backup.end()));
+    EXPECT_EQ(db().userVersion(), Schema::kVersion);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word"), 1);
+}
+
+TEST(DatabaseFile, InspectionReadsTheHeaderAndSize)
+{
+    TempDir dir;
+    const auto valid = fixtures::databaseBytes(fixtures::createVersion55);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        DatabaseManager::FileState state;
+    };
+    const Case cases[] = {
+        { "valid", valid, DatabaseManager::FileState::Valid },
+        { "empty", "", DatabaseManager::FileState::Empty },
+        { "short", "SQLite format 3", DatabaseManager::FileState::NotSQLite },
+        { "text", kNotADatabase, DatabaseManager::FileState::NotSQLite },
+        { "truncated", valid.substr(0, valid.size() - 4096), DatabaseManager::FileState::Truncated },
+    };
+    for (const auto& c : cases) {
+        writeFile(dir.path() / "f", c.bytes);
+        EXPECT_EQ(DatabaseManager::inspectFile(dir.path() / "f"), c.state) << c.name;
+    }
+    EXPECT_EQ(DatabaseManager::inspectFile(dir.path() / "missing"), DatabaseManager::FileState::NotSQLite);
+}
