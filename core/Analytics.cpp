@@ -1,12 +1,11 @@
 #include "core/Analytics.h"
 
 #include "core/Localization.h"
+#include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
 #include "platform/services/AnalyticsClient.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 using platform::AnalyticsParameters;
 
@@ -134,8 +133,7 @@ void FirebaseInitializer::initialize()
     const std::string path = Localization::bundleDirectory() + "/GoogleService-Info_de_ru.plist";
     auto options = platform::readServiceOptions(path);
     if (!options) {
-        std::fprintf(stderr, "Fatal: the analytics options file %s is missing or unreadable\n", path.c_str());
-        std::abort();
+        platform::fatal("The analytics options file " + path + " is missing or unreadable");
     }
     platform::analyticsClient().configure(*options);
     m_inited = true;

@@ -2,6 +2,7 @@
 
 #include "core/AccountDefaults.h"
 #include "core/AuthRequestInterceptor.h"
+#include "core/DeviceLocale.h"
 #include "core/Environment.h"
 #include "core/Localization.h"
 #include "core/PlainError.h"
@@ -85,7 +86,7 @@ void BaseService::setTimeouts(Timeouts timeouts)
 
 platform::HttpHeaders BaseService::defaultHeaders()
 {
-    const std::string locale = platform::text::currentLocale();
+    const std::string locale = deviceLocale();
     const double now = platform::currentClock().now();
     platform::HttpHeaders headers;
     headers.set("User-Agent", "lexafy_ios");
@@ -159,6 +160,6 @@ std::string BaseService::languageCode() const
         std::string language = platform::text::languageCode(code);
         return language.empty() ? "en" : language;
     }
-    std::string device = platform::text::languageCode(platform::text::currentLocale());
+    std::string device = platform::text::languageCode(deviceLocale());
     return device.empty() ? "en" : device;
 }

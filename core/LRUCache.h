@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/MemoryWarning.h"
+#include "platform/base/NotificationCenter.h"
 
 // A thread-safe least-recently-used cache with a total-cost limit and an entry-count limit. When
 // either limit is exceeded the least recently used entries are dropped until both hold again (an
@@ -23,14 +24,16 @@ public:
     {
         std::shared_ptr<LRUCache> cache(new LRUCache(totalCostLimit, countLimit, notificationCenter));
         std::weak_ptr<LRUCache> weak = cache;
-        cache->m_token = observeMemoryWarning(notificationCenter, [weak] {
+        // The observer holds the cache weakly: it neither keeps it alive nor touches it once gone.
+        cache->m_token = notificationCenter.observe(kDidReceiveMemoryWarningNotification, [weak](const platform::Notification&) {
             if (auto strong = weak.lock())
                 strong->removeAll();
         });
         return cache;
     }
 
-    ~LRUCache() { stopObservingMemoryWarning(m_notificationCenter, m_token); }
+    // Ends the memory-warning observation (the token goes with the cache).
+    ~LRUCache() = default;
 
     LRUCache(const LRUCache&) = delete;
     LRUCache& operator=(const LRUCache&) = delete;
@@ -197,7 +200,7 @@ private:
     std::unordered_map<Key, std::unique_ptr<Container>, Hash> m_values;
     Container* m_head = nullptr;
     Container* m_tail = nullptr;
-    MemoryWarningToken m_token;
+    platform::ObserverToken m_token;
     platform::NotificationCenter& m_notificationCenter;
     int64_t m_totalCost = 0;
     int64_t m_totalCostLimit;

@@ -1,14 +1,14 @@
 #include "core/Localization.h"
 
+#include "core/DeviceLocale.h"
 #include "core/LocalizationTable.h"
 #include "core/PropertyList.h"
+#include "platform/base/Bundle.h"
 #include "platform/base/Text.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdlib>
-#include <filesystem>
 #include <mutex>
 
 // The interface-language setting; defined with the preference wrappers.
@@ -37,7 +37,7 @@ ChosenTable chooseTable()
         if (auto table = LocalizationTable::load(tablePath(*setting + ".lproj")))
             return { table, *setting };
     }
-    const std::string folder = Localization::folderForDeviceLocale(platform::text::currentLocale());
+    const std::string folder = Localization::folderForDeviceLocale(deviceLocale());
     return { LocalizationTable::load(tablePath(folder)), folder.substr(0, folder.size() - 6) };
 }
 
@@ -65,16 +65,14 @@ std::string Localization::folderForDeviceLocale(std::string_view deviceLocale)
     auto has = [&](const std::string& code) {
         return std::find(folders.begin(), folders.end(), code + ".lproj") != folders.end();
     };
-    // Whole tag, then shorter prefixes ("zh-Hans-CN" → "zh-Hans" → "zh").
-    for (std::string candidate = tag; !candidate.empty();) {
+    const std::string language = platform::text::languageCode(tag);
+    // Whole tag, then shorter prefixes down to language and script or region ("zh-Hans-CN" →
+    // "zh-Hans").
+    for (std::string candidate = tag; candidate.find('-') != std::string::npos;) {
         if (has(candidate))
             return candidate + ".lproj";
-        auto dash = candidate.rfind('-');
-        if (dash == std::string::npos)
-            break;
-        candidate.erase(dash);
+        candidate.erase(candidate.rfind('-'));
     }
-    const std::string language = platform::text::languageCode(tag);
     // Chinese without a script is written in simplified characters here.
     if (language == "zh")
         return "zh-Hans.lproj";
@@ -173,12 +171,5 @@ std::string formatWithInteger(std::string_view format, int64_t value)
 
 std::string applicationBundleDirectory()
 {
-    if (const char* bundle = std::getenv("LEXAFY_BUNDLE"); bundle && *bundle)
-        return bundle;
-    // Beside the executable.
-    std::error_code error;
-    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return "bundle";
-    return (executable.parent_path() / "bundle").string();
+    return platform::Bundle::main().root().string();
 }

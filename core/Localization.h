@@ -38,8 +38,9 @@ public:
     // English.
     static std::string folderForDeviceLocale(std::string_view deviceLocale);
 
-    // The bundle folder that holds "strings/" and "iso639map.plist". Defaults to the application
-    // bundle; tests point it at a fixture (empty text restores the default).
+    // The bundle folder this layer reads its resources from ("strings/", "iso639map.plist",
+    // "Info.plist", the analytics options file). Defaults to the application bundle; tests point
+    // it at a fixture (empty text restores the default).
     static void setBundleDirectory(std::string directory);
     static std::string bundleDirectory();
 };

@@ -1,5 +1,6 @@
 #include "core/MiscHelper.h"
 
+#include "core/DeviceLocale.h"
 #include "core/Localization.h"
 #include "core/PreferenceKeys.h"
 #include "core/RatingDefaults.h"
@@ -24,7 +25,7 @@ void MiscHelper::rateApp(const RemoteConfig& remoteConfig)
 
 std::string MiscHelper::siteLanguageCode()
 {
-    return siteLanguageCode(platform::text::currentLocale());
+    return siteLanguageCode(deviceLocale());
 }
 
 std::string MiscHelper::siteLanguageCode(std::string_view deviceLocale)

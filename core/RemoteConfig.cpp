@@ -1,6 +1,7 @@
 #include "core/RemoteConfig.h"
 
 #include "core/AccountDefaults.h"
+#include "core/DeviceLocale.h"
 #include "core/Localization.h"
 #include "core/PreferenceKeys.h"
 #include "core/RemoteConfigStorage.h"
@@ -88,7 +89,7 @@ std::optional<std::string> RemoteConfig::localizedString(const std::string& key)
         uiLanguage.clear();
     if (!uiLanguage.empty())
         addLocale(uiLanguage);
-    addLocale(platform::text::currentLocale());
+    addLocale(deviceLocale());
     candidates.push_back("eng");
     candidates.push_back("en");
     for (const auto& candidate : candidates) {

@@ -14,6 +14,7 @@ public:
 
     // The map on success. Fails with the decoding error of a malformed reply, the envelope's
     // "error" text, or "Error retrieving remote config". Disposing does not cancel the request.
+    // The service must outlive the subscription (the container keeps it for the whole process).
     rx::Single<std::map<std::string, std::string>> getRemoteConfig() const;
 
     // The decoding step, for a reply body.

@@ -1,11 +1,10 @@
 #include "core/StringHelper.h"
 
 #include "core/Localization.h"
+#include "platform/base/Bundle.h"
 #include "platform/base/Text.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -44,8 +43,7 @@ std::vector<std::string> StringHelper::localizedArray(const std::string& key)
     auto count = text::parseInteger(countText);
     if (!count || *count < 0 || *count > std::numeric_limits<int32_t>::max()) {
         // A text array without a count is a packaging fault of the bundle.
-        std::fprintf(stderr, "Fatal: text array \"%s\" has no valid count (\"%s\")\n", key.c_str(), countText.c_str());
-        std::abort();
+        platform::fatal("Text array \"" + key + "\" has no valid count: \"" + countText + "\"");
     }
     std::vector<std::string> items;
     items.reserve(static_cast<size_t>(*count));

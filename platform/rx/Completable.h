@@ -62,6 +62,7 @@ Observable<U> andThen(const Observable<Unit>& first, Observable<U> next)
 } // namespace detail
 
 // Completion or an error, no value. Underneath an Observable<Unit> that never emits a value.
+// Its operators are compiled once, in Completable.cpp, not in every file that includes this.
 class Completable {
 public:
     using Element = Unit;
@@ -91,9 +92,9 @@ public:
             e.onCompleted();
         });
     }
-    static Completable complete() { return Completable(Observable<Unit>::empty()); }
+    static Completable complete();
     static Completable empty() { return complete(); }
-    static Completable error(Error e) { return Completable(Observable<Unit>::error(std::move(e))); }
+    static Completable error(Error e);
     static Completable never() { return Completable(); }
     template <class Factory>
     static Completable deferred(Factory factory)
@@ -104,10 +105,10 @@ public:
     static Completable zip(std::vector<Completable> all);
     static Completable merge(std::vector<Completable> all) { return zip(std::move(all)); }
     // Both complete.
-    Completable andAlso(const Completable& other) const { return zip({ *this, other }); }
+    Completable andAlso(const Completable& other) const;
 
     // Runs `next` after this completes.
-    Completable andThen(const Completable& next) const { return Completable(detail::andThen(m_observable, next.m_observable)); }
+    Completable andThen(const Completable& next) const;
     template <class T>
     Observable<T> andThen(const Observable<T>& next) const
     {
@@ -118,25 +119,18 @@ public:
     template <class T>
     Maybe<T> andThen(const Maybe<T>& next) const;
 
-    Completable doOnCompleted(std::function<void()> f) const { return Completable(m_observable.doOnCompleted(std::move(f))); }
-    Completable doOnError(std::function<void(const Error&)> f) const { return Completable(m_observable.doOnError(std::move(f))); }
-    Completable doOnSubscribe(std::function<void()> f) const { return Completable(m_observable.doOnSubscribe(std::move(f))); }
-    Completable doOnDispose(std::function<void()> f) const { return Completable(m_observable.doOnDispose(std::move(f))); }
+    Completable doOnCompleted(std::function<void()> f) const;
+    Completable doOnError(std::function<void(const Error&)> f) const;
+    Completable doOnSubscribe(std::function<void()> f) const;
+    Completable doOnDispose(std::function<void()> f) const;
 
     // On error, continues with the Completable `handler(error)` returns.
-    template <class F>
-    Completable catchError(F handler) const
-    {
-        return Completable(m_observable.catchError([handler = std::move(handler)](const Error& e) { return handler(e).asObservable(); }));
-    }
-    Completable onErrorComplete() const { return Completable(m_observable.onErrorComplete()); }
-    Completable retry(size_t times) const { return Completable(m_observable.retry(times)); }
-    Completable timeout(Duration interval, SchedulerPtr scheduler = schedulers::main(), std::string message = "timeout") const
-    {
-        return Completable(m_observable.timeout(interval, std::move(scheduler), std::move(message)));
-    }
-    Completable subscribeOn(SchedulerPtr scheduler) const { return Completable(m_observable.subscribeOn(std::move(scheduler))); }
-    Completable observeOn(SchedulerPtr scheduler) const { return Completable(m_observable.observeOn(std::move(scheduler))); }
+    Completable catchError(std::function<Completable(const Error&)> handler) const;
+    Completable onErrorComplete() const;
+    Completable retry(size_t times) const;
+    Completable timeout(Duration interval, SchedulerPtr scheduler = schedulers::main(), std::string message = "timeout") const;
+    Completable subscribeOn(SchedulerPtr scheduler) const;
+    Completable observeOn(SchedulerPtr scheduler) const;
 
     Observable<Unit> asObservable() const { return m_observable; }
     // An Observable of any element type that completes (or fails) with this.
@@ -146,10 +140,7 @@ public:
         return detail::andThen(m_observable, Observable<T>::empty());
     }
 
-    Disposable subscribe(std::function<void()> onCompleted = {}, std::function<void(const Error&)> onError = {}) const
-    {
-        return m_observable.subscribe(nullptr, std::move(onError), std::move(onCompleted));
-    }
+    Disposable subscribe(std::function<void()> onCompleted = {}, std::function<void(const Error&)> onError = {}) const;
     Disposable subscribe(const ObserverPtr<Unit>& observer) const { return m_observable.subscribe(observer); }
 
 private:

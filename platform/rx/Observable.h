@@ -143,6 +143,15 @@ public:
             return detail::runCreate<T, ObservableEmitter<T>>(body, o);
         }));
     }
+    // Runs `f()` per subscription and emits its result; what it throws is the error.
+    template <class F>
+    static Observable fromCallable(F f)
+    {
+        return create([f = std::move(f)](ObservableEmitter<T> e) {
+            e.onNext(f());
+            e.onCompleted();
+        });
+    }
     static Observable just(T value)
     {
         return Observable(detail::makeSource<T>([value = std::move(value)](const ObserverPtr<T>& o) {

@@ -2,6 +2,7 @@
 
 #include "platform/rx/Disposable.h"
 #include "platform/rx/Error.h"
+#include "platform/rx/detail/ReentrantLock.h"
 
 #include <exception>
 #include <functional>
@@ -126,9 +127,9 @@ public:
 
     CallbackObserver(OnNext onNext, OnError onError, OnCompleted onCompleted)
         : m_onNext(std::move(onNext))
-        , m_onError(std::move(onError))
-        , m_onCompleted(std::move(onCompleted))
     {
+        if (onError || onCompleted)
+            m_terminal.reset(new Terminal { std::move(onError), std::move(onCompleted) });
     }
 
     void setUpstream(Disposable upstream)
@@ -147,6 +148,7 @@ public:
     {
         if (m_stopped.load(std::memory_order_acquire))
             return;
+        Released released; // destroyed after the lock is let go
         std::lock_guard lock(m_mutex);
         if (m_stopped.load(std::memory_order_relaxed) || !m_onNext)
             return;
@@ -158,22 +160,22 @@ public:
             throw;
         }
         --m_depth;
-        releaseIfStopped();
+        released = takeCallbacksIfStopped();
     }
 
     void onError(const Error& error) override
     {
         terminate([&] {
-            if (m_onError)
-                m_onError(error);
+            if (m_terminal && m_terminal->onError)
+                m_terminal->onError(error);
         });
     }
 
     void onCompleted() override
     {
         terminate([&] {
-            if (m_onCompleted)
-                m_onCompleted();
+            if (m_terminal && m_terminal->onCompleted)
+                m_terminal->onCompleted();
         });
     }
 
@@ -181,12 +183,13 @@ public:
     {
         m_stopped.store(true, std::memory_order_release);
         Disposable upstream;
+        Released released;
         {
             // Waits for a delivery running on another thread; re-entrant on the delivering thread.
             std::lock_guard lock(m_mutex);
             upstream = std::move(m_upstream);
             m_upstream = {};
-            releaseIfStopped();
+            released = takeCallbacksIfStopped();
         }
         upstream.dispose();
     }
@@ -198,6 +201,7 @@ private:
     void terminate(F&& callback)
     {
         Disposable upstream;
+        Released released;
         {
             std::lock_guard lock(m_mutex);
             if (m_stopped.exchange(true, std::memory_order_acq_rel))
@@ -212,28 +216,43 @@ private:
             --m_depth;
             upstream = std::move(m_upstream);
             m_upstream = {};
-            releaseIfStopped();
+            released = takeCallbacksIfStopped();
         }
         upstream.dispose();
     }
 
-    // Drops the callbacks (and what they captured) once stopped, but never while one of them runs.
-    void releaseIfStopped()
+    // The terminal callbacks live apart: most subscriptions give only onNext, and every byte of a
+    // subscription counts.
+    struct Terminal {
+        OnError onError;
+        OnCompleted onCompleted;
+    };
+
+    struct Released {
+        OnNext onNext;
+        std::unique_ptr<Terminal> terminal;
+    };
+
+    // Hands over the callbacks (and what they captured) once stopped, never while one of them runs.
+    // The caller destroys them after letting go of the lock: a captured object's destructor may
+    // dispose this very subscription again.
+    Released takeCallbacksIfStopped()
     {
-        if (m_depth == 0 && m_stopped.load(std::memory_order_relaxed) && (m_onNext || m_onError || m_onCompleted)) {
+        Released released;
+        if (m_depth == 0 && m_stopped.load(std::memory_order_relaxed) && (m_onNext || m_terminal)) {
+            released.onNext = std::move(m_onNext);
             m_onNext = nullptr;
-            m_onError = nullptr;
-            m_onCompleted = nullptr;
+            released.terminal = std::move(m_terminal);
         }
+        return released;
     }
 
-    std::recursive_mutex m_mutex;
+    ReentrantLock m_mutex;
     std::atomic<bool> m_stopped { false };
     int m_depth = 0;
     Disposable m_upstream;
     OnNext m_onNext;
-    OnError m_onError;
-    OnCompleted m_onCompleted;
+    std::unique_ptr<Terminal> m_terminal;
 };
 
 // A disposable that is also a stop flag for an operator: several operators keep one of these for

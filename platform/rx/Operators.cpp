@@ -1,5 +1,6 @@
-#include "platform/rx/Combine.h"
-#include "platform/rx/Completable.h"
+#include "platform/rx/Observable.h"
+
+#include <mutex>
 
 namespace rx {
 
@@ -16,17 +17,14 @@ Observable<int64_t> timer(Duration delay, SchedulerPtr scheduler)
 Observable<int64_t> interval(Duration period, SchedulerPtr scheduler)
 {
     return Observable<int64_t>(detail::makeSource<int64_t>([period, scheduler](const ObserverPtr<int64_t>& o) {
-        return scheduler->schedulePeriodically(period, [o, tick = int64_t(0)]() mutable { o->onNext(tick++); });
+        // On a thread pool two ticks may run at once; the lock keeps the observer's calls one at a time.
+        auto lock = std::make_shared<std::mutex>();
+        auto tick = std::make_shared<int64_t>(0);
+        return scheduler->schedulePeriodically(period, [o, lock, tick] {
+            std::lock_guard guard(*lock);
+            o->onNext((*tick)++);
+        });
     }));
-}
-
-Completable Completable::zip(std::vector<Completable> all)
-{
-    std::vector<Observable<Unit>> sources;
-    sources.reserve(all.size());
-    for (auto& c : all)
-        sources.push_back(c.asObservable());
-    return Completable(rx::merge(std::move(sources)));
 }
 
 } // namespace rx

@@ -41,9 +41,9 @@ SchedulerPtr main();
 // Runs a task at once on the calling thread. Delayed and periodic tasks go to the main loop's timers.
 SchedulerPtr immediate();
 
-// The shared pool of background threads (work that must not block the main thread: storage, network).
-// Tasks may run concurrently; operators that need order (observeOn) keep it themselves. Delays are
-// timed by the main run loop and then handed to the pool. Tests may replace it with setBackground.
+// The shared pool of background threads, platform::BackgroundPool::shared() (work that must not block
+// the main thread: storage, network). Tasks may run concurrently; operators that need order (observeOn)
+// keep it themselves. Its timers count on the process clock. Tests may replace it with setBackground.
 SchedulerPtr background();
 
 // Replaces background() (nullptr restores the thread pool). TestScheduler uses this to make background

@@ -9,7 +9,8 @@ namespace rx {
 // lifetime, so rx timers, debounce, timeouts and the app's other timers all move only when the test
 // advances them. By default background() work also runs on that virtual main loop, one task at a
 // time, so a pipeline with subscribeOn(background) is deterministic; pass RealBackground to keep the
-// thread pool.
+// thread pool (needed when background work blocks waiting for something the main loop delivers).
+// One at a time per process; tests make it first, before the objects under test.
 class TestScheduler {
 public:
     enum class Background { OnMainLoop, RealBackground };

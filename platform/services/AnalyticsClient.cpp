@@ -1,10 +1,10 @@
 #include "platform/services/AnalyticsClient.h"
 
+#include "platform/base/AppFolders.h"
 #include "platform/services/DesktopAnalyticsClient.h"
+#include "platform/services/DesktopServices.h"
 
 #include <nlohmann/json.hpp>
-
-#include "platform/services/DesktopServices.h"
 
 #include <atomic>
 #include <fstream>
@@ -18,7 +18,8 @@ std::atomic<AnalyticsClient*> g_client { nullptr };
 
 DesktopAnalyticsClient& defaultClient()
 {
-    static DesktopAnalyticsClient* client = new DesktopAnalyticsClient("");
+    // Under the process's data root unless configureDesktopServices points elsewhere.
+    static DesktopAnalyticsClient* client = new DesktopAnalyticsClient(desktopAnalyticsLogPath(AppFolders::shared().root().string()));
     return *client;
 }
 

@@ -1,10 +1,10 @@
 #include "platform/services/DesktopRemoteConfigClient.h"
 
+#include "platform/base/AppFolders.h"
 #include "platform/base/RunLoop.h"
+#include "platform/services/DesktopServices.h"
 
 #include <nlohmann/json.hpp>
-
-#include "platform/services/DesktopServices.h"
 
 #include <atomic>
 #include <filesystem>
@@ -96,7 +96,8 @@ std::string DesktopRemoteConfigClient::stringValue(const std::string& key) const
 
 DesktopRemoteConfigClient& defaultDesktopRemoteConfigClient()
 {
-    static DesktopRemoteConfigClient* client = new DesktopRemoteConfigClient("");
+    // Under the process's data root unless configureDesktopServices points elsewhere.
+    static DesktopRemoteConfigClient* client = new DesktopRemoteConfigClient(desktopRemoteConfigPath(AppFolders::shared().root().string()));
     return *client;
 }
 

@@ -14,7 +14,7 @@ DesktopRemoteConfigClient& defaultDesktopRemoteConfigClient();
 
 // Points the default desktop clients at the data root: analytics events go to
 // "<root>/Application Support/analytics/events.log", remote values come from
-// "<root>/remote_config.json". Until called they keep events in memory and have no values.
+// "<root>/remote_config.json". Until called they use the root of AppFolders::shared().
 void configureDesktopServices(const std::string& dataRoot);
 
 std::string desktopAnalyticsLogPath(const std::string& dataRoot);

@@ -16,6 +16,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_minimumFetchInterval = seconds;
+        ++m_settingsCount;
     }
     double minimumFetchInterval() const override
     {
@@ -39,6 +40,12 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_values[key] = value;
+    }
+    // How often the minimum fetch interval was set (once per storage made over this client).
+    int settingsCount() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_settingsCount;
     }
     int fetchCount() const
     {
@@ -65,6 +72,7 @@ private:
     mutable std::mutex m_mutex;
     double m_minimumFetchInterval = 43200;
     int m_fetchCount = 0;
+    int m_settingsCount = 0;
     std::map<std::string, std::string> m_values;
     std::vector<FetchCompletion> m_pending;
 };

@@ -4,7 +4,6 @@
 
 #include "platform/rx/detail/SubjectCore.h"
 
-#include <variant>
 
 namespace rx {
 
@@ -482,8 +481,6 @@ private:
 
 // ---- observeOn -------------------------------------------------------------------------------------
 
-struct CompletedEvent { };
-
 template <class T>
 class ObserveOnState final : public std::enable_shared_from_this<ObserveOnState<T>>,
                              public Observer<T>,
@@ -494,16 +491,40 @@ public:
         , m_scheduler(std::move(scheduler))
     {
     }
-    void onNext(const T& v) override { push(v); }
-    void onError(const Error& e) override { push(e); }
-    void onCompleted() override { push(CompletedEvent {}); }
+    void onNext(const T& v) override
+    {
+        if (isDisposed())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_values.push_back(v);
+        }
+        scheduleDrain();
+    }
+    void onError(const Error& e) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_error = e;
+            m_terminated = true;
+        }
+        scheduleDrain();
+    }
+    void onCompleted() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_terminated = true;
+        }
+        scheduleDrain();
+    }
 
     void dispose() override
     {
         m_disposed.store(true, std::memory_order_release);
         {
             std::lock_guard lock(m_mutex);
-            m_queue.clear();
+            m_values.clear();
         }
         upstream.dispose();
     }
@@ -512,45 +533,52 @@ public:
     SingleAssignmentDisposable upstream;
 
 private:
-    using Event = std::variant<T, Error, CompletedEvent>;
-
-    void push(Event event)
+    void scheduleDrain()
     {
-        if (isDisposed())
-            return;
         {
             std::lock_guard lock(m_mutex);
-            m_queue.push_back(std::move(event));
-            if (m_scheduled)
+            if (m_scheduled || isDisposed())
                 return;
             m_scheduled = true;
         }
         m_scheduler->schedule([self = this->shared_from_this()] { self->drain(); });
     }
 
-    // Delivers the queued events in order; one drain runs at a time even on a thread pool.
+    // Delivers the queued values, then the terminal event, in order; one drain runs at a time even on
+    // a thread pool.
     void drain()
     {
         for (;;) {
-            std::optional<Event> event;
+            std::optional<T> value;
+            bool terminate = false;
+            std::optional<Error> error;
             {
                 std::lock_guard lock(m_mutex);
-                if (m_queue.empty() || isDisposed()) {
+                if (isDisposed()) {
+                    m_values.clear();
                     m_scheduled = false;
-                    m_queue.clear();
                     return;
                 }
-                event.emplace(std::move(m_queue.front()));
-                m_queue.pop_front();
+                if (!m_values.empty()) {
+                    value.emplace(std::move(m_values.front()));
+                    m_values.pop_front();
+                } else if (m_terminated) {
+                    terminate = true;
+                    error = m_error;
+                    m_disposed.store(true, std::memory_order_release);
+                } else {
+                    m_scheduled = false;
+                    return;
+                }
             }
-            if (auto* v = std::get_if<T>(&*event)) {
-                m_down->onNext(*v);
-            } else if (auto* e = std::get_if<Error>(&*event)) {
-                m_disposed.store(true, std::memory_order_release);
-                m_down->onError(*e);
-            } else {
-                m_disposed.store(true, std::memory_order_release);
-                m_down->onCompleted();
+            if (value) {
+                m_down->onNext(*value);
+            } else if (terminate) {
+                if (error)
+                    m_down->onError(*error);
+                else
+                    m_down->onCompleted();
+                return;
             }
         }
     }
@@ -558,7 +586,9 @@ private:
     ObserverPtr<T> m_down;
     SchedulerPtr m_scheduler;
     std::mutex m_mutex;
-    std::deque<Event> m_queue;
+    std::deque<T> m_values;
+    std::optional<Error> m_error;
+    bool m_terminated = false;
     bool m_scheduled = false;
     std::atomic<bool> m_disposed { false };
 };
@@ -846,20 +876,32 @@ public:
 
     Disposable subscribe(const ObserverPtr<T>& observer)
     {
-        std::lock_guard lock(this->emitMutex);
-        const uint64_t id = this->add(observer);
-        for (const auto& v : m_buffer)
-            observer->onNext(v);
-        Disposable subscription = this->subscription(id);
-        if (!m_connected) {
-            m_connected = true;
-            const uint64_t connection = ++m_connectionId;
-            auto connector = std::make_shared<Connector>(std::static_pointer_cast<ShareState>(this->shared_from_this()), connection);
+        Disposable subscription;
+        std::optional<uint64_t> connection;
+        {
+            std::lock_guard lock(this->emitMutex);
+            const uint64_t id = this->add(observer);
+            for (const auto& v : m_buffer)
+                observer->onNext(v);
+            subscription = this->subscription(id);
+            if (!m_connected) {
+                m_connected = true;
+                connection = ++m_connectionId;
+            }
+        }
+        // The source is subscribed outside the lock: holding it while taking the source's own lock
+        // would invert the order the source's emissions take.
+        if (connection) {
+            auto connector = std::make_shared<Connector>(std::static_pointer_cast<ShareState>(this->shared_from_this()), *connection);
             Disposable d = m_source ? m_source->subscribe(connector) : Disposable();
-            if (m_connected && m_connectionId == connection)
-                m_connection = std::move(d);
-            else
-                d.dispose();
+            {
+                std::lock_guard lock(this->emitMutex);
+                if (isCurrent(*connection)) {
+                    m_connection = std::move(d);
+                    d = {};
+                }
+            }
+            d.dispose();
         }
         return subscription;
     }

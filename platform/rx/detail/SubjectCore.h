@@ -75,19 +75,35 @@ public:
     }
 
     // The disposable of one subscription: removes its observer.
-    Disposable subscription(uint64_t id)
-    {
-        std::weak_ptr<SubjectCore> weak = this->shared_from_this();
-        return Disposable::create([weak, id] {
-            if (auto core = weak.lock())
-                core->onRemoved(id);
-        });
-    }
+    Disposable subscription(uint64_t id) { return Disposable(std::make_shared<Subscription>(this->weak_from_this(), id)); }
 
     virtual ~SubjectCore() = default;
 
 protected:
     virtual void onRemoved(uint64_t id) { remove(id); }
+
+private:
+    class Subscription final : public DisposableBase {
+    public:
+        Subscription(std::weak_ptr<SubjectCore> core, uint64_t id)
+            : m_core(std::move(core))
+            , m_id(id)
+        {
+        }
+        void dispose() override
+        {
+            if (m_disposed.exchange(true, std::memory_order_acq_rel))
+                return;
+            if (auto core = m_core.lock())
+                core->onRemoved(m_id);
+        }
+        bool isDisposed() const override { return m_disposed.load(std::memory_order_acquire); }
+
+    private:
+        std::weak_ptr<SubjectCore> m_core;
+        uint64_t m_id;
+        std::atomic<bool> m_disposed { false };
+    };
 
 private:
     mutable std::mutex m_listMutex;

@@ -165,3 +165,37 @@ TEST_F(HttpSessionTest, ConnectionRefusedIsATransportError)
     ASSERT_TRUE(reply->error);
     EXPECT_EQ(reply->error->kind, HttpError::Kind::Transport);
 }
+
+TEST_F(HttpSessionTest, RedirectsAreFollowedOnlyToWebAddresses)
+{
+    server.on("GET", "/to_config", [&](const fakes::ReceivedRequest&) {
+        return fakes::FakeResponse { 302, "text/plain", "", { { "Location", server.baseUrl() + "/remote_config" } } };
+    });
+    server.on("GET", "/to_file", [](const fakes::ReceivedRequest&) {
+        return fakes::FakeResponse { 302, "text/plain", "", { { "Location", "file:///etc/hostname" } } };
+    });
+    HttpSession session(HttpConfiguration {});
+    auto followed = fetch(session, "/to_config");
+    EXPECT_TRUE(followed.isSuccess());
+    EXPECT_EQ(followed.response->statusCode, 200);
+    EXPECT_EQ(server.requestCount("/remote_config"), 1u);
+
+    auto refused = fetch(session, "/to_file");
+    ASSERT_TRUE(refused.error);
+    EXPECT_FALSE(refused.body);
+}
+
+TEST_F(HttpSessionTest, ServerRefusesRequestsWithoutTheRequiredHeaders)
+{
+    server.requireHeaders({ { "x-app-flavor", "de_ru" } });
+    HttpSession bare(HttpConfiguration {});
+    auto refused = fetch(bare, "/remote_config");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.response->statusCode, 400);
+    EXPECT_EQ(refused.bodyText(), "missing or wrong header: x-app-flavor");
+
+    HttpConfiguration configuration;
+    configuration.defaultHeaders.set("X-App-Flavor", "de_ru");
+    HttpSession identified(configuration);
+    EXPECT_TRUE(fetch(identified, "/remote_config").isSuccess());
+}

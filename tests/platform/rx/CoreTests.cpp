@@ -97,6 +97,17 @@ TEST(RxObservable, FromCreateMapFilterSkipTake)
     EXPECT_TRUE(observer.completed);
 }
 
+TEST(RxObservable, FromCallableRunsPerSubscription)
+{
+    int runs = 0;
+    auto source = Observable<int>::fromCallable([&] { return ++runs; });
+    TestObserver<int> first(source);
+    TestObserver<int> second(source);
+    EXPECT_EQ(first.values, (std::vector<int> { 1 }));
+    EXPECT_EQ(second.values, (std::vector<int> { 2 }));
+    EXPECT_TRUE(second.completed);
+}
+
 TEST(RxObservable, TakeDisposesItsSourceWhenDone)
 {
     PublishSubject<int> subject;
@@ -463,4 +474,50 @@ TEST(RxObservable, ShareReplayGivesANewSubscriberTheLatestValues)
     subject.onCompleted();
     EXPECT_TRUE(a.completed);
     EXPECT_TRUE(b.completed);
+}
+
+// A presenter keeps its bag as its last member; a callback may destroy the presenter (and so the bag
+// and the very subscription that is running) without touching freed memory, and nothing of it is
+// called afterwards.
+TEST(RxDisposal, ACallbackMayDestroyTheObjectThatOwnsItsSubscription)
+{
+    struct Presenter {
+        explicit Presenter(const PublishSubject<int>& events, std::unique_ptr<Presenter>& owner, std::vector<int>& seen)
+        {
+            events.asObservable().map([](int v) { return v * 2; }).subscribe([&owner, &seen](int v) {
+                seen.push_back(v);
+                if (v == 4)
+                    owner.reset(); // destroys this presenter, its bag and this subscription
+            }).disposedBy(bag);
+            events.asObservable().observeOn(schedulers::immediate()).subscribe([&seen](int v) { seen.push_back(-v); }).disposedBy(bag);
+        }
+        DisposeBag bag; // last member
+    };
+    PublishSubject<int> events;
+    std::vector<int> seen;
+    std::unique_ptr<Presenter> presenter;
+    presenter = std::make_unique<Presenter>(events, presenter, seen);
+    events.onNext(1);
+    events.onNext(2);
+    EXPECT_EQ(presenter, nullptr);
+    events.onNext(3);
+    EXPECT_EQ(seen, (std::vector<int> { 2, -1, 4 })) << "the second subscription ended with the presenter";
+    EXPECT_FALSE(events.hasObservers());
+}
+
+// The last reference to an object may sit in a subscription's callback; when the subscription ends,
+// the object's destructor disposes its bag, which holds that same subscription.
+TEST(RxDisposal, ReleasingTheLastReferenceFromACallbackThatOwnsTheSubscription)
+{
+    struct Holder {
+        DisposeBag bag;
+    };
+    PublishSubject<int> subject;
+    auto holder = std::make_shared<Holder>();
+    std::weak_ptr<Holder> weak = holder;
+    subject.subscribe([holder](int) { }).disposedBy(holder->bag);
+    holder.reset(); // now only the callback keeps it alive
+    EXPECT_FALSE(weak.expired());
+    subject.onCompleted(); // ends the subscription, drops the callback, destroys the holder and its bag
+    EXPECT_TRUE(weak.expired());
 }

@@ -77,17 +77,17 @@ TEST(RxSubjects, TerminalEventReachesEverySubscriberOnce)
 TEST(RxSubjects, HandlerMaySubscribeAndEmitDuringDelivery)
 {
     PublishSubject<int> subject;
-    std::vector<std::string> got;
+    std::vector<std::pair<char, int>> got;
     DisposeBag bag;
     bag += subject.subscribe([&](int v) {
-        got.push_back("a" + std::to_string(v));
+        got.emplace_back('a', v);
         if (v == 1) {
-            bag += subject.subscribe([&](int w) { got.push_back("b" + std::to_string(w)); });
+            bag += subject.subscribe([&](int w) { got.emplace_back('b', w); });
             subject.onNext(2);
         }
     });
     subject.onNext(1);
-    EXPECT_EQ(got, (std::vector<std::string> { "a1", "a2", "b2" }));
+    EXPECT_EQ(got, (std::vector<std::pair<char, int>> { { 'a', 1 }, { 'a', 2 }, { 'b', 2 } }));
 }
 
 TEST(RxSubjects, SubjectAsObserverForwardsAStream)

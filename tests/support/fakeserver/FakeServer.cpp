@@ -7,6 +7,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace fakes {
@@ -24,6 +25,7 @@ struct FakeServer::Impl {
     std::thread listener;
     std::thread watchdog;
     int port = 0;
+    std::atomic<bool> listenerEnded { false };
 
     mutable std::mutex mutex;
     std::condition_variable stopping;
@@ -33,6 +35,7 @@ struct FakeServer::Impl {
     FakeResponse remoteConfig { 200, "application/json", R"({"success":true,"data":{}})", {} };
     std::chrono::milliseconds slowDelay { 5000 };
     size_t largeBodyBytes = 1024 * 1024;
+    std::map<std::string, std::string> requiredHeaders;
 
     void record(const httplib::Request& request)
     {
@@ -66,6 +69,14 @@ struct FakeServer::Impl {
         FakeResponse reply;
         {
             std::lock_guard lock(mutex);
+            const auto& seen = received.back().headers;
+            for (const auto& [name, value] : requiredHeaders) {
+                auto it = seen.find(name);
+                if (it == seen.end() || it->second != value) {
+                    apply(FakeResponse { 400, "text/plain", "missing or wrong header: " + name, {} }, response);
+                    return;
+                }
+            }
             auto it = routes.find({ request.method, request.path });
             if (it != routes.end())
                 handler = it->second;
@@ -130,9 +141,14 @@ FakeServer::FakeServer(std::chrono::seconds lifetime)
     m->server.Post(".*", handler);
     m->server.set_keep_alive_max_count(1);
     m->port = m->server.bind_to_any_port("127.0.0.1");
-    m->listener = std::thread([impl = m.get()] { impl->server.listen_after_bind(); });
+    if (m->port <= 0)
+        throw std::runtime_error("the fake server cannot listen on 127.0.0.1");
+    m->listener = std::thread([impl = m.get()] {
+        impl->server.listen_after_bind();
+        impl->listenerEnded = true;
+    });
     // The server may only be stopped once it runs, or its listening loop would never see the stop.
-    while (!m->server.is_running())
+    while (!m->server.is_running() && !m->listenerEnded)
         std::this_thread::yield();
     m->watchdog = std::thread([impl = m.get(), lifetime] {
         std::unique_lock lock(impl->mutex);
@@ -158,6 +174,12 @@ void FakeServer::on(const std::string& method, const std::string& path, Handler 
 {
     std::lock_guard lock(m->mutex);
     m->routes[{ method, path }] = std::move(handler);
+}
+
+void FakeServer::requireHeaders(std::map<std::string, std::string> fields)
+{
+    std::lock_guard lock(m->mutex);
+    m->requiredHeaders = std::move(fields);
 }
 
 void FakeServer::setRemoteConfigReply(std::string envelopeJson, int status, std::string contentType)

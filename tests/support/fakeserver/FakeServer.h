@@ -54,6 +54,10 @@ public:
 
     void on(const std::string& method, const std::string& path, Handler handler);
 
+    // Requests whose headers lack one of these fields (names in lower case) or carry another value
+    // are answered 400 "text/plain" with the missing field named; they are still recorded.
+    void requireHeaders(std::map<std::string, std::string> fields);
+
     void setRemoteConfigReply(std::string envelopeJson, int status = 200, std::string contentType = "application/json");
     void setSlowDelay(std::chrono::milliseconds delay);
     void setLargeBodyBytes(size_t bytes);

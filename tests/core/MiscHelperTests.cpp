@@ -1,0 +1,90 @@
+#include "core/MiscHelper.h"
+
+#include "core/AccountDefaults.h"
+#include "core/RemoteConfig.h"
+#include "core/RemoteConfigStorage.h"
+#include "platform/base/Clock.h"
+#include "tests/core/CoreFixture.h"
+#include "tests/core/FakeSettingsTable.h"
+#include "tests/core/MapRemoteConfigStorage.h"
+
+#include <gtest/gtest.h>
+
+using coretest::CoreFixture;
+
+TEST(MiscHelper, SiteAddressesFollowTheDeviceLanguage)
+{
+    CoreFixture env;
+    struct Case {
+        const char* device;
+        const char* nativeLanguage;
+        const char* terms;
+        const char* support;
+        const char* faq;
+    };
+    const Case cases[] = {
+        { "pt-BR", "", "https://lexafy.app/en/de/terms", "https://lexafy.app/en/support", "https://lexafy.app/en/de/faq" },
+        { "uk-UA", "ENG", "https://lexafy.app/uk/de/terms", "https://lexafy.app/uk/support", "https://lexafy.app/uk/de/faq" },
+        { "en-US", "RUS", "https://lexafy.app/en/de/terms", "https://lexafy.app/en/support", "https://lexafy.app/ru/de/faq" },
+        { "zh-Hans-CN", "TUR", "https://lexafy.app/zh/de/terms", "https://lexafy.app/zh/support", "https://lexafy.app/zh/de/faq" },
+        { "de-AT", "", "https://lexafy.app/de/de/terms", "https://lexafy.app/de/support", "https://lexafy.app/de/de/faq" },
+    };
+    for (const auto& c : cases) {
+        DeviceLocaleOverride device(c.device);
+        EXPECT_EQ(MiscHelper::termsUrl(), c.terms) << c.device;
+        EXPECT_EQ(MiscHelper::privacyUrl(), std::string(c.terms).replace(std::string(c.terms).size() - 5, 5, "privacy")) << c.device;
+        EXPECT_EQ(MiscHelper::supportUrl(), c.support) << c.device;
+        EXPECT_EQ(MiscHelper::faqUrl(c.nativeLanguage), c.faq) << c.device;
+    }
+    {
+        DeviceLocaleOverride russianDevice("en-US");
+        MiscHelper::openFaq("RUS");
+    }
+    EXPECT_EQ(env.actions.openedUrls(), (std::vector<std::string> { "https://lexafy.app/ru/de/faq" }));
+}
+
+TEST(MiscHelper, InterfaceLanguageDoesNotChangeTheSiteLanguage)
+{
+    CoreFixture env;
+    env.preferences().setString("ui_language", "ru");
+    EXPECT_EQ(MiscHelper::siteLanguageCode(), "en");
+}
+
+TEST(MiscHelper, DueTimeTextUsesTheLargestWholeUnitAndRoundsMinutesUp)
+{
+    CoreFixture env;
+    struct Case {
+        std::optional<int64_t> seconds;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        { std::nullopt, std::nullopt }, { 90000, "in 1 day" }, { 172800, "in 2 days" }, { 3600, "in 1 hour" },
+        { 3599, "in 60 minutes" }, { 61, "in 2 minutes" }, { 30, "in 1 minute" }, { 0, "in 0 seconds" }, { -5, "in -5 seconds" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MiscHelper::wordsWillShowUpText(c.seconds), c.expected) << (c.seconds ? *c.seconds : -999);
+}
+
+TEST(MiscHelper, RateAppStoresTheStateInBothStoresBeforeAsking)
+{
+    CoreFixture env;
+    coretest::FakeSettingsTable table;
+    SettingsTable::setShared(&table);
+    auto storage = std::make_shared<coretest::MapRemoteConfigStorage>();
+    RemoteConfig remoteConfig(storage, AccountDefaults::shared());
+    const int64_t now = platform::currentClock().unixSeconds();
+
+    MiscHelper::rateApp(remoteConfig);
+    EXPECT_EQ(env.actions.reviewRequests(), 1) << "default strategy: in-app request";
+    EXPECT_TRUE(env.actions.openedUrls().empty());
+    EXPECT_EQ(env.preferences().getBool("is_rated"), true);
+    EXPECT_EQ(env.preferences().getInt64("last_rate_alert"), now);
+    EXPECT_EQ(table.value("is_rated"), "1");
+    EXPECT_EQ(table.value("last_rate_alert"), std::to_string(now));
+
+    storage->values["rate_app_strategy"] = R"({"ask_on_words_learned_count": 10, "ios_use_system_dialog": false})";
+    MiscHelper::rateApp(remoteConfig);
+    EXPECT_EQ(env.actions.reviewRequests(), 1);
+    EXPECT_EQ(env.actions.openedUrls(), (std::vector<std::string> { std::string(MiscHelper::kStoreReviewUrl) }));
+    SettingsTable::setShared(nullptr);
+}
