@@ -52,7 +52,14 @@ public:
     virtual void strokePath(const Path& p, const Color& c, const StrokeStyle& style) = 0;
     void fillRect(const Rect& r, const Color& c) { fillPath(Path::rect(r), c); }
     void fillRoundedRect(const Rect& r, double radius, const Color& c) { fillPath(Path::roundedRect(r, radius), c); }
-    void drawLine(Point a, Point b, const Color& c, const StrokeStyle& style);
+    // A straight stroke from `a` to `b`; the style's cap decides how far it reaches past them.
+    void drawLine(Point a, Point b, const Color& c, const StrokeStyle& style)
+    {
+        Path line;
+        line.moveTo(a);
+        line.lineTo(b);
+        strokePath(line, c, style);
+    }
 
     // Draws `image` scaled into `dest`; a template image (or any image with `tint`) is filled
     // with the tint where it is opaque.

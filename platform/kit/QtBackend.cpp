@@ -13,6 +13,7 @@
 #include "platform/kit/Painter.h"
 #include "platform/kit/Path.h"
 #include "platform/kit/PdfDocument.h"
+#include "platform/kit/TextInput.h"
 #include "platform/kit/TextLayout.h"
 #include "platform/kit/Window.h"
 #include "platform/kit/WindowHost.h"
@@ -23,7 +24,10 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPageSize>
 #include <QPainter>
@@ -42,6 +46,7 @@
 #include <QTransform>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -211,6 +216,26 @@ Qt::Alignment qtAlignment(TextAlignment a)
     }
 }
 
+// Hard line breaks: a typed newline and the line separator. Both are one UTF-16 unit.
+bool isHardBreak(QChar c) { return c == u'\n' || c == QChar::LineSeparator; }
+
+int nextHardBreak(const QString& text, int from)
+{
+    for (int i = from; i < text.size(); ++i)
+        if (isHardBreak(text[i]))
+            return i;
+    return -1;
+}
+
+// The line breaker only honours the separator: newlines become separators for layout. Positions
+// stay the same, so offsets into the caller's text hold for the laid-out one.
+QString withHardBreaks(const QString& text)
+{
+    QString out = text;
+    out.replace(u'\n', QChar::LineSeparator);
+    return out;
+}
+
 struct LaidOut {
     std::unique_ptr<QTextLayout> layout;
     int lines = 0;
@@ -222,7 +247,7 @@ LaidOut layOut(const QString& text, const std::vector<TextRange>& ranges, const 
     UserInterfaceStyle style, int maxLines)
 {
     LaidOut out;
-    out.layout = std::make_unique<QTextLayout>(text, toQt(o.font), textDevice());
+    out.layout = std::make_unique<QTextLayout>(withHardBreaks(text), toQt(o.font), textDevice());
     out.layout->setCacheEnabled(true);
     out.layout->setFormats(formatsFor(ranges, o, style));
     QTextOption option(qtAlignment(o.alignment));
@@ -295,6 +320,18 @@ TextLayout::TextLayout(const AttributedText& text, const TextLayoutOptions& opti
 
     LaidOut all = layOut(full, ranges, options, UserInterfaceStyle::Light, 0);
     int maxLines = options.maxLines;
+    if (maxLines > 0 && all.lines > maxLines) {
+        // Only empty lines beyond the limit (trailing breaks): nothing is cut, they are dropped.
+        QTextLine last = all.layout->lineAt(maxLines - 1);
+        int end = last.textStart() + last.textLength();
+        bool blankRest = std::all_of(full.begin() + end, full.end(), [](QChar c) { return isHardBreak(c) || c.isSpace(); });
+        if (blankRest) {
+            while (!full.isEmpty() && (isHardBreak(full.back()) || full.back().isSpace()))
+                full.chop(1);
+            ranges = clippedRanges(ranges, int(full.size()), 0);
+            all = layOut(full, ranges, options, UserInterfaceStyle::Light, 0);
+        }
+    }
     if (maxLines <= 0 || all.lines <= maxLines) {
         impl->text = full;
         impl->ranges = std::move(ranges);
@@ -311,11 +348,11 @@ TextLayout::TextLayout(const AttributedText& text, const TextLayoutOptions& opti
     QString shown;
     if (options.lineBreak != LineBreakMode::TruncateTail) {
         shown = full.left(last.textStart() + last.textLength());
-        while (!shown.isEmpty() && (shown.back() == '\n' || shown.back() == ' '))
+        while (!shown.isEmpty() && (isHardBreak(shown.back()) || shown.back() == ' '))
             shown.chop(1);
     } else {
         // The last line: the rest of its paragraph on one line, cut where "…" still fits.
-        int paragraphEnd = int(full.indexOf('\n', lastStart));
+        int paragraphEnd = nextHardBreak(full, lastStart);
         if (paragraphEnd < 0)
             paragraphEnd = int(full.size());
         TextLayoutOptions oneLine = options;
@@ -416,7 +453,12 @@ size_t TextLayout::caretIndexAt(Point p) const
             index = i;
             break;
         }
-    int pos = layout.lineAt(index).xToCursor(p.x, QTextLine::CursorBetweenCharacters);
+    QTextLine line = layout.lineAt(index);
+    int pos = line.xToCursor(p.x, QTextLine::CursorBetweenCharacters);
+    // Past the end of a line that ends in a hard break: before the break, not on the next line.
+    int end = line.textStart() + line.textLength();
+    if (pos >= end && end > line.textStart() && end <= m->text.size() && isHardBreak(m->text[end - 1]))
+        pos = end - 1;
     return size_t(m->text.left(pos).toUtf8().size());
 }
 
@@ -1137,6 +1179,83 @@ namespace platform::kit {
 
 namespace {
 
+// The kit's name for a key press that is a command ("Shift+Left", "Ctrl+C", ...): what
+// Window::sendKey passes on to the focused view. Empty for keys that type text or do nothing.
+std::string keyCommandName(const QKeyEvent& e)
+{
+    // The desktop's own clipboard bindings first (they follow the keyboard layout).
+    if (e.matches(QKeySequence::Copy))
+        return "Ctrl+C";
+    if (e.matches(QKeySequence::Cut))
+        return "Ctrl+X";
+    if (e.matches(QKeySequence::Paste))
+        return "Ctrl+V";
+    if (e.matches(QKeySequence::SelectAll))
+        return "Ctrl+A";
+    Qt::KeyboardModifiers mods = e.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    bool shift = mods & Qt::ShiftModifier;
+    bool ctrl = mods & Qt::ControlModifier;
+    bool other = mods & (Qt::AltModifier | Qt::MetaModifier);
+    if (other)
+        return {};
+    if (ctrl && !shift) {
+        switch (e.key()) {
+        case Qt::Key_A:
+            return "Ctrl+A";
+        case Qt::Key_C:
+            return "Ctrl+C";
+        case Qt::Key_V:
+            return "Ctrl+V";
+        case Qt::Key_X:
+            return "Ctrl+X";
+        default:
+            break;
+        }
+    }
+    switch (e.key()) {
+    case Qt::Key_Backspace:
+        return "Backspace";
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return "Return";
+    case Qt::Key_Escape:
+        return "Escape";
+    case Qt::Key_Tab:
+        return ctrl || shift ? std::string() : "Tab";
+    case Qt::Key_Delete:
+        return ctrl || shift ? std::string() : "Delete";
+    default:
+        break;
+    }
+    // Caret movement; Shift extends the selection. Ctrl+Home and Ctrl+End go to the ends as well.
+    const char* move = nullptr;
+    switch (e.key()) {
+    case Qt::Key_Left:
+        move = ctrl ? nullptr : "Left";
+        break;
+    case Qt::Key_Right:
+        move = ctrl ? nullptr : "Right";
+        break;
+    case Qt::Key_Up:
+        move = ctrl ? nullptr : "Up";
+        break;
+    case Qt::Key_Down:
+        move = ctrl ? nullptr : "Down";
+        break;
+    case Qt::Key_Home:
+        move = "Home";
+        break;
+    case Qt::Key_End:
+        move = "End";
+        break;
+    default:
+        break;
+    }
+    if (!move)
+        return {};
+    return shift ? std::string("Shift+") + move : std::string(move);
+}
+
 // The desktop window: draws the kit window into a bitmap (redrawing only what changed) and shows
 // it scaled; turns mouse, wheel and keys into touches, scrolling and typing.
 class HostWindow final : public QRasterWindow {
@@ -1199,37 +1318,88 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override
     {
-        switch (e->key()) {
-        case Qt::Key_Backspace:
-            m_window.sendKey("Backspace");
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            m_window.sendKey("Return");
-            break;
-        case Qt::Key_Escape:
-            m_window.sendKey("Escape");
-            break;
-        case Qt::Key_Tab:
-            m_window.sendKey("Tab");
-            break;
-        case Qt::Key_Left:
-            m_window.sendKey("Left");
-            break;
-        case Qt::Key_Right:
-            m_window.sendKey("Right");
-            break;
-        case Qt::Key_Up:
-            m_window.sendKey("Up");
-            break;
-        case Qt::Key_Down:
-            m_window.sendKey("Down");
-            break;
-        default:
-            if (!e->text().isEmpty() && e->text().at(0).isPrint())
-                m_window.sendText(e->text().toStdString());
-        }
+        std::string command = keyCommandName(*e);
+        if (!command.empty())
+            m_window.sendKey(command);
+        else if (!e->text().isEmpty() && e->text().at(0).isPrint())
+            m_window.sendText(e->text().toStdString());
         pump();
+    }
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::InputMethod) {
+            inputMethodEvent(static_cast<QInputMethodEvent&>(*e));
+            pump();
+            return true;
+        }
+        if (e->type() == QEvent::InputMethodQuery) {
+            inputMethodQuery(static_cast<QInputMethodQueryEvent&>(*e));
+            return true;
+        }
+        return QRasterWindow::event(e);
+    }
+
+    TextInput* focusedInput() const { return dynamic_cast<TextInput*>(m_window.firstResponder()); }
+
+    // Composition: the preedit string shows as the input's marked text; a commit string is typed.
+    void inputMethodEvent(QInputMethodEvent& e)
+    {
+        std::string commit = e.commitString().toStdString();
+        std::string preedit = e.preeditString().toStdString();
+        TextInput* input = focusedInput();
+        if (!input) {
+            if (!commit.empty())
+                m_window.sendText(commit);
+            return;
+        }
+        if (!commit.empty())
+            input->insertText(commit); // replaces what was marked
+        if (!preedit.empty())
+            input->setMarkedText(preedit);
+        else if (!input->markedText().empty())
+            input->setMarkedText(""); // composition cancelled
+    }
+
+    void inputMethodQuery(QInputMethodQueryEvent& e)
+    {
+        TextInput* input = focusedInput();
+        bool enabled = input && input->isEnabled() && input->isEditable;
+        Qt::InputMethodQueries queries = e.queries();
+        if (queries & Qt::ImEnabled)
+            e.setValue(Qt::ImEnabled, enabled);
+        if (!enabled)
+            return;
+        if (queries & Qt::ImCursorRectangle) {
+            // The candidate list opens by the input.
+            Rect r = input->convertTo(input->bounds(), nullptr);
+            e.setValue(Qt::ImCursorRectangle, QRectF(r.x() * viewScale, r.y() * viewScale, r.width() * viewScale, r.height() * viewScale));
+        }
+        if (queries & Qt::ImHints) {
+            Qt::InputMethodHints hints = Qt::ImhNone;
+            if (input->isSecureTextEntry())
+                hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
+            if (input->keyboardType == KeyboardType::NumberPad)
+                hints |= Qt::ImhDigitsOnly;
+            else if (input->keyboardType == KeyboardType::DecimalPad)
+                hints |= Qt::ImhFormattedNumbersOnly;
+            else if (input->keyboardType == KeyboardType::EmailAddress)
+                hints |= Qt::ImhEmailCharactersOnly;
+            e.setValue(Qt::ImHints, int(hints));
+        }
+    }
+
+    // The input method asks again whenever the focused view changes.
+    void noticeFocusChange()
+    {
+        View* focus = m_window.firstResponder();
+        if (focus == m_lastFocus)
+            return;
+        m_lastFocus = focus;
+        if (QInputMethod* im = QGuiApplication::inputMethod()) {
+            im->reset();
+            im->update(Qt::ImQueryAll);
+        }
     }
 
 public:
@@ -1238,6 +1408,7 @@ public:
     {
         RunLoop& loop = mainLoop();
         loop.runDue();
+        noticeFocusChange();
         auto next = loop.nextDue();
         if (!next) {
             m_timer.stop();
@@ -1256,6 +1427,7 @@ public:
 
 private:
     platform::kit::Window& m_window;
+    View* m_lastFocus = nullptr;
     QImage m_buffer;
     QTimer m_timer;
 };

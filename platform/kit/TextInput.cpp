@@ -17,30 +17,6 @@ std::string g_privateClipboard;
 const char* kBullet = "\xE2\x80\xA2";
 } // namespace
 
-// The text layout breaks lines only at line separators: typed newlines become U+2028, which
-// keeps every UTF-16 position (what caret and hit testing use) the same.
-static AttributedText withLineSeparators(const AttributedText& text)
-{
-    bool any = false;
-    for (const auto& run : text.runs())
-        any |= run.text.find('\n') != std::string::npos;
-    if (!any)
-        return text;
-    AttributedText out;
-    for (const auto& run : text.runs()) {
-        std::string t;
-        t.reserve(run.text.size());
-        for (char c : run.text) {
-            if (c == '\n')
-                t += "\xE2\x80\xA8";
-            else
-                t += c;
-        }
-        out.append(std::move(t), run.attributes);
-    }
-    return out;
-}
-
 std::string Clipboard::text()
 {
     if (Application::exists() && QGuiApplication::clipboard() && QGuiApplication::platformName() != "offscreen")
@@ -456,35 +432,12 @@ const TextLayout& TextInput::layout() const
         o.alignment = m_alignment;
         o.font = m_font;
         o.color = m_textColor;
-        m_layout = TextLayout(withLineSeparators(displayedText()), o);
+        m_layout = TextLayout(displayedText(), o);
         m_layoutValid = true;
         m_layoutForWidth = w;
     }
     return m_layout;
 }
-
-namespace {
-
-// Byte offsets of the shown text and of the laid-out one, whose newlines are 3-byte separators.
-size_t toLaidOut(const std::string& shown, size_t offset)
-{
-    offset = std::min(offset, shown.size());
-    return offset + 2 * size_t(std::count(shown.begin(), shown.begin() + long(offset), '\n'));
-}
-
-size_t fromLaidOut(const std::string& shown, size_t laid)
-{
-    size_t extra = 0;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        if (i + extra >= laid)
-            return i;
-        if (shown[i] == '\n')
-            extra += 2;
-    }
-    return shown.size();
-}
-
-} // namespace
 
 Rect TextInput::caretRect(size_t offset) const
 {
@@ -495,7 +448,7 @@ Rect TextInput::caretRect(size_t offset) const
     if (shown.empty())
         return { o.x, o.y, 2, lh };
     size_t so = shownOffset(offset) + (m_marked.empty() ? 0 : m_marked.size());
-    Rect r = l.caretRect(toLaidOut(shown, so));
+    Rect r = l.caretRect(so);
     return { o.x + r.x(), o.y + r.y(), 2, r.height() > 0 ? r.height() : lh };
 }
 
@@ -505,7 +458,7 @@ size_t TextInput::offsetAt(Point p) const
     if (shown.empty())
         return 0;
     Point o = textOrigin();
-    size_t bytes = fromLaidOut(shown, layout().caretIndexAt({ p.x - o.x, p.y - o.y }));
+    size_t bytes = layout().caretIndexAt({ p.x - o.x, p.y - o.y });
     if (!m_marked.empty()) {
         // Inside the composition: the caret stays where the composition began.
         size_t at = shownOffset(m_caret);
@@ -688,7 +641,7 @@ Size TextView::sizeThatFits(Size size) const
     double w = size.width > 0 ? size.width : bounds().width();
     double inner = std::max(1.0, w - textContainerInset.horizontal());
     Size t = m_text.empty() && m_marked.empty() ? measureText(m_placeholder.isEmpty() ? AttributedText(" ") : m_placeholder, m_font, inner)
-                                                : measureText(withLineSeparators(displayedText()), m_font, inner);
+                                                : measureText(displayedText(), m_font, inner);
     double h = std::max(t.height, m_font.lineHeight());
     return { w, std::ceil(h + textContainerInset.vertical()) };
 }
