@@ -1,9 +1,10 @@
 # Shared helpers for the project's own targets.
 
 set(LEXAFY_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
-# GCC 12 reports false -Wrestrict errors for string concatenation in optimised builds.
+# GCC 12 reports false -Wrestrict and -Wmaybe-uninitialized errors (string concatenation, variants)
+# in optimised builds.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  list(APPEND LEXAFY_WARNINGS -Wno-restrict)
+  list(APPEND LEXAFY_WARNINGS -Wno-restrict -Wno-maybe-uninitialized)
 endif()
 set(LEXAFY_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
