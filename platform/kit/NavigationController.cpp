@@ -1,0 +1,397 @@
+#include "platform/kit/NavigationController.h"
+#include "platform/base/RunLoop.h"
+#include "platform/kit/Animation.h"
+#include "platform/kit/Button.h"
+#include "platform/kit/Label.h"
+#include "platform/kit/Painter.h"
+#include "platform/kit/Window.h"
+
+namespace platform::kit {
+
+namespace {
+constexpr double kPushDuration = 0.35;
+}
+
+// Bar ---------------------------------------------------------------------------------------------------------------------
+
+NavigationBar::NavigationBar()
+{
+    setBackgroundColor(Color::dynamic(Color::hex(0xF9F9F9, 0.94), Color::hex(0x1D1D1D, 0.94)));
+    m_title = addSubview(std::make_unique<Label>());
+    m_title->setFont(Font::system(17, FontWeight::Semibold));
+    m_title->setTextAlignment(TextAlignment::Center);
+    m_back = addSubview(std::make_unique<Button>());
+    m_back->setAccessibilityIdentifier("nav.back");
+    // The bar owns the button; the handler captures the bar.
+    m_back->onTap([this] {
+        if (onBack)
+            onBack();
+    });
+}
+
+NavigationBar::~NavigationBar()
+{
+    if (m_item && m_borrowedTitleView)
+        m_item->returnTitleView(m_borrowedTitleView->removeFromSuperview());
+}
+
+void NavigationBar::show(NavigationItem* item, const std::string& backTitle)
+{
+    if (m_item && m_borrowedTitleView)
+        m_item->returnTitleView(m_borrowedTitleView->removeFromSuperview());
+    m_borrowedTitleView = nullptr;
+    m_item = item;
+    for (Button* b : m_left)
+        b->removeFromSuperview();
+    for (Button* b : m_right)
+        b->removeFromSuperview();
+    m_left.clear();
+    m_right.clear();
+    m_title->setText(item ? item->title() : "");
+    if (item && item->titleView()) {
+        if (auto v = item->takeTitleView())
+            m_borrowedTitleView = addSubview(std::move(v));
+    }
+    m_title->setHidden(m_borrowedTitleView != nullptr);
+    m_back->setTitle("‹ " + backTitle);
+    m_back->setHidden(backTitle.empty() || (item && item->hidesBackButton));
+    auto make = [this](const BarButtonItem& bi) {
+        auto b = std::make_unique<Button>(bi.title);
+        if (bi.image)
+            b->setImage(*bi.image);
+        b->setEnabled(bi.isEnabled);
+        b->setAccessibilityIdentifier(bi.accessibilityIdentifier);
+        auto action = bi.action;
+        b->onTap([action] {
+            if (action)
+                action();
+        });
+        return addSubview(std::move(b));
+    };
+    if (item) {
+        for (auto& bi : item->leftItems())
+            m_left.push_back(make(bi));
+        for (auto& bi : item->rightItems())
+            m_right.push_back(make(bi));
+    }
+    setNeedsLayout();
+}
+
+void NavigationBar::layoutSubviews()
+{
+    Rect b = bounds();
+    double top = b.height() - kHeight;
+    double x = 8;
+    if (!m_back->isHidden()) {
+        Size s = m_back->sizeThatFits({});
+        m_back->setFrame({ x, top, s.width, kHeight });
+        x += s.width + 8;
+    }
+    for (Button* l : m_left) {
+        Size s = l->sizeThatFits({});
+        l->setFrame({ x, top, std::max(s.width, 44.0), kHeight });
+        x += std::max(s.width, 44.0) + 4;
+    }
+    double rx = b.width() - 8;
+    for (auto it = m_right.rbegin(); it != m_right.rend(); ++it) {
+        Size s = (*it)->sizeThatFits({});
+        double w = std::max(s.width, 44.0);
+        rx -= w;
+        (*it)->setFrame({ rx, top, w, kHeight });
+        rx -= 4;
+    }
+    double side = std::max(x, b.width() - rx);
+    Rect titleRect { side, top, std::max(0.0, b.width() - 2 * side), kHeight };
+    m_title->setFrame(titleRect);
+    if (m_borrowedTitleView) {
+        Size s = m_borrowedTitleView->sizeThatFits({ titleRect.width(), kHeight });
+        s.width = std::min(s.width > 0 ? s.width : titleRect.width(), titleRect.width());
+        s.height = std::min(s.height > 0 ? s.height : kHeight, kHeight);
+        m_borrowedTitleView->setFrame(Rect::centeredAt(titleRect.center(), s));
+    }
+}
+
+void NavigationBar::draw(Painter& p)
+{
+    Rect b = bounds();
+    p.fillRect({ 0, b.maxY() - 0.5, b.width(), 0.5 }, Color::dynamic(Color::black().withAlpha(0.3), Color::white().withAlpha(0.15)));
+}
+
+// Controller -----------------------------------------------------------------------------------------------------------------
+
+class NavigationController::ContainerView final : public View {
+public:
+    explicit ContainerView(NavigationController& owner) : m_owner(owner) { }
+    const char* className() const override { return "NavigationContainerView"; }
+    void layoutSubviews() override { m_owner.layoutContent(); }
+
+private:
+    NavigationController& m_owner;
+};
+
+NavigationController::NavigationController() = default;
+
+NavigationController::NavigationController(std::unique_ptr<ViewController> root)
+{
+    if (root) {
+        ViewController* r = addChild(std::move(root));
+        r->didMoveToParent(this);
+    }
+}
+
+NavigationController::~NavigationController() { m_leaving.clear(); }
+
+void NavigationController::loadView()
+{
+    auto root = std::make_unique<ContainerView>(*this);
+    root->setFrame({ 0, 0, 375, 667 });
+    root->setBackgroundColor(Color::systemBackground());
+    m_content = root->addSubview(std::make_unique<View>());
+    m_content->setClipsToBounds(true);
+    m_bar = root->addSubview(std::make_unique<NavigationBar>());
+    // The bar is a subview of this controller's view.
+    m_bar->onBack = [this] { popViewController(true); };
+    setView(std::move(root));
+    if (ViewController* top = topViewController()) {
+        View* tv = m_content->addSubview(top->takeView());
+        tv->setFrame(m_content->bounds());
+    }
+    updateNavigationBar();
+}
+
+ViewController* NavigationController::topViewController() const
+{
+    auto c = children();
+    return c.empty() ? nullptr : c.back();
+}
+
+std::vector<ViewController*> NavigationController::childrenForAppearance() const
+{
+    ViewController* top = topViewController();
+    if (!top || m_transitioning)
+        return {};
+    return { top };
+}
+
+Rect NavigationController::contentFrame() const
+{
+    const View* v = viewIfLoaded();
+    if (!v)
+        return {};
+    Rect b = v->bounds();
+    if (m_barHidden)
+        return b;
+    double barBottom = m_bar->frame().maxY();
+    return { 0, barBottom, b.width(), b.height() - barBottom };
+}
+
+void NavigationController::layoutContent()
+{
+    View& v = *viewIfLoaded();
+    Rect b = v.bounds();
+    double safeTop = v.window() ? v.window()->windowSafeAreaInsets().top : 0;
+    m_bar->setHidden(m_barHidden);
+    m_bar->setFrame({ 0, 0, b.width(), safeTop + NavigationBar::kHeight });
+    m_content->setFrame(contentFrame());
+    if (!m_transitioning)
+        if (ViewController* top = topViewController())
+            if (top->viewIfLoaded() && top->viewIfLoaded()->superview() == m_content)
+                top->viewIfLoaded()->setFrame(m_content->bounds());
+}
+
+void NavigationController::updateNavigationBar()
+{
+    if (!m_bar)
+        return;
+    auto stack = children();
+    ViewController* top = stack.empty() ? nullptr : stack.back();
+    std::string back;
+    if (stack.size() >= 2) {
+        ViewController* below = stack[stack.size() - 2];
+        back = below->navigationItem().backButtonTitle;
+        if (back.empty())
+            back = below->navigationItem().title();
+        if (back.empty() || back.size() > 14)
+            back = "Back";
+    }
+    for (ViewController* vc : stack)
+        vc->navigationItem().onChange = nullptr;
+    if (top)
+        top->navigationItem().onChange = [this] { updateNavigationBar(); };
+    m_bar->show(top ? &top->navigationItem() : nullptr, back);
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
+{
+    if (hidden == m_barHidden)
+        return;
+    m_barHidden = hidden;
+    if (!viewIfLoaded())
+        return;
+    if (animated)
+        animate(0.25, [this] { layoutContent(); });
+    else
+        layoutContent();
+}
+
+void NavigationController::transition(ViewController* from, ViewController* to, bool forward, bool animated, std::function<void()> done)
+{
+    View& root = view();
+    root.layoutIfNeeded();
+    bool visible = isVisible();
+    Rect area = m_content->bounds();
+    if (to && !to->viewIfLoaded()) {
+        to->view();
+    }
+    if (visible && from)
+        from->beginAppearanceTransition(false, animated);
+    if (to && to->viewIfLoaded() && !to->viewIfLoaded()->superview())
+        m_content->addSubview(to->takeView());
+    View* toView = to ? to->viewIfLoaded() : nullptr;
+    if (toView && !forward && from && from->viewIfLoaded())
+        m_content->bringSubviewToFront(from->viewIfLoaded());
+    if (visible && to)
+        to->beginAppearanceTransition(true, animated);
+    updateNavigationBar();
+    auto finish = [this, from, to, visible, done = std::move(done)](bool) {
+        m_transitioning = false;
+        if (from) {
+            from->detachView();
+            if (from->viewIfLoaded())
+                from->viewIfLoaded()->setTransform(Transform::identity());
+        }
+        if (visible) {
+            if (from)
+                from->endAppearanceTransition();
+            if (to)
+                to->endAppearanceTransition();
+        }
+        if (done)
+            done();
+    };
+    View* fromView = from ? from->viewIfLoaded() : nullptr;
+    if (!animated || !fromView || !toView) {
+        if (toView)
+            toView->setFrame(area);
+        finish(true);
+        return;
+    }
+    m_transitioning = true;
+    double w = area.width();
+    toView->setFrame(area.offsetBy(forward ? w : -w * 0.3, 0));
+    fromView->setFrame(area);
+    AnimationOptions o;
+    o.duration = kPushDuration;
+    o.curve = AnimationCurve::EaseInOut;
+    animate(o, [=] {
+        toView->setFrame(area);
+        fromView->setFrame(area.offsetBy(forward ? -w * 0.3 : w, 0));
+    }, finish);
+}
+
+void NavigationController::pushViewController(std::unique_ptr<ViewController> vc, bool animated, std::function<void()> completion)
+{
+    if (!vc)
+        return;
+    ViewController* from = topViewController();
+    ViewController* to = addChild(std::move(vc));
+    if (!viewIfLoaded()) {
+        to->didMoveToParent(this);
+        if (completion)
+            completion();
+        return;
+    }
+    to->m_movingToParent = true;
+    transition(from, to, true, animated, [this, to, completion = std::move(completion)] {
+        to->m_movingToParent = false;
+        to->didMoveToParent(this);
+        if (completion)
+            completion();
+    });
+}
+
+bool NavigationController::popViewController(bool animated, std::function<void()> completion)
+{
+    auto stack = children();
+    if (stack.size() < 2 || m_transitioning)
+        return false;
+    ViewController* from = stack.back();
+    ViewController* to = stack[stack.size() - 2];
+    from->willMoveToParent(nullptr);
+    from->m_movingFromParent = true;
+    // Out of the stack now (the bar shows the new top); alive until its callbacks are over.
+    m_leaving.push_back(from->removeFromParentKeepingCallbacks());
+    transition(from, to, false, animated, [this, from, completion = std::move(completion)] {
+        from->m_movingFromParent = false;
+        from->didMoveToParent(nullptr);
+        auto it = std::find_if(m_leaving.begin(), m_leaving.end(), [from](auto& p) { return p.get() == from; });
+        if (it != m_leaving.end()) {
+            std::shared_ptr<ViewController> gone(std::move(*it));
+            m_leaving.erase(it);
+            platform::mainLoop().post([gone] { });
+        }
+        if (completion)
+            completion();
+    });
+    return true;
+}
+
+void NavigationController::popToRootViewController(bool animated)
+{
+    auto stack = children();
+    while (stack.size() > 2) {
+        removeViewController(stack[stack.size() - 2]);
+        stack = children();
+    }
+    popViewController(animated);
+}
+
+std::unique_ptr<ViewController> NavigationController::removeViewController(ViewController* vc)
+{
+    if (!vc || vc == topViewController() || vc->parent() != this)
+        return nullptr;
+    vc->willMoveToParent(nullptr);
+    auto owned = vc->removeFromParent();
+    updateNavigationBar();
+    return owned;
+}
+
+void NavigationController::setViewControllers(std::vector<std::unique_ptr<ViewController>> vcs, bool animated)
+{
+    ViewController* oldTop = topViewController();
+    std::vector<std::unique_ptr<ViewController>> old;
+    for (ViewController* c : children()) {
+        if (c == oldTop)
+            continue;
+        c->willMoveToParent(nullptr);
+        old.push_back(c->removeFromParent());
+    }
+    std::unique_ptr<ViewController> oldTopOwned;
+    if (oldTop) {
+        oldTop->willMoveToParent(nullptr);
+        oldTopOwned = oldTop->removeFromParentKeepingCallbacks();
+    }
+    for (auto& vc : vcs) {
+        ViewController* c = addChild(std::move(vc));
+        c->didMoveToParent(this);
+    }
+    ViewController* newTop = topViewController();
+    if (!viewIfLoaded()) {
+        return;
+    }
+    if (oldTopOwned)
+        m_leaving.push_back(std::move(oldTopOwned));
+    transition(oldTop, newTop, true, animated && oldTop, [this, oldTop] {
+        if (!oldTop)
+            return;
+        oldTop->didMoveToParent(nullptr);
+        auto it = std::find_if(m_leaving.begin(), m_leaving.end(), [oldTop](auto& p) { return p.get() == oldTop; });
+        if (it != m_leaving.end()) {
+            std::shared_ptr<ViewController> gone(std::move(*it));
+            m_leaving.erase(it);
+            platform::mainLoop().post([gone] { });
+        }
+    });
+}
+
+} // namespace platform::kit

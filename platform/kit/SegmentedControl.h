@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/kit/Control.h"
+
+#include <string>
+#include <vector>
+
+namespace platform::kit {
+
+// Segments side by side, at most one selected (or none); a tap selects and sends ValueChanged.
+class SegmentedControl : public Control {
+public:
+    static constexpr int kNoSegment = -1;
+    explicit SegmentedControl(std::vector<std::string> titles = {});
+    const char* className() const override { return "SegmentedControl"; }
+    const std::vector<std::string>& titles() const { return m_titles; }
+    void setTitles(std::vector<std::string> titles);
+    int selectedSegmentIndex() const { return m_selected; }
+    void setSelectedSegmentIndex(int index);
+    int numberOfSegments() const { return int(m_titles.size()); }
+    Size sizeThatFits(Size size) const override;
+    void draw(Painter& painter) override;
+    void touchesEnded(const Touch& t) override;
+    std::string accessibilityText() const override;
+
+private:
+    std::vector<std::string> m_titles;
+    int m_selected = kNoSegment;
+};
+
+} // namespace platform::kit

@@ -1,0 +1,930 @@
+#include "platform/kit/TableView.h"
+#include "platform/kit/Animation.h"
+#include "platform/kit/Label.h"
+#include "platform/kit/Painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::kit {
+
+namespace {
+constexpr double kAnimation = 0.3;
+constexpr double kGroupedGap = 18;
+const Color kGroupedBackground = Color::dynamic(Color::hex(0xF2F2F7), Color::hex(0x000000));
+const char* kTitleHeaderId = "\x01title";
+} // namespace
+
+std::string toString(const IndexPath& p) { return "[" + std::to_string(p.section) + ", " + std::to_string(p.row) + "]"; }
+
+double TableViewDelegate::heightForRow(TableView& t, IndexPath) { return t.rowHeight; }
+double TableViewDelegate::estimatedHeightForRow(TableView& t, IndexPath) { return t.estimatedRowHeight; }
+double TableViewDelegate::heightForHeader(TableView& t, int) { return t.sectionHeaderHeight; }
+double TableViewDelegate::heightForFooter(TableView& t, int) { return t.sectionFooterHeight; }
+
+TableView::TableView(TableViewStyle style)
+    : m_style(style)
+{
+    if (style != TableViewStyle::Plain)
+        setBackgroundColor(kGroupedBackground);
+    else
+        setBackgroundColor(Color::systemBackground());
+    alwaysBounceVertical = true;
+    if (style == TableViewStyle::InsetGrouped)
+        separatorInset = { 0, 16, 0, 0 };
+}
+
+TableView::~TableView() { *m_alive = false; }
+
+void TableView::setDataSource(TableViewDataSource* ds)
+{
+    m_dataSource = ds;
+    m_loaded = false;
+    setNeedsLayout();
+}
+
+void TableView::setTableDelegate(TableViewDelegate* d)
+{
+    m_tableDelegate = d;
+    setDelegate(d);
+    m_loaded = false;
+    setNeedsLayout();
+}
+
+// Reuse ------------------------------------------------------------------------------------------------------
+
+void TableView::registerCell(const std::string& reuseId, std::function<std::unique_ptr<TableViewCell>()> factory)
+{
+    m_cellFactories[reuseId] = std::move(factory);
+}
+
+void TableView::registerHeaderFooter(const std::string& reuseId, std::function<std::unique_ptr<TableViewHeaderFooterView>()> factory)
+{
+    m_hfFactories[reuseId] = std::move(factory);
+}
+
+TableViewCell& TableView::dequeueReusableCell(const std::string& reuseId, IndexPath)
+{
+    auto& pool = m_cellPool[reuseId];
+    if (!pool.empty()) {
+        std::unique_ptr<TableViewCell> cell = std::move(pool.back());
+        pool.pop_back();
+        cell->prepareForReuse();
+        return *insertSubviewAt0(std::move(cell));
+    }
+    auto f = m_cellFactories.find(reuseId);
+    if (f == m_cellFactories.end())
+        throw std::logic_error("TableView: no cell registered for reuse identifier \"" + reuseId + "\"");
+    std::unique_ptr<TableViewCell> cell = f->second();
+    cell->m_reuseId = reuseId;
+    cell->m_table = this;
+    ++m_liveCells;
+    return *insertSubviewAt0(std::move(cell));
+}
+
+TableViewCell* TableView::insertSubviewAt0(std::unique_ptr<TableViewCell> cell)
+{
+    // Cells stay below headers, footers and the scroll indicators.
+    return static_cast<TableViewCell*>(insertSubview(std::move(cell), 0));
+}
+
+TableViewHeaderFooterView& TableView::dequeueReusableHeaderFooter(const std::string& reuseId)
+{
+    auto& pool = m_hfPool[reuseId];
+    if (!pool.empty()) {
+        auto v = std::move(pool.back());
+        pool.pop_back();
+        v->prepareForReuse();
+        return *addSubview(std::move(v));
+    }
+    std::unique_ptr<TableViewHeaderFooterView> v;
+    if (reuseId == kTitleHeaderId) {
+        v = std::make_unique<TableViewHeaderFooterView>(reuseId);
+    } else {
+        auto f = m_hfFactories.find(reuseId);
+        if (f == m_hfFactories.end())
+            throw std::logic_error("TableView: no header or footer registered for reuse identifier \"" + reuseId + "\"");
+        v = f->second();
+    }
+    return *addSubview(std::move(v));
+}
+
+size_t TableView::liveCellCount() const { return m_liveCells; }
+
+void TableView::enqueue(TableViewCell* cell)
+{
+    auto owned = cell->removeFromSuperview();
+    if (!owned)
+        return;
+    owned.release();
+    std::unique_ptr<TableViewCell> c(cell);
+    c->setHighlighted(false);
+    m_cellPool[c->reuseIdentifier()].push_back(std::move(c));
+}
+
+// Table header and footer views ------------------------------------------------------------------------------
+
+void TableView::setTableHeaderView(std::unique_ptr<View> v)
+{
+    if (m_tableHeader)
+        m_tableHeader->removeFromSuperview();
+    m_tableHeader = v ? addSubview(std::move(v)) : nullptr;
+    if (m_loaded)
+        recomputeOffsets();
+    setNeedsLayout();
+}
+
+void TableView::setTableFooterView(std::unique_ptr<View> v)
+{
+    if (m_tableFooter)
+        m_tableFooter->removeFromSuperview();
+    m_tableFooter = v ? addSubview(std::move(v)) : nullptr;
+    if (m_loaded)
+        recomputeOffsets();
+    setNeedsLayout();
+}
+
+// Model -------------------------------------------------------------------------------------------------------
+
+int TableView::numberOfRows(int section) const
+{
+    return section >= 0 && section < int(m_sections.size()) ? m_sections[size_t(section)].rows : 0;
+}
+
+double TableView::rowHeightFor(IndexPath p, bool& final)
+{
+    double h = m_tableDelegate ? m_tableDelegate->heightForRow(*this, p) : rowHeight;
+    if (h != kAutomaticDimension) {
+        final = true;
+        return std::max(0.0, h);
+    }
+    final = false;
+    double e = m_tableDelegate ? m_tableDelegate->estimatedHeightForRow(*this, p) : estimatedRowHeight;
+    return e > 0 ? e : 44;
+}
+
+void TableView::measureSectionChrome(int s)
+{
+    Section& sec = m_sections[size_t(s)];
+    bool grouped = m_style != TableViewStyle::Plain;
+    double w = contentWidth();
+    auto measure = [&](bool header) {
+        double h = m_tableDelegate ? (header ? m_tableDelegate->heightForHeader(*this, s) : m_tableDelegate->heightForFooter(*this, s))
+                                   : (header ? sectionHeaderHeight : sectionFooterHeight);
+        if (h == kAutomaticDimension) {
+            TableViewHeaderFooterView* v = m_tableDelegate
+                ? (header ? m_tableDelegate->viewForHeader(*this, s) : m_tableDelegate->viewForFooter(*this, s))
+                : nullptr;
+            std::string title = m_dataSource ? (header ? m_dataSource->titleForHeader(*this, s) : m_dataSource->titleForFooter(*this, s)) : std::string();
+            if (v) {
+                h = v->sizeThatFits({ w, 0 }).height;
+                auto owned = v->removeFromSuperview();
+                owned.release();
+                m_hfPool[v->reuseIdentifier()].push_back(std::unique_ptr<TableViewHeaderFooterView>(v));
+            } else if (!title.empty()) {
+                TableViewHeaderFooterView probe;
+                probe.textLabel().setText(title);
+                h = probe.sizeThatFits({ w, 0 }).height;
+            } else {
+                h = grouped ? kGroupedGap : 0;
+            }
+        } else if (h == 0 && grouped) {
+            // Grouped sections keep a gap unless asked for (almost) nothing with a tiny height.
+            h = kGroupedGap;
+        }
+        return h;
+    };
+    sec.headerHeight = measure(true);
+    sec.footerHeight = measure(false);
+}
+
+void TableView::loadSections()
+{
+    m_loaded = true;
+    m_sections.clear();
+    if (!m_dataSource)
+        return;
+    int n = m_dataSource->numberOfSections(*this);
+    m_sections.resize(size_t(std::max(0, n)));
+    for (int s = 0; s < n; ++s) {
+        Section& sec = m_sections[size_t(s)];
+        sec.rows = std::max(0, m_dataSource->numberOfRows(*this, s));
+        sec.heights.resize(size_t(sec.rows));
+        sec.measured.assign(size_t(sec.rows), 0);
+        for (int r = 0; r < sec.rows; ++r) {
+            bool final = false;
+            sec.heights[size_t(r)] = rowHeightFor({ s, r }, final);
+            sec.measured[size_t(r)] = final;
+        }
+        measureSectionChrome(s);
+    }
+    recomputeOffsets();
+}
+
+void TableView::recomputeOffsets(int fromSection)
+{
+    double y = m_tableHeader ? m_tableHeader->frame().height() : 0;
+    if (fromSection > 0 && fromSection <= int(m_sections.size())) {
+        const Section& prev = m_sections[size_t(fromSection - 1)];
+        y = prev.top + prev.height;
+    } else {
+        fromSection = 0;
+    }
+    for (size_t s = size_t(fromSection); s < m_sections.size(); ++s) {
+        Section& sec = m_sections[s];
+        sec.top = y;
+        sec.tops.resize(sec.heights.size());
+        double ry = 0;
+        for (size_t r = 0; r < sec.heights.size(); ++r) {
+            sec.tops[r] = ry;
+            ry += sec.heights[r];
+        }
+        sec.height = sec.headerHeight + ry + sec.footerHeight;
+        y += sec.height;
+    }
+    double footerH = m_tableFooter ? m_tableFooter->frame().height() : 0;
+    setContentSize({ bounds().width(), y + footerH });
+}
+
+double TableView::groupedInset() const
+{
+    if (m_style != TableViewStyle::InsetGrouped)
+        return 0;
+    return bounds().width() > 600 ? 20 : 16;
+}
+
+double TableView::contentWidth() const { return bounds().width() - 2 * groupedInset(); }
+
+void TableView::reloadData()
+{
+    for (auto& v : std::vector<Visible>(m_visible)) {
+        if (m_tableDelegate)
+            m_tableDelegate->didEndDisplayingCell(*this, *v.cell, v.path);
+        enqueue(v.cell);
+    }
+    m_visible.clear();
+    m_selected.reset();
+    loadSections();
+    layoutVisible();
+}
+
+// Layout ------------------------------------------------------------------------------------------------------
+
+Rect TableView::rectForSection(int s) const
+{
+    if (s < 0 || s >= int(m_sections.size()))
+        return {};
+    const Section& sec = m_sections[size_t(s)];
+    return { 0, sec.top, bounds().width(), sec.height };
+}
+
+Rect TableView::rectForHeader(int s) const
+{
+    if (s < 0 || s >= int(m_sections.size()))
+        return {};
+    const Section& sec = m_sections[size_t(s)];
+    return { 0, sec.top, bounds().width(), sec.headerHeight };
+}
+
+Rect TableView::rectForFooter(int s) const
+{
+    if (s < 0 || s >= int(m_sections.size()))
+        return {};
+    const Section& sec = m_sections[size_t(s)];
+    return { 0, sec.top + sec.height - sec.footerHeight, bounds().width(), sec.footerHeight };
+}
+
+Rect TableView::rectForRow(IndexPath p) const
+{
+    if (p.section < 0 || p.section >= int(m_sections.size()))
+        return {};
+    const Section& sec = m_sections[size_t(p.section)];
+    if (p.row < 0 || p.row >= sec.rows)
+        return {};
+    double inset = groupedInset();
+    return { inset, sec.top + sec.headerHeight + sec.tops[size_t(p.row)], bounds().width() - 2 * inset, sec.heights[size_t(p.row)] };
+}
+
+std::optional<IndexPath> TableView::indexPathForRow(Point p) const
+{
+    if (p.x < 0 || p.x >= bounds().width())
+        return std::nullopt;
+    auto it = std::upper_bound(m_sections.begin(), m_sections.end(), p.y, [](double y, const Section& s) { return y < s.top; });
+    if (it == m_sections.begin())
+        return std::nullopt;
+    --it;
+    const Section& sec = *it;
+    double local = p.y - sec.top - sec.headerHeight;
+    if (local < 0 || sec.rows == 0)
+        return std::nullopt;
+    auto r = std::upper_bound(sec.tops.begin(), sec.tops.end(), local);
+    int row = int(r - sec.tops.begin()) - 1;
+    if (row < 0 || local >= sec.tops[size_t(row)] + sec.heights[size_t(row)])
+        return std::nullopt;
+    return IndexPath { int(it - m_sections.begin()), row };
+}
+
+TableViewCell* TableView::cellForRow(IndexPath p) const
+{
+    auto it = std::lower_bound(m_visible.begin(), m_visible.end(), p, [](const Visible& v, IndexPath q) { return v.path < q; });
+    return it != m_visible.end() && it->path == p ? it->cell : nullptr;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const
+{
+    for (const Visible& v : m_visible)
+        if (v.cell == &cell)
+            return v.path;
+    return std::nullopt;
+}
+
+std::vector<TableViewCell*> TableView::visibleCells() const
+{
+    std::vector<TableViewCell*> out;
+    out.reserve(m_visible.size());
+    for (const Visible& v : m_visible)
+        out.push_back(v.cell);
+    return out;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const
+{
+    std::vector<IndexPath> out;
+    out.reserve(m_visible.size());
+    for (const Visible& v : m_visible)
+        out.push_back(v.path);
+    return out;
+}
+
+TableViewHeaderFooterView* TableView::headerView(int section) const
+{
+    auto it = m_headers.find(section);
+    return it == m_headers.end() ? nullptr : it->second;
+}
+
+TableViewHeaderFooterView* TableView::footerView(int section) const
+{
+    auto it = m_footers.find(section);
+    return it == m_footers.end() ? nullptr : it->second;
+}
+
+void TableView::place(TableViewCell& cell, IndexPath p)
+{
+    Rect r = rectForRow(p);
+    cell.setFrame(r);
+    if (m_style == TableViewStyle::InsetGrouped) {
+        const Section& sec = m_sections[size_t(p.section)];
+        uint8_t corners = 0;
+        if (p.row == 0)
+            corners |= TopLeft | TopRight;
+        if (p.row == sec.rows - 1)
+            corners |= BottomLeft | BottomRight;
+        cell.setCornerRadius(corners ? 10 : 0);
+        cell.setMaskedCorners(corners ? corners : uint8_t(AllCorners));
+        cell.setClipsToBounds(corners != 0);
+    }
+    cell.setNeedsDisplay(); // the separator depends on the row
+}
+
+void TableView::layoutVisible(bool animatedMoves)
+{
+    if (m_inLayout)
+        return;
+    m_inLayout = true;
+    if (!m_loaded)
+        loadSections();
+    if (std::abs(m_layoutWidth - bounds().width()) > 0.01) {
+        // A new width changes self-sized heights: measure again as rows show.
+        m_layoutWidth = bounds().width();
+        for (size_t s = 0; s < m_sections.size(); ++s) {
+            Section& sec = m_sections[s];
+            for (int r = 0; r < sec.rows; ++r)
+                if (!sec.measured[size_t(r)] || (m_tableDelegate ? m_tableDelegate->heightForRow(*this, { int(s), r }) : rowHeight) == kAutomaticDimension) {
+                    bool final = false;
+                    if (sec.measured[size_t(r)])
+                        continue; // keeps the last measurement as the estimate
+                    sec.heights[size_t(r)] = rowHeightFor({ int(s), r }, final);
+                    sec.measured[size_t(r)] = final;
+                }
+            measureSectionChrome(int(s));
+        }
+        recomputeOffsets();
+    }
+    Rect area = bounds().insetBy(0, -preloadMargin);
+    for (int pass = 0; pass < 4; ++pass) {
+        // Rows that should have cells.
+        std::vector<IndexPath> wanted;
+        auto first = std::upper_bound(m_sections.begin(), m_sections.end(), area.minY(), [](double y, const Section& s) { return y < s.top; });
+        size_t s0 = first == m_sections.begin() ? 0 : size_t(first - m_sections.begin() - 1);
+        for (size_t s = s0; s < m_sections.size(); ++s) {
+            const Section& sec = m_sections[s];
+            if (sec.top >= area.maxY())
+                break;
+            double rowsTop = sec.top + sec.headerHeight;
+            double from = area.minY() - rowsTop;
+            auto r = std::upper_bound(sec.tops.begin(), sec.tops.end(), from);
+            int row = std::max(0, int(r - sec.tops.begin()) - 1);
+            for (; row < sec.rows; ++row) {
+                double y = rowsTop + sec.tops[size_t(row)];
+                if (y >= area.maxY())
+                    break;
+                if (y + sec.heights[size_t(row)] <= area.minY() || sec.heights[size_t(row)] <= 0)
+                    continue;
+                wanted.push_back({ int(s), row });
+            }
+        }
+        // Cells leaving first, so the newcomers can reuse them.
+        std::vector<Visible> keep;
+        keep.reserve(wanted.size());
+        for (const Visible& v : m_visible) {
+            if (std::binary_search(wanted.begin(), wanted.end(), v.path)) {
+                keep.push_back(v);
+            } else {
+                if (m_tableDelegate)
+                    m_tableDelegate->didEndDisplayingCell(*this, *v.cell, v.path);
+                enqueue(v.cell);
+            }
+        }
+        m_visible = std::move(keep);
+        bool heightsChanged = false;
+        int firstChanged = int(m_sections.size());
+        for (IndexPath p : wanted) {
+            if (cellForRow(p))
+                continue;
+            TableViewCell& cell = m_dataSource->cellForRow(*this, p);
+            cell.m_table = this;
+            Section& sec = m_sections[size_t(p.section)];
+            if (!sec.measured[size_t(p.row)]) {
+                double w = bounds().width() - 2 * groupedInset();
+                double h = std::ceil(cell.sizeThatFits({ w, 0 }).height);
+                sec.measured[size_t(p.row)] = 1;
+                if (std::abs(h - sec.heights[size_t(p.row)]) > 0.01) {
+                    sec.heights[size_t(p.row)] = h;
+                    heightsChanged = true;
+                    firstChanged = std::min(firstChanged, p.section);
+                }
+            }
+            auto pos = std::lower_bound(m_visible.begin(), m_visible.end(), p, [](const Visible& v, IndexPath q) { return v.path < q; });
+            m_visible.insert(pos, { p, &cell });
+            performWithoutAnimation([&] { place(cell, p); });
+            if (animatedMoves) {
+                cell.setAlpha(0);
+                animate(kAnimation, [&] { cell.setAlpha(1); });
+            }
+            if (m_tableDelegate)
+                m_tableDelegate->willDisplayCell(*this, cell, p);
+        }
+        if (!heightsChanged)
+            break;
+        recomputeOffsets(firstChanged);
+    }
+    auto placeAll = [&] {
+        for (const Visible& v : m_visible)
+            place(*v.cell, v.path);
+    };
+    if (animatedMoves)
+        animate(kAnimation, placeAll);
+    else
+        placeAll();
+    if (m_tableHeader)
+        m_tableHeader->setFrame({ 0, 0, bounds().width(), m_tableHeader->frame().height() });
+    if (m_tableFooter && !m_sections.empty()) {
+        const Section& last = m_sections.back();
+        m_tableFooter->setFrame({ 0, last.top + last.height, bounds().width(), m_tableFooter->frame().height() });
+    }
+    updateHeaderFooterViews();
+    m_inLayout = false;
+}
+
+void TableView::updateHeaderFooterViews()
+{
+    Rect area = bounds();
+    double pinTop = area.minY() + adjustedContentInset().top;
+    auto sync = [&](std::map<int, TableViewHeaderFooterView*>& map, bool header) {
+        std::map<int, TableViewHeaderFooterView*> next;
+        for (size_t s = 0; s < m_sections.size(); ++s) {
+            const Section& sec = m_sections[s];
+            double h = header ? sec.headerHeight : sec.footerHeight;
+            Rect r = header ? rectForHeader(int(s)) : rectForFooter(int(s));
+            bool sticky = header && m_style == TableViewStyle::Plain;
+            if (sticky)
+                r.origin.y = std::clamp(pinTop, sec.top, std::max(sec.top, sec.top + sec.height - sec.footerHeight - h));
+            if (h < 1 || !r.intersects(area))
+                continue;
+            TableViewHeaderFooterView* v = nullptr;
+            auto old = map.find(int(s));
+            if (old != map.end()) {
+                v = old->second;
+                map.erase(old);
+            } else {
+                if (m_tableDelegate)
+                    v = header ? m_tableDelegate->viewForHeader(*this, int(s)) : m_tableDelegate->viewForFooter(*this, int(s));
+                if (!v) {
+                    std::string title = m_dataSource ? (header ? m_dataSource->titleForHeader(*this, int(s)) : m_dataSource->titleForFooter(*this, int(s)))
+                                                     : std::string();
+                    if (title.empty())
+                        continue;
+                    v = &dequeueReusableHeaderFooter(kTitleHeaderId);
+                    v->textLabel().setText(title);
+                    if (sticky)
+                        v->setBackgroundColor(Color::dynamic(Color::hex(0xF7F7F7), Color::hex(0x1C1C1E)));
+                }
+            }
+            v->setFrame(r);
+            bringSubviewToFront(v);
+            next[int(s)] = v;
+        }
+        for (auto& [s, v] : map) {
+            auto owned = v->removeFromSuperview();
+            owned.release();
+            m_hfPool[v->reuseIdentifier()].push_back(std::unique_ptr<TableViewHeaderFooterView>(v));
+        }
+        map = std::move(next);
+    };
+    sync(m_headers, true);
+    sync(m_footers, false);
+}
+
+void TableView::layoutSubviews()
+{
+    layoutVisible();
+    ScrollView::layoutSubviews();
+}
+
+void TableView::contentOffsetDidChange(Point)
+{
+    if (!m_inLayout)
+        layoutVisible();
+}
+
+void TableView::boundsSizeDidChange(Size oldSize)
+{
+    ScrollView::boundsSizeDidChange(oldSize);
+}
+
+void TableView::draw(Painter&) { }
+
+// Scrolling and selection -------------------------------------------------------------------------------
+
+void TableView::scrollToRow(IndexPath p, ScrollPosition position, bool animated)
+{
+    if (!m_loaded)
+        loadSections();
+    Rect r = rectForRow(p);
+    if (r.isEmpty())
+        return;
+    EdgeInsets in = adjustedContentInset();
+    double visibleH = bounds().height() - in.top - in.bottom;
+    Point offset = contentOffset();
+    switch (position) {
+    case ScrollPosition::None:
+        scrollRectToVisible(r, animated);
+        return;
+    case ScrollPosition::Top:
+        offset.y = r.minY() - in.top;
+        break;
+    case ScrollPosition::Middle:
+        offset.y = r.midY() - in.top - visibleH / 2;
+        break;
+    case ScrollPosition::Bottom:
+        offset.y = r.maxY() - in.top - visibleH;
+        break;
+    }
+    Point lo = minimumContentOffset(), hi = maximumContentOffset();
+    offset.y = std::clamp(offset.y, lo.y, hi.y);
+    setContentOffset(offset, animated);
+}
+
+void TableView::selectRow(std::optional<IndexPath> p, bool animated, ScrollPosition position)
+{
+    if (m_selected && (!p || *p != *m_selected)) {
+        if (TableViewCell* c = cellForRow(*m_selected))
+            c->setSelected(false, animated);
+    }
+    m_selected = p;
+    if (p) {
+        if (TableViewCell* c = cellForRow(*p))
+            c->setSelected(true, animated);
+        if (position != ScrollPosition::None)
+            scrollToRow(*p, position, animated);
+    }
+}
+
+void TableView::deselectRow(IndexPath p, bool animated)
+{
+    if (TableViewCell* c = cellForRow(p))
+        c->setSelected(false, animated);
+    if (m_selected == p)
+        m_selected.reset();
+}
+
+void TableView::cellTapped(TableViewCell& cell)
+{
+    if (!allowsSelection || isDragging() || isDecelerating())
+        return;
+    auto p = indexPathForCell(cell);
+    if (!p)
+        return;
+    std::optional<IndexPath> target = m_tableDelegate ? m_tableDelegate->willSelectRow(*this, *p) : p;
+    if (!target)
+        return;
+    std::optional<IndexPath> previous = m_selected;
+    if (previous && *previous != *target) {
+        deselectRow(*previous, false);
+        if (m_tableDelegate)
+            m_tableDelegate->didDeselectRow(*this, *previous);
+    }
+    selectRow(*target, false);
+    if (m_tableDelegate)
+        m_tableDelegate->didSelectRow(*this, *target);
+}
+
+// Batch updates -----------------------------------------------------------------------------------------------
+
+TableView::Batch& TableView::batch()
+{
+    if (!m_batch)
+        m_batch.emplace();
+    return *m_batch;
+}
+
+void TableView::insertRows(const std::vector<IndexPath>& rows, RowAnimation a)
+{
+    if (m_batchDepth == 0)
+        return performBatchUpdates([&] { insertRows(rows, a); });
+    Batch& b = batch();
+    for (IndexPath p : rows)
+        b.insertedRows[p.section].insert(p.row);
+    b.animated |= a != RowAnimation::None;
+}
+
+void TableView::deleteRows(const std::vector<IndexPath>& rows, RowAnimation a)
+{
+    if (m_batchDepth == 0)
+        return performBatchUpdates([&] { deleteRows(rows, a); });
+    Batch& b = batch();
+    for (IndexPath p : rows)
+        b.deletedRows[p.section].insert(p.row);
+    b.animated |= a != RowAnimation::None;
+}
+
+void TableView::reloadRows(const std::vector<IndexPath>& rows, RowAnimation a)
+{
+    if (m_batchDepth == 0)
+        return performBatchUpdates([&] { reloadRows(rows, a); });
+    Batch& b = batch();
+    for (IndexPath p : rows)
+        b.reloadedRows[p.section].insert(p.row);
+    b.animated |= a != RowAnimation::None;
+}
+
+void TableView::insertSections(const std::vector<int>& sections, RowAnimation a)
+{
+    if (m_batchDepth == 0)
+        return performBatchUpdates([&] { insertSections(sections, a); });
+    batch().insertedSections.insert(sections.begin(), sections.end());
+    batch().animated |= a != RowAnimation::None;
+}
+
+void TableView::deleteSections(const std::vector<int>& sections, RowAnimation a)
+{
+    if (m_batchDepth == 0)
+        return performBatchUpdates([&] { deleteSections(sections, a); });
+    batch().deletedSections.insert(sections.begin(), sections.end());
+    batch().animated |= a != RowAnimation::None;
+}
+
+void TableView::reloadSections(const std::vector<int>& sections, RowAnimation a)
+{
+    if (m_batchDepth == 0)
+        return performBatchUpdates([&] { reloadSections(sections, a); });
+    batch().reloadedSections.insert(sections.begin(), sections.end());
+    batch().animated |= a != RowAnimation::None;
+}
+
+void TableView::performBatchUpdates(const std::function<void()>& updates, std::function<void(bool)> completion)
+{
+    if (!m_loaded || !m_dataSource) {
+        // Nothing shown yet: the table simply loads the new state.
+        ++m_batchDepth;
+        if (updates)
+            updates();
+        --m_batchDepth;
+        if (m_batchDepth == 0) {
+            m_batch.reset();
+            m_loaded = false;
+            setNeedsLayout();
+        }
+        if (completion)
+            platform::mainLoop().post([completion = std::move(completion)] { completion(true); });
+        return;
+    }
+    ++m_batchDepth;
+    if (updates)
+        updates();
+    --m_batchDepth;
+    if (m_batchDepth > 0)
+        return;
+    Batch b = m_batch ? std::move(*m_batch) : Batch {};
+    m_batch.reset();
+    commitBatch(b, std::move(completion));
+}
+
+namespace {
+
+// Index of `old` after removing `deleted` (old indices) and adding `inserted` (new indices).
+int mapIndex(int old, const std::set<int>& deleted, const std::set<int>& inserted)
+{
+    int n = old - int(std::distance(deleted.begin(), deleted.lower_bound(old)));
+    for (int i : inserted) {
+        if (i <= n)
+            ++n;
+        else
+            break;
+    }
+    return n;
+}
+
+const std::set<int>& rowsOf(const std::map<int, std::set<int>>& m, int s)
+{
+    static const std::set<int> none;
+    auto it = m.find(s);
+    return it == m.end() ? none : it->second;
+}
+
+} // namespace
+
+void TableView::commitBatch(Batch& b, std::function<void(bool)> completion)
+{
+    const int oldCount = int(m_sections.size());
+    const int newCount = std::max(0, m_dataSource->numberOfSections(*this));
+    auto fail = [](const std::string& what) { throw InconsistentUpdateError("Invalid table update: " + what); };
+
+    std::set<int> delSections = b.deletedSections, insSections = b.insertedSections;
+    for (int s : b.reloadedSections) {
+        if (s < 0 || s >= oldCount)
+            fail("reload of section " + std::to_string(s) + " but there are only " + std::to_string(oldCount) + " sections before the update");
+    }
+    for (int s : delSections)
+        if (s < 0 || s >= oldCount)
+            fail("delete of section " + std::to_string(s) + " but there are only " + std::to_string(oldCount) + " sections before the update");
+    for (int s : insSections)
+        if (s < 0 || s >= newCount)
+            fail("insert of section " + std::to_string(s) + " but there are only " + std::to_string(newCount) + " sections after the update");
+    if (newCount != oldCount - int(delSections.size()) + int(insSections.size()))
+        fail("invalid number of sections. The number of sections after the update (" + std::to_string(newCount)
+            + ") must be equal to the number before the update (" + std::to_string(oldCount) + "), plus or minus the number inserted or deleted ("
+            + std::to_string(insSections.size()) + " inserted, " + std::to_string(delSections.size()) + " deleted)");
+
+    // Old section → new section, and back.
+    std::vector<int> oldToNew(size_t(oldCount), -1);
+    std::vector<int> newToOld(size_t(newCount), -1);
+    for (int s = 0; s < oldCount; ++s) {
+        if (delSections.count(s))
+            continue;
+        int n = mapIndex(s, delSections, insSections);
+        oldToNew[size_t(s)] = n;
+        if (n >= 0 && n < newCount)
+            newToOld[size_t(n)] = s;
+    }
+
+    std::vector<Section> next(static_cast<size_t>(newCount));
+    for (int ns = 0; ns < newCount; ++ns) {
+        Section& sec = next[size_t(ns)];
+        sec.rows = std::max(0, m_dataSource->numberOfRows(*this, ns));
+        sec.heights.assign(size_t(sec.rows), 0);
+        sec.measured.assign(size_t(sec.rows), 0);
+        std::vector<int8_t> filled(size_t(sec.rows), 0);
+        int os = newToOld[size_t(ns)];
+        const std::set<int>& ins = rowsOf(b.insertedRows, ns);
+        for (int r : ins)
+            if (r < 0 || r >= sec.rows)
+                fail("insert of row " + std::to_string(r) + " in section " + std::to_string(ns) + " but there are only "
+                    + std::to_string(sec.rows) + " rows in that section after the update");
+        if (os >= 0 && !b.reloadedSections.count(os)) {
+            const Section& old = m_sections[size_t(os)];
+            const std::set<int>& del = rowsOf(b.deletedRows, os);
+            const std::set<int>& rel = rowsOf(b.reloadedRows, os);
+            for (int r : del)
+                if (r < 0 || r >= old.rows)
+                    fail("delete of row " + std::to_string(r) + " from section " + std::to_string(os) + " which has only "
+                        + std::to_string(old.rows) + " rows before the update");
+            for (int r : rel)
+                if (r < 0 || r >= old.rows || del.count(r))
+                    fail("reload of row " + std::to_string(r) + " in section " + std::to_string(os) + " that does not exist or is deleted");
+            int expected = old.rows - int(del.size()) + int(ins.size());
+            if (expected != sec.rows)
+                fail("invalid number of rows in section " + std::to_string(ns) + ". The number of rows in an existing section after the update ("
+                    + std::to_string(sec.rows) + ") must be equal to the number before the update (" + std::to_string(old.rows)
+                    + "), plus or minus the number of rows inserted or deleted from that section (" + std::to_string(ins.size())
+                    + " inserted, " + std::to_string(del.size()) + " deleted)");
+            for (int r = 0; r < old.rows; ++r) {
+                if (del.count(r))
+                    continue;
+                int nr = mapIndex(r, del, ins);
+                if (nr < 0 || nr >= sec.rows)
+                    continue;
+                filled[size_t(nr)] = 1;
+                if (!rel.count(r)) {
+                    sec.heights[size_t(nr)] = old.heights[size_t(r)];
+                    sec.measured[size_t(nr)] = old.measured[size_t(r)];
+                }
+            }
+        }
+        for (int r = 0; r < sec.rows; ++r) {
+            if (filled[size_t(r)] && sec.measured[size_t(r)])
+                continue;
+            if (filled[size_t(r)] && sec.heights[size_t(r)] > 0)
+                continue;
+            bool final = false;
+            sec.heights[size_t(r)] = rowHeightFor({ ns, r }, final);
+            sec.measured[size_t(r)] = final;
+        }
+    }
+    for (auto& [os, rows] : b.deletedRows)
+        if (os < 0 || os >= oldCount)
+            fail("delete of rows in section " + std::to_string(os) + " which does not exist before the update");
+
+    // Cells on screen follow their rows; the ones of deleted or reloaded rows leave.
+    std::vector<Visible> moved;
+    std::vector<TableViewCell*> leaving;
+    for (const Visible& v : m_visible) {
+        int ns = oldToNew[size_t(v.path.section)];
+        bool gone = ns < 0 || b.reloadedSections.count(v.path.section) || rowsOf(b.deletedRows, v.path.section).count(v.path.row)
+            || rowsOf(b.reloadedRows, v.path.section).count(v.path.row);
+        if (gone) {
+            leaving.push_back(v.cell);
+            continue;
+        }
+        int nr = mapIndex(v.path.row, rowsOf(b.deletedRows, v.path.section), rowsOf(b.insertedRows, ns));
+        moved.push_back({ { ns, nr }, v.cell });
+    }
+    std::sort(moved.begin(), moved.end(), [](const Visible& a, const Visible& c) { return a.path < c.path; });
+    if (m_selected) {
+        int ns = m_selected->section < oldCount ? oldToNew[size_t(m_selected->section)] : -1;
+        if (ns < 0 || rowsOf(b.deletedRows, m_selected->section).count(m_selected->row))
+            m_selected.reset();
+        else
+            m_selected = IndexPath { ns, mapIndex(m_selected->row, rowsOf(b.deletedRows, m_selected->section), rowsOf(b.insertedRows, ns)) };
+    }
+    m_sections = std::move(next);
+    m_visible = std::move(moved);
+    for (int s = 0; s < newCount; ++s)
+        measureSectionChrome(s);
+    for (auto& [s, v] : m_headers)
+        m_hfPool[v->reuseIdentifier()].push_back(std::unique_ptr<TableViewHeaderFooterView>(static_cast<TableViewHeaderFooterView*>(v->removeFromSuperview().release())));
+    m_headers.clear();
+    for (auto& [s, v] : m_footers)
+        m_hfPool[v->reuseIdentifier()].push_back(std::unique_ptr<TableViewHeaderFooterView>(static_cast<TableViewHeaderFooterView*>(v->removeFromSuperview().release())));
+    m_footers.clear();
+    recomputeOffsets();
+
+    bool animated = b.animated && window() != nullptr;
+    for (TableViewCell* cell : leaving) {
+        if (!animated) {
+            enqueue(cell);
+            continue;
+        }
+        // Fades out where it was, then goes back to the pool.
+        std::weak_ptr<bool> alive = m_alive;
+        animate(kAnimation, [cell] { cell->setAlpha(0); }, [this, alive, cell](bool) {
+            auto a = alive.lock();
+            if (!a || !*a)
+                return;
+            cell->setAlpha(1);
+            enqueue(cell);
+        });
+    }
+    // Cells of deleted rows are still subviews while they fade; they must not be taken as visible.
+    layoutVisible(animated);
+    if (completion) {
+        if (animated)
+            platform::mainLoop().postAfter(platform::seconds(kAnimation), [completion = std::move(completion)] { completion(true); });
+        else
+            platform::mainLoop().post([completion = std::move(completion)] { completion(true); });
+    }
+}
+
+void TableView::remeasureVisibleRows(bool animated)
+{
+    bool changed = false;
+    int first = int(m_sections.size());
+    for (const Visible& v : m_visible) {
+        Section& sec = m_sections[size_t(v.path.section)];
+        bool final = false;
+        double fixed = rowHeightFor(v.path, final);
+        double h = final ? fixed : std::ceil(v.cell->sizeThatFits({ contentWidth(), 0 }).height);
+        if (std::abs(h - sec.heights[size_t(v.path.row)]) > 0.01) {
+            sec.heights[size_t(v.path.row)] = h;
+            changed = true;
+            first = std::min(first, v.path.section);
+        }
+        sec.measured[size_t(v.path.row)] = 1;
+    }
+    if (!changed)
+        return;
+    recomputeOffsets(first);
+    layoutVisible(animated && window() != nullptr);
+}
+
+} // namespace platform::kit

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/kit/Control.h"
+#include "platform/kit/ScrollView.h"
+
+namespace platform::kit {
+
+// Hours and minutes on two wheels that snap to a row; sends ValueChanged when a wheel comes to rest.
+class TimePicker : public Control, private ScrollViewDelegate {
+public:
+    TimePicker();
+    const char* className() const override { return "TimePicker"; }
+    int hour() const { return m_hour; }
+    int minute() const { return m_minute; }
+    void setTime(int hour, int minute, bool animated = false);
+    static constexpr double kRowHeight = 36;
+    Size sizeThatFits(Size) const override { return { 240, kRowHeight * 5 }; }
+    void layoutSubviews() override;
+    void draw(Painter& painter) override;
+    ScrollView& hourWheel() const { return *m_hours; }
+    ScrollView& minuteWheel() const { return *m_minutes; }
+
+private:
+    void scrollViewWillEndDragging(ScrollView&, Point velocity, Point& target) override;
+    void scrollViewDidEndDecelerating(ScrollView& s) override { settle(s); }
+    void scrollViewDidEndDragging(ScrollView& s, bool decelerate) override
+    {
+        if (!decelerate)
+            settle(s);
+    }
+    void scrollViewDidEndScrollingAnimation(ScrollView& s) override { settle(s); }
+    void settle(ScrollView& s);
+    ScrollView* makeWheel(int count);
+    ScrollView* m_hours = nullptr;
+    ScrollView* m_minutes = nullptr;
+    int m_hour = 0;
+    int m_minute = 0;
+};
+
+} // namespace platform::kit

@@ -1,0 +1,551 @@
+#include "platform/kit/ViewController.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/kit/Animation.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/Presentation.h"
+#include "platform/kit/TabBarController.h"
+#include "platform/kit/Window.h"
+
+namespace platform::kit {
+
+// Navigation item ------------------------------------------------------------------------------------------------
+
+void NavigationItem::setTitle(std::string t)
+{
+    m_title = std::move(t);
+    changed();
+}
+
+void NavigationItem::setTitleView(std::unique_ptr<View> v)
+{
+    if (m_titleViewRaw && !m_titleView)
+        m_titleViewRaw->removeFromSuperview(); // shown by a bar right now
+    m_titleViewRaw = v.get();
+    m_titleView = std::move(v);
+    changed();
+}
+
+void NavigationItem::setLeftItems(std::vector<BarButtonItem> items)
+{
+    m_left = std::move(items);
+    changed();
+}
+
+void NavigationItem::setRightItems(std::vector<BarButtonItem> items)
+{
+    m_right = std::move(items);
+    changed();
+}
+
+// View controller --------------------------------------------------------------------------------------------------
+
+ViewController::ViewController() = default;
+
+ViewController::~ViewController()
+{
+    *m_alive = false;
+    if (m_presented) {
+        ViewController* p = m_presented.get();
+        View* container = p->m_presentationController ? p->m_presentationController->containerView() : nullptr;
+        p->detachView();
+        m_presented.reset();
+        if (container)
+            container->removeFromSuperview();
+    }
+    m_children.clear();
+    if (m_view && m_view->superview())
+        m_view->removeFromSuperview();
+}
+
+View& ViewController::view()
+{
+    if (!m_view) {
+        loadView();
+        if (!m_view) {
+            m_ownedView = std::make_unique<View>();
+            m_view = m_ownedView.get();
+        }
+        viewDidLoad();
+    }
+    return *m_view;
+}
+
+void ViewController::loadView()
+{
+    m_ownedView = std::make_unique<View>(Rect { 0, 0, 375, 667 });
+    m_ownedView->setBackgroundColor(Color::systemBackground());
+    m_view = m_ownedView.get();
+}
+
+void ViewController::setTitle(std::string t)
+{
+    m_title = t;
+    if (m_navigationItem.title().empty() || m_navigationItem.title() != t)
+        m_navigationItem.setTitle(t);
+}
+
+void ViewController::setTabBarItem(TabBarItem item)
+{
+    m_tabBarItem = std::move(item);
+    if (auto* tab = tabBarController())
+        tab->updateTabBar();
+}
+
+std::unique_ptr<View> ViewController::takeView()
+{
+    view();
+    return std::move(m_ownedView);
+}
+
+void ViewController::detachView()
+{
+    if (m_view && m_view->superview() && !m_ownedView)
+        m_ownedView = m_view->removeFromSuperview();
+}
+
+ViewController* ViewController::rootAncestor()
+{
+    ViewController* v = this;
+    while (v->m_parent)
+        v = v->m_parent;
+    return v;
+}
+
+// Appearance ----------------------------------------------------------------------------------------------------------
+
+void ViewController::beginAppearanceTransition(bool isAppearing, bool animated)
+{
+    if (isAppearing) {
+        if (m_appearance == Appearance::Appeared || m_appearance == Appearance::Appearing)
+            return;
+        m_appearance = Appearance::Appearing;
+        m_appearanceAnimated = animated;
+        view();
+        viewWillAppear(animated);
+    } else {
+        if (m_appearance == Appearance::Disappeared || m_appearance == Appearance::Disappearing)
+            return;
+        m_appearance = Appearance::Disappearing;
+        m_appearanceAnimated = animated;
+        viewWillDisappear(animated);
+    }
+    for (ViewController* c : childrenForAppearance())
+        c->beginAppearanceTransition(isAppearing, animated);
+}
+
+void ViewController::endAppearanceTransition()
+{
+    if (m_appearance == Appearance::Appearing) {
+        m_appearance = Appearance::Appeared;
+        viewDidAppear(m_appearanceAnimated);
+    } else if (m_appearance == Appearance::Disappearing) {
+        m_appearance = Appearance::Disappeared;
+        viewDidDisappear(m_appearanceAnimated);
+    } else {
+        return;
+    }
+    for (ViewController* c : childrenForAppearance())
+        c->endAppearanceTransition();
+}
+
+// Containment ---------------------------------------------------------------------------------------------------------
+
+std::vector<ViewController*> ViewController::children() const
+{
+    std::vector<ViewController*> out;
+    for (auto& c : m_children)
+        out.push_back(c.get());
+    return out;
+}
+
+std::vector<ViewController*> ViewController::childrenForAppearance() const
+{
+    std::vector<ViewController*> out;
+    for (auto& c : m_children)
+        if (c->m_view && m_view && c->m_view->isDescendantOf(m_view))
+            out.push_back(c.get());
+    return out;
+}
+
+void ViewController::adoptChild(std::unique_ptr<ViewController> child)
+{
+    if (!child)
+        return;
+    if (child->m_parent)
+        platform::log("ViewController: a child already has a parent");
+    child->willMoveToParent(this);
+    child->m_parent = this;
+    m_children.push_back(std::move(child));
+}
+
+std::unique_ptr<ViewController> ViewController::removeFromParent()
+{
+    auto self = removeFromParentKeepingCallbacks();
+    if (self)
+        didMoveToParent(nullptr);
+    return self;
+}
+
+std::unique_ptr<ViewController> ViewController::removeFromParentKeepingCallbacks()
+{
+    if (!m_parent)
+        return nullptr;
+    ViewController* parent = m_parent;
+    auto it = std::find_if(parent->m_children.begin(), parent->m_children.end(), [this](auto& c) { return c.get() == this; });
+    if (it == parent->m_children.end())
+        return nullptr;
+    std::unique_ptr<ViewController> self = std::move(*it);
+    parent->m_children.erase(it);
+    m_parent = nullptr;
+    return self;
+}
+
+ViewController* ViewController::embedChild(std::unique_ptr<ViewController> child, View* container)
+{
+    ViewController* c = addChild(std::move(child));
+    View& into = container ? *container : view();
+    View* v = into.addSubview(c->takeView());
+    v->setFrame(into.bounds());
+    v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    bool visible = m_appearance == Appearance::Appeared || m_appearance == Appearance::Appearing;
+    if (visible)
+        c->beginAppearanceTransition(true, false);
+    c->didMoveToParent(this);
+    if (m_appearance == Appearance::Appeared)
+        c->endAppearanceTransition();
+    return c;
+}
+
+std::unique_ptr<ViewController> ViewController::unembed()
+{
+    if (!m_parent)
+        return nullptr;
+    willMoveToParent(nullptr);
+    bool visible = m_appearance == Appearance::Appeared;
+    if (visible)
+        beginAppearanceTransition(false, false);
+    detachView();
+    if (visible)
+        endAppearanceTransition();
+    return removeFromParent();
+}
+
+NavigationController* ViewController::navigationController() const
+{
+    for (ViewController* p = m_parent; p; p = p->m_parent)
+        if (auto* n = dynamic_cast<NavigationController*>(p))
+            return n;
+    return nullptr;
+}
+
+TabBarController* ViewController::tabBarController() const
+{
+    for (ViewController* p = m_parent; p; p = p->m_parent)
+        if (auto* t = dynamic_cast<TabBarController*>(p))
+            return t;
+    return nullptr;
+}
+
+// Presentation ----------------------------------------------------------------------------------------------------------
+
+ViewController* ViewController::presentedViewController() const
+{
+    const ViewController* root = this;
+    while (root->m_parent)
+        root = root->m_parent;
+    return root->m_presented.get();
+}
+
+ViewController* ViewController::presentingViewController() const
+{
+    const ViewController* root = this;
+    while (root->m_parent)
+        root = root->m_parent;
+    return root->m_presenting;
+}
+
+namespace {
+
+// The full-window view a presentation happens in; the presentation controller hears its layout.
+class PresentationContainerView final : public View {
+public:
+    explicit PresentationContainerView(const Rect& r) : View(r) { }
+    const char* className() const override { return "PresentationContainerView"; }
+    PresentationController* controller = nullptr;
+    void layoutSubviews() override
+    {
+        if (!controller)
+            return;
+        controller->containerViewWillLayoutSubviews();
+        controller->containerViewDidLayoutSubviews();
+    }
+};
+
+// Keeps a transition's animator alive until it completes.
+struct TransitionRun {
+    std::unique_ptr<AnimatedTransitioning> animator;
+    std::unique_ptr<TransitionContext> context;
+};
+
+std::unique_ptr<PresentationController> makeController(ViewController& presented, ViewController* presenting, Window* window)
+{
+    switch (presented.modalPresentationStyle) {
+    case ModalPresentationStyle::FullScreen:
+        return std::make_unique<FullScreenPresentationController>(presented, presenting);
+    case ModalPresentationStyle::OverFullScreen:
+        return std::make_unique<PresentationController>(presented, presenting);
+    case ModalPresentationStyle::PageSheet:
+        return std::make_unique<PageSheetPresentationController>(presented, presenting);
+    case ModalPresentationStyle::Popover:
+        if (window && window->profile().idiom == DeviceIdiom::Pad)
+            return std::make_unique<PopoverPresentationController>(presented, presenting);
+        return std::make_unique<PageSheetPresentationController>(presented, presenting);
+    case ModalPresentationStyle::Custom:
+        if (presented.transitioningDelegate)
+            if (auto pc = presented.transitioningDelegate->presentationController(presented, presenting))
+                return pc;
+        return std::make_unique<PresentationController>(presented, presenting);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ViewController::present(std::unique_ptr<ViewController> vc, bool animated, std::function<void()> completion)
+{
+    ViewController* host = rootAncestor();
+    while (host->m_presented)
+        host = host->m_presented.get();
+    Window* window = host->m_view ? host->m_view->window() : nullptr;
+    if (!window || !vc) {
+        platform::log("ViewController: present needs a presenter whose view is in a window");
+        return;
+    }
+    if (host->m_beingDismissed || host->m_beingPresented) {
+        platform::log("ViewController: present while a transition runs; presenting anyway");
+    }
+    ViewController* presented = vc.get();
+    host->m_presented = std::move(vc);
+    presented->m_presenting = host;
+    presented->m_beingPresented = true;
+    presented->m_presentationController = makeController(*presented, host, window);
+    PresentationController& pc = *presented->m_presentationController;
+
+    auto* container = window->addSubview(std::make_unique<PresentationContainerView>(window->bounds()));
+    container->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    container->controller = &pc;
+    pc.setContainerView(container);
+    presented->view();
+    pc.presentationTransitionWillBegin();
+    View& moving = pc.presentedView();
+    if (!moving.superview())
+        container->addSubview(presented->takeView());
+    Rect final = pc.frameOfPresentedViewInContainerView();
+    moving.setFrame(final);
+    bool removesPresenter = pc.shouldRemovePresentersView();
+    if (removesPresenter)
+        host->beginAppearanceTransition(false, animated);
+    presented->beginAppearanceTransition(true, animated);
+
+    auto run = std::make_shared<TransitionRun>();
+    std::weak_ptr<bool> alive = presented->m_alive;
+    auto finish = [alive, presented, host, removesPresenter, completion = std::move(completion), run](bool completed) mutable {
+        auto a = alive.lock();
+        if (!a || !*a)
+            return;
+        presented->m_presentationController->presentationTransitionDidEnd(completed);
+        presented->m_beingPresented = false;
+        if (removesPresenter) {
+            host->endAppearanceTransition();
+            if (host->m_view)
+                host->m_view->setHidden(true);
+        }
+        presented->endAppearanceTransition();
+        if (run->animator)
+            run->animator->animationEnded(completed);
+        // The animator may be on the stack: release it on a later turn.
+        platform::mainLoop().post([run] { });
+        if (completion)
+            completion();
+    };
+    if (!animated) {
+        finish(true);
+        return;
+    }
+    if (presented->transitioningDelegate)
+        run->animator = presented->transitioningDelegate->animationControllerForPresented(*presented, *host);
+    if (!run->animator)
+        run->animator = presented->modalPresentationStyle == ModalPresentationStyle::Popover && dynamic_cast<PopoverPresentationController*>(&pc)
+            ? makeFadeAnimator(true)
+            : makeSlideUpAnimator(true);
+    run->context = std::make_unique<TransitionContext>(*container, *host, *presented, true, std::move(finish));
+    run->context->toView = &moving;
+    run->context->toFinal = final;
+    run->context->toInitial = final.offsetBy(0, container->bounds().height() - final.y());
+    run->animator->animateTransition(*run->context);
+}
+
+void ViewController::dismiss(bool animated, std::function<void()> completion)
+{
+    ViewController* root = rootAncestor();
+    if (root->m_presented) {
+        root->dismissPresented(animated, false, std::move(completion));
+    } else if (root->m_presenting) {
+        root->m_presenting->dismissPresented(animated, false, std::move(completion));
+    }
+}
+
+void ViewController::dismissByUser()
+{
+    ViewController* root = rootAncestor();
+    if (root->m_presenting)
+        root->m_presenting->dismissPresented(true, true, {});
+}
+
+void ViewController::dismissPresented(bool animated, bool byUser, std::function<void()> completion)
+{
+    ViewController* presented = m_presented.get();
+    if (!presented || presented->m_beingDismissed)
+        return;
+    // Whatever the presented one presents goes first, at once.
+    if (presented->m_presented)
+        presented->dismissPresented(false, false, {});
+    PresentationController& pc = *presented->m_presentationController;
+    presented->m_beingDismissed = true;
+    if (byUser && presented->presentationDelegate)
+        presented->presentationDelegate->presentationControllerWillDismiss(*presented);
+    pc.dismissalTransitionWillBegin();
+    bool restoresPresenter = pc.shouldRemovePresentersView();
+    presented->beginAppearanceTransition(false, animated);
+    if (restoresPresenter) {
+        if (m_view)
+            m_view->setHidden(false);
+        beginAppearanceTransition(true, animated);
+    }
+    auto run = std::make_shared<TransitionRun>();
+    std::weak_ptr<bool> alive = m_alive;
+    auto finish = [this, alive, presented, byUser, completion = std::move(completion), run](bool) mutable {
+        auto a = alive.lock();
+        if (!a || !*a)
+            return;
+        if (run->animator)
+            run->animator->animationEnded(true);
+        finishDismissal(presented, byUser, std::move(completion));
+        platform::mainLoop().post([run] { });
+    };
+    View* container = pc.containerView();
+    if (!animated || !container) {
+        finish(true);
+        return;
+    }
+    if (presented->transitioningDelegate)
+        run->animator = presented->transitioningDelegate->animationControllerForDismissed(*presented);
+    if (!run->animator)
+        run->animator = dynamic_cast<PopoverPresentationController*>(&pc) ? makeFadeAnimator(false) : makeSlideUpAnimator(false);
+    run->context = std::make_unique<TransitionContext>(*container, *presented, *this, true, std::move(finish));
+    View& moving = pc.presentedView();
+    run->context->fromView = &moving;
+    run->context->fromInitial = moving.frame();
+    run->context->fromFinal = moving.frame().offsetBy(0, container->bounds().height() - moving.frame().y());
+    run->animator->animateTransition(*run->context);
+}
+
+void ViewController::finishDismissal(ViewController* presented, bool byUser, std::function<void()> completion)
+{
+    PresentationController& pc = *presented->m_presentationController;
+    pc.dismissalTransitionDidEnd(true);
+    presented->endAppearanceTransition();
+    if (pc.shouldRemovePresentersView())
+        endAppearanceTransition();
+    presented->m_beingDismissed = false;
+    View* container = pc.containerView();
+    presented->detachView();
+    std::shared_ptr<ViewController> owned(std::move(m_presented));
+    owned->m_presenting = nullptr;
+    if (container)
+        container->removeFromSuperview();
+    if (byUser && owned->presentationDelegate)
+        owned->presentationDelegate->presentationControllerDidDismiss(*owned);
+    if (completion)
+        completion();
+    // Destroyed on a later turn: the callers up the stack may belong to it.
+    platform::mainLoop().post([owned] { });
+}
+
+// Window root --------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+class RootHostView final : public View {
+public:
+    explicit RootHostView(const Rect& r) : View(r) { }
+    ~RootHostView() override { root.reset(); }
+    const char* className() const override { return "RootHostView"; }
+    std::unique_ptr<ViewController> root;
+};
+
+RootHostView* findHost(const Window& w)
+{
+    for (auto& v : w.subviews())
+        if (auto* h = dynamic_cast<RootHostView*>(v.get()))
+            return h;
+    return nullptr;
+}
+
+} // namespace
+
+void setRootViewController(Window& window, std::unique_ptr<ViewController> vc, bool crossDissolve, std::function<void()> completion)
+{
+    RootHostView* host = findHost(window);
+    if (!host) {
+        host = static_cast<RootHostView*>(window.insertSubview(std::make_unique<RootHostView>(window.bounds()), 0));
+        host->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    }
+    std::shared_ptr<ViewController> old(std::move(host->root));
+    auto change = [&] {
+        if (old) {
+            old->beginAppearanceTransition(false, crossDissolve);
+            old->detachView();
+        }
+        if (vc) {
+            ViewController* next = vc.get();
+            host->root = std::move(vc);
+            View* v = host->addSubview(next->takeView());
+            v->setFrame(host->bounds());
+            v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+            next->beginAppearanceTransition(true, crossDissolve);
+        }
+    };
+    ViewController* next = vc.get();
+    auto finish = [old, next, completion = std::move(completion)](bool) {
+        if (old)
+            old->endAppearanceTransition();
+        if (next)
+            next->endAppearanceTransition();
+        if (completion)
+            completion();
+    };
+    if (!crossDissolve) {
+        change();
+        finish(true);
+        return;
+    }
+    transitionCrossDissolve(*host, 0.3, change, finish);
+}
+
+ViewController* rootViewController(const Window& window)
+{
+    RootHostView* host = findHost(window);
+    return host ? host->root.get() : nullptr;
+}
+
+ViewController* topViewController(const Window& window)
+{
+    ViewController* v = rootViewController(window);
+    while (v && v->presentedViewController())
+        v = v->presentedViewController();
+    return v;
+}
+
+} // namespace platform::kit

@@ -1,0 +1,272 @@
+#include "platform/base/RunLoop.h"
+#include "platform/kit/Animation.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/Presentation.h"
+#include "platform/kit/TabBarController.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/Window.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::kit;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Writes its callbacks into a shared log as "Name.event".
+class Recorded : public ViewController {
+public:
+    Recorded(std::string name, Log& log) : m_name(std::move(name)), m_log(log) { setTitle(m_name); }
+    void viewDidLoad() override { m_log.push_back(m_name + ".didLoad"); }
+    void viewWillAppear(bool) override { m_log.push_back(m_name + ".willAppear"); }
+    void viewDidAppear(bool) override { m_log.push_back(m_name + ".didAppear"); }
+    void viewWillDisappear(bool) override
+    {
+        m_log.push_back(m_name + ".willDisappear" + (isMovingFromParent() ? "(moving)" : "") + (isBeingDismissed() ? "(dismissed)" : ""));
+    }
+    void viewDidDisappear(bool) override { m_log.push_back(m_name + ".didDisappear"); }
+    void didMoveToParent(ViewController* p) override { m_log.push_back(m_name + (p ? ".didMoveToParent" : ".didMoveToNil")); }
+
+private:
+    std::string m_name;
+    Log& m_log;
+};
+
+class ViewControllerTest : public ::testing::Test {
+protected:
+    ViewControllerTest() { Application::ensure(); }
+    std::unique_ptr<Recorded> make(const std::string& name) { return std::make_unique<Recorded>(name, log); }
+    platform::VirtualTime time;
+    Window window { *DeviceProfile::named("phone-notch") };
+    TestDriver driver { window };
+    Log log;
+};
+
+TEST_F(ViewControllerTest, RootSwapCallsAppearanceInOrder)
+{
+    setRootViewController(window, make("A"));
+    EXPECT_EQ(log, (Log { "A.didLoad", "A.willAppear", "A.didAppear" }));
+    log.clear();
+    bool done = false;
+    setRootViewController(window, make("B"), true, [&] { done = true; });
+    EXPECT_EQ(log, (Log { "A.willDisappear", "B.didLoad", "B.willAppear" }));
+    driver.advance(0.5);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(log, (Log { "A.willDisappear", "B.didLoad", "B.willAppear", "A.didDisappear", "B.didAppear" }));
+}
+
+TEST_F(ViewControllerTest, PushAndPopSlideWithCallbacksInOrder)
+{
+    auto nav = std::make_unique<NavigationController>(make("A"));
+    NavigationController* n = nav.get();
+    setRootViewController(window, std::move(nav));
+    log.clear();
+    n->pushViewController(make("B"), true);
+    EXPECT_EQ(log, (Log { "B.didLoad", "A.willDisappear", "B.willAppear" }));
+    EXPECT_TRUE(n->isTransitioning());
+    driver.advance(0.5);
+    EXPECT_EQ(log, (Log { "B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear", "B.didMoveToParent" }));
+    EXPECT_EQ(n->topViewController()->title(), "B");
+    EXPECT_EQ(n->topViewController()->viewIfLoaded()->superview()->frame(), n->contentFrame());
+    EXPECT_TRUE(driver.findText("‹ A") != nullptr);
+
+    log.clear();
+    EXPECT_TRUE(driver.tap(*driver.find("nav.back")));
+    driver.advance(0.5);
+    EXPECT_EQ(log, (Log { "B.willDisappear(moving)", "A.willAppear", "B.didDisappear", "A.didAppear", "B.didMoveToNil" }));
+    EXPECT_EQ(n->viewControllers().size(), 1u);
+    EXPECT_FALSE(n->popViewController(true));
+}
+
+TEST_F(ViewControllerTest, TabSwitchCallsAppearanceAndDelegate)
+{
+    auto tabs = std::make_unique<TabBarController>();
+    TabBarController* t = tabs.get();
+    std::vector<std::unique_ptr<ViewController>> vcs;
+    vcs.push_back(make("A"));
+    vcs.push_back(make("B"));
+    vcs[0]->setTabBarItem({ "First", std::nullopt, "", "tab.a" });
+    vcs[1]->setTabBarItem({ "Second", std::nullopt, "!", "tab.b" });
+    t->setViewControllers(std::move(vcs));
+    std::vector<std::string> selected;
+    t->didSelect = [&](ViewController& vc) { selected.push_back(vc.title()); };
+    setRootViewController(window, std::move(tabs));
+    log.clear();
+    EXPECT_TRUE(driver.tap(*driver.find("tab.b")));
+    EXPECT_EQ(log, (Log { "B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear" }));
+    EXPECT_EQ(selected, (std::vector<std::string> { "B" }));
+    EXPECT_EQ(t->selectedIndex(), 1);
+    EXPECT_NE(driver.findText("!"), nullptr); // the badge
+    t->shouldSelect = [](ViewController&) { return false; };
+    driver.tap(*driver.find("tab.a"));
+    EXPECT_EQ(t->selectedIndex(), 1);
+}
+
+TEST_F(ViewControllerTest, FullScreenPresentAndDismiss)
+{
+    auto root = make("A");
+    Recorded* a = root.get();
+    setRootViewController(window, std::move(root));
+    log.clear();
+    bool presented = false, dismissed = false;
+    a->present(make("B"), true, [&] { presented = true; });
+    EXPECT_EQ(log, (Log { "B.didLoad", "A.willDisappear", "B.willAppear" }));
+    EXPECT_TRUE(a->presentedViewController()->isBeingPresented());
+    driver.advance(0.5);
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(log.back(), "B.didAppear");
+    ViewController* b = a->presentedViewController();
+    EXPECT_EQ(b->presentingViewController(), a);
+    EXPECT_EQ(topViewController(window), b);
+    log.clear();
+    b->dismiss(true, [&] { dismissed = true; });
+    EXPECT_EQ(log, (Log { "B.willDisappear(dismissed)", "A.willAppear" }));
+    driver.advance(0.5);
+    EXPECT_TRUE(dismissed);
+    EXPECT_EQ(log, (Log { "B.willDisappear(dismissed)", "A.willAppear", "B.didDisappear", "A.didAppear" }));
+    EXPECT_EQ(a->presentedViewController(), nullptr);
+}
+
+struct SheetDelegate : AdaptivePresentationDelegate {
+    int didDismiss = 0;
+    int attempts = 0;
+    void presentationControllerDidDismiss(ViewController&) override { ++didDismiss; }
+    void presentationControllerDidAttemptToDismiss(ViewController&) override { ++attempts; }
+};
+
+TEST_F(ViewControllerTest, PageSheetSwipesDownWithItsCallback)
+{
+    auto root = make("A");
+    Recorded* a = root.get();
+    setRootViewController(window, std::move(root));
+    auto sheet = make("B");
+    sheet->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+    SheetDelegate delegate;
+    sheet->presentationDelegate = &delegate;
+    a->present(std::move(sheet), true);
+    driver.advance(0.5);
+    // The presenter stays on screen under a page sheet.
+    EXPECT_EQ(log.back(), "B.didAppear");
+    EXPECT_TRUE(a->isVisible());
+    View& card = *a->presentedViewController()->presentationController()->containerView();
+    (void)card;
+
+    // A short drag springs back.
+    driver.drag({ { 200, 300 }, { 200, 360 }, { 200, 360 } }, 10, 1.0);
+    driver.advance(1);
+    EXPECT_NE(a->presentedViewController(), nullptr);
+    EXPECT_EQ(delegate.didDismiss, 0);
+
+    // A modal sheet refuses and says so.
+    a->presentedViewController()->isModalInPresentation = true;
+    driver.drag({ { 200, 300 }, { 200, 700 } }, 10, 0.5);
+    driver.advance(1);
+    EXPECT_NE(a->presentedViewController(), nullptr);
+    EXPECT_EQ(delegate.attempts, 1);
+
+    a->presentedViewController()->isModalInPresentation = false;
+    log.clear();
+    driver.drag({ { 200, 300 }, { 200, 650 } }, 10, 0.5);
+    driver.advance(1);
+    EXPECT_EQ(a->presentedViewController(), nullptr);
+    EXPECT_EQ(delegate.didDismiss, 1);
+    EXPECT_EQ(log, (Log { "B.willDisappear(dismissed)", "B.didDisappear" }));
+}
+
+// A bottom sheet: a custom presentation with its own frame, dimming and animators.
+struct BottomSheet : TransitioningDelegate {
+    Log& log;
+    explicit BottomSheet(Log& l) : log(l) { }
+
+    struct Controller : PresentationController {
+        Log& log;
+        Controller(ViewController& p, ViewController* by, Log& l) : PresentationController(p, by), log(l) { }
+        Rect frameOfPresentedViewInContainerView() const override
+        {
+            Rect b = containerView()->bounds();
+            return { 0, b.height() - 300, b.width(), 300 };
+        }
+        void presentationTransitionWillBegin() override { log.push_back("pc.presentWillBegin"); }
+        void presentationTransitionDidEnd(bool c) override { log.push_back(std::string("pc.presentDidEnd ") + (c ? "1" : "0")); }
+        void dismissalTransitionWillBegin() override { log.push_back("pc.dismissWillBegin"); }
+        void dismissalTransitionDidEnd(bool) override { log.push_back("pc.dismissDidEnd"); }
+    };
+    struct Animator : AnimatedTransitioning {
+        Log& log;
+        bool presenting;
+        Animator(Log& l, bool p) : log(l), presenting(p) { }
+        double transitionDuration(const TransitionContext*) const override { return 0.2; }
+        void animateTransition(TransitionContext& ctx) override
+        {
+            log.push_back(presenting ? "animate.present" : "animate.dismiss");
+            ViewController& moving = ctx.viewController(presenting ? TransitionContext::Key::To : TransitionContext::Key::From);
+            View* v = ctx.view(presenting ? TransitionContext::Key::To : TransitionContext::Key::From);
+            Rect final = ctx.finalFrame(moving);
+            log.push_back("final " + toString(final));
+            TransitionContext* c = &ctx;
+            bool in = presenting;
+            animate(0.2, [v, in] { v->setAlpha(in ? 1 : 0); }, [c](bool) { c->completeTransition(true); });
+        }
+        void animationEnded(bool) override { log.push_back("animationEnded"); }
+    };
+    std::unique_ptr<PresentationController> presentationController(ViewController& p, ViewController* by) override
+    {
+        return std::make_unique<Controller>(p, by, log);
+    }
+    std::unique_ptr<AnimatedTransitioning> animationControllerForPresented(ViewController&, ViewController&) override
+    {
+        return std::make_unique<Animator>(log, true);
+    }
+    std::unique_ptr<AnimatedTransitioning> animationControllerForDismissed(ViewController&) override
+    {
+        return std::make_unique<Animator>(log, false);
+    }
+};
+
+TEST_F(ViewControllerTest, CustomPresentationRunsItsHooksInOrder)
+{
+    auto root = make("A");
+    Recorded* a = root.get();
+    setRootViewController(window, std::move(root));
+    log.clear();
+    BottomSheet sheet(log);
+    auto b = make("B");
+    b->modalPresentationStyle = ModalPresentationStyle::Custom;
+    b->transitioningDelegate = &sheet;
+    bool shown = false;
+    a->present(std::move(b), true, [&] { shown = true; });
+    driver.advance(0.5);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(log, (Log { "B.didLoad", "pc.presentWillBegin", "B.willAppear", "animate.present", "final (0, 544, 390, 300)",
+                       "pc.presentDidEnd 1", "B.didAppear", "animationEnded" }));
+    EXPECT_EQ(a->presentedViewController()->viewIfLoaded()->frame(), (Rect { 0, 544, 390, 300 }));
+    log.clear();
+    a->dismiss(true);
+    driver.advance(0.5);
+    EXPECT_EQ(log, (Log { "pc.dismissWillBegin", "B.willDisappear(dismissed)", "animate.dismiss", "final (0, 844, 390, 300)",
+                       "animationEnded", "pc.dismissDidEnd", "B.didDisappear" }));
+}
+
+TEST_F(ViewControllerTest, ChildContainmentAndNestedPresenters)
+{
+    auto root = make("A");
+    Recorded* a = root.get();
+    setRootViewController(window, std::move(root));
+    log.clear();
+    ViewController* child = a->embedChild(make("C"));
+    EXPECT_EQ(log, (Log { "C.didLoad", "C.willAppear", "C.didMoveToParent", "C.didAppear" }));
+    EXPECT_EQ(child->parent(), a);
+    // A child presents through its root.
+    child->present(make("B"), false);
+    EXPECT_EQ(a->presentedViewController()->title(), "B");
+    EXPECT_EQ(child->presentedViewController()->title(), "B");
+    a->dismiss(false);
+    log.clear();
+    auto back = child->unembed();
+    EXPECT_EQ(log, (Log { "C.willDisappear", "C.didDisappear", "C.didMoveToNil" }));
+    EXPECT_EQ(back->parent(), nullptr);
+}
+
+} // namespace
