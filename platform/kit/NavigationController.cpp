@@ -154,6 +154,7 @@ void NavigationController::loadView()
     setView(std::move(root));
     if (ViewController* top = topViewController()) {
         View* tv = m_content->addSubview(top->takeView());
+        tv->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         tv->setFrame(m_content->bounds());
     }
     updateNavigationBar();
@@ -243,10 +244,14 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     if (to && !to->viewIfLoaded()) {
         to->view();
     }
+    if (to && to->viewIfLoaded() && !to->viewIfLoaded()->superview()) {
+        // In place and sized before the callbacks.
+        View* v = m_content->addSubview(to->takeView());
+        v->setFrame(area);
+        v->layoutIfNeeded();
+    }
     if (visible && from)
         from->beginAppearanceTransition(false, animated);
-    if (to && to->viewIfLoaded() && !to->viewIfLoaded()->superview())
-        m_content->addSubview(to->takeView());
     View* toView = to ? to->viewIfLoaded() : nullptr;
     if (toView && !forward && from && from->viewIfLoaded())
         m_content->bringSubviewToFront(from->viewIfLoaded());

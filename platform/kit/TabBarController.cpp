@@ -125,10 +125,10 @@ void TabBarController::setViewControllers(std::vector<std::unique_ptr<ViewContro
     if (!viewIfLoaded())
         return;
     if (ViewController* sel = selectedViewController()) {
-        if (visible)
-            sel->beginAppearanceTransition(true, false);
         view().insertSubview(sel->takeView(), 0);
         layoutContent();
+        if (visible)
+            sel->beginAppearanceTransition(true, false);
         if (visible)
             sel->endAppearanceTransition();
     }
@@ -171,15 +171,16 @@ void TabBarController::setSelectedIndex(int index)
     if (!viewIfLoaded())
         return;
     bool visible = isVisible();
-    to->view();
+    // The new tab's view is in place and sized before it hears that it will appear.
+    view().insertSubview(to->takeView(), 0);
+    layoutContent();
+    to->viewIfLoaded()->layoutIfNeeded();
     if (visible && from)
         from->beginAppearanceTransition(false, false);
     if (visible)
         to->beginAppearanceTransition(true, false);
     if (from)
         from->detachView();
-    view().insertSubview(to->takeView(), 0);
-    layoutContent();
     if (visible && from)
         from->endAppearanceTransition();
     if (visible)

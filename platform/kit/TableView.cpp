@@ -78,6 +78,10 @@ TableViewCell& TableView::dequeueReusableCell(const std::string& reuseId, IndexP
     std::unique_ptr<TableViewCell> cell = f->second();
     cell->m_reuseId = reuseId;
     cell->m_table = this;
+    // Plain tables show their own background through the cells (one fill less per frame);
+    // grouped ones set the cells off against it.
+    if (m_style != TableViewStyle::Plain && cell->backgroundColor().isClear())
+        cell->setBackgroundColor(Color::dynamic(Color::white(), Color::hex(0x1C1C1E)));
     ++m_liveCells;
     return *insertSubviewAt0(std::move(cell));
 }
@@ -448,9 +452,16 @@ void TableView::layoutVisible(bool animatedMoves)
         m_visible = std::move(keep);
         bool heightsChanged = false;
         int firstChanged = int(m_sections.size());
+        // Rows measured taller than estimated push the later ones down: stop once they leave.
+        double shift = 0;
         for (IndexPath p : wanted) {
             if (cellForRow(p))
                 continue;
+            {
+                const Section& sec = m_sections[size_t(p.section)];
+                if (sec.top + sec.headerHeight + sec.tops[size_t(p.row)] + shift >= area.maxY())
+                    break;
+            }
             TableViewCell& cell = m_dataSource->cellForRow(*this, p);
             cell.m_table = this;
             Section& sec = m_sections[size_t(p.section)];
@@ -459,6 +470,7 @@ void TableView::layoutVisible(bool animatedMoves)
                 double h = std::ceil(cell.sizeThatFits({ w, 0 }).height);
                 sec.measured[size_t(p.row)] = 1;
                 if (std::abs(h - sec.heights[size_t(p.row)]) > 0.01) {
+                    shift += h - sec.heights[size_t(p.row)];
                     sec.heights[size_t(p.row)] = h;
                     heightsChanged = true;
                     firstChanged = std::min(firstChanged, p.section);

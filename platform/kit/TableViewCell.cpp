@@ -16,7 +16,6 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
     : m_style(style)
     , m_reuseId(std::move(reuseIdentifier))
 {
-    setBackgroundColor(Color::dynamic(Color::white(), Color::hex(0x1C1C1E)));
     auto bg = std::make_unique<View>();
     bg->setAlpha(0);
     bg->setUserInteractionEnabled(false);

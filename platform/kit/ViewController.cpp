@@ -267,6 +267,26 @@ ViewController* ViewController::presentingViewController() const
 
 namespace {
 
+class RootHostView final : public View {
+public:
+    explicit RootHostView(const Rect& r) : View(r) { }
+    ~RootHostView() override { root.reset(); }
+    const char* className() const override { return "RootHostView"; }
+    std::unique_ptr<ViewController> root;
+};
+
+RootHostView* findHost(const Window& w)
+{
+    for (auto& v : w.subviews())
+        if (auto* h = dynamic_cast<RootHostView*>(v.get()))
+            return h;
+    return nullptr;
+}
+
+} // namespace
+
+namespace {
+
 // The full-window view a presentation happens in; the presentation controller hears its layout.
 class PresentationContainerView final : public View {
 public:
@@ -332,7 +352,12 @@ void ViewController::present(std::unique_ptr<ViewController> vc, bool animated, 
     presented->m_presentationController = makeController(*presented, host, window);
     PresentationController& pc = *presented->m_presentationController;
 
-    auto* container = window->addSubview(std::make_unique<PresentationContainerView>(window->bounds()));
+    // Inside the root's host when there is one, so tearing the root down ends its presentations
+    // before their views go.
+    View* parentView = findHost(*window);
+    if (!parentView)
+        parentView = window;
+    auto* container = parentView->addSubview(std::make_unique<PresentationContainerView>(parentView->bounds()));
     container->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     container->controller = &pc;
     pc.setContainerView(container);
@@ -343,6 +368,7 @@ void ViewController::present(std::unique_ptr<ViewController> vc, bool animated, 
         container->addSubview(presented->takeView());
     Rect final = pc.frameOfPresentedViewInContainerView();
     moving.setFrame(final);
+    moving.layoutIfNeeded();
     bool removesPresenter = pc.shouldRemovePresentersView();
     if (removesPresenter)
         host->beginAppearanceTransition(false, animated);
@@ -475,25 +501,6 @@ void ViewController::finishDismissal(ViewController* presented, bool byUser, std
 
 // Window root --------------------------------------------------------------------------------------------------------------
 
-namespace {
-
-class RootHostView final : public View {
-public:
-    explicit RootHostView(const Rect& r) : View(r) { }
-    ~RootHostView() override { root.reset(); }
-    const char* className() const override { return "RootHostView"; }
-    std::unique_ptr<ViewController> root;
-};
-
-RootHostView* findHost(const Window& w)
-{
-    for (auto& v : w.subviews())
-        if (auto* h = dynamic_cast<RootHostView*>(v.get()))
-            return h;
-    return nullptr;
-}
-
-} // namespace
 
 void setRootViewController(Window& window, std::unique_ptr<ViewController> vc, bool crossDissolve, std::function<void()> completion)
 {
@@ -514,6 +521,7 @@ void setRootViewController(Window& window, std::unique_ptr<ViewController> vc, b
             View* v = host->addSubview(next->takeView());
             v->setFrame(host->bounds());
             v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+            v->layoutIfNeeded();
             next->beginAppearanceTransition(true, crossDissolve);
         }
     };

@@ -114,6 +114,18 @@ TEST_F(ViewTest, HitTestingFollowsTransformsAndPointInside)
     EXPECT_EQ(w.hitTest({ 2, 302 }), &w);
 }
 
+TEST_F(ViewTest, HitTestingFollowsAScrolledBoundsOrigin)
+{
+    Window w;
+    auto* scroller = w.addSubview(viewAt({ 0, 100, 390, 300 }));
+    auto* first = scroller->addSubview(viewAt({ 0, 0, 390, 100 }));
+    auto* far = scroller->addSubview(viewAt({ 0, 500, 390, 100 }));
+    EXPECT_EQ(w.hitTest({ 10, 150 }), first);
+    scroller->setBoundsOrigin({ 0, 500 }); // scrolled down by 500
+    EXPECT_EQ(w.hitTest({ 10, 150 }), far);
+    EXPECT_EQ(far->convertTo(Point { 0, 0 }, nullptr), (Point { 0, 100 }));
+}
+
 TEST_F(ViewTest, SubviewsOutsideTheirSuperviewAreNotHit)
 {
     Window w;
