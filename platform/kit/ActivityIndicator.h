@@ -13,7 +13,7 @@ public:
     void stopAnimating();
     bool isAnimating() const { return m_animating; }
     bool hidesWhenStopped = true;
-    Color color = Color::systemGray();
+    Color color = Color::gray();
     Size sizeThatFits(Size) const override { return { m_size, m_size }; }
     void draw(Painter& painter) override;
 

@@ -150,13 +150,13 @@ void AlertController::loadView()
     v->title->setTextAlignment(TextAlignment::Center);
     v->title->setFont(m_style == AlertControllerStyle::Alert ? Font::system(17, FontWeight::Semibold) : Font::system(13, FontWeight::Semibold));
     if (m_style == AlertControllerStyle::ActionSheet)
-        v->title->setTextColor(Color::secondaryLabel());
+        v->title->setTextColor(Color::secondaryText());
     v->message = v->panel->addSubview(std::make_unique<Label>(m_message));
     v->message->setNumberOfLines(0);
     v->message->setTextAlignment(TextAlignment::Center);
     v->message->setFont(Font::system(13));
     if (m_style == AlertControllerStyle::ActionSheet)
-        v->message->setTextColor(Color::secondaryLabel());
+        v->message->setTextColor(Color::secondaryText());
     for (size_t i : orderedActions()) {
         const AlertAction& a = m_actions[i];
         auto b = std::make_unique<Button>(a.title);

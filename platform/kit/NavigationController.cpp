@@ -145,7 +145,7 @@ void NavigationController::loadView()
 {
     auto root = std::make_unique<ContainerView>(*this);
     root->setFrame({ 0, 0, 375, 667 });
-    root->setBackgroundColor(Color::systemBackground());
+    root->setBackgroundColor(Color::background());
     m_content = root->addSubview(std::make_unique<View>());
     m_content->setClipsToBounds(true);
     m_bar = root->addSubview(std::make_unique<NavigationBar>());

@@ -15,7 +15,7 @@ public:
     double minimumValue = 0;
     double maximumValue = 1;
     bool isContinuous = true;
-    Color minimumTrackTintColor = Color::systemBlue();
+    Color minimumTrackTintColor = Color::defaultTint();
     Color maximumTrackTintColor = Color::dynamic(Color::hex(0xE5E5EA), Color::hex(0x39393D));
     Size sizeThatFits(Size size) const override { return { size.width > 0 ? size.width : 200, 31 }; }
     void draw(Painter& painter) override;

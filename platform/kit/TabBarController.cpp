@@ -24,8 +24,8 @@ void TabBar::setItems(const std::vector<TabBarItem>& items, int selected)
         if (item.image)
             b->setImage(*item.image);
         b->setAccessibilityIdentifier(item.accessibilityIdentifier);
-        b->setTitleColor(int(i) == selected ? Color::systemBlue() : Color::systemGray());
-        b->setTintColor(int(i) == selected ? Color::systemBlue() : Color::systemGray());
+        b->setTitleColor(int(i) == selected ? Color::defaultTint() : Color::gray());
+        b->setTintColor(int(i) == selected ? Color::defaultTint() : Color::gray());
         b->dimsWhenHighlighted = false;
         int index = int(i);
         // The bar owns its buttons; the handler captures the bar.
@@ -92,7 +92,7 @@ void TabBarController::loadView()
 {
     auto root = std::make_unique<ContainerView>(*this);
     root->setFrame({ 0, 0, 375, 667 });
-    root->setBackgroundColor(Color::systemBackground());
+    root->setBackgroundColor(Color::background());
     m_bar = root->addSubview(std::make_unique<TabBar>());
     m_bar->setBackgroundColor(Color::dynamic(Color::hex(0xF9F9F9, 0.94), Color::hex(0x1D1D1D, 0.94)));
     // The bar is a subview of this controller's view.

@@ -28,7 +28,7 @@ TableView::TableView(TableViewStyle style)
     if (style != TableViewStyle::Plain)
         setBackgroundColor(kGroupedBackground);
     else
-        setBackgroundColor(Color::systemBackground());
+        setBackgroundColor(Color::background());
     alwaysBounceVertical = true;
     if (style == TableViewStyle::InsetGrouped)
         separatorInset = { 0, 16, 0, 0 };

@@ -38,7 +38,7 @@ Label& TableViewCell::detailTextLabel()
     if (!m_detail) {
         m_detail = m_content->addSubview(std::make_unique<Label>());
         m_detail->setFont(Font::system(m_style == TableViewCellStyle::Subtitle ? 13 : 17));
-        m_detail->setTextColor(Color::secondaryLabel());
+        m_detail->setTextColor(Color::secondaryText());
         if (m_style == TableViewCellStyle::Value1)
             m_detail->setTextAlignment(TextAlignment::Right);
         setNeedsLayout();
@@ -212,7 +212,7 @@ Label& TableViewHeaderFooterView::textLabel()
     if (!m_text) {
         m_text = m_content->addSubview(std::make_unique<Label>());
         m_text->setFont(Font::system(13));
-        m_text->setTextColor(Color::secondaryLabel());
+        m_text->setTextColor(Color::secondaryText());
         m_text->setNumberOfLines(0);
         setNeedsLayout();
     }

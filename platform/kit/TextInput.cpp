@@ -2,7 +2,6 @@
 #include "platform/base/Text.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/Painter.h"
-#include "platform/kit/QtBridge_p.h"
 #include "platform/kit/TextField.h"
 #include "platform/kit/TextView.h"
 #include "platform/kit/Touch.h"
@@ -10,7 +9,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QTextLayout>
 
 namespace platform::kit {
 
@@ -465,47 +463,49 @@ const TextLayout& TextInput::layout() const
     return m_layout;
 }
 
+namespace {
+
+// Byte offsets of the shown text and of the laid-out one, whose newlines are 3-byte separators.
+size_t toLaidOut(const std::string& shown, size_t offset)
+{
+    offset = std::min(offset, shown.size());
+    return offset + 2 * size_t(std::count(shown.begin(), shown.begin() + long(offset), '\n'));
+}
+
+size_t fromLaidOut(const std::string& shown, size_t laid)
+{
+    size_t extra = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (i + extra >= laid)
+            return i;
+        if (shown[i] == '\n')
+            extra += 2;
+    }
+    return shown.size();
+}
+
+} // namespace
+
 Rect TextInput::caretRect(size_t offset) const
 {
     const TextLayout& l = layout();
     Point o = textOrigin();
     double lh = m_font.lineHeight();
-    const TextLayout::Impl* impl = l.impl();
-    if (!impl)
-        return { o.x, o.y, 2, lh };
-    const QTextLayout& ql = impl->layoutFor(UserInterfaceStyle::Light);
-    if (ql.lineCount() == 0)
-        return { o.x, o.y, 2, lh };
     std::string shown = shownText();
+    if (shown.empty())
+        return { o.x, o.y, 2, lh };
     size_t so = shownOffset(offset) + (m_marked.empty() ? 0 : m_marked.size());
-    int pos = int(QString::fromUtf8(shown.data(), qsizetype(std::min(so, shown.size()))).size());
-    QTextLine line = ql.lineForTextPosition(pos);
-    if (!line.isValid())
-        line = ql.lineAt(ql.lineCount() - 1);
-    double x = line.cursorToX(pos);
-    return { o.x + x, o.y + line.y(), 2, line.height() };
+    Rect r = l.caretRect(toLaidOut(shown, so));
+    return { o.x + r.x(), o.y + r.y(), 2, r.height() > 0 ? r.height() : lh };
 }
 
 size_t TextInput::offsetAt(Point p) const
 {
-    const TextLayout& l = layout();
-    const TextLayout::Impl* impl = l.impl();
-    if (!impl)
-        return m_text.size();
-    const QTextLayout& ql = impl->layoutFor(UserInterfaceStyle::Light);
-    if (ql.lineCount() == 0)
+    std::string shown = shownText();
+    if (shown.empty())
         return 0;
     Point o = textOrigin();
-    Point q { p.x - o.x, p.y - o.y };
-    QTextLine line = ql.lineAt(0);
-    for (int i = 0; i < ql.lineCount(); ++i) {
-        QTextLine li = ql.lineAt(i);
-        if (q.y >= li.y())
-            line = li;
-    }
-    int pos = line.xToCursor(q.x, QTextLine::CursorBetweenCharacters);
-    std::string shown = shownText();
-    size_t bytes = size_t(QString::fromUtf8(shown.data(), qsizetype(shown.size())).left(pos).toUtf8().size());
+    size_t bytes = fromLaidOut(shown, layout().caretIndexAt({ p.x - o.x, p.y - o.y }));
     if (!m_marked.empty()) {
         // Inside the composition: the caret stays where the composition began.
         size_t at = shownOffset(m_caret);

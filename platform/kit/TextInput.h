@@ -117,7 +117,7 @@ protected:
 
     std::string m_text;
     Font m_font = Font::system(17);
-    Color m_textColor = Color::label();
+    Color m_textColor = Color::primaryText();
     TextAlignment m_alignment = TextAlignment::Natural;
     AttributedText m_placeholder;
     bool m_secure = false;

@@ -160,9 +160,9 @@ void Stepper::draw(Painter& p)
 {
     Rect b = bounds();
     p.fillRoundedRect(b, 8, kGroupFill);
-    p.fillRect({ b.midX() - 0.5, 8, 1, b.height() - 16 }, Color::systemGray().withAlpha(0.4));
-    Color minus = m_value > minimumValue ? Color::label() : Color::systemGray().withAlpha(0.5);
-    Color plus = m_value < maximumValue ? Color::label() : Color::systemGray().withAlpha(0.5);
+    p.fillRect({ b.midX() - 0.5, 8, 1, b.height() - 16 }, Color::gray().withAlpha(0.4));
+    Color minus = m_value > minimumValue ? Color::primaryText() : Color::gray().withAlpha(0.5);
+    Color plus = m_value < maximumValue ? Color::primaryText() : Color::gray().withAlpha(0.5);
     double q = b.width() / 4;
     stroke(p, { { q - 6, b.midY() }, { q + 6, b.midY() } }, minus, 2);
     stroke(p, { { 3 * q - 6, b.midY() }, { 3 * q + 6, b.midY() } }, plus, 2);
@@ -229,14 +229,14 @@ void SegmentedControl::draw(Painter& p)
             p.drawShadow(Path::roundedRect(pill, 7), Color::black().withAlpha(0.12), 4, { 0, 2 });
             p.fillRoundedRect(pill, 7, Color::dynamic(Color::white(), Color::hex(0x636366)));
         } else if (i > 0 && int(i) != m_selected + 1) {
-            p.fillRect({ seg.x() - 0.5, 8, 1, b.height() - 16 }, Color::systemGray().withAlpha(0.3));
+            p.fillRect({ seg.x() - 0.5, 8, 1, b.height() - 16 }, Color::gray().withAlpha(0.3));
         }
         TextLayoutOptions o;
         o.width = w - 8;
         o.maxLines = 1;
         o.alignment = TextAlignment::Center;
         o.font = Font::system(13, sel ? FontWeight::Semibold : FontWeight::Regular);
-        o.color = isEnabled() ? Color::label() : Color::systemGray();
+        o.color = isEnabled() ? Color::primaryText() : Color::gray();
         TextLayout l(AttributedText(m_titles[i]), o);
         p.drawText(l, { seg.x() + 4, seg.midY() - l.size().height / 2 });
     }
@@ -280,10 +280,10 @@ void CheckBox::draw(Painter& p)
     if (m_state == CheckState::Off) {
         StrokeStyle s;
         s.width = 1.5;
-        p.strokePath(Path::roundedRect(b.insetBy(0.75, 0.75), 5), Color::systemGray(), s);
+        p.strokePath(Path::roundedRect(b.insetBy(0.75, 0.75), 5), Color::gray(), s);
         return;
     }
-    p.fillRoundedRect(b, 5, isEnabled() ? tintColor() : Color::systemGray());
+    p.fillRoundedRect(b, 5, isEnabled() ? tintColor() : Color::gray());
     Point c = b.center();
     double u = b.width() / 22;
     if (m_state == CheckState::On)

@@ -74,7 +74,7 @@ View& ViewController::view()
 void ViewController::loadView()
 {
     m_ownedView = std::make_unique<View>(Rect { 0, 0, 375, 667 });
-    m_ownedView->setBackgroundColor(Color::systemBackground());
+    m_ownedView->setBackgroundColor(Color::background());
     m_view = m_ownedView.get();
 }
 

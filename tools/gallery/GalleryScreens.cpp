@@ -198,7 +198,7 @@ public:
     {
         view().setBackgroundColor(Color::dynamic(Color::hex(0xF2F2F7), Color::hex(0x1C1C1E)));
         auto handle = std::make_unique<View>(Rect { 0, 0, 36, 5 });
-        handle->setBackgroundColor(Color::systemGray().withAlpha(0.5));
+        handle->setBackgroundColor(Color::gray().withAlpha(0.5));
         handle->setCornerRadius(2.5);
         m_handle = view().addSubview(std::move(handle));
         auto title = std::make_unique<Label>("Quiet hours");
@@ -214,7 +214,7 @@ public:
         close->onTap([this] { dismiss(true); });
         m_close = view().addSubview(std::move(close));
         auto hint = std::make_unique<Label>("Swipe down to close.");
-        hint->setTextColor(Color::secondaryLabel());
+        hint->setTextColor(Color::secondaryText());
         hint->setFont(Font::system(13));
         hint->setTextAlignment(TextAlignment::Center);
         m_hint = view().addSubview(std::move(hint));
