@@ -211,10 +211,11 @@ void PanModalPresentationController::applyTopCornerMask()
     auto* p = presentable();
     if (!m_container)
         return;
-    // The card's clip keeps its rounded top corners; the drag indicator sits above it, outside
-    // the clip, so it needs no notch.
+    // Rounded top corners clip the content; a drag indicator floats above the card, so a card
+    // that shows one rounds its own background only and leaves the indicator unclipped.
     m_container->setCornerRadius(p ? p->cornerRadius() : 0);
     m_container->setMaskedCorners(TopLeft | TopRight);
+    m_container->setClipsToBounds(!(p && p->showDragIndicator()));
 }
 
 void PanModalPresentationController::setNeedsLayoutUpdate()
