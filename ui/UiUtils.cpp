@@ -1,10 +1,13 @@
 #include "ui/UiUtils.h"
 
 #include "platform/base/Bundle.h"
+#include "platform/kit/Window.h"
 
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,4 +56,36 @@ bool UiUtils::usesIOS26Design()
         return !(text && requiresCompatibleDesign(*text));
     }();
     return uses;
+}
+
+platform::kit::Window* UiUtils::keyWindow()
+{
+    return platform::kit::Window::keyWindow();
+}
+
+platform::kit::AttributedText UiUtils::markedAttributedText(std::string_view text, const platform::kit::Font& baseFont,
+    const platform::kit::Font& markedFont, const platform::kit::Color& color)
+{
+    std::string output;
+    std::vector<std::pair<size_t, size_t>> parts; // byte start, byte end in the output
+    std::optional<size_t> open;
+    for (char c : text) {
+        if (c != '#') {
+            output.push_back(c);
+            continue;
+        }
+        if (open) {
+            parts.emplace_back(*open, output.size());
+            open.reset();
+        } else {
+            open = output.size();
+        }
+    }
+    if (open)
+        parts.emplace_back(*open, output.size());
+    platform::kit::AttributedText result(output, { baseFont, color });
+    for (auto [start, end] : parts)
+        if (end > start)
+            result.setFont(start, end - start, markedFont);
+    return result;
 }

@@ -1,5 +1,6 @@
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/TextField.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
 #include "ui/BottomAlertViewController.h"
@@ -203,4 +204,18 @@ TEST_F(StockDialogTest, BottomAlertRowsAndButtonActions)
     driver.advance(1);
     EXPECT_EQ(secondary, 1);
     EXPECT_TRUE(isShown()) << "an action leaves closing to itself";
+}
+
+TEST_F(StockDialogTest, NumberInputShowsTheCurrentValue)
+{
+    auto dialog = std::make_unique<NumberInputDialogController>();
+    dialog->dialogTitle = "Days";
+    dialog->currentValue = 30;
+    dialog->minValue = 1;
+    dialog->maxValue = 999;
+    auto& d = present(std::move(dialog));
+    auto* cell = dynamic_cast<TextFieldAdapterDelegateCell*>(d.dialogDelegate().adapter()->cellForItem("input_field"));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->textField->text(), "30");
+    EXPECT_EQ(d.currentValue, 30);
 }

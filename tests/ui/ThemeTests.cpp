@@ -4,6 +4,8 @@
 #include "ui/Fonts.h"
 #include "ui/UiUtils.h"
 
+#include "platform/kit/AttributedText.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -92,4 +94,34 @@ TEST(UiUtilsTest, CompatibleDesignKey)
     EXPECT_TRUE(UiUtils::requiresCompatibleDesign(plist("<integer>1</integer>")));
     EXPECT_FALSE(UiUtils::requiresCompatibleDesign(plist("<integer>0</integer>")));
     EXPECT_FALSE(UiUtils::requiresCompatibleDesign(plist("<string>YES</string>")));
+}
+
+TEST(UiUtilsTest, MarkedTextMarksTheCharactersBetweenHashes)
+{
+    Font base = Font::system(14), marked = Font::bold(14);
+    struct Case {
+        const char* text;
+        std::string shown;
+        std::vector<std::string> markedParts;
+    };
+    const Case cases[] = {
+        { "Learn #10# words", "Learn 10 words", { "10" } },
+        { "#a##b#", "ab", { "ab" } }, // two parts, adjacent runs with equal looks merge
+        { "x#y", "xy", { "y" } },
+        { "plain", "plain", {} },
+        { "##", "", {} },
+        { "Wörter #über# alles", "Wörter über alles", { "über" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto text = UiUtils::markedAttributedText(c.text, base, marked, Color::black());
+        EXPECT_EQ(text.plainText(), c.shown);
+        std::vector<std::string> parts;
+        for (const auto& run : text.runs()) {
+            EXPECT_EQ(run.attributes.color, Color::black());
+            if (run.attributes.font == marked)
+                parts.push_back(run.text);
+        }
+        EXPECT_EQ(parts, c.markedParts);
+    }
 }
