@@ -4,6 +4,7 @@
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
 #include "ui/CustomNavigationController.h"
+#include "ui/KeyboardScrollHelper.h"
 #include "ui/MvpTableController.h"
 #include "ui/ProgressHud.h"
 
@@ -238,4 +239,42 @@ TEST_F(StatusDialogTest, ScreenClosedBeforeTheOverlayGivesTouchesBack)
     EXPECT_TRUE(window.isUserInteractionEnabled());
     driver.advance(1);
     EXPECT_FALSE(ProgressHud::shared().isVisible());
+}
+
+TEST_F(ScreenBaseTest, KeyboardHelperScrollsTheFocusedRowOnce)
+{
+    TableViewWithoutProgrammaticalScrolling* table = window.addSubview(std::make_unique<TableViewWithoutProgrammaticalScrolling>());
+    table->setFrame({ 0, 0, 375, 600 });
+    table->rowHeight = 60;
+    struct Row : ListItem {
+        using ListItem::ListItem;
+    };
+    struct Cell : CustomizedTableViewCell { };
+    struct Rows : TypedAdapterDelegate<Row, Cell> {
+        std::string identifier() const override { return "Rows"; }
+        void bindItem(Cell&, const Row&, bool) override { }
+    };
+    DiffAdapter adapter({ std::make_shared<Rows>() });
+    adapter.attach(*table, nullptr);
+    std::vector<ListItemPtr> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back(makeItem<Row>("r" + std::to_string(i)));
+    adapter.dataSource()->update({ SectionItem(rows, "s") }, false);
+    window.layoutIfNeeded();
+
+    KeyboardScrollHelper helper;
+    helper.attach(*table, adapter, window);
+    helper.lastFocusedTextItemId = "r30";
+    window.showKeyboard();
+    EXPECT_EQ(table->contentInset().bottom, window.keyboardFrame().height());
+    driver.advance(1);
+    double offset = table->contentOffset().y;
+    EXPECT_GT(offset, 1000);
+    helper.lastFocusedTextItemId = "r2";
+    helper.keyboardWillShow(window.keyboardFrame()); // moving to another field: no second scroll
+    driver.advance(1);
+    EXPECT_EQ(table->contentOffset().y, offset);
+    window.hideKeyboard();
+    EXPECT_EQ(table->contentInset().bottom, 0);
+    EXPECT_FALSE(helper.keyboardVisible());
 }
