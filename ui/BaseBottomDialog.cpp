@@ -197,15 +197,6 @@ void BaseBottomDialogDelegate::dismissWithAction(std::function<void()> action, b
 
 // Dialog -----------------------------------------------------------------------------------------------
 
-class BaseBottomDialog::LayoutView final : public View {
-public:
-    explicit LayoutView(BaseBottomDialog& dialog) : m_dialog(dialog) { }
-    void layoutSubviews() override { m_dialog.viewWillLayoutSubviews(); }
-
-private:
-    BaseBottomDialog& m_dialog; // the dialog owns this view
-};
-
 BaseBottomDialog::BaseBottomDialog()
     : dialogBackgroundColor(ColorScheme::dialogDim())
 {
@@ -218,7 +209,10 @@ BaseBottomDialog::~BaseBottomDialog()
 
 void BaseBottomDialog::loadView()
 {
-    setView(std::make_unique<LayoutView>(*this));
+    auto root = std::make_unique<DialogRootView>();
+    // The root view belongs to this dialog, so the hook may call back into it.
+    root->onLayout = [this] { viewWillLayoutSubviews(); };
+    setView(std::move(root));
 }
 
 BaseBottomDialogDelegate& BaseBottomDialog::dialogDelegate()

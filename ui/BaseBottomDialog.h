@@ -11,6 +11,17 @@
 
 class BaseBottomDialog;
 
+// A dialog's root view: tells its dialog before every layout pass.
+class DialogRootView final : public platform::kit::View {
+public:
+    std::function<void()> onLayout;
+    void layoutSubviews() override
+    {
+        if (onLayout)
+            onLayout();
+    }
+};
+
 // Builds and runs a dialog's list: the table, the handle at the top of the card, the adapter with
 // the handle's spacer row, the sheet height that follows the table's content and the keyboard,
 // and the delayed relayout and dismissal. Owned by its dialog, which outlives it. Main thread.
@@ -98,7 +109,6 @@ public:
     void viewWillLayoutSubviews();
 
 private:
-    class LayoutView;
     void loadView() override;
     std::unique_ptr<BaseBottomDialogDelegate> m_dialogDelegate;
 };

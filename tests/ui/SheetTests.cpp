@@ -4,6 +4,7 @@
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
 #include "ui/BaseBottomDialog.h"
+#include "ui/BaseMvpBottomDialog.h"
 #include "ui/PanModalPresentationController.h"
 #include "ui/SheetGeometry.h"
 
@@ -244,4 +245,40 @@ TEST_F(SheetTest, DelayedDismissalIgnoresTouchesAndRunsTheAction)
     EXPECT_TRUE(ran);
     driver.advance(1);
     EXPECT_FALSE(isShown());
+}
+
+TEST_F(SheetTest, PresenterDialogAttachesAndDetachesWithTheSheet)
+{
+    struct DialogView {
+        virtual ~DialogView() = default;
+    };
+    struct DialogPresenter : Presenter<DialogView> {
+        int detaches = 0;
+        void detach() override
+        {
+            ++detaches;
+            Presenter::detach();
+        }
+    };
+    struct Dialog : BaseMvpBottomDialog<DialogView, DialogPresenter>, DialogView {
+        DialogPresenter& presenter;
+        explicit Dialog(DialogPresenter& p) : presenter(p) { }
+        void viewDidLoad() override
+        {
+            BaseMvpBottomDialog::viewDidLoad();
+            attachPresenter(presenter);
+        }
+    };
+    DialogPresenter presenter;
+    auto dialog = std::make_unique<Dialog>(presenter);
+    Dialog* d = dialog.get();
+    presentPanModal(*rootViewController(window), std::move(dialog));
+    driver.advance(1);
+    EXPECT_TRUE(presenter.isAttached());
+    EXPECT_TRUE(d->isPresentedAsSheet());
+    EXPECT_NE(d->dialogDelegate().adapter(), nullptr);
+    driver.tap({ 100, 100 });
+    driver.advance(1);
+    EXPECT_FALSE(isShown());
+    EXPECT_EQ(presenter.detaches, 1);
 }
