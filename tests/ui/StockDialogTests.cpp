@@ -3,7 +3,10 @@
 #include "platform/kit/TextField.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
+#include "ui/ActionSheetDialogController.h"
 #include "ui/BottomAlertViewController.h"
+#include "ui/ButtonRows.h"
+#include "platform/kit/ImageView.h"
 #include "ui/BottomSheetMenuDialogController.h"
 #include "ui/NumberInputDialogController.h"
 #include "ui/PanModalPresentationController.h"
@@ -218,4 +221,29 @@ TEST_F(StockDialogTest, NumberInputShowsTheCurrentValue)
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->textField->text(), "30");
     EXPECT_EQ(d.currentValue, 30);
+}
+
+TEST_F(StockDialogTest, ActionSheetForwardsActionsAndCancelOnlyCloses)
+{
+    auto row = [](std::string id) {
+        return makeItem<ActionSheetButtonAdapterDelegate::Item>(id, "Action " + id, ColorScheme::textNormal(), "ic_edit", ContentMode::Center);
+    };
+    std::vector<std::string> taps;
+    auto sheet = ActionSheetDialogController::create({ row("edit"), row("delete") },
+        [&](const ListItemPtr& item, ActionSheetDialogController&) { taps.push_back(item->id); }, {});
+    auto* s = sheet.get();
+    presentPanModal(*rootViewController(window), std::move(sheet));
+    driver.advance(1);
+    EXPECT_FALSE(s->scrollableContent);
+    EXPECT_DOUBLE_EQ(s->sheetHeight(), s->tableView().contentSize().height - 1 + 68);
+    auto* edit = s->adapter()->cellForItem("edit");
+    ASSERT_TRUE(edit);
+    driver.tap(*edit);
+    driver.advance(1);
+    EXPECT_EQ(taps, std::vector<std::string> { "edit" });
+    EXPECT_TRUE(isShown());
+    s->onItemClick(makeItem<ListItem>(ActionSheetDialogController::kCancelId));
+    driver.advance(1);
+    EXPECT_FALSE(isShown());
+    EXPECT_EQ(taps.size(), 1u);
 }

@@ -5,7 +5,11 @@
 #include "platform/kit/Image.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/ViewController.h"
+#include "platform/kit/ImageView.h"
+#include "ui/ActionSheetDialogController.h"
 #include "ui/BottomAlertViewController.h"
+#include "ui/ButtonRows.h"
+#include "ui/ColorScheme.h"
 #include "ui/BottomSheetMenuDialogController.h"
 #include "ui/NumberInputDialogController.h"
 #include "ui/PanModalPresentable.h"
@@ -70,6 +74,20 @@ void showMenu(ViewController& screen, TestDriver& driver)
     (void)driver;
 }
 
+void showActions(ViewController& screen, TestDriver& driver)
+{
+    auto row = [](std::string id, std::string title, std::string icon, Color color) {
+        return makeItem<ActionSheetButtonAdapterDelegate::Item>(id, title, color, icon, ContentMode::Center, color);
+    };
+    auto sheet = ActionSheetDialogController::create({ row("edit", "Edit word", "ic_edit", ColorScheme::textNormal()),
+                                                         row("copy", "Copy", "ic_copy", ColorScheme::textNormal()),
+                                                         row("delete", "Delete", "ic_delete", ColorScheme::mainRed()) },
+        [](const ListItemPtr&, ActionSheetDialogController& s) { s.dismissWithAction({}, false); }, {});
+    presentPanModal(screen, std::move(sheet));
+    (void)driver;
+}
+
+GalleryPageRegistration actions({ "actions", "Action sheet", [] { return uigallery::makeBackdrop("Words"); }, showActions });
 GalleryPageRegistration picker({ "picker", "Picker dialog", [] { return uigallery::makeBackdrop("Settings"); }, showPicker });
 GalleryPageRegistration number({ "number", "Number input", [] { return uigallery::makeBackdrop("Settings"); }, showNumberInput });
 GalleryPageRegistration alert({ "alert", "Bottom alert", [] { return uigallery::makeBackdrop("Learning"); }, showAlert });
