@@ -37,6 +37,8 @@ void ActionSheetDialogController::loadView()
     m_bottomTable = root->addSubview(std::make_unique<TableView>(TableViewStyle::Plain));
     m_bottomTable->setScrollEnabled(false);
     root->setBackgroundColor(ColorScheme::mainForeground());
+    m_table->setBackgroundColor(ColorScheme::mainForeground());
+    m_bottomTable->setBackgroundColor(ColorScheme::mainForeground());
     setView(std::move(root));
 }
 
@@ -80,6 +82,13 @@ void ActionSheetDialogController::updateTableHeight()
     maxNonScrollableContentHeight = 0.75 * view().frame().height();
     m_table->setContentInset({});
     m_table->scrollIndicatorInsets = {};
+    // Rows size themselves once laid out: measure them at full height first.
+    Rect frame = m_table->frame();
+    if (frame.height() < maxNonScrollableContentHeight) {
+        m_table->setFrame({ frame.x(), frame.y(), view().bounds().width(), maxNonScrollableContentHeight });
+        m_table->layoutIfNeeded();
+        m_table->setFrame(frame);
+    }
     m_table->layoutIfNeeded();
     double h = m_table->contentSize().height - 1;
     scrollableContent = maxNonScrollableContentHeight < h;
