@@ -22,3 +22,6 @@ target_sources(lexafy_kit PRIVATE
 target_sources(lexafy_kit PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlertController.cpp
 )
+target_sources(lexafy_kit PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/CollectionView.cpp
+)

@@ -139,7 +139,13 @@ NavigationController::NavigationController(std::unique_ptr<ViewController> root)
     }
 }
 
-NavigationController::~NavigationController() { m_leaving.clear(); }
+NavigationController::~NavigationController()
+{
+    // The bar hands a borrowed title view back before the items' controllers go.
+    if (m_bar)
+        m_bar->show(nullptr, "");
+    m_leaving.clear();
+}
 
 void NavigationController::loadView()
 {

@@ -1,6 +1,7 @@
 #include "platform/kit/Presentation.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/GestureRecognizer.h"
+#include "platform/kit/ScrollView.h"
 #include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
 
@@ -15,6 +16,59 @@ PresentationController::PresentationController(ViewController& presented, ViewCo
 PresentationController::~PresentationController() = default;
 
 View& PresentationController::presentedView() { return m_presented.view(); }
+
+bool PresentationController::animateAlongsideTransition(std::function<void()> animation, std::function<void(bool)> completion)
+{
+    if (!m_transitioning)
+        return false;
+    if (m_started) {
+        // The transition already runs: join it for what is left of it.
+        if (animation) {
+            if (m_duration > 0)
+                animate(m_duration, animation);
+            else
+                animation();
+        }
+        m_alongside.push_back({ nullptr, std::move(completion) });
+        return true;
+    }
+    m_alongside.push_back({ std::move(animation), std::move(completion) });
+    return true;
+}
+
+void PresentationController::beginTransition()
+{
+    m_transitioning = true;
+    m_started = false;
+    m_alongside.clear();
+}
+
+void PresentationController::runAlongside(double duration)
+{
+    m_started = true;
+    m_duration = duration;
+    for (auto& a : m_alongside) {
+        if (!a.animation)
+            continue;
+        auto fn = std::move(a.animation);
+        if (duration > 0)
+            animate(duration, fn);
+        else
+            fn();
+    }
+}
+
+void PresentationController::endTransition(bool completed)
+{
+    if (!m_started)
+        runAlongside(0);
+    m_transitioning = false;
+    auto blocks = std::move(m_alongside);
+    m_alongside.clear();
+    for (auto& a : blocks)
+        if (a.completion)
+            a.completion(completed);
+}
 
 Rect PresentationController::frameOfPresentedViewInContainerView() const
 {
@@ -80,6 +134,12 @@ void PageSheetPresentationController::presentationTransitionDidEnd(bool complete
         return;
     // The card and its recogniser belong to the container, which this controller outlives.
     auto pan = std::make_unique<PanGestureRecognizer>([this](GestureRecognizer&) { handlePan(); });
+    // Runs alongside the content's scrolling: the sheet follows the finger only while the list
+    // under it rests at its top.
+    View* card = m_card;
+    pan->shouldRecognizeSimultaneously = [card](GestureRecognizer&, GestureRecognizer& other) {
+        return dynamic_cast<ScrollView*>(other.view()) && other.view()->isDescendantOf(card);
+    };
     m_pan = m_card->addGesture(std::move(pan));
 }
 
@@ -98,7 +158,30 @@ void PageSheetPresentationController::handlePan()
     double h = m_card->bounds().height();
     double ty = m_pan->translation(nullptr).y;
     switch (m_pan->state()) {
+    case GestureState::Began:
+        m_scroll = nullptr;
+        for (View* v = m_card->hitTest(m_pan->location(m_card)); v && v != m_card; v = v->superview())
+            if (auto* sv = dynamic_cast<ScrollView*>(v); sv && sv->isScrollEnabled()) {
+                m_scroll = sv;
+                break;
+            }
+        m_followsFinger = !m_scroll || m_scroll->contentOffset().y <= m_scroll->minimumContentOffset().y + 0.5;
+        break;
     case GestureState::Changed: {
+        if (m_scroll) {
+            bool atTop = m_scroll->contentOffset().y <= m_scroll->minimumContentOffset().y + 0.5;
+            if (!m_followsFinger) {
+                if (!atTop || ty <= 0) {
+                    m_pan->setTranslation({});
+                    return;
+                }
+                m_followsFinger = true;
+                m_pan->setTranslation({});
+                ty = 0;
+            }
+            if (ty > 0)
+                m_scroll->setContentOffset(m_scroll->minimumContentOffset());
+        }
         // Held back by a rubber band when the sheet may not go, or when pulled upwards.
         bool mayGo = !vc.isModalInPresentation;
         double shown = ty < 0 ? -std::sqrt(-ty) : (mayGo ? ty : ty * 0.2);
@@ -108,6 +191,8 @@ void PageSheetPresentationController::handlePan()
         break;
     }
     case GestureState::Ended: {
+        if (!m_followsFinger)
+            return;
         double vy = m_pan->velocity(nullptr).y;
         bool wants = ty > h * 0.3 || (vy > 800 && ty > 0);
         bool allowed = !vc.isModalInPresentation && (!vc.presentationDelegate || vc.presentationDelegate->presentationControllerShouldDismiss(vc));

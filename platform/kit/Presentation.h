@@ -5,12 +5,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform::kit {
 
 class View;
 class ViewController;
 class PanGestureRecognizer;
+class ScrollView;
 
 // Runs one presentation or dismissal: owns the container view's contents between the presenting
 // and presented controllers. The presented controller owns it. Subclasses customise the frame,
@@ -38,10 +40,27 @@ public:
     virtual void containerViewDidLayoutSubviews() { }
     virtual void viewWillTransitionToSize(Size) { }
 
+    // Runs `animation` in step with the running presentation or dismissal (at once when it is
+    // not animated) and `completion` when it ends. False when no transition is running.
+    bool animateAlongsideTransition(std::function<void()> animation, std::function<void(bool)> completion = {});
+    bool isTransitioning() const { return m_transitioning; }
+
     // Framework internals.
     void setContainerView(View* v) { m_container = v; }
+    void beginTransition();
+    // Starts the blocks gathered so far (over `duration`, or at once for 0).
+    void runAlongside(double duration);
+    void endTransition(bool completed);
 
 private:
+    struct Alongside {
+        std::function<void()> animation;
+        std::function<void(bool)> completion;
+    };
+    std::vector<Alongside> m_alongside;
+    bool m_transitioning = false;
+    bool m_started = false;
+    double m_duration = 0;
     ViewController& m_presented;
     ViewController* m_presenting;
     View* m_container = nullptr;
@@ -71,6 +90,8 @@ private:
     View* m_card = nullptr;
     View* m_dim = nullptr;
     PanGestureRecognizer* m_pan = nullptr;
+    ScrollView* m_scroll = nullptr; // the content's list under the finger, if any
+    bool m_followsFinger = true;
 };
 
 // A panel of the preferred size at the source point (tablets); a tap outside dismisses it.

@@ -88,9 +88,23 @@ void ScrollView::setContentSize(Size s)
 {
     if (s == m_contentSize)
         return;
+    Size old = m_contentSize;
     m_contentSize = s;
     setNeedsLayout();
+    auto observers = m_sizeObservers;
+    for (auto& [id, fn] : observers)
+        if (m_sizeObservers.count(id))
+            fn(old, s);
 }
+
+int ScrollView::addContentSizeObserver(std::function<void(Size, Size)> fn)
+{
+    int id = m_nextObserver++;
+    m_sizeObservers[id] = std::move(fn);
+    return id;
+}
+
+void ScrollView::removeContentSizeObserver(int id) { m_sizeObservers.erase(id); }
 
 void ScrollView::setContentInset(const EdgeInsets& e)
 {

@@ -88,6 +88,9 @@ public:
     // Offset observation: `fn(old, new)` after every change. Returns an id for removal.
     int addOffsetObserver(std::function<void(Point oldOffset, Point newOffset)> fn);
     void removeOffsetObserver(int id);
+    // Content size observation: `fn(old, new)` after every change.
+    int addContentSizeObserver(std::function<void(Size oldSize, Size newSize)> fn);
+    void removeContentSizeObserver(int id);
 
     bool scrollWheel(Point delta) override;
     void layoutSubviews() override;
@@ -136,6 +139,7 @@ private:
     platform::Cancellable m_ticker;
     platform::Cancellable m_indicatorFade;
     std::map<int, std::function<void(Point, Point)>> m_offsetObservers;
+    std::map<int, std::function<void(Size, Size)>> m_sizeObservers;
     int m_nextObserver = 1;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -909,6 +909,8 @@ void TableView::commitBatch(Batch& b, std::function<void(bool)> completion)
     }
     // Cells of deleted rows are still subviews while they fade; they must not be taken as visible.
     layoutVisible(animated);
+    // An update also re-measures the rows on screen (cells whose content grew).
+    remeasureVisibleRows(animated);
     if (completion) {
         if (animated)
             platform::mainLoop().postAfter(platform::seconds(kAnimation), [completion = std::move(completion)] { completion(true); });

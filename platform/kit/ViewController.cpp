@@ -293,6 +293,12 @@ public:
     explicit PresentationContainerView(const Rect& r) : View(r) { }
     const char* className() const override { return "PresentationContainerView"; }
     PresentationController* controller = nullptr;
+    void boundsSizeDidChange(Size oldSize) override
+    {
+        View::boundsSizeDidChange(oldSize);
+        if (controller)
+            controller->viewWillTransitionToSize(bounds().size);
+    }
     void layoutSubviews() override
     {
         if (!controller)
@@ -362,6 +368,7 @@ void ViewController::present(std::unique_ptr<ViewController> vc, bool animated, 
     container->controller = &pc;
     pc.setContainerView(container);
     presented->view();
+    pc.beginTransition();
     pc.presentationTransitionWillBegin();
     View& moving = pc.presentedView();
     if (!moving.superview())
@@ -380,6 +387,7 @@ void ViewController::present(std::unique_ptr<ViewController> vc, bool animated, 
         auto a = alive.lock();
         if (!a || !*a)
             return;
+        presented->m_presentationController->endTransition(completed);
         presented->m_presentationController->presentationTransitionDidEnd(completed);
         presented->m_beingPresented = false;
         if (removesPresenter) {
@@ -396,6 +404,7 @@ void ViewController::present(std::unique_ptr<ViewController> vc, bool animated, 
             completion();
     };
     if (!animated) {
+        pc.runAlongside(0);
         finish(true);
         return;
     }
@@ -409,7 +418,12 @@ void ViewController::present(std::unique_ptr<ViewController> vc, bool animated, 
     run->context->toView = &moving;
     run->context->toFinal = final;
     run->context->toInitial = final.offsetBy(0, container->bounds().height() - final.y());
-    run->animator->animateTransition(*run->context);
+    double duration = run->animator->transitionDuration(run->context.get());
+    TransitionContext* ctx = run->context.get();
+    PresentationController* pcp = &pc;
+    run->animator->animateTransition(*ctx);
+    if (pcp->isTransitioning())
+        pcp->runAlongside(duration);
 }
 
 void ViewController::dismiss(bool animated, std::function<void()> completion)
@@ -441,6 +455,7 @@ void ViewController::dismissPresented(bool animated, bool byUser, std::function<
     presented->m_beingDismissed = true;
     if (byUser && presented->presentationDelegate)
         presented->presentationDelegate->presentationControllerWillDismiss(*presented);
+    pc.beginTransition();
     pc.dismissalTransitionWillBegin();
     bool restoresPresenter = pc.shouldRemovePresentersView();
     presented->beginAppearanceTransition(false, animated);
@@ -462,6 +477,7 @@ void ViewController::dismissPresented(bool animated, bool byUser, std::function<
     };
     View* container = pc.containerView();
     if (!animated || !container) {
+        pc.runAlongside(0);
         finish(true);
         return;
     }
@@ -474,12 +490,17 @@ void ViewController::dismissPresented(bool animated, bool byUser, std::function<
     run->context->fromView = &moving;
     run->context->fromInitial = moving.frame();
     run->context->fromFinal = moving.frame().offsetBy(0, container->bounds().height() - moving.frame().y());
+    double duration = run->animator->transitionDuration(run->context.get());
+    PresentationController* pcp = &pc;
     run->animator->animateTransition(*run->context);
+    if (pcp->isTransitioning())
+        pcp->runAlongside(duration);
 }
 
 void ViewController::finishDismissal(ViewController* presented, bool byUser, std::function<void()> completion)
 {
     PresentationController& pc = *presented->m_presentationController;
+    pc.endTransition(true);
     pc.dismissalTransitionDidEnd(true);
     presented->endAppearanceTransition();
     if (pc.shouldRemovePresentersView())

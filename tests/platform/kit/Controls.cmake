@@ -6,5 +6,6 @@ lexafy_test(NAME kit_controls_tests
     ${CMAKE_CURRENT_LIST_DIR}/ViewControllerTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextInputTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControlsTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CollectionViewTests.cpp
   DEPS lexafy_kit
 )

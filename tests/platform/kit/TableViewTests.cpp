@@ -97,6 +97,25 @@ TEST_F(TableViewTest, SelfSizingRowsMeasureTheirCells)
     EXPECT_EQ(table->cellForRow({ 0, 1 })->frame(), b);
 }
 
+TEST_F(TableViewTest, EmptyBatchUpdateRemeasuresGrownCellsAndReportsTheContentSize)
+{
+    model.sections = { { "One", "Two", "Three" } };
+    setUp();
+    std::vector<double> sizes;
+    table->addContentSizeObserver([&](Size, Size now) { sizes.push_back(now.height); });
+    double before = table->contentSize().height;
+    // The cell's content grows in place (as a text view in a row does), then the table is told.
+    std::string longText(300, 'x');
+    for (size_t i = 4; i < longText.size(); i += 5)
+        longText[i] = ' ';
+    table->cellForRow({ 0, 1 })->textLabel().setText(longText);
+    table->performBatchUpdates({});
+    EXPECT_GT(table->rectForRow({ 0, 1 }).height(), 80);
+    EXPECT_EQ(table->rectForRow({ 0, 2 }).y(), table->rectForRow({ 0, 1 }).maxY());
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_GT(sizes.back(), before);
+}
+
 TEST_F(TableViewTest, IndexPathAtPointCrossesSectionsAndHeaders)
 {
     model.sections = { rows(3), rows(3) };

@@ -1,8 +1,10 @@
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/Label.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/Presentation.h"
+#include "platform/kit/ScrollView.h"
 #include "platform/kit/TabBarController.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
@@ -188,7 +190,17 @@ struct BottomSheet : TransitioningDelegate {
             Rect b = containerView()->bounds();
             return { 0, b.height() - 300, b.width(), 300 };
         }
-        void presentationTransitionWillBegin() override { log.push_back("pc.presentWillBegin"); }
+        View* dim = nullptr;
+        void presentationTransitionWillBegin() override
+        {
+            log.push_back("pc.presentWillBegin");
+            auto d = std::make_unique<View>(containerView()->bounds());
+            d->setBackgroundColor(Color::black());
+            d->setAlpha(0);
+            dim = containerView()->addSubview(std::move(d));
+            View* v = dim;
+            animateAlongsideTransition([v] { v->setAlpha(0.4); }, [this](bool) { log.push_back("alongside.done"); });
+        }
         void presentationTransitionDidEnd(bool c) override { log.push_back(std::string("pc.presentDidEnd ") + (c ? "1" : "0")); }
         void dismissalTransitionWillBegin() override { log.push_back("pc.dismissWillBegin"); }
         void dismissalTransitionDidEnd(bool) override { log.push_back("pc.dismissDidEnd"); }
@@ -240,7 +252,10 @@ TEST_F(ViewControllerTest, CustomPresentationRunsItsHooksInOrder)
     driver.advance(0.5);
     EXPECT_TRUE(shown);
     EXPECT_EQ(log, (Log { "B.didLoad", "pc.presentWillBegin", "B.willAppear", "animate.present", "final (0, 544, 390, 300)",
-                       "pc.presentDidEnd 1", "B.didAppear", "animationEnded" }));
+                       "alongside.done", "pc.presentDidEnd 1", "B.didAppear", "animationEnded" }));
+    auto* controller = static_cast<BottomSheet::Controller*>(a->presentedViewController()->presentationController());
+    EXPECT_DOUBLE_EQ(controller->dim->alpha(), 0.4);
+    EXPECT_FALSE(controller->animateAlongsideTransition([] { }));
     EXPECT_EQ(a->presentedViewController()->viewIfLoaded()->frame(), (Rect { 0, 544, 390, 300 }));
     log.clear();
     a->dismiss(true);
@@ -267,6 +282,104 @@ TEST_F(ViewControllerTest, ChildContainmentAndNestedPresenters)
     auto back = child->unembed();
     EXPECT_EQ(log, (Log { "C.willDisappear", "C.didDisappear", "C.didMoveToNil" }));
     EXPECT_EQ(back->parent(), nullptr);
+}
+
+// A sheet whose content is a long list: dragging down scrolls the list until it is at its top,
+// then the sheet follows.
+class ListSheet final : public ViewController {
+public:
+    ScrollView* list = nullptr;
+    void loadView() override
+    {
+        auto s = std::make_unique<ScrollView>();
+        s->setContentSize({ 390, 3000 });
+        s->setContentInsetAdjustmentBehavior(ContentInsetAdjustment::Never);
+        list = s.get();
+        setView(std::move(s));
+    }
+};
+
+TEST_F(ViewControllerTest, PageSheetWithAListDismissesOnlyFromItsTop)
+{
+    setRootViewController(window, make("A"));
+    auto sheet = std::make_unique<ListSheet>();
+    sheet->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+    ListSheet* s = sheet.get();
+    SheetDelegate delegate;
+    sheet->presentationDelegate = &delegate;
+    rootViewController(window)->present(std::move(sheet), true);
+    driver.advance(0.5);
+    s->list->setContentOffset({ 0, 200 });
+    // Scrolled down: the drag scrolls the list back, the sheet stays.
+    driver.drag({ { 200, 300 }, { 200, 450 }, { 200, 450 } }, 15, 1.0);
+    driver.advance(2);
+    EXPECT_NE(rootViewController(window)->presentedViewController(), nullptr);
+    EXPECT_NEAR(s->list->contentOffset().y, 50, 15);
+    s->list->setContentOffset({ 0, 0 });
+    driver.drag({ { 200, 300 }, { 200, 700 } }, 15, 0.5);
+    driver.advance(2);
+    EXPECT_EQ(rootViewController(window)->presentedViewController(), nullptr);
+    EXPECT_EQ(delegate.didDismiss, 1);
+}
+
+TEST_F(ViewControllerTest, NavigationStackReplacementTitleViewAndHiddenBar)
+{
+    auto nav = std::make_unique<NavigationController>(make("A"));
+    NavigationController* n = nav.get();
+    setRootViewController(window, std::move(nav));
+    n->pushViewController(make("B"), false);
+    log.clear();
+    std::vector<std::unique_ptr<ViewController>> stack;
+    stack.push_back(make("C"));
+    stack.push_back(make("D"));
+    n->setViewControllers(std::move(stack), false);
+    EXPECT_EQ(n->viewControllers().size(), 2u);
+    EXPECT_EQ(n->topViewController()->title(), "D");
+    EXPECT_EQ(log, (Log { "A.didMoveToNil", "C.didMoveToParent", "D.didMoveToParent", "D.didLoad", "B.willDisappear", "D.willAppear",
+                       "B.didDisappear", "D.didAppear", "B.didMoveToNil" }));
+
+    auto title = std::make_unique<Label>("Custom");
+    title->setAccessibilityIdentifier("title.custom");
+    n->topViewController()->navigationItem().setTitleView(std::move(title));
+    window.layoutIfNeeded();
+    EXPECT_NE(driver.find("title.custom"), nullptr);
+    EXPECT_EQ(driver.findText("‹ C") != nullptr, true);
+
+    Rect withBar = n->contentFrame();
+    n->setNavigationBarHidden(true);
+    EXPECT_EQ(n->contentFrame(), n->view().bounds());
+    EXPECT_LT(withBar.height(), n->contentFrame().height());
+
+    // Removing a controller below the top changes the back button without a transition.
+    auto removed = n->removeViewController(n->viewControllers().front());
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(n->viewControllers().size(), 1u);
+}
+
+TEST_F(ViewControllerTest, PopoverOnTabletsDismissesOnATapOutside)
+{
+    Window tablet { *DeviceProfile::named("tablet") };
+    TestDriver tabletDriver { tablet };
+    setRootViewController(tablet, make("A"));
+    auto pop = make("P");
+    pop->modalPresentationStyle = ModalPresentationStyle::Popover;
+    pop->preferredContentSize = { 320, 240 };
+    pop->popoverSourcePoint = Point { 410, 590 };
+    SheetDelegate delegate;
+    pop->presentationDelegate = &delegate;
+    ViewController* root = rootViewController(tablet);
+    root->present(std::move(pop), true);
+    tabletDriver.advance(0.5);
+    ViewController* p = root->presentedViewController();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->viewIfLoaded()->frame(), (Rect { 250, 470, 320, 240 }));
+    tabletDriver.tap({ 410, 590 }); // inside: stays
+    tabletDriver.advance(0.5);
+    EXPECT_NE(root->presentedViewController(), nullptr);
+    tabletDriver.tap({ 50, 50 });
+    tabletDriver.advance(0.5);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(delegate.didDismiss, 1);
 }
 
 } // namespace
