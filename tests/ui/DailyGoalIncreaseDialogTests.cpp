@@ -1,8 +1,16 @@
 #include "platform/base/PreferenceStore.h"
+#include "platform/base/RunLoop.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/ViewController.h"
+#include "platform/kit/Window.h"
+#include "ui/PanModalPresentable.h"
 #include "platform/services/RecordingAnalyticsClient.h"
 #include "ui/DailyGoalIncreaseDialog.h"
 
 #include <gtest/gtest.h>
+
+using namespace platform::kit;
 
 namespace {
 
@@ -41,44 +49,50 @@ public:
 
 class DailyGoalDialogFlowTest : public ::testing::Test {
 protected:
-    DailyGoalDialogFlowTest() { platform::setAnalyticsClient(&analytics); }
+    DailyGoalDialogFlowTest()
+    {
+        Application::ensure();
+        window.makeKey();
+        setRootViewController(window, std::make_unique<ViewController>());
+        platform::setAnalyticsClient(&analytics);
+    }
     ~DailyGoalDialogFlowTest() override { platform::setAnalyticsClient(nullptr); }
 
-    std::unique_ptr<DailyGoalIncreaseDialog> open(const std::string& goal, int64_t adjusted, int learned)
+    DailyGoalIncreaseDialog& open(const std::string& goal, int64_t adjusted, int learned)
     {
         prefs.standard().setString("daily_goal", goal);
         auto dialog = DailyGoalIncreaseDialog::create(&recorder, DailyProgressInfo(DailyGoal("2026-12-13", adjusted, adjusted), learned, std::nullopt));
-        dialog->setSections = [this](std::vector<SectionItem> s) {
-            sections = std::move(s);
-            ++rebuilds;
-        };
-        dialog->dismiss = [this] { ++dismissals; };
-        dialog->viewDidLoad();
-        return dialog;
+        DailyGoalIncreaseDialog* d = dialog.get();
+        presentPanModal(*rootViewController(window), std::move(dialog));
+        driver.advance(1);
+        return *d;
     }
-    const NumberStepperAdapterDelegate::Item& stepper() const
+    static const NumberStepperAdapterDelegate::Item& stepper(const DailyGoalIncreaseDialog& d)
     {
-        return dynamic_cast<const NumberStepperAdapterDelegate::Item&>(*sections.at(0).items.at(0));
+        return dynamic_cast<const NumberStepperAdapterDelegate::Item&>(*d.sections().at(0).items.at(0));
     }
+    bool isShown() { return rootViewController(window)->presentedViewController() != nullptr; }
 
     platform::ScopedMemoryPreferences prefs;
     platform::RecordingAnalyticsClient analytics;
+    platform::VirtualTime time;
+    Window window { *DeviceProfile::named("phone-notch") };
+    TestDriver driver { window };
     Recorder recorder;
-    std::vector<SectionItem> sections;
-    int rebuilds = 0;
-    int dismissals = 0;
 };
 
 TEST_F(DailyGoalDialogFlowTest, ListHoldsTheStepperThenTheButtons)
 {
-    auto dialog = open("10", 10, 10);
+    DailyGoalIncreaseDialog& dialog = open("10", 10, 10);
+    EXPECT_FALSE(dialog.hasHapticFeedback);
+    const auto& sections = dialog.sections();
     ASSERT_EQ(sections.size(), 2u);
     EXPECT_EQ(sections[0].id, "main");
     EXPECT_EQ(sections[1].id, "buttons");
-    EXPECT_EQ(stepper().id, "stepper");
-    EXPECT_EQ(stepper().value, 5);
-    EXPECT_EQ(stepper().minValue, 1);
-    EXPECT_EQ(stepper().maxValue, 999);
+    EXPECT_EQ(stepper(dialog).id, "stepper");
+    EXPECT_EQ(stepper(dialog).value, 5);
+    EXPECT_EQ(stepper(dialog).minValue, 1);
+    EXPECT_EQ(stepper(dialog).maxValue, 999);
     ASSERT_EQ(sections[1].items.size(), 2u);
     EXPECT_EQ(sections[1].items[0]->id, "space");
     auto& buttons = dynamic_cast<const TwinActionButtonsAdapterDelegate::Item&>(*sections[1].items[1]);
@@ -86,46 +100,64 @@ TEST_F(DailyGoalDialogFlowTest, ListHoldsTheStepperThenTheButtons)
     EXPECT_EQ(buttons.leftButtonAppearance, ActionFab::Appearance::ClearAccent);
     EXPECT_EQ(buttons.rightButtonAppearance, ActionFab::Appearance::Accent);
     EXPECT_TRUE(buttons.rightButtonEnabled);
-    EXPECT_EQ(dialog->delegates().size(), 3u);
+    // The stepper row is on screen with its number.
+    EXPECT_NE(driver.findText("5"), nullptr);
 }
 
 TEST_F(DailyGoalDialogFlowTest, StepperStaysWithinItsBounds)
 {
-    auto dialog = open("1", 1, 1);
-    EXPECT_EQ(stepper().value, 1);
-    int before = rebuilds;
-    dialog->onMinusClicked(stepper());
-    EXPECT_EQ(dialog->increaseBy, 1);
-    EXPECT_EQ(rebuilds, before);
-    dialog->onPlusClicked(stepper());
-    EXPECT_EQ(stepper().value, 2);
+    DailyGoalIncreaseDialog& dialog = open("1", 1, 1);
+    EXPECT_EQ(stepper(dialog).value, 1);
+    ListItemPtr before = dialog.sections()[0].items[0];
+    dialog.onMinusClicked(stepper(dialog));
+    EXPECT_EQ(dialog.increaseBy, 1);
+    EXPECT_EQ(dialog.sections()[0].items[0], before); // no rebuild
+    View* plus = driver.find("stepper_plus");
+    ASSERT_NE(plus, nullptr);
+    driver.tap(*plus);
+    EXPECT_EQ(stepper(dialog).value, 2);
 
-    dialog->increaseBy = 999;
-    before = rebuilds;
-    dialog->onPlusClicked(stepper());
-    EXPECT_EQ(dialog->increaseBy, 999);
-    EXPECT_EQ(rebuilds, before);
+    dialog.increaseBy = 999;
+    dialog.reloadItems();
+    before = dialog.sections()[0].items[0];
+    dialog.onPlusClicked(stepper(dialog));
+    EXPECT_EQ(dialog.increaseBy, 999);
+    EXPECT_EQ(dialog.sections()[0].items[0], before);
 }
 
-TEST_F(DailyGoalDialogFlowTest, ContinueRaisesAndLogsWhileCancelChangesNothing)
+TEST_F(DailyGoalDialogFlowTest, CancelChangesNothing)
 {
-    auto dialog = open("20", 20, 26);
-    auto& buttons = dynamic_cast<const TwinActionButtonsAdapterDelegate::Item&>(*sections[1].items[1]);
-    dialog->onLeftButtonClick(buttons);
+    open("20", 20, 26);
+    View* cancel = driver.find("twin_left_button");
+    ASSERT_NE(cancel, nullptr);
+    driver.tap(*cancel);
+    driver.advance(1);
     EXPECT_TRUE(recorder.raises.empty());
     EXPECT_TRUE(analytics.events().empty());
-    EXPECT_EQ(dismissals, 1);
+    EXPECT_FALSE(isShown());
+}
 
-    dialog->onRightButtonClick(buttons);
+TEST_F(DailyGoalDialogFlowTest, ContinueRaisesTheGoalAndLogs)
+{
+    open("20", 20, 26);
+    View* go = driver.find("twin_right_button");
+    ASSERT_NE(go, nullptr);
+    driver.tap(*go);
+    driver.advance(1);
     EXPECT_EQ(recorder.raises, std::vector<int64_t> { 16 });
     ASSERT_EQ(analytics.events().size(), 1u);
     EXPECT_EQ(analytics.events()[0].name, "daily_goal_reached_dialog_increase");
-    EXPECT_EQ(dismissals, 2);
+    EXPECT_FALSE(isShown());
+}
 
-    dialog->delegate = nullptr;
-    dialog->continueTapped();
-    EXPECT_EQ(recorder.raises.size(), 1u);
-    EXPECT_EQ(dismissals, 2);
+TEST_F(DailyGoalDialogFlowTest, ContinueWithoutDelegateDoesNothing)
+{
+    DailyGoalIncreaseDialog& dialog = open("20", 20, 26);
+    dialog.delegate = nullptr;
+    dialog.continueTapped();
+    driver.advance(1);
+    EXPECT_TRUE(recorder.raises.empty());
+    EXPECT_TRUE(isShown());
 }
 
 } // namespace
