@@ -192,7 +192,7 @@ void BaseBottomDialogDelegate::dismissWithAction(std::function<void()> action, b
     if (delayed)
         platform::RunLoop::main().postAfter(platform::seconds(kDismissDelay), std::move(run));
     else
-        run();
+        platform::RunLoop::main().post(std::move(run));
 }
 
 // Dialog -----------------------------------------------------------------------------------------------

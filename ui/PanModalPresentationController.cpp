@@ -301,8 +301,10 @@ void PanModalPresentationController::presentationTransitionWillBegin()
 
 void PanModalPresentationController::presentationTransitionDidEnd(bool completed)
 {
-    if (!completed && m_background)
+    if (!completed && m_background) {
         m_background->removeFromSuperview();
+        m_background = nullptr;
+    }
 }
 
 void PanModalPresentationController::dismissalTransitionWillBegin()
@@ -468,11 +470,15 @@ void PanModalPresentationAnimator::animateTransition(TransitionContext& context)
         sheetSpringAnimation(p, [view, target] {
             Rect r = view->frame();
             view->setFrame({ r.x(), target, r.width(), r.height() });
-        }, [&context](bool finished) { context.completeTransition(finished); });
+        }, [&context](bool) {
+            // A snap that takes over the card (new rows, the keyboard) interrupts this spring; the
+            // sheet is presented all the same.
+            context.completeTransition(true);
+        });
         return;
     }
     sheetSpringAnimation(p, [view, height] {
         Rect r = view->frame();
         view->setFrame({ r.x(), height, r.width(), r.height() });
-    }, [&context](bool finished) { context.completeTransition(finished); });
+    }, [&context](bool) { context.completeTransition(true); });
 }
