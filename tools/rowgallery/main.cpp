@@ -4,12 +4,14 @@
 //   rowgallery [--device NAME] [--dark] [--page N] [--screenshot FILE [--scale N]]
 //
 // Pages: 0 text and button rows, 1 option, layout, toggle and value rows, 2 text entry, chips,
-// main action buttons, segmented controls, selectable buttons and progress views.
+// main action buttons, segmented controls, selectable buttons and progress views, 3 the goal-raising
+// dialog, 4 the rate page under a coach mark.
 
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/AttributedText.h"
 #include "platform/kit/TableView.h"
+#include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
 #include "platform/kit/WindowHost.h"
 #include "ui/ActionFab.h"
@@ -17,12 +19,16 @@
 #include "ui/ButtonRows.h"
 #include "ui/ChipsRow.h"
 #include "ui/ColorScheme.h"
+#include "ui/DailyGoalIncreaseDialog.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffAdapterListener.h"
 #include "ui/Fonts.h"
 #include "ui/LayoutRows.h"
 #include "ui/OptionRows.h"
+#include "ui/PanModalPresentable.h"
 #include "ui/ProgressViews.h"
+#include "ui/RateAppController.h"
+#include "ui/ShowcaseView.h"
 #include "ui/SegmentedControls.h"
 #include "ui/SelectableButtons.h"
 #include "ui/TextEntryRows.h"
@@ -258,9 +264,51 @@ private:
     ActionFab* m_fab = nullptr;
 };
 
+class GoalDelegate : public DailyGoalDelegate {
+public:
+    void increaseDailyGoal(const DailyProgressInfo&, int64_t by) override { std::fprintf(stderr, "raise goal by %lld\n", (long long)by); }
+};
+
+class RateListener : public RateAppListener {
+public:
+    void rateClicked() override { std::fprintf(stderr, "rate\n"); }
+    void laterClicked() override { std::fprintf(stderr, "later\n"); }
+    void dontLikeClicked() override { std::fprintf(stderr, "don't like\n"); }
+};
+
+void showPage(Window& window, int pageNumber, GalleryListener& listener)
+{
+    static GoalDelegate goalDelegate;
+    static auto rateListener = std::make_shared<RateListener>();
+    if (pageNumber <= 2) {
+        auto* view = window.addSubview(std::make_unique<RowGalleryView>(pageNumber, listener));
+        view->setFrame(window.bounds());
+        view->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        return;
+    }
+    if (pageNumber == 3) {
+        auto root = std::make_unique<ViewController>();
+        ViewController* rootRaw = root.get();
+        setRootViewController(window, std::move(root));
+        rootRaw->view().setBackgroundColor(ColorScheme::mainBackground());
+        auto dialog = DailyGoalIncreaseDialog::create(&goalDelegate,
+            DailyProgressInfo(DailyGoal("2026-12-13", 10, 10), 10, std::nullopt));
+        presentPanModal(*rootRaw, std::move(dialog));
+        return;
+    }
+    auto page = std::make_unique<RateAppController>();
+    page->listener = rateListener;
+    RateAppController* raw = page.get();
+    setRootViewController(window, std::move(page));
+    window.layoutIfNeeded();
+    auto mark = ShowcaseView::create(window, "Rate the app", "Tell us what you think: it takes a second.");
+    mark->setupForView(*raw->btnRate, { 0, 0 }, 6);
+    ShowcaseView::show(std::move(mark));
+}
+
 void usage()
 {
-    std::fprintf(stderr, "usage: rowgallery [--device NAME] [--dark] [--page 0|1|2] [--screenshot FILE [--scale N]]\n");
+    std::fprintf(stderr, "usage: rowgallery [--device NAME] [--dark] [--page 0-4] [--screenshot FILE [--scale N]]\n");
 }
 
 } // namespace
@@ -294,8 +342,8 @@ int main(int argc, char** argv)
     }
     std::string error;
     auto profile = DeviceProfile::fromArguments(argc, argv, &error);
-    if (!profile || pageNumber < 0 || pageNumber > 2) {
-        std::fprintf(stderr, "%s\n", profile ? "pages are 0, 1 and 2" : error.c_str());
+    if (!profile || pageNumber < 0 || pageNumber > 4) {
+        std::fprintf(stderr, "%s\n", profile ? "pages are 0 to 4" : error.c_str());
         return 2;
     }
 
@@ -308,9 +356,7 @@ int main(int argc, char** argv)
         Window window(*profile);
         window.setSystemStyle(dark ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light);
         window.makeKey();
-        auto* view = window.addSubview(std::make_unique<RowGalleryView>(pageNumber, listener));
-        view->setFrame(window.bounds());
-        view->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        showPage(window, pageNumber, listener);
         window.layoutIfNeeded();
         time.advanceSeconds(2);
         if (!window.snapshotToPng(screenshot, scale)) {
@@ -324,9 +370,7 @@ int main(int argc, char** argv)
     Window window(*profile);
     window.setSystemStyle(dark ? UserInterfaceStyle::Dark : WindowHost::desktopStyle());
     window.makeKey();
-    auto* view = window.addSubview(std::make_unique<RowGalleryView>(pageNumber, listener));
-    view->setFrame(window.bounds());
-    view->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    showPage(window, pageNumber, listener);
     WindowHost host(window, "Lexafy Row Gallery");
     host.show();
     return host.exec();
