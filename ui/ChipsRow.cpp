@@ -193,14 +193,15 @@ double ChipsAdapterCell::flow(double width, bool place) const
         if (v->superview() != m_container)
             continue;
         Size content = v->sizeThatFits({});
-        double w = std::min(content.width + 2 * kChipPaddingH, std::max(0.0, right - x - 2 * kMargin));
+        double natural = content.width + 2 * kChipPaddingH;
         double h = content.height + 2 * kChipPaddingV;
-        if (x + 2 * kMargin + w > right && x > kPadding) {
+        // A chip that does not fit starts a new line; one wider than a whole line is cut to it.
+        if (x + 2 * kMargin + natural > right && x > kPadding) {
             x = kPadding;
             y += lineHeight;
             lineHeight = 0;
-            w = std::min(content.width + 2 * kChipPaddingH, std::max(0.0, right - x - 2 * kMargin));
         }
+        double w = std::min(natural, std::max(0.0, right - x - 2 * kMargin));
         if (place)
             v->setFrame({ x + kMargin, y + kMargin, w, h });
         x += w + 2 * kMargin;

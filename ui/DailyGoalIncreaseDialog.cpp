@@ -61,6 +61,8 @@ std::vector<DiffAdapterDelegatePtr> DailyGoalIncreaseDialog::delegates()
         std::make_shared<TitleAdapterDelegate>(),
         std::make_shared<NumberStepperAdapterDelegate>(true, this),
         std::make_shared<TwinActionButtonsAdapterDelegate>(this),
+        // The spacer before the buttons (in a sheet).
+        std::make_shared<SpaceAdapterDelegate>(true),
     };
 }
 
@@ -76,6 +78,7 @@ std::optional<std::string> DailyGoalIncreaseDialog::dailyGoalSetting()
 
 void DailyGoalIncreaseDialog::viewDidLoad()
 {
+    BaseBottomDialog::viewDidLoad();
     std::optional<int64_t> adjusted;
     int64_t learned = 0;
     if (dailyProgress) {
@@ -101,8 +104,9 @@ void DailyGoalIncreaseDialog::reloadItems()
                 ActionFab::Appearance::ClearAccent, ActionFab::Appearance::Accent, true),
         },
         "buttons");
-    if (setSections)
-        setSections(std::move(sections));
+    m_sections = sections;
+    if (isViewLoaded())
+        dialogDelegate().setSections(std::move(sections), false);
 }
 
 void DailyGoalIncreaseDialog::onMinusClicked(const NumberStepperAdapterDelegate::Item&)
@@ -123,8 +127,7 @@ void DailyGoalIncreaseDialog::onPlusClicked(const NumberStepperAdapterDelegate::
 
 void DailyGoalIncreaseDialog::onLeftButtonClick(const TwinActionButtonsAdapterDelegate::Item&)
 {
-    if (dismiss)
-        dismiss();
+    close();
 }
 
 void DailyGoalIncreaseDialog::onRightButtonClick(const TwinActionButtonsAdapterDelegate::Item&)
@@ -138,6 +141,10 @@ void DailyGoalIncreaseDialog::continueTapped()
         return;
     Analytics::logEvent("daily_goal_reached_dialog_increase");
     delegate->increaseDailyGoal(*dailyProgress, increaseBy);
-    if (dismiss)
-        dismiss();
+    close();
+}
+
+void DailyGoalIncreaseDialog::close()
+{
+    dismiss(true);
 }

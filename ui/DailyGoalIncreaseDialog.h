@@ -2,6 +2,7 @@
 
 #include "learning/ScreenStates.h"
 #include "ui/ActionFabRows.h"
+#include "ui/BaseBottomDialog.h"
 #include "ui/ListItem.h"
 #include "ui/ValueRows.h"
 
@@ -21,12 +22,12 @@ public:
 };
 
 // The bottom dialog in which the learner picks by how many words today's goal grows: a stepper,
-// a cancel button and a continue button. Its list shows a title row, the stepper and the two
-// buttons; the dialog's host (the bottom-dialog base) takes the sections through `setSections`
-// and closes it through `dismiss`.
+// a cancel button and a continue button, shown with presentPanModal.
 //
 // Owned by its presentation; the delegate (the learning screen) is not owned. Main thread.
-class DailyGoalIncreaseDialog : public NumberStepperAdapterDelegateListener, public TwinActionButtonsAdapterDelegateListener {
+class DailyGoalIncreaseDialog : public BaseBottomDialog,
+                                public NumberStepperAdapterDelegateListener,
+                                public TwinActionButtonsAdapterDelegateListener {
 public:
     static constexpr int64_t maxIncreaseBy = 999;
 
@@ -43,11 +44,14 @@ public:
     static std::unique_ptr<DailyGoalIncreaseDialog> create(DailyGoalDelegate* delegate, std::optional<DailyProgressInfo> dailyProgress);
 
     // The row kinds of the dialog's list, in order: title, stepper (in a sheet, this dialog
-    // listening), the two buttons (this dialog listening).
-    std::vector<DiffAdapterDelegatePtr> delegates();
+    // listening), the two buttons (this dialog listening), the spacer.
+    std::vector<DiffAdapterDelegatePtr> delegates() override;
     // Reads the goal setting and today's numbers, then builds the list.
-    void viewDidLoad();
+    void viewDidLoad() override;
+    // Builds the two sections from the current numbers and hands them to the list.
     void reloadItems();
+    // The sections built last.
+    const std::vector<SectionItem>& sections() const { return m_sections; }
     void continueTapped();
 
     void onMinusClicked(const NumberStepperAdapterDelegate::Item& item) override;
@@ -55,11 +59,6 @@ public:
     void onLeftButtonClick(const TwinActionButtonsAdapterDelegate::Item& item) override;
     void onRightButtonClick(const TwinActionButtonsAdapterDelegate::Item& item) override;
 
-    // Set by the host dialog.
-    std::function<void(std::vector<SectionItem> sections)> setSections;
-    std::function<void()> dismiss;
-
-    bool hasHapticFeedback = false;
     DailyGoalDelegate* delegate = nullptr;
     std::optional<DailyProgressInfo> dailyProgress;
     int64_t minIncreaseBy = 1;
@@ -67,6 +66,8 @@ public:
 
 private:
     DailyGoalIncreaseDialog() = default;
+    void close();
     // The "daily_goal" setting as stored (text or number).
     static std::optional<std::string> dailyGoalSetting();
+    std::vector<SectionItem> m_sections;
 };

@@ -23,3 +23,6 @@ target_sources(lexafy_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DailyGoalIncreaseDialog.cpp
 )
 target_link_libraries(lexafy_ui PUBLIC lexafy_learning)
+target_sources(lexafy_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/RateAppController.cpp
+)

@@ -271,7 +271,8 @@ void TextHtmlAdapterDelegate::bindItem(TextHtmlAdapterDelegateCell& cell, const 
     cell.textView->setFont(item.font);
     if (item.textColor)
         cell.textView->setTextColor(*item.textColor);
-    cell.textView->setAttributedText(shown);
+    cell.shownText = shown;
+    cell.textView->setAttributedText(std::move(shown));
     cell.setNeedsLayout();
 }
 

@@ -96,6 +96,8 @@ public:
     TextHtmlAdapterDelegateCell();
     const char* className() const override { return "TextHtmlAdapterDelegateCell"; }
     platform::kit::TextView* textView = nullptr;
+    // The text as shown: the item's text with the row's font, colours and openable links.
+    platform::kit::AttributedText shownText;
     double paddingLeft = 0;
     double paddingRight = 0;
     void layoutSubviews() override;
