@@ -1,0 +1,280 @@
+#include "platform/base/RunLoop.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/Window.h"
+#include "ui/CustomNavigationController.h"
+#include "ui/KeyboardScrollHelper.h"
+#include "ui/MvpTableController.h"
+#include "ui/ProgressHud.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::kit;
+
+namespace {
+
+class ListView {
+public:
+    virtual ~ListView() = default;
+    virtual void showTitle(const std::string& title) = 0;
+};
+
+// Counts attaches and detaches and keeps one subscription in its bag while attached.
+class ListPresenter : public Presenter<ListView> {
+public:
+    int attaches = 0, detaches = 0;
+    std::shared_ptr<bool> subscriptionAlive;
+    void attach(ListView& v) override
+    {
+        Presenter::attach(v);
+        ++attaches;
+        subscriptionAlive = std::make_shared<bool>(true);
+        auto flag = subscriptionAlive;
+        disposedIfPresent(rx::Disposable::create([flag] { *flag = false; }), disposeBag());
+        v.showTitle("attached");
+    }
+    void detach() override
+    {
+        ++detaches;
+        Presenter::detach();
+    }
+};
+
+class ListScreen : public MvpTableController<ListView, ListPresenter>, public ListView {
+public:
+    explicit ListScreen(ListPresenter& p) : presenter(p) { }
+    void viewDidLoad() override
+    {
+        MvpTableController::viewDidLoad();
+        attachPresenter(presenter);
+    }
+    void showTitle(const std::string& t) override { shownTitle = t; }
+    std::vector<DiffAdapterDelegatePtr> delegates() override
+    {
+        ++delegateRequests;
+        return {};
+    }
+    ListPresenter& presenter;
+    std::string shownTitle;
+    int delegateRequests = 0;
+};
+
+class ScreenBaseTest : public ::testing::Test {
+protected:
+    ScreenBaseTest() { Application::ensure(); }
+    ViewController& root()
+    {
+        if (!rootViewController(window))
+            setRootViewController(window, std::make_unique<ViewController>());
+        return *rootViewController(window);
+    }
+    platform::VirtualTime time;
+    Window window { *DeviceProfile::named("phone") };
+    TestDriver driver { window };
+    ListPresenter presenter; // outlives the screens in these tests
+};
+
+} // namespace
+
+TEST(PresenterTest, TheBagExistsOnlyWhileAViewIsAttached)
+{
+    struct Fake : ListView {
+        void showTitle(const std::string&) override { }
+    } view;
+    ListPresenter presenter;
+    bool early = true;
+    disposedIfPresent(rx::Disposable::create([&] { early = false; }), presenter.disposeBag());
+    EXPECT_EQ(presenter.disposeBag(), nullptr);
+
+    presenter.attach(view);
+    ASSERT_NE(presenter.disposeBag(), nullptr);
+    auto first = presenter.subscriptionAlive;
+    presenter.attach(view); // again: the old bag goes
+    EXPECT_FALSE(*first);
+    EXPECT_TRUE(*presenter.subscriptionAlive);
+
+    presenter.detach();
+    EXPECT_EQ(presenter.view(), nullptr);
+    EXPECT_EQ(presenter.disposeBag(), nullptr);
+    EXPECT_FALSE(*presenter.subscriptionAlive);
+    EXPECT_TRUE(early) << "a subscription made with no view attached belongs to no bag";
+    presenter.detach(); // harmless
+
+    auto destroyed = std::make_unique<ListPresenter>();
+    destroyed->attach(view);
+    auto alive = destroyed->subscriptionAlive;
+    destroyed.reset();
+    EXPECT_FALSE(*alive);
+}
+
+TEST_F(ScreenBaseTest, PushedScreenAttachesOnLoadAndDetachesWhenPopped)
+{
+    auto nav = std::make_unique<CustomNavigationController>(std::make_unique<ViewController>());
+    auto* navigation = nav.get();
+    setRootViewController(window, std::move(nav));
+    auto screen = std::make_unique<ListScreen>(presenter);
+    EXPECT_EQ(screen->adapter().dataSource(), nullptr) << "the adapter exists before the view, unattached";
+    EXPECT_EQ(screen->delegateRequests, 1);
+    auto* s = screen.get();
+    navigation->pushViewController(std::move(screen), true);
+    driver.advance(1);
+    EXPECT_EQ(presenter.attaches, 1);
+    EXPECT_EQ(s->shownTitle, "attached");
+    EXPECT_EQ(s->attachedPresenter(), &presenter);
+    EXPECT_EQ(s->adapter().tableView(), &s->tableView());
+    EXPECT_EQ(s->delegateRequests, 1);
+    EXPECT_FALSE(s->isPresentedInPageSheet());
+
+    navigation->popViewController(true);
+    driver.advance(1);
+    EXPECT_EQ(presenter.detaches, 1);
+    EXPECT_FALSE(*presenter.subscriptionAlive);
+}
+
+TEST_F(ScreenBaseTest, PageSheetDetachesWhenDismissedButNotWhenCovered)
+{
+    auto nav = std::make_unique<CustomNavigationController>(std::make_unique<ListScreen>(presenter));
+    nav->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+    auto* navigation = nav.get();
+    root().present(std::move(nav), true);
+    driver.advance(1);
+    auto* screen = dynamic_cast<ListScreen*>(navigation->topViewController());
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->isPresentedInPageSheet());
+    EXPECT_EQ(presenter.attaches, 1);
+
+    auto cover = std::make_unique<ViewController>();
+    cover->modalPresentationStyle = ModalPresentationStyle::FullScreen;
+    navigation->present(std::move(cover), true);
+    driver.advance(1);
+    navigation->dismiss(true); // the cover goes
+    driver.advance(1);
+    EXPECT_EQ(presenter.detaches, 0);
+
+    navigation->dismiss(true);
+    driver.advance(1);
+    EXPECT_EQ(presenter.detaches, 1);
+}
+
+TEST_F(ScreenBaseTest, FullScreenModalDetachesWhenDismissed)
+{
+    auto screen = std::make_unique<ListScreen>(presenter);
+    screen->modalPresentationStyle = ModalPresentationStyle::FullScreen;
+    root().present(std::move(screen), true);
+    driver.advance(1);
+    EXPECT_EQ(presenter.attaches, 1);
+    root().dismiss(true);
+    driver.advance(1);
+    EXPECT_EQ(presenter.detaches, 1);
+    EXPECT_FALSE(*presenter.subscriptionAlive);
+}
+
+TEST_F(ScreenBaseTest, ProgrammaticScrollsDoNothingWhileDisabled)
+{
+    TableViewWithoutProgrammaticalScrolling table;
+    table.setFrame({ 0, 0, 300, 100 });
+    table.setContentSize({ 300, 1000 });
+    table.setContentOffset({ 0, 200 }, false);
+    table.scrollRectToVisible({ 0, 800, 10, 10 }, false);
+    EXPECT_EQ(table.contentOffset().y, 0);
+    table.programmaticalScrollDisabled = false;
+    table.setContentOffset({ 0, 200 }, false);
+    EXPECT_EQ(table.contentOffset().y, 200);
+}
+
+class StatusDialogTest : public ScreenBaseTest {
+protected:
+    StatusDialogTest() { window.makeKey(); }
+    ~StatusDialogTest() override { ProgressHud::shared().hide(false); }
+};
+
+TEST_F(StatusDialogTest, QuickWorkShowsNothingAndGivesTouchesBack)
+{
+    StatusDialogController status;
+    status.showProgress();
+    EXPECT_FALSE(window.isUserInteractionEnabled());
+    EXPECT_TRUE(status.waitingToShowProgress());
+    driver.advance(0.1);
+    status.hideProgress();
+    EXPECT_TRUE(window.isUserInteractionEnabled());
+    driver.advance(0.5);
+    EXPECT_FALSE(ProgressHud::shared().isVisible());
+    EXPECT_TRUE(window.isUserInteractionEnabled());
+}
+
+TEST_F(StatusDialogTest, LongWorkShowsTheOverlayAfterTheGracePeriod)
+{
+    StatusDialogController status;
+    View& progress = status.showProgress();
+    EXPECT_EQ(progress.frame().size, (Size { 120, 120 }));
+    driver.advance(0.29);
+    EXPECT_FALSE(ProgressHud::shared().isVisible());
+    EXPECT_FALSE(window.isUserInteractionEnabled());
+    driver.advance(0.02);
+    EXPECT_TRUE(ProgressHud::shared().isVisible());
+    EXPECT_EQ(ProgressHud::shared().contentView(), &progress);
+    EXPECT_TRUE(window.isUserInteractionEnabled());
+    EXPECT_FALSE(status.waitingToShowProgress());
+}
+
+TEST_F(StatusDialogTest, SecondShowWithinTheGracePeriodShowsOnlyTheFirst)
+{
+    StatusDialogController status;
+    View& first = status.showProgress();
+    driver.advance(0.1);
+    status.showProgress();
+    driver.advance(0.25);
+    EXPECT_EQ(ProgressHud::shared().contentView(), &first);
+    driver.advance(0.2);
+    EXPECT_EQ(ProgressHud::shared().contentView(), &first);
+}
+
+TEST_F(StatusDialogTest, ScreenClosedBeforeTheOverlayGivesTouchesBack)
+{
+    auto status = std::make_unique<StatusDialogController>();
+    status->showProgress();
+    EXPECT_FALSE(window.isUserInteractionEnabled());
+    status.reset();
+    EXPECT_TRUE(window.isUserInteractionEnabled());
+    driver.advance(1);
+    EXPECT_FALSE(ProgressHud::shared().isVisible());
+}
+
+TEST_F(ScreenBaseTest, KeyboardHelperScrollsTheFocusedRowOnce)
+{
+    TableViewWithoutProgrammaticalScrolling* table = window.addSubview(std::make_unique<TableViewWithoutProgrammaticalScrolling>());
+    table->setFrame({ 0, 0, 375, 600 });
+    table->rowHeight = 60;
+    struct Row : ListItem {
+        using ListItem::ListItem;
+    };
+    struct Cell : CustomizedTableViewCell { };
+    struct Rows : TypedAdapterDelegate<Row, Cell> {
+        std::string identifier() const override { return "Rows"; }
+        void bindItem(Cell&, const Row&, bool) override { }
+    };
+    DiffAdapter adapter({ std::make_shared<Rows>() });
+    adapter.attach(*table, nullptr);
+    std::vector<ListItemPtr> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back(makeItem<Row>("r" + std::to_string(i)));
+    adapter.dataSource()->update({ SectionItem(rows, "s") }, false);
+    window.layoutIfNeeded();
+
+    KeyboardScrollHelper helper;
+    helper.attach(*table, adapter, window);
+    helper.lastFocusedTextItemId = "r30";
+    window.showKeyboard();
+    EXPECT_EQ(table->contentInset().bottom, window.keyboardFrame().height());
+    driver.advance(1);
+    double offset = table->contentOffset().y;
+    EXPECT_GT(offset, 1000);
+    helper.lastFocusedTextItemId = "r2";
+    helper.keyboardWillShow(window.keyboardFrame()); // moving to another field: no second scroll
+    driver.advance(1);
+    EXPECT_EQ(table->contentOffset().y, offset);
+    window.hideKeyboard();
+    EXPECT_EQ(table->contentInset().bottom, 0);
+    EXPECT_FALSE(helper.keyboardVisible());
+}

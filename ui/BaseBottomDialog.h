@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/kit/TableView.h"
+#include "platform/kit/ViewController.h"
+#include "ui/DiffAdapter.h"
+#include "ui/PanModalPresentable.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class BaseBottomDialog;
+
+// A dialog's root view: tells its dialog before every layout pass.
+class DialogRootView final : public platform::kit::View {
+public:
+    std::function<void()> onLayout;
+    void layoutSubviews() override
+    {
+        if (onLayout)
+            onLayout();
+    }
+};
+
+// Builds and runs a dialog's list: the table, the handle at the top of the card, the adapter with
+// the handle's spacer row, the sheet height that follows the table's content and the keyboard,
+// and the delayed relayout and dismissal. Owned by its dialog, which outlives it. Main thread.
+class BaseBottomDialogDelegate {
+public:
+    static constexpr const char* kIndicatorSpaceId = "indicator_space";
+    static constexpr double kHandleWidth = 40;
+    static constexpr double kHandleHeight = 4;
+    static constexpr double kHandleTop = 16;
+    static constexpr double kRelayoutDelay = 0.3;
+    static constexpr double kDismissDelay = 0.2;
+
+    BaseBottomDialogDelegate(platform::kit::ViewController& dialog, PanModalPresentable& presentable,
+        std::unique_ptr<platform::kit::TableView> table);
+    virtual ~BaseBottomDialogDelegate();
+
+    platform::kit::TableView& tableView() const { return *m_table; }
+    platform::kit::View& indicatorView() const { return *m_indicator; }
+    DiffAdapter* adapter() const { return m_adapter.get(); }
+    double keyboardPadding() const { return m_keyboardPadding; }
+
+    virtual void setup(std::vector<DiffAdapterDelegatePtr> delegates, DiffAdapterListener* listener);
+    virtual void layout();
+    virtual void keyboardWillShow(platform::kit::Rect endFrame);
+    virtual void keyboardWillHide();
+    void observeKeyboard();
+    void stopObservingKeyboard();
+    virtual void setSections(std::vector<SectionItem> sections, bool skipRelayout = false);
+    virtual void dismissWithAction(std::function<void()> action, bool runAfterDismissal, bool delayed);
+
+private:
+    platform::kit::View& view() const { return m_dialog.view(); }
+    bool isDialogGoingAway() const;
+    void relayoutSheet();
+
+    platform::kit::ViewController& m_dialog;
+    PanModalPresentable& m_presentable;
+    std::unique_ptr<platform::kit::TableView> m_ownedTable; // until setup puts it in the view
+    platform::kit::TableView* m_table;
+    std::unique_ptr<platform::kit::View> m_ownedIndicator;
+    platform::kit::View* m_indicator;
+    std::unique_ptr<DiffAdapter> m_adapter;
+    double m_keyboardPadding = 0;
+    bool m_needUpdatePanModalOnNextLayout = false;
+    platform::kit::Window* m_keyboardWindow = nullptr;
+    int m_keyboardObserver = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The base of every list dialog in a bottom sheet: a table on a card with rounded top corners and
+// a handle, exactly as tall as its content, lifted above the keyboard. Shown with presentPanModal.
+// Main thread.
+class BaseBottomDialog : public platform::kit::ViewController, public PanModalPresentable {
+public:
+    BaseBottomDialog();
+    ~BaseBottomDialog() override;
+
+    bool allowDismiss = true;
+    bool hasHapticFeedback = true;
+    double dialogCornerRadius = 16;
+    platform::kit::Color dialogBackgroundColor;
+    bool dialogShowsDragIndicator = false;
+
+    BaseBottomDialogDelegate& dialogDelegate();
+
+    // The dialog's own row kinds.
+    virtual std::vector<DiffAdapterDelegatePtr> delegates() { return {}; }
+    virtual std::unique_ptr<platform::kit::TableView> createTableView();
+
+    platform::kit::ViewController& asViewController() override { return *this; }
+    platform::kit::ScrollView* sheetScrollView() const override;
+    PanModalHeight shortFormHeight() const override { return longFormHeight(); }
+    PanModalHeight longFormHeight() const override;
+    double cornerRadius() const override { return dialogCornerRadius; }
+    platform::kit::Color panModalBackgroundColor() const override { return dialogBackgroundColor; }
+    bool showDragIndicator() const override { return dialogShowsDragIndicator; }
+    bool hapticFeedbackEnabled() const override { return hasHapticFeedback; }
+    bool dismissibleByDrag() const override { return allowDismiss; }
+    bool dismissibleByTap() const override { return allowDismiss; }
+    bool anchorModalToLongForm() const override { return false; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewWillLayoutSubviews();
+
+private:
+    void loadView() override;
+    std::unique_ptr<BaseBottomDialogDelegate> m_dialogDelegate;
+};

@@ -1,0 +1,363 @@
+#include "ui/ButtonRows.h"
+
+#include "platform/kit/Button.h"
+#include "platform/kit/Label.h"
+#include "platform/kit/Window.h"
+#include "ui/ColorScheme.h"
+#include "ui/Fonts.h"
+
+#include <algorithm>
+
+using namespace platform::kit;
+
+namespace {
+
+constexpr double kIconSize = 24;
+
+double fitHeight(const Label& label, double width)
+{
+    return label.isHidden() ? 0 : label.sizeThatFits({ std::max(1.0, width), 0 }).height;
+}
+
+Image namedImage(const std::optional<std::string>& name)
+{
+    return name ? Image::named(*name, kIconSize) : Image();
+}
+
+} // namespace
+
+bool isTabletDevice()
+{
+    Window* key = Window::keyWindow();
+    return key && key->profile().idiom == DeviceIdiom::Pad;
+}
+
+// Button row -------------------------------------------------------------------------------------------
+
+ButtonAdapterDelegateCell::ButtonAdapterDelegateCell()
+{
+    selectionStyle = CellSelectionStyle::Default;
+    paddingTop = paddingBottom = isTabletDevice() ? 16 : 8;
+    selectedBackgroundColor = ColorScheme::mainForegroundPressed();
+    setBackgroundColor(ColorScheme::mainForeground());
+    iconView = contentView().addSubview(std::make_unique<ImageView>());
+    iconView->setTintColor(ColorScheme::mainAccent());
+    iconView->setContentMode(ContentMode::Center);
+    iconView->setFrame({ 16, 0, kIconSize, kIconSize });
+    buttonTitle = contentView().addSubview(std::make_unique<Label>());
+    buttonTitle->setNumberOfLines(0);
+    buttonTitle->setFont(Fonts::mediumText());
+    subtitleLabel = contentView().addSubview(std::make_unique<Label>());
+    subtitleLabel->setNumberOfLines(0);
+    subtitleLabel->setFont(Fonts::mediumSmallText());
+    noteLabel = contentView().addSubview(std::make_unique<Label>());
+    noteLabel->setFont(Fonts::mediumSmallText());
+    noteLabel->setTextColor(ColorScheme::textLight());
+}
+
+double ButtonAdapterDelegateCell::textWidth(double cellWidth) const
+{
+    double noteWidth = noteLabel->isHidden() ? 0 : noteLabel->sizeThatFits({}).width + 8;
+    return cellWidth - titleMarginLeft - 16 - noteWidth;
+}
+
+void ButtonAdapterDelegateCell::layoutSubviews()
+{
+    CustomizedTableViewCell::layoutSubviews();
+    Rect b = contentView().bounds();
+    double width = textWidth(b.width());
+    double titleHeight = fitHeight(*buttonTitle, width);
+    double subtitleHeight = fitHeight(*subtitleLabel, width);
+    buttonTitle->setFrame({ titleMarginLeft, paddingTop, width, titleHeight });
+    subtitleLabel->setFrame({ titleMarginLeft, paddingTop + titleHeight, width, subtitleHeight });
+    iconView->setFrame({ 16, b.midY() - kIconSize / 2, kIconSize, kIconSize });
+    if (!noteLabel->isHidden()) {
+        Size note = noteLabel->sizeThatFits({});
+        noteLabel->setFrame({ b.width() - 16 - note.width, b.midY() - note.height / 2, note.width, note.height });
+    }
+}
+
+Size ButtonAdapterDelegateCell::sizeThatFits(Size size) const
+{
+    double width = textWidth(size.width);
+    double height = paddingTop + fitHeight(*buttonTitle, width) + fitHeight(*subtitleLabel, width) + paddingBottom;
+    return { size.width, std::max(height, 44.0) };
+}
+
+ButtonAdapterDelegate::Item::Item(std::string id, std::string title, std::optional<std::string> subtitle,
+    std::optional<Color> subtitleColor, std::optional<std::string> note, bool disclosureIndicator,
+    std::optional<std::string> imageName, bool enabled, bool boldTitle, bool destructive,
+    std::optional<std::string> accessibilityIdentifier)
+    : ListItem(std::move(id))
+    , title(std::move(title))
+    , subtitle(std::move(subtitle))
+    , subtitleColor(subtitleColor)
+    , note(std::move(note))
+    , disclosureIndicator(disclosureIndicator)
+    , imageName(std::move(imageName))
+    , enabled(enabled)
+    , boldTitle(boldTitle)
+    , destructive(destructive)
+    , accessibilityIdentifier(std::move(accessibilityIdentifier))
+{
+}
+
+bool ButtonAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
+{
+    auto* o = sameItemClass<Item>(other);
+    return o && id == o->id && title == o->title && subtitle == o->subtitle && subtitleColor == o->subtitleColor
+        && note == o->note && disclosureIndicator == o->disclosureIndicator && imageName == o->imageName
+        && enabled == o->enabled && boldTitle == o->boldTitle && destructive == o->destructive
+        && accessibilityIdentifier == o->accessibilityIdentifier;
+}
+
+void ButtonAdapterDelegate::bindItem(ButtonAdapterDelegateCell& cell, const Item& item, bool)
+{
+    cell.buttonTitle->setText(item.title);
+    if (item.imageName) {
+        cell.iconView->setImage(namedImage(item.imageName));
+        cell.iconView->setHidden(false);
+        cell.titleMarginLeft = cell.iconView->frame().width() + 16 + 8;
+    } else {
+        cell.iconView->setImage({});
+        cell.iconView->setHidden(true);
+        cell.titleMarginLeft = 16;
+    }
+    cell.selectionStyle = item.enabled ? CellSelectionStyle::Default : CellSelectionStyle::None;
+    cell.setUserInteractionEnabled(item.enabled);
+    double alpha = item.enabled ? 1.0 : 0.5;
+    cell.buttonTitle->setAlpha(alpha);
+    if (item.subtitle) {
+        cell.subtitleLabel->setHidden(false);
+        cell.subtitleLabel->setAlpha(alpha);
+        cell.subtitleLabel->setText(*item.subtitle);
+        cell.subtitleLabel->setTextColor(item.subtitleColor.value_or(ColorScheme::textLight()));
+    } else {
+        cell.subtitleLabel->setHidden(true);
+    }
+    if (item.note) {
+        cell.noteLabel->setHidden(false);
+        cell.noteLabel->setText(*item.note);
+    } else {
+        cell.noteLabel->setHidden(true);
+    }
+    bool tablet = isTabletDevice();
+    double padding = item.subtitle ? (tablet ? 24 : 12) : (tablet ? 16 : 8);
+    cell.paddingTop = cell.paddingBottom = padding;
+    if (dialogMode) {
+        cell.selectedBackgroundColor = dialogPressedColor();
+        cell.setBackgroundColor(dialogForegroundColor());
+    }
+    cell.setAccessory(item.disclosureIndicator ? CellAccessory::DisclosureIndicator : CellAccessory::None);
+    cell.buttonTitle->setFont(item.boldTitle ? Fonts::heavyText() : Fonts::mediumText());
+    cell.buttonTitle->setTextColor(item.destructive ? ColorScheme::mainRed() : ColorScheme::textNormal());
+    cell.setAccessibilityIdentifier(item.accessibilityIdentifier.value_or(""));
+    cell.setNeedsLayout();
+}
+
+// Secondary button row ----------------------------------------------------------------------------------
+
+SecondaryButtonAdapterDelegateCell::SecondaryButtonAdapterDelegateCell()
+{
+    selectionStyle = CellSelectionStyle::Default;
+    buttonView = contentView().addSubview(std::make_unique<Button>());
+    buttonView->setTintColor(ColorScheme::mainAccent());
+    buttonView->setFont(Fonts::smallBold());
+    // The cell owns the button, so the handler may hold the cell.
+    buttonView->onTap([this] { onButtonClicked(); });
+    rightLabel = contentView().addSubview(std::make_unique<Label>());
+    rightLabel->setTextColor(ColorScheme::textLight());
+    rightLabel->setFont(Fonts::mediumSmallText());
+    rightLabel->setHidden(true);
+}
+
+void SecondaryButtonAdapterDelegateCell::onButtonClicked()
+{
+    if (clickCallback) {
+        auto call = clickCallback;
+        call();
+    }
+}
+
+void SecondaryButtonAdapterDelegateCell::layoutSubviews()
+{
+    CustomizedTableViewCell::layoutSubviews();
+    Rect b = contentView().bounds();
+    Size button = buttonView->sizeThatFits({});
+    buttonView->setFrame({ 16, b.midY() - button.height / 2, std::min(button.width, b.width() / 2), button.height });
+    Size right = rightLabel->sizeThatFits({});
+    rightLabel->setFrame({ b.width() - 16 - right.width, b.midY() - right.height / 2, right.width, right.height });
+}
+
+Size SecondaryButtonAdapterDelegateCell::sizeThatFits(Size size) const
+{
+    return { size.width, std::max(44.0, buttonView->sizeThatFits({}).height + 16) };
+}
+
+SecondaryButtonAdapterDelegate::Item::Item(std::string id, std::string title, std::optional<std::string> rightLabel, bool enabled)
+    : ListItem(std::move(id))
+    , title(std::move(title))
+    , rightLabel(std::move(rightLabel))
+    , enabled(enabled)
+{
+}
+
+bool SecondaryButtonAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
+{
+    auto* o = sameItemClass<Item>(other);
+    return o && id == o->id && title == o->title && rightLabel == o->rightLabel && enabled == o->enabled;
+}
+
+void SecondaryButtonAdapterDelegate::bindItem(SecondaryButtonAdapterDelegateCell& cell, const Item& item, bool)
+{
+    cell.buttonView->setTitle(item.title);
+    cell.buttonView->setEnabled(item.enabled);
+    std::weak_ptr<int> alive = aliveGuard();
+    std::string itemId = item.id;
+    cell.clickCallback = [this, alive, itemId] {
+        if (alive.lock() && listener)
+            listener->onSecondaryButtonTap(itemId);
+    };
+    if (item.rightLabel && !item.rightLabel->empty()) {
+        cell.rightLabel->setText(*item.rightLabel);
+        cell.rightLabel->setHidden(false);
+    } else {
+        cell.rightLabel->setHidden(true);
+    }
+    cell.setNeedsLayout();
+}
+
+// Action-sheet row ---------------------------------------------------------------------------------------
+
+ActionSheetButtonAdapterDelegateCell::ActionSheetButtonAdapterDelegateCell()
+{
+    selectedBackgroundColor = ColorScheme::mainForeForegroundPressed();
+    iconView = contentView().addSubview(std::make_unique<ImageView>());
+    titleView = contentView().addSubview(std::make_unique<Label>());
+    titleView->setFont(Fonts::mediumText());
+}
+
+void ActionSheetButtonAdapterDelegateCell::layoutSubviews()
+{
+    CustomizedTableViewCell::layoutSubviews();
+    Rect b = contentView().bounds();
+    iconView->setFrame({ 16, b.midY() - kIconSize / 2, kIconSize, kIconSize });
+    titleView->setFrame({ 16 + kIconSize + 16, 0, b.width() - 72, b.height() });
+}
+
+Size ActionSheetButtonAdapterDelegateCell::sizeThatFits(Size size) const
+{
+    return { size.width, std::max(52.0, titleView->sizeThatFits({}).height + 24) };
+}
+
+ActionSheetButtonAdapterDelegate::Item::Item(std::string id, std::string title, Color titleColor, std::string iconName,
+    ContentMode iconContentMode, std::optional<Color> iconTint, std::optional<std::string> accessibilityIdentifier,
+    std::any payload, bool boldTitle)
+    : ListItem(std::move(id))
+    , title(std::move(title))
+    , titleColor(titleColor)
+    , boldTitle(boldTitle)
+    , iconName(std::move(iconName))
+    , iconContentMode(iconContentMode)
+    , iconTint(iconTint)
+    , accessibilityIdentifier(std::move(accessibilityIdentifier))
+    , payload(std::move(payload))
+{
+}
+
+bool ActionSheetButtonAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
+{
+    auto* o = sameItemClass<Item>(other);
+    return o && id == o->id && title == o->title && titleColor == o->titleColor && iconName == o->iconName
+        && iconContentMode == o->iconContentMode && iconTint == o->iconTint
+        && accessibilityIdentifier == o->accessibilityIdentifier;
+}
+
+void ActionSheetButtonAdapterDelegate::bindItem(ActionSheetButtonAdapterDelegateCell& cell, const Item& item, bool)
+{
+    Image icon = Image::named(item.iconName, kIconSize);
+    if (item.iconTint && !icon.isNull())
+        icon = icon.tinted(*item.iconTint, isKeyWindowDark() ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light)
+                   .withRenderingMode(RenderingMode::Original);
+    cell.iconView->setImage(icon);
+    cell.iconView->setContentMode(item.iconContentMode);
+    cell.titleView->setText(item.title);
+    cell.titleView->setTextColor(item.titleColor);
+    cell.titleView->setFont(Fonts::mediumText());
+    cell.setAccessibilityIdentifier(item.accessibilityIdentifier.value_or(""));
+}
+
+// Title-and-value row -------------------------------------------------------------------------------------
+
+SelectAdapterDelegateCell::SelectAdapterDelegateCell()
+{
+    setBackgroundColor(ColorScheme::mainForeground());
+    selectedBackgroundColor = ColorScheme::mainForegroundPressed();
+    iconView = contentView().addSubview(std::make_unique<ImageView>());
+    iconView->setTintColor(ColorScheme::mainAccent());
+    iconView->setContentMode(ContentMode::Center);
+    titleLabel = contentView().addSubview(std::make_unique<Label>());
+    titleLabel->setTextColor(ColorScheme::textNormal());
+    titleLabel->setFont(Fonts::mediumText());
+    valueLabel = contentView().addSubview(std::make_unique<Label>());
+    valueLabel->setTextColor(ColorScheme::mainAccent());
+    valueLabel->setFont(Fonts::mediumText());
+    valueLabel->setTextAlignment(TextAlignment::Right);
+}
+
+void SelectAdapterDelegateCell::layoutSubviews()
+{
+    CustomizedTableViewCell::layoutSubviews();
+    Rect b = contentView().bounds();
+    iconView->setFrame({ 16, b.midY() - kIconSize / 2, kIconSize, kIconSize });
+    Size value = valueLabel->sizeThatFits({});
+    double valueWidth = std::min(value.width, b.width() / 2);
+    valueLabel->setFrame({ b.width() - 16 - valueWidth, 0, valueWidth, b.height() });
+    titleLabel->setFrame({ titleMarginLeft, 0, std::max(0.0, b.width() - 16 - valueWidth - 8 - titleMarginLeft), b.height() });
+}
+
+Size SelectAdapterDelegateCell::sizeThatFits(Size size) const
+{
+    return { size.width, std::max(48.0, titleLabel->sizeThatFits({}).height + 24) };
+}
+
+SelectAdapterDelegate::Item::Item(std::string id, std::string title, std::string subtitle, std::optional<std::string> iconName,
+    bool enabled, std::optional<std::string> accessibilityIdentifier)
+    : ListItem(std::move(id))
+    , title(std::move(title))
+    , subtitle(std::move(subtitle))
+    , iconName(std::move(iconName))
+    , enabled(enabled)
+    , accessibilityIdentifier(std::move(accessibilityIdentifier))
+{
+}
+
+bool SelectAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
+{
+    auto* o = sameItemClass<Item>(other);
+    return o && id == o->id && title == o->title && subtitle == o->subtitle && iconName == o->iconName
+        && enabled == o->enabled && accessibilityIdentifier == o->accessibilityIdentifier;
+}
+
+void SelectAdapterDelegate::bindItem(SelectAdapterDelegateCell& cell, const Item& item, bool)
+{
+    cell.titleLabel->setText(item.title);
+    cell.valueLabel->setText(item.subtitle);
+    if (item.iconName) {
+        cell.iconView->setImage(namedImage(item.iconName));
+        cell.iconView->setHidden(false);
+        cell.titleMarginLeft = 54;
+    } else {
+        cell.iconView->setHidden(true);
+        cell.titleMarginLeft = 16;
+    }
+    cell.titleLabel->setEnabled(item.enabled);
+    cell.valueLabel->setEnabled(item.enabled);
+    if (dialogMode) {
+        cell.selectedBackgroundColor = dialogPressedColor();
+        cell.setBackgroundColor(dialogForegroundColor());
+    }
+    cell.setUserInteractionEnabled(item.enabled);
+    cell.setAccessibilityIdentifier(item.accessibilityIdentifier.value_or(""));
+    cell.setNeedsLayout();
+}

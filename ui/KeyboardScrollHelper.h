@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/kit/Geometry.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform::kit {
+class Window;
+}
+class DiffAdapter;
+class TableViewWithoutProgrammaticalScrolling;
+
+// Keeps the focused text row of a full-screen list visible above the keyboard: on the first
+// will-show the table gets a bottom inset of the keyboard's height and, 0.1 s later, scrolls the
+// row last focused to the middle; will-hide takes the inset away and reloads. Owned by its screen;
+// the table and adapter must outlive it. Main thread.
+class KeyboardScrollHelper {
+public:
+    static constexpr double kScrollDelay = 0.1;
+
+    KeyboardScrollHelper();
+    ~KeyboardScrollHelper();
+
+    std::optional<std::string> lastFocusedTextItemId;
+    bool keyboardVisible() const { return m_keyboardVisible; }
+
+    void attach(TableViewWithoutProgrammaticalScrolling& tableView, DiffAdapter& adapter, platform::kit::Window& window);
+    void keyboardWillShow(platform::kit::Rect endFrame);
+    void keyboardWillHide();
+    void scrollToFocusedRow();
+
+private:
+    TableViewWithoutProgrammaticalScrolling* m_tableView = nullptr;
+    DiffAdapter* m_adapter = nullptr;
+    platform::kit::Window* m_window = nullptr;
+    int m_observer = 0;
+    bool m_keyboardVisible = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
