@@ -1,0 +1,77 @@
+#pragma once
+
+#include "persistence/repository/RepositoryRecords.h"
+#include "platform/rx/Completable.h"
+#include "platform/rx/Single.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class AccountDefaults;
+class RemoteConfig;
+
+struct SignInResult {
+    std::optional<std::string> access_token;
+    std::optional<int64_t> seconds_until_resend_code;
+    std::optional<bool> needs_email_confirmation;
+    std::optional<int64_t> user_id;
+};
+using SignUpResult = SignInResult;
+
+struct SignInWithGoogleResult {
+    std::optional<std::string> email;
+    std::optional<std::string> access_token;
+    std::optional<bool> needs_enter_password;
+    std::optional<int64_t> user_id;
+};
+using SignInWithAppleResult = SignInWithGoogleResult;
+
+struct ConfirmEmailResult {
+    std::string access_token;
+};
+
+// The server's account operations, as the account screens' service offers them. Replies arrive on
+// the main loop; errors are the server's or transport's message texts.
+class AccountService {
+public:
+    virtual ~AccountService() = default;
+    virtual rx::Single<SignInWithGoogleResult> signInWithGoogle(const std::string& idToken, const std::string& password) = 0;
+    virtual rx::Single<SignInResult> signIn(const std::string& email, const std::string& password) = 0;
+    virtual rx::Single<SignUpResult> signUp(const std::string& email, const std::string& password) = 0;
+    virtual rx::Single<ConfirmEmailResult> confirmEmail(int64_t userId, const std::string& code) = 0;
+    // Sends nothing when no access token is stored.
+    virtual rx::Completable deleteAccount() = 0;
+};
+
+// The account screens' façade: forwards to the account service and keeps the sign-in (access token
+// in the secrets store, e-mail and user id in the preference store). The token is never logged.
+class AccountRepository {
+public:
+    AccountRepository(AccountService& accountService, AccountDefaults& accountDefaults, RemoteConfig* remoteConfig = nullptr);
+    virtual ~AccountRepository() = default;
+
+    virtual rx::Single<SignInWithGoogleResult> signInWithGoogle(const std::string& idToken, const std::string& password);
+    virtual rx::Single<SignInResult> signIn(const std::string& email, const std::string& password);
+    virtual rx::Single<SignUpResult> signUp(const std::string& email, const std::string& password);
+    virtual rx::Completable confirmEmail(int64_t userId, const std::string& code, const std::string& email);
+    virtual rx::Completable deleteAccount();
+    virtual void signOut();
+
+    // Stores the sign-in of a result the screens got from the Apple sign-in, and passes it on.
+    SignInWithAppleResult signInWithApple(const SignInWithAppleResult& result);
+    rx::Single<std::optional<User>> getUser() const;
+
+    // Writes the token, the e-mail and the token's "user_uuid" claim. A token without that claim
+    // (or that cannot be decoded) is stored with the e-mail, and no user id is kept.
+    void storeSignIn(const std::string& token, const std::string& email);
+    // The token's "user_uuid" claim as text; nothing when the token cannot be decoded or lacks it.
+    static std::optional<std::string> userUuidClaim(const std::string& token);
+
+    RemoteConfig* remoteConfig() const { return m_remoteConfig; }
+
+private:
+    AccountService& m_accountService;
+    AccountDefaults& m_accountDefaults;
+    RemoteConfig* m_remoteConfig;
+};

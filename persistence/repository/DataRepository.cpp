@@ -1,0 +1,82 @@
+#include "persistence/repository/DataRepository.h"
+
+#include "core/BaseDefaults.h"
+#include "learning/Language.h"
+#include "persistence/SQLiteBase.h"
+#include "platform/base/Calendar.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Text.h"
+
+std::optional<CategoryWordOrder> categoryWordOrderFromRawValue(std::string_view value)
+{
+    if (value == "default")
+        return CategoryWordOrder::Default;
+    if (value == "alphabetical")
+        return CategoryWordOrder::Alphabetical;
+    if (value == "status")
+        return CategoryWordOrder::ByStatus;
+    if (value == "newest_first")
+        return CategoryWordOrder::NewestFirst;
+    return std::nullopt;
+}
+
+std::string_view rawValue(CategoryWordOrder order)
+{
+    switch (order) {
+    case CategoryWordOrder::Default: return "default";
+    case CategoryWordOrder::Alphabetical: return "alphabetical";
+    case CategoryWordOrder::ByStatus: return "status";
+    case CategoryWordOrder::NewestFirst: return "newest_first";
+    }
+    return "default";
+}
+
+DataRepository::DataRepository(const BaseDefaults& settings, std::shared_ptr<ExtraWordFieldsFiller> extraWordFieldsFiller,
+                               std::shared_ptr<RandomSource> random)
+    : m_settings(settings)
+    , m_extraWordFieldsFiller(extraWordFieldsFiller ? std::move(extraWordFieldsFiller) : std::make_shared<ExtraWordFieldsFiller>())
+    , m_random(random ? std::move(random) : RandomSource::system())
+{
+}
+
+std::string DataRepository::setting(const char* key, const std::string& fallback) const
+{
+    return m_settings.getString(key, fallback).value_or(fallback);
+}
+
+NativeLanguage DataRepository::nativeLanguage() const
+{
+    // A stored value outside the four known ones is treated as no language chosen.
+    return nativeLanguageFromRawValue(setting("native_language", "")).value_or(NativeLanguage::None);
+}
+
+int64_t DataRepository::queryCount(const std::string& sql, const std::optional<SQLParams>& parameters)
+{
+    auto rows = SQLiteBase::shared().query(sql, parameters);
+    if (rows.empty() || rows.front().empty())
+        return 0;
+    const auto& value = rows.front().begin()->second;
+    if (const auto* number = std::get_if<int64_t>(&value))
+        return *number;
+    return 0;
+}
+
+std::string DataRepository::formatDay(int64_t t) const
+{
+    return platform::Calendar::current()->formatDay(t);
+}
+
+std::string DataRepository::todayKey() const
+{
+    return formatDay(platform::currentClock().unixSeconds());
+}
+
+const std::string& wordWithoutArticles(Word& word)
+{
+    if (!word.wordWithoutArticles) {
+        const auto* german = Language::findForCode("deu");
+        const auto* pattern = german ? german->articleRegex() : nullptr;
+        word.wordWithoutArticles = pattern ? pattern->replaceAll(word.word(), "") : word.word();
+    }
+    return *word.wordWithoutArticles;
+}

@@ -1,0 +1,259 @@
+#pragma once
+
+#include "learning/CardModes.h"
+#include "learning/SRS.h"
+#include "learning/WordStatus.h"
+#include "persistence/Category.h"
+#include "persistence/DailyGoal.h"
+#include "persistence/Example.h"
+#include "persistence/NativeLanguage.h"
+#include "persistence/Audio.h"
+#include "persistence/Picture.h"
+#include "persistence/SQLValue.h"
+#include "persistence/Word.h"
+#include "persistence/repository/RandomSource.h"
+#include "persistence/repository/RepositoryRecords.h"
+#include "platform/rx/Completable.h"
+#include "platform/rx/Maybe.h"
+#include "platform/rx/Single.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class BaseDefaults;
+
+// The order of the words inside one category, kept per category by the category screen.
+enum class CategoryWordOrder { Default, Alphabetical, ByStatus, NewestFirst };
+std::optional<CategoryWordOrder> categoryWordOrderFromRawValue(std::string_view rawValue);
+std::string_view rawValue(CategoryWordOrder order);
+
+// The order of the words of the browse screens.
+enum class BrowseWordsOrder { None, Random, Alphabetical };
+
+// How things stand with the reviews, for the state messages of the learning screens.
+struct WordsForReviewInfo {
+    bool reviewFromSelectedCategories { false };
+    int64_t wordsForReview { 0 };
+    int64_t wordsForReviewTotal { 0 };
+    std::optional<int64_t> nextWordForReviewAppearanceTs;
+    bool hasSelectedCategories { false };
+    bool hasUnselectedCategories { false };
+    bool hasWordsInNewOrMemorizingQueue { false };
+    bool hasWordsInReviewQueue { false };
+    bool hasWordsInCompleteQueue { false };
+    bool operator==(const WordsForReviewInfo&) const = default;
+};
+
+// One word of an import file, with the media the importer stores after the words.
+struct WordToImport {
+    Word word;
+    std::optional<Picture> picture;
+    std::vector<Audio> audio;
+};
+
+// The application's one data-access object over the learning database (SQLiteBase::shared()).
+//
+// Stream operations capture their arguments and run all their work synchronously in the body that
+// runs on subscription; every subscription runs the body again. Callers subscribe on a background
+// scheduler and observe on the main one. Errors are plain texts. Statement failures are logged by
+// the connection and read as empty results; multi-row changes run in one transaction whose failure
+// (BEGIN, the body or COMMIT) reaches the subscriber as an error.
+//
+// Values from outside the code (ids, texts typed or imported) are bound as parameters.
+class DataRepository {
+public:
+    struct StatValue {
+        int64_t memorized { 0 };
+        int64_t reviewed { 0 };
+        int64_t learnedCompletely { 0 };
+        int64_t alreadyKnown { 0 };
+        std::optional<int64_t> periodStart;
+        std::optional<int64_t> periodEnd;
+        bool operator==(const StatValue&) const = default;
+    };
+    struct CombinedStatValue {
+        int64_t memorizingNow { 0 };
+        StatValue statAllTime;
+        StatValue statPeriod;
+        bool operator==(const CombinedStatValue&) const = default;
+    };
+    struct StreakData {
+        int64_t currentStreak { 0 };
+        int64_t bestStreak { 0 };
+        bool operator==(const StreakData&) const = default;
+    };
+    enum class StatGroupBy { DAY, WEEK, MONTH };
+
+    using Progress = std::function<void(double)>;
+    using TransitionPairs = std::vector<std::pair<WordStatus, WordStatus>>;
+    using Selection = std::optional<std::pair<Word, WordCardMode>>;
+
+    DataRepository(const BaseDefaults& settings, std::shared_ptr<ExtraWordFieldsFiller> extraWordFieldsFiller = nullptr,
+                   std::shared_ptr<RandomSource> random = RandomSource::system());
+
+    // ---- Shared helpers --------------------------------------------------------------------
+    NativeLanguage nativeLanguage() const;
+    static int64_t queryCount(const std::string& sql, const std::optional<SQLParams>& parameters = std::nullopt);
+    std::string todayKey() const; // "yyyy-MM-dd" of now
+
+    // ---- Categories and daily goals ---------------------------------------------------------
+    rx::Single<std::vector<NativeLanguage>> getNativeLanguagesWithCategories() const;
+    rx::Single<Category> getCategory(std::string id, bool withWordsCount) const;
+    rx::Single<std::vector<Category>> getCategories(bool withWordsCount, bool withLearnedCount,
+                                                    std::optional<std::vector<WordStatus>> statuses, bool includeStandard,
+                                                    bool includeCustom, bool includeSelected, bool includeUnselected,
+                                                    std::vector<std::string> excludedIds, std::vector<std::string> onlyIds) const;
+    rx::Single<Category> createCategory(std::string name, std::optional<std::string> icon) const;
+    rx::Single<Category> updateCategory(std::string id, std::string name, std::optional<std::string> icon) const;
+    rx::Completable deleteCategory(std::string id) const;
+    rx::Single<Category> setCategorySelected(std::string id) const;
+    rx::Single<std::vector<Category>> setCategoriesSelected(std::vector<std::string> ids, bool selected) const;
+    rx::Completable selectOnlyCategories(std::vector<std::string> ids) const;
+    DailyGoal getOrCreateTodayGoal(std::optional<int64_t> goal) const;
+    rx::Single<DailyGoal> getTodayGoal(std::optional<int64_t> goal) const;
+    rx::Single<DailyGoal> increaseTodayGoal(std::optional<int64_t> goal, int64_t increase) const;
+    rx::Single<DailyGoal> setTodayGoal(std::optional<int64_t> goal, std::optional<int64_t> adjustedGoal) const;
+    static bool categoryComesBefore(const Category& a, const Category& b, NativeLanguage language);
+
+    // ---- Pictures and audio --------------------------------------------------------------------------
+    // Where missing audio content comes from (the word data service in the application). Returns
+    // the bytes or throws rx::Error; only 2xx replies may count as content.
+    using AudioFetcher = std::function<Blob(const std::string& id, const std::optional<std::string>& variant)>;
+    void setAudioFetcher(AudioFetcher fetcher) { m_audioFetcher = std::move(fetcher); }
+    rx::Single<Audio> getAudio(std::string id, bool fetchContent) const;
+    std::vector<Audio> loadWordAudios(int64_t wordId, std::optional<int64_t> variant, bool fetchContent, bool onlyWithContent) const;
+    rx::Single<std::vector<Audio>> getWordAudiosSingle(int64_t wordId, bool fetchContent, bool onlyWithContent) const;
+    static std::vector<Audio> getWordAudios(int64_t wordId);
+    void fetchAudioContent(Audio& audio) const;
+    static Audio saveAudio(const std::string& id, const std::optional<Blob>& content, bool isCustom, std::optional<int64_t> variant);
+    static void setWordAudios(int64_t wordId, std::optional<int64_t> variant, const std::vector<Audio>& audios);
+    rx::Completable saveWordAudios(int64_t wordId, std::optional<int64_t> variant, std::vector<Audio> audios) const;
+    // Points the word at the picture of that origin (an existing row is reused as it is), then
+    // deletes the word's previous picture when no other word uses it. Throws when the new picture
+    // row cannot be written; the word then keeps its picture.
+    static void setWordPicture(Word& word, const std::string& source, const std::string& sourceId,
+                               const std::optional<Blob>& content, bool isCustom);
+    rx::Completable saveWordPicture(Word word, std::string source, std::string sourceId, std::optional<Blob> content,
+                                    bool isCustom) const;
+    rx::Completable removeWordPicture(Word word) const;
+
+    // ---- Learning queues ----------------------------------------------------------------------
+    rx::Single<WordCardDataPtr> getLearningWords(std::optional<int64_t> excludeWordId, std::optional<int64_t> adjustedGoal,
+                                                 int64_t learnedToday, bool allowNew, bool allowReview) const;
+    Selection getNextLearningWord(std::optional<int64_t> excludeWordId, std::optional<int64_t> adjustedGoal,
+                                  int64_t learnedToday, bool allowNew, bool allowReview) const;
+    int64_t countWordsInLearning(std::optional<int64_t> region, NativeLanguage language) const;
+    Selection getRandomNewWord(int64_t now, NewWordsCardMode mode, bool excludePostponed) const;
+    Selection getRandomLearningWord(int64_t now, LearningWordCardMode mode, bool onlyDue, std::optional<int64_t> excludeWordId) const;
+    Selection getRandomReviewWord(int64_t now, LearningWordCardMode mode, bool onlySelected, bool withMargin,
+                                  std::optional<int64_t> excludeWordId) const;
+    static void updateWordSrs(const SRS::WordFields& fields, int64_t wordId);
+
+    // ---- Word cards -------------------------------------------------------------------------------
+    WordCardDataPtr makeWordCardData(const std::optional<Word>& word, std::optional<WordCardMode> cardMode,
+                                     const std::optional<std::vector<int64_t>>& variantIds = std::nullopt) const;
+    std::vector<Word> getSelectionVariants(const Word& word, const std::vector<Category>& categories) const;
+
+    // ---- Review information and reminder words -------------------------------------------------------
+    int64_t countReviewWords(int64_t now, LearningWordCardMode mode, bool onlySelected, std::optional<int64_t> region) const;
+    int64_t countWordsDueForReview() const;
+    std::optional<int64_t> getNextReviewTs() const;
+    WordsForReviewInfo getWordsForReviewInfo() const;
+    rx::Single<WordsForReviewInfo> getWordsForReviewInfoSingle() const;
+    struct ReviewNotificationWords {
+        std::optional<int64_t> lastDueTs;
+        int64_t count { 0 };
+        std::vector<std::string> words;
+    };
+    ReviewNotificationWords getWordsForReviewNotification(int64_t maxCount) const;
+
+    // ---- Word storage and edits -------------------------------------------------------------------
+    rx::Maybe<Word> getWordOptional(int64_t id) const;
+    rx::Single<Word> getWord(int64_t id) const;
+    rx::Single<WordWithCategories> getWordWithCategories(int64_t id) const;
+    rx::Single<std::vector<Word>> getCategoryWords(std::string categoryId, CategoryWordOrder order) const;
+    rx::Single<std::vector<WordWithCategories>> findSameWords(const std::string& text) const;
+    rx::Single<Word> saveNewWord(std::string word, std::string transcription, std::optional<int64_t> partsOfSpeech,
+                                 std::string translation, std::vector<Example> examples, bool startLearning,
+                                 std::optional<std::string> extSource, std::optional<std::string> extSourceId,
+                                 std::string categoryId) const;
+    rx::Single<Word> updateWord(int64_t wordId, std::string word, std::string transcription, std::optional<int64_t> partsOfSpeech,
+                                std::vector<Example> examples, std::string translation) const;
+    rx::Completable clearCategory(std::string categoryId) const;
+    rx::Completable removeWordsFromCategories(std::vector<int64_t> wordIds, std::optional<std::vector<std::string>> categoryIds) const;
+    rx::Completable copyWordsToCategory(std::vector<int64_t> wordIds, std::string categoryId) const;
+    static void linkWordsToCategories(const std::vector<std::pair<int64_t, std::string>>& pairs);
+    static void unlinkWords(const std::vector<int64_t>& wordIds, const std::optional<std::vector<std::string>>& categoryIds);
+    std::vector<Category> getCategoriesOfWords(const std::optional<std::vector<Word>>& words, bool onlyNamed, bool onlySelected) const;
+    static std::optional<Word> findWordByExternalSource(const std::string& source, const std::string& sourceId);
+    // Of the given audios, deletes those no word links any more.
+    static void deleteOrphanAudios(const std::vector<std::string>& audioIds);
+    // Deletes the pictures of the words that no word outside the list uses.
+    static void deleteOrphanPictures(const std::vector<Word>& words);
+
+    // ---- Word import --------------------------------------------------------------------------------
+    using PreparedImport = std::pair<std::vector<WordToImport>, std::vector<WordWithCategoriesIds>>;
+    rx::Single<PreparedImport> prepareImport(std::vector<WordToImport> words, Progress progress) const;
+    // The words are shared so that the caller sees the ids the insert gives them.
+    rx::Completable importWords(std::shared_ptr<std::vector<Word>> words, std::vector<WordWithCategoriesIds> existing,
+                                std::string categoryId, Progress progress) const;
+    std::vector<WordWithCategoriesIds> findImportMatches(const std::vector<Word>& chunk, NativeLanguage language) const;
+    static std::string importKey(const Word& word, NativeLanguage language);
+
+    // ---- Word lists, search and browse -----------------------------------------------------------------
+    rx::Single<bool> hasWordsWithTranscription() const;
+    rx::Single<int64_t> countWordsWithStatuses(std::vector<WordStatus> statuses) const;
+    rx::Single<std::vector<SearchWord>> searchWords(std::string query) const;
+    std::vector<Word> selectCategoryWords(const std::string& categoryId, CategoryWordOrder order) const;
+    rx::Single<std::vector<WordCardDataPtr>> getBrowseWords(std::optional<std::vector<int64_t>> wordIds,
+                                                            std::optional<std::vector<WordStatus>> statuses,
+                                                            std::vector<std::string> categoryIds, BrowseWordsOrder order,
+                                                            bool withVariants, WordCardMode cardMode) const;
+    std::vector<Word> selectBrowseWords(NativeLanguage language, const std::optional<std::vector<int64_t>>& wordIds,
+                                        const std::optional<std::vector<WordStatus>>& statuses,
+                                        const std::vector<std::string>& categoryIds, BrowseWordsOrder order) const;
+    static bool alphabeticallyBefore(Word& a, Word& b);
+    static bool statusBefore(Word& a, Word& b, int64_t now);
+
+    // ---- Statistics and streaks --------------------------------------------------------------------
+    int64_t countWordsWithTransitions(const TransitionPairs& pairs, LearningWordCardMode cardMode, std::optional<int64_t> from,
+                                      std::optional<int64_t> to, bool distinct, bool excludeAuto) const;
+    int64_t countReviewedWords(std::optional<int64_t> from, std::optional<int64_t> to) const;
+    StatValue getPeriodStat(std::optional<int64_t> from, std::optional<int64_t> to) const;
+    rx::Single<CombinedStatValue> getCombinedStat(int64_t from, int64_t to) const;
+    rx::Single<std::vector<StatValue>> getStatTimeline(StatGroupBy groupBy, int64_t start, int64_t end) const;
+    rx::Single<std::vector<StatValue>> getWeekStats() const;
+    StreakData getStreakData() const;
+    rx::Single<StreakData> getStreakDataSingle() const;
+    int64_t countMemorizedWords(bool eitherDirection, bool todayOnly) const;
+    rx::Single<int64_t> countMemorizedWordsSingle(bool eitherDirection, bool todayOnly) const;
+    int64_t countReviewAnswersToday() const;
+    int64_t getFirstActivityYear() const;
+    rx::Single<int64_t> getFirstActivityYearSingle() const;
+    std::vector<int> getMostActiveHours(int days, bool allTime) const;
+
+    // ---- Progress resets and direction merges -----------------------------------------------------
+    rx::Single<std::vector<Word>> resetWords(std::optional<std::vector<Word>> words) const;
+    std::vector<Word> updateWordsAndLogFlags(std::vector<Word> words, bool startLearning) const;
+    rx::Completable resetAllProgress() const;
+    rx::Completable mergeLearningDirections() const;
+    rx::Completable mergeReviewDirections() const;
+    static rx::Completable completeInTransaction(std::function<void()> body);
+
+private:
+    std::string setting(const char* key, const std::string& fallback) const;
+    std::string formatDay(int64_t t) const;
+
+    const BaseDefaults& m_settings;
+    std::shared_ptr<ExtraWordFieldsFiller> m_extraWordFieldsFiller;
+    std::shared_ptr<RandomSource> m_random;
+    AudioFetcher m_audioFetcher;
+};
+
+// The spelling without a leading German article, cached on the row object.
+const std::string& wordWithoutArticles(Word& word);

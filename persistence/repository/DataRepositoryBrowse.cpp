@@ -1,0 +1,336 @@
+#include "persistence/repository/DataRepository.h"
+
+#include "learning/Language.h"
+#include "persistence/SQLiteBase.h"
+#include "persistence/repository/RowSelect.h"
+#include "persistence/repository/SqlText.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Text.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+int statusRank(WordStatus status)
+{
+    switch (status) {
+    case WordStatus::NEW_IN_PROGRESS: return 0;
+    case WordStatus::LEARNED: return 1;
+    case WordStatus::COMPLETELY_LEARNED: return 2;
+    case WordStatus::NEW: return 3;
+    case WordStatus::ALREADY_KNOWN: return 4;
+    }
+    return 5;
+}
+
+std::vector<std::string> splitAtCommas(const std::string& text)
+{
+    std::vector<std::string> out;
+    if (text.empty())
+        return out;
+    size_t start = 0;
+    while (true) {
+        size_t comma = text.find(',', start);
+        out.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+bool DataRepository::alphabeticallyBefore(Word& a, Word& b)
+{
+    auto foldedA = platform::text::foldDiacritics(wordWithoutArticles(a));
+    auto foldedB = platform::text::foldDiacritics(wordWithoutArticles(b));
+    return platform::text::compareCaseInsensitive(foldedA, foldedB) < 0;
+}
+
+bool DataRepository::statusBefore(Word& a, Word& b, int64_t now)
+{
+    int ra = statusRank(WordStatusHelper::wordStatus(a));
+    int rb = statusRank(WordStatusHelper::wordStatus(b));
+    if (ra != rb)
+        return ra < rb;
+    auto complete = [](const Word& w) {
+        return w.tsLastRecognition && w.intervalRecognition && w.tsLastReproduction && w.intervalReproduction;
+    };
+    if (complete(a) && complete(b)) {
+        auto due = [now](const Word& w) {
+            auto d = std::min(*w.tsLastRecognition + *w.intervalRecognition, *w.tsLastReproduction + *w.intervalReproduction) - now;
+            return std::max<int64_t>(d, 0);
+        };
+        auto da = due(a);
+        auto db = due(b);
+        if (da != db)
+            return da < db;
+    }
+    auto sa = std::min(a.stepRecognition, a.stepReproduction);
+    auto sb = std::min(b.stepRecognition, b.stepReproduction);
+    if (sa != sb)
+        return sa < sb;
+    return alphabeticallyBefore(a, b);
+}
+
+rx::Single<bool> DataRepository::hasWordsWithTranscription() const
+{
+    return rx::Single<bool>::fromCallable([this] {
+        auto L = translationColumn(nativeLanguage());
+        return SQLTable::countWithFilter<Word>(L + " IS NOT NULL AND ((TRANSCRIPTION IS NOT NULL AND TRANSCRIPTION != ''))") > 0;
+    });
+}
+
+rx::Single<int64_t> DataRepository::countWordsWithStatuses(std::vector<WordStatus> statuses) const
+{
+    if (statuses.empty())
+        return rx::Single<int64_t>::just(0);
+    return rx::Single<int64_t>::fromCallable([this, statuses] {
+        auto language = nativeLanguage();
+        return queryCount("SELECT COUNT(DISTINCT W.ID) FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID"
+                          " INNER JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE " + wordStatusFilter(statuses, "W.")
+                          + " AND C." + categoryNameColumn(language) + " IS NOT NULL AND W." + translationColumn(language) + " IS NOT NULL");
+    });
+}
+
+rx::Single<std::vector<SearchWord>> DataRepository::searchWords(std::string query) const
+{
+    return rx::Single<std::vector<SearchWord>>::fromCallable([this, query] {
+        auto language = nativeLanguage();
+        if (language == NativeLanguage::None)
+            return std::vector<SearchWord> {};
+        const auto L = translationColumn(language);
+        const auto* german = Language::findForCode("deu");
+        const auto* native = Language::findForCode(code(language));
+        std::vector<std::string> lowered {platform::text::lowercase(query, german ? german->locale() : std::string("de"))};
+        auto nativeLowered = platform::text::lowercase(query, native ? native->locale() : std::string());
+        if (nativeLowered != lowered.front())
+            lowered.push_back(nativeLowered);
+
+        // The typed text is bound; in the LIKE patterns "%" and "_" are literal (ESCAPE '\').
+        std::string exact;
+        std::string match;
+        SQLParams exactParams;
+        SQLParams matchParams;
+        for (const auto& column : {std::string("WORD"), L}) {
+            for (const auto& text : lowered) {
+                exact += (exact.empty() ? "" : " OR ") + std::string("LOWER(") + column + ") = ?";
+                exactParams.emplace_back(text);
+                match += (match.empty() ? "" : " OR ") + std::string("LOWER(") + column + ") LIKE ? ESCAPE '\\'";
+                matchParams.emplace_back(likeContains(text));
+            }
+        }
+        std::string sql = "SELECT W.*, C.ID AS CATEGORY_ID, C." + categoryNameColumn(language) + " AS CATEGORY_NAME, CASE WHEN " + exact
+            + " THEN 1 ELSE 0 END AS EXACT FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID"
+              " INNER JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE CATEGORY_NAME IS NOT NULL AND " + L + " IS NOT NULL AND (" + match
+            + ") ORDER BY EXACT DESC, WORD, CATEGORY_NAME";
+        SQLParams params = exactParams;
+        params.insert(params.end(), matchParams.begin(), matchParams.end());
+        std::vector<SearchWord> result;
+        for (auto& row : SQLiteBase::shared().query(sql, params)) {
+            SearchWord hit;
+            if (const auto* id = rowText(row, "CATEGORY_ID"))
+                hit.categoryId = *id;
+            if (const auto* name = rowText(row, "CATEGORY_NAME"))
+                hit.categoryName = *name;
+            lowercaseRowKeys(row);
+            try {
+                Word word(row);
+                hit.id = word.id.value_or(0);
+                hit.word = word.word();
+                hit.transcription = word.transcription ? platform::text::trim(*word.transcription) : std::string();
+                hit.translation = word.translation(language);
+                result.push_back(std::move(hit));
+            } catch (const RowFormatError&) {
+            }
+        }
+        return result;
+    });
+}
+
+std::vector<Word> DataRepository::selectCategoryWords(const std::string& categoryId, CategoryWordOrder order) const
+{
+    auto language = nativeLanguage();
+    std::string sql = "SELECT DISTINCT W.* FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID WHERE WC.CATEGORY_ID = ?"
+                      " AND W." + translationColumn(language) + " IS NOT NULL";
+    SQLParams params {categoryId};
+    switch (order) {
+    case CategoryWordOrder::Default:
+        return selectRows<Word>(sql + " ORDER BY WC.ID", params);
+    case CategoryWordOrder::NewestFirst:
+        return selectRows<Word>(sql + " ORDER BY WC.ID DESC", params);
+    case CategoryWordOrder::Alphabetical: {
+        auto words = selectRows<Word>(sql, params);
+        stableMergeSort(words, [](Word& a, Word& b) { return alphabeticallyBefore(a, b); });
+        return words;
+    }
+    case CategoryWordOrder::ByStatus: {
+        auto words = selectRows<Word>(sql, params);
+        auto now = platform::currentClock().unixSeconds();
+        // The status comparison is not a strict weak ordering (the due-time key applies to some
+        // pairs only), so only a merge sort, which is defined for any comparator, may use it.
+        stableMergeSort(words, [now](Word& a, Word& b) { return statusBefore(a, b, now); });
+        return words;
+    }
+    }
+    return {};
+}
+
+std::vector<Word> DataRepository::selectBrowseWords(NativeLanguage language, const std::optional<std::vector<int64_t>>& wordIds,
+                                                    const std::optional<std::vector<WordStatus>>& statuses,
+                                                    const std::vector<std::string>& categoryIds, BrowseWordsOrder order) const
+{
+    const auto L = translationColumn(language);
+    std::string sub = " SELECT DISTINCT W.id FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.id"
+                      " INNER JOIN CATEGORY C ON C.id = WC.CATEGORY_ID AND C." + categoryNameColumn(language) + " IS NOT NULL WHERE 1";
+    SQLParams params;
+    if (!categoryIds.empty()) {
+        sub += " AND C.ID IN (SELECT value FROM json_each(?))";
+        params.emplace_back(jsonTextList(categoryIds));
+    }
+    if (wordIds && !wordIds->empty())
+        sub += " AND W.ID IN (" + joinIds(*wordIds, 0) + ")";
+    if (statuses && !statuses->empty())
+        sub += " AND " + wordStatusFilter(*statuses, "W.");
+    sub += " UNION ALL SELECT 0";
+    std::string sql = "SELECT WORD.* FROM WORD WHERE id IN (" + sub + ") AND " + L + " IS NOT NULL";
+    if (order == BrowseWordsOrder::Random)
+        sql += " ORDER BY RANDOM()";
+    auto words = selectRows<Word>(sql, params);
+    if (order == BrowseWordsOrder::Alphabetical)
+        stableMergeSort(words, [](Word& a, Word& b) { return alphabeticallyBefore(a, b); });
+    return words;
+}
+
+rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::optional<std::vector<int64_t>> wordIds,
+                                                                        std::optional<std::vector<WordStatus>> statuses,
+                                                                        std::vector<std::string> categoryIds, BrowseWordsOrder order,
+                                                                        bool withVariants, WordCardMode cardMode) const
+{
+    return rx::Single<std::vector<WordCardDataPtr>>::fromCallable([=, this] {
+        auto language = nativeLanguage();
+        auto words = selectBrowseWords(language, wordIds, statuses, categoryIds, order);
+        std::vector<WordCardDataPtr> cards;
+        if (words.empty())
+            return cards;
+        std::map<std::string, Category> byId;
+        std::vector<Category> visible;
+        for (auto& category : selectPage<Category>("")) {
+            if (!category.id)
+                continue;
+            bool requested = std::find(categoryIds.begin(), categoryIds.end(), *category.id) != categoryIds.end();
+            if (!category.localizedName(language).empty() && (category.isSelected >= 1 || requested))
+                visible.push_back(category);
+            byId.emplace(*category.id, category);
+        }
+        std::map<int64_t, std::vector<Category>> wordCategories;
+        for (const auto& chunk : splitIntoChunks(words, 500)) {
+            auto rows = SQLiteBase::shared().query("SELECT DISTINCT WC.WORD_ID, GROUP_CONCAT(WC.CATEGORY_ID, ',') AS CATEGORIES_IDS"
+                                                   " FROM WORD_CATEGORY WC INNER JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE WORD_ID IN ("
+                                                   + joinWordIds(chunk) + ") GROUP BY WORD_ID");
+            for (auto& row : rows) {
+                lowercaseRowKeys(row); // the id column comes back named as the table declares it
+                auto wordId = rowInt(row, "word_id");
+                const auto* ids = rowText(row, "categories_ids");
+                if (!wordId || !ids)
+                    continue;
+                auto& list = wordCategories[*wordId];
+                for (const auto& id : splitAtCommas(*ids)) {
+                    if (auto it = byId.find(id); it != byId.end())
+                        list.push_back(it->second);
+                }
+            }
+        }
+
+        // Guessing-game candidates, filed by part-of-speech key and spelling length.
+        std::map<int64_t, std::map<size_t, std::vector<Word>>> filed;
+        size_t maxLength = 0;
+        if (withVariants) {
+            std::map<int64_t, int64_t> counters;
+            for (const auto& word : words) {
+                int64_t pos = word.partsOfSpeech.value_or(0);
+                if (pos == 0) {
+                    counters[0]++;
+                } else {
+                    for (int bit = 0; bit < 25; ++bit) {
+                        if (pos & (int64_t(1) << bit))
+                            counters[int64_t(1) << bit]++;
+                    }
+                }
+            }
+            for (const auto& [key, n] : counters) {
+                std::string posCondition = key == 0 ? " AND (W.POS IS NULL OR W.POS = 0)" : " AND W.POS & " + std::to_string(key);
+                auto limit = std::min<int64_t>(10 * n, 64);
+                auto candidates = selectRows<Word>(
+                    "SELECT T.* FROM WORD T WHERE ID IN (SELECT TMP.ID FROM (SELECT W.ID AS ID, W.WORD AS WORD,"
+                    " CASE WHEN C.ID IN (" + joinCategoryIds(visible) + ") THEN 1 ELSE 0 END AS IS_SELECTED,"
+                    " CASE WHEN " + wordStatusFilter({WordStatus::NEW, WordStatus::ALREADY_KNOWN}, "W.") + " THEN 1 ELSE 0 END AS IS_NEW_OR_KNOWN"
+                    " FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID INNER JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE 1"
+                    " AND C." + categoryNameColumn(language) + " IS NOT NULL AND W." + translationColumn(language) + " IS NOT NULL"
+                    + posCondition + ") TMP GROUP BY TMP.ID ORDER BY MAX(TMP.IS_SELECTED) DESC, MIN(TMP.IS_NEW_OR_KNOWN) ASC, RANDOM()"
+                    " LIMIT " + std::to_string(limit) + ")");
+                for (auto& candidate : candidates) {
+                    auto length = platform::text::codePointCount(candidate.word());
+                    maxLength = std::max(maxLength, length);
+                    filed[key][length].push_back(std::move(candidate));
+                }
+            }
+        }
+
+        for (auto& word : words) {
+            std::vector<Category> all;
+            if (word.id) {
+                if (auto it = wordCategories.find(*word.id); it != wordCategories.end())
+                    all = it->second;
+            }
+            std::vector<Category> shown;
+            for (const auto& category : all) {
+                if (!category.localizedName(language).empty()
+                    && std::find(categoryIds.begin(), categoryIds.end(), *category.id) != categoryIds.end())
+                    shown.push_back(category);
+            }
+            std::vector<Word> variants;
+            if (withVariants) {
+                int64_t key = word.partsOfSpeech.value_or(0);
+                auto keyIt = filed.find(key);
+                if (keyIt != filed.end()) {
+                    auto length = static_cast<int64_t>(platform::text::codePointCount(word.word()));
+                    std::vector<Word> chosen {word};
+                    std::vector<int64_t> order {length};
+                    auto reach = std::abs(static_cast<int64_t>(maxLength) - length);
+                    for (int64_t d = 1; d <= reach; ++d) {
+                        order.push_back(length + d);
+                        order.push_back(length - d);
+                    }
+                    for (auto len : order) {
+                        if (chosen.size() >= 4)
+                            break;
+                        if (len <= 0)
+                            continue;
+                        auto poolIt = keyIt->second.find(static_cast<size_t>(len));
+                        if (poolIt == keyIt->second.end())
+                            continue;
+                        auto pool = poolIt->second; // draws remove from a copy
+                        while (chosen.size() < 4 && !pool.empty()) {
+                            size_t index = m_random->draw(pool.size());
+                            Word candidate = std::move(pool[index]);
+                            pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(index));
+                            bool taken = candidate.id == word.id
+                                || std::any_of(chosen.begin(), chosen.end(), [&](const Word& w) { return w.id == candidate.id; });
+                            if (!taken)
+                                chosen.push_back(std::move(candidate));
+                        }
+                    }
+                    if (chosen.size() == 4) {
+                        m_random->shuffle(chosen);
+                        variants = std::move(chosen);
+                    }
+                }
+            }
+            cards.push_back(std::make_shared<WordCardData>(word, cardMode, std::move(shown), std::move(all), std::move(variants)));
+        }
+        return cards;
+    });
+}

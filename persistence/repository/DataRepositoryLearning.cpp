@@ -1,0 +1,263 @@
+#include "persistence/repository/DataRepository.h"
+
+#include "core/BaseDefaults.h"
+#include "persistence/SQLiteBase.h"
+#include "persistence/repository/RowSelect.h"
+#include "persistence/repository/SqlText.h"
+#include "platform/base/Clock.h"
+
+namespace {
+
+bool offersRecognition(LearningWordCardMode mode)
+{
+    return mode != LearningWordCardMode::Reproduction;
+}
+
+bool offersReproduction(LearningWordCardMode mode)
+{
+    return mode != LearningWordCardMode::Recognition;
+}
+
+std::string modeCondition(LearningWordCardMode mode)
+{
+    if (offersRecognition(mode) && offersReproduction(mode))
+        return "(_mode_rec_allowed OR _mode_rep_allowed)";
+    if (offersRecognition(mode))
+        return "_mode_rec_allowed";
+    return "_mode_rep_allowed";
+}
+
+std::string usableClauses(NativeLanguage language)
+{
+    return " AND c." + categoryNameColumn(language) + " IS NOT NULL AND w." + translationColumn(language) + " IS NOT NULL";
+}
+
+} // namespace
+
+int64_t DataRepository::countWordsInLearning(std::optional<int64_t> region, NativeLanguage language) const
+{
+    std::string sql = "SELECT COUNT(*) FROM (SELECT DISTINCT w.id FROM word w INNER JOIN word_category wc ON w.id = wc.word_id"
+                      " INNER JOIN category c ON c.id = wc.category_id WHERE 1 AND c.is_selected"
+                      " AND c." + categoryNameColumn(language) + " IS NOT NULL";
+    if (region)
+        sql += " AND (c.reg IS NULL OR c.reg = " + std::to_string(*region) + ")";
+    sql += " AND w." + translationColumn(language) + " IS NOT NULL";
+    if (region)
+        sql += " AND (w.reg IS NULL OR w.reg = " + std::to_string(*region) + ")";
+    sql += " AND (w.q_rec = 1 OR w.q_rep = 1))";
+    return queryCount(sql);
+}
+
+DataRepository::Selection DataRepository::getRandomNewWord(int64_t now, NewWordsCardMode mode, bool excludePostponed) const
+{
+    auto language = nativeLanguage();
+    std::string clauses = usableClauses(language) + " AND w.q_rec = 0 AND w.q_rep = 0";
+    if (excludePostponed)
+        clauses += " AND (w.t_rec IS NULL OR (w.i_rec IS NOT NULL AND w.t_rec + w.i_rec <= " + std::to_string(now) + "))";
+    auto rows = SQLiteBase::shared().query("SELECT DISTINCT c.id AS id FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
+                                           " INNER JOIN category c ON c.id = wc.category_id WHERE c.is_selected" + clauses);
+    if (rows.empty())
+        return std::nullopt;
+    const auto* categoryId = rowText(rows[m_random->draw(rows.size())], "id");
+    if (!categoryId)
+        return std::nullopt;
+    auto words = selectRows<Word>("SELECT DISTINCT w.* FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
+                                  " INNER JOIN category c ON c.id = wc.category_id WHERE c.id = ? AND c.is_selected"
+                                  + clauses + " ORDER BY RANDOM() LIMIT 1",
+                                  SQLParams {*categoryId});
+    if (words.empty())
+        return std::nullopt;
+    WordCardMode cardMode = WordCardMode::Recognition;
+    if (mode == NewWordsCardMode::Reproduction)
+        cardMode = WordCardMode::Reproduction;
+    else if (mode == NewWordsCardMode::Random)
+        cardMode = m_random->draw(2) != 0 ? WordCardMode::Reproduction : WordCardMode::Recognition;
+    return std::make_pair(std::move(words.front()), cardMode);
+}
+
+namespace {
+
+struct ModeRow {
+    Word word;
+    bool recAllowed;
+    bool repAllowed;
+};
+
+std::vector<ModeRow> selectModeRows(const std::string& sql)
+{
+    std::vector<ModeRow> out;
+    for (auto& row : SQLiteBase::shared().query(sql)) {
+        bool rec = rowInt(row, "_mode_rec_allowed").value_or(0) != 0;
+        bool rep = rowInt(row, "_mode_rep_allowed").value_or(0) != 0;
+        lowercaseRowKeys(row);
+        try {
+            out.push_back({Word(row), rec, rep});
+        } catch (const RowFormatError&) {
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+static WordCardMode directionOf(bool recAllowed, bool repAllowed, RandomSource& random)
+{
+    if (!recAllowed)
+        return WordCardMode::Reproduction;
+    if (repAllowed)
+        return random.draw(2) != 0 ? WordCardMode::Reproduction : WordCardMode::Recognition;
+    return WordCardMode::Recognition;
+}
+
+DataRepository::Selection DataRepository::getRandomLearningWord(int64_t now, LearningWordCardMode mode, bool onlyDue,
+                                                                 std::optional<int64_t> excludeWordId) const
+{
+    auto language = nativeLanguage();
+    auto expression = [&](const char* suffix, bool offered) -> std::string {
+        if (!offered)
+            return "0";
+        std::string s = suffix;
+        std::string text = "(w.q_" + s + " = 1";
+        if (onlyDue)
+            text += " AND w.t_" + s + " IS NOT NULL AND w.i_" + s + " IS NOT NULL AND w.t_" + s + " + w.i_" + s + " <= " + std::to_string(now);
+        return text + ")";
+    };
+    std::string sql = "SELECT DISTINCT w.*, " + expression("rec", offersRecognition(mode)) + " AS _mode_rec_allowed, "
+                      + expression("rep", offersReproduction(mode)) + " AS _mode_rep_allowed FROM word w"
+                      " INNER JOIN word_category wc ON wc.word_id = w.id INNER JOIN category c ON c.id = wc.category_id"
+                      " WHERE 1 AND c.is_selected" + usableClauses(language) + " AND " + modeCondition(mode);
+    if (excludeWordId)
+        sql += " AND w.id != " + std::to_string(*excludeWordId);
+    sql += " ORDER BY RANDOM() LIMIT 1";
+    auto rows = selectModeRows(sql);
+    if (rows.empty())
+        return std::nullopt;
+    auto cardMode = directionOf(rows.front().recAllowed, rows.front().repAllowed, *m_random);
+    return std::make_pair(std::move(rows.front().word), cardMode);
+}
+
+DataRepository::Selection DataRepository::getRandomReviewWord(int64_t now, LearningWordCardMode mode, bool onlySelected,
+                                                              bool withMargin, std::optional<int64_t> excludeWordId) const
+{
+    auto language = nativeLanguage();
+    std::string bound = std::to_string(now) + (withMargin ? " + 60" : "");
+    std::string rec = offersRecognition(mode)
+        ? "(w.q_rec = 2 AND w.q_rep IN (2, 4) AND w.t_rec IS NOT NULL AND w.i_rec IS NOT NULL AND w.t_rec + w.i_rec <= " + bound + ")"
+        : "0";
+    std::string rep = offersReproduction(mode)
+        ? "(w.q_rep = 2 AND w.q_rec IN (2, 4) AND w.t_rep IS NOT NULL AND w.i_rep IS NOT NULL AND w.t_rep + w.i_rep <= " + bound + ")"
+        : "0";
+    std::string sql = "SELECT DISTINCT w.*, " + rec + " AS _mode_rec_allowed, " + rep + " AS _mode_rep_allowed FROM word w"
+                      " INNER JOIN word_category wc ON wc.word_id = w.id INNER JOIN category c ON c.id = wc.category_id WHERE 1";
+    if (onlySelected)
+        sql += " AND c.is_selected";
+    sql += usableClauses(language) + " AND " + modeCondition(mode);
+    if (excludeWordId)
+        sql += " AND w.id != " + std::to_string(*excludeWordId);
+    sql += " ORDER BY CASE   WHEN w.q_rec = 2 AND w.q_rep = 2 THEN MIN(t_rec + i_rec, t_rep + i_rep)   WHEN w.q_rec = 2 THEN t_rec + i_rec"
+           "   WHEN w.q_rep = 2 THEN t_rep + i_rep END ASC, CASE   WHEN w.q_rec = 2 AND w.q_rep = 2 THEN MIN(s_rec, s_rep)"
+           "   WHEN w.q_rec = 2 THEN s_rec   WHEN w.q_rep = 2 THEN s_rep END ASC LIMIT 10";
+    auto rows = selectModeRows(sql);
+    if (rows.empty())
+        return std::nullopt;
+    std::vector<std::pair<Word, WordCardMode>> pairs;
+    for (auto& row : rows)
+        pairs.emplace_back(std::move(row.word), directionOf(row.recAllowed, row.repAllowed, *m_random));
+    return std::move(pairs[m_random->draw(pairs.size())]);
+}
+
+DataRepository::Selection DataRepository::getNextLearningWord(std::optional<int64_t> excludeWordId, std::optional<int64_t> goal,
+                                                              int64_t learnedToday, bool allowNew, bool allowReview) const
+{
+    const int64_t now = platform::currentClock().unixSeconds();
+    auto language = nativeLanguage();
+    const bool reviewFromSelected = setting("review_words_from_categories", "selected") == "selected";
+    const auto newMode = CardModeSettings::newWordsCardMode(m_settings.getString(CardModeSettings::kNewWordsCardModeKey));
+    const auto learningMode = CardModeSettings::learningCardMode(m_settings.getString(CardModeSettings::kWordLearningCardModeKey));
+    const auto reviewMode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
+
+    const int64_t L = countWordsInLearning(std::nullopt, language);
+    const int64_t T = learnedToday;
+
+    auto newNotPostponed = [&] { return getRandomNewWord(now, newMode, true); };
+    auto newAny = [&] { return getRandomNewWord(now, newMode, false); };
+    auto learningDue = [&] { return getRandomLearningWord(now, learningMode, true, excludeWordId); };
+    auto learningAny = [&] { return getRandomLearningWord(now, learningMode, false, excludeWordId); };
+    auto learningAnyAll = [&] { return getRandomLearningWord(now, learningMode, false, std::nullopt); };
+    auto reviewNow = [&] { return getRandomReviewWord(now, reviewMode, reviewFromSelected, false, excludeWordId); };
+    auto reviewMargin = [&] { return getRandomReviewWord(now, reviewMode, reviewFromSelected, true, excludeWordId); };
+    auto reviewMarginAll = [&] { return getRandomReviewWord(now, reviewMode, reviewFromSelected, true, std::nullopt); };
+
+    if (!allowNew || (goal && T >= *goal)) {
+        if (!allowReview)
+            return std::nullopt;
+        if (auto found = reviewNow())
+            return found;
+        if (auto found = reviewMargin())
+            return found;
+        return reviewMarginAll();
+    }
+    const bool room = !goal || L + T < *goal;
+    if (goal && room && m_random->draw(11) <= 3) {
+        if (auto found = newNotPostponed())
+            return found;
+    }
+    if (L > 0 && m_random->draw(11) <= 5) {
+        if (auto found = learningDue())
+            return found;
+    }
+    if (allowReview) {
+        if (auto found = reviewNow())
+            return found;
+    }
+    if (L > 0) {
+        if (auto found = learningDue())
+            return found;
+    }
+    if (room) {
+        if (auto found = newNotPostponed())
+            return found;
+    }
+    if (L > 0) {
+        if (auto found = learningAny())
+            return found;
+    }
+    if (allowReview) {
+        if (auto found = reviewMargin())
+            return found;
+    }
+    if (L > 0) {
+        if (auto found = learningAnyAll())
+            return found;
+    }
+    if (allowReview) {
+        if (auto found = reviewMarginAll())
+            return found;
+    }
+    if (room) {
+        if (auto found = newAny())
+            return found;
+    }
+    return std::nullopt;
+}
+
+rx::Single<WordCardDataPtr> DataRepository::getLearningWords(std::optional<int64_t> excludeWordId, std::optional<int64_t> goal,
+                                                             int64_t learnedToday, bool allowNew, bool allowReview) const
+{
+    return rx::Single<WordCardDataPtr>::fromCallable([=, this] {
+        auto next = getNextLearningWord(excludeWordId, goal, learnedToday, allowNew, allowReview);
+        if (!next)
+            return makeWordCardData(std::nullopt, std::nullopt);
+        return makeWordCardData(next->first, next->second);
+    });
+}
+
+void DataRepository::updateWordSrs(const SRS::WordFields& f, int64_t wordId)
+{
+    SQLiteBase::shared().execute(
+        "UPDATE word SET q_rec = ?, q_rep = ?, t_rec = ?, t_rep = ?, i_rec = ?, i_rep = ?, s_rec = ?, s_rep = ?, e_rec = ?, e_rep = ?,"
+        " f_rec = ?, f_rep = ? WHERE id = ?",
+        SQLParams {f.queueRecognition, f.queueReproduction, optionalValue(f.tsLastRecognition), optionalValue(f.tsLastReproduction),
+                   optionalValue(f.intervalRecognition), optionalValue(f.intervalReproduction), f.stepRecognition, f.stepReproduction,
+                   f.efRecognition, f.efReproduction, f.failsRecognition, f.failsReproduction, wordId});
+}

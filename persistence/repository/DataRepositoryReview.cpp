@@ -1,0 +1,183 @@
+#include "persistence/repository/DataRepository.h"
+
+#include "core/BaseDefaults.h"
+#include "persistence/SQLiteBase.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Text.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string recognitionExpression(bool offered, const std::optional<int64_t>& dueNow)
+{
+    if (!offered)
+        return "0";
+    std::string text = "(w.q_rec = 2 AND w.q_rep IN (2, 4) AND w.t_rec IS NOT NULL AND w.i_rec IS NOT NULL";
+    if (dueNow)
+        text += " AND w.t_rec + w.i_rec <= " + std::to_string(*dueNow) + " + 60";
+    return text + ")";
+}
+
+std::string reproductionExpression(bool offered, const std::optional<int64_t>& dueNow)
+{
+    if (!offered)
+        return "0";
+    std::string text = "(w.q_rep = 2 AND w.q_rec IN (2, 4) AND w.t_rep IS NOT NULL AND w.i_rep IS NOT NULL";
+    if (dueNow)
+        text += " AND w.t_rep + w.i_rep <= " + std::to_string(*dueNow) + " + 60";
+    return text + ")";
+}
+
+bool offersRecognition(LearningWordCardMode mode)
+{
+    return mode != LearningWordCardMode::Reproduction;
+}
+
+bool offersReproduction(LearningWordCardMode mode)
+{
+    return mode != LearningWordCardMode::Recognition;
+}
+
+std::string combined(LearningWordCardMode mode, const std::optional<int64_t>& dueNow)
+{
+    auto rec = recognitionExpression(true, dueNow);
+    auto rep = reproductionExpression(true, dueNow);
+    if (offersRecognition(mode) && offersReproduction(mode))
+        return "(" + rec + " OR " + rep + ")";
+    return offersRecognition(mode) ? rec : rep;
+}
+
+// The CASE giving the earliest due time of the offered review directions (time form).
+std::string earliestCase(LearningWordCardMode mode)
+{
+    auto rec = recognitionExpression(offersRecognition(mode), std::nullopt);
+    auto rep = reproductionExpression(offersReproduction(mode), std::nullopt);
+    return "CASE   WHEN " + rec + " AND " + rep + " THEN MIN(t_rec + i_rec, t_rep + i_rep)   WHEN " + rec
+        + " THEN t_rec + i_rec   WHEN " + rep + " THEN t_rep + i_rep   ELSE NULL END AS _ts_earliest";
+}
+
+} // namespace
+
+int64_t DataRepository::countReviewWords(int64_t now, LearningWordCardMode mode, bool onlySelected, std::optional<int64_t> region) const
+{
+    auto language = nativeLanguage();
+    std::string sql = "SELECT COUNT(DISTINCT w.id) FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
+                      " INNER JOIN category c ON c.id = wc.category_id WHERE 1";
+    if (onlySelected)
+        sql += " AND c.is_selected";
+    sql += " AND c." + categoryNameColumn(language) + " IS NOT NULL";
+    if (region)
+        sql += " AND (c.reg IS NULL OR c.reg = " + std::to_string(*region) + ")";
+    sql += " AND w." + translationColumn(language) + " IS NOT NULL";
+    if (region)
+        sql += " AND (w.reg IS NULL OR w.reg = " + std::to_string(*region) + ")";
+    sql += " AND " + combined(mode, now);
+    return queryCount(sql);
+}
+
+int64_t DataRepository::countWordsDueForReview() const
+{
+    auto now = platform::currentClock().unixSeconds();
+    auto mode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
+    bool selected = setting("review_words_from_categories", "selected") == "selected";
+    return countReviewWords(now, mode, selected, std::nullopt);
+}
+
+std::optional<int64_t> DataRepository::getNextReviewTs() const
+{
+    auto language = nativeLanguage();
+    auto mode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
+    bool selected = setting("review_words_from_categories", "selected") == "selected";
+    std::string sql = "SELECT " + earliestCase(mode) + " FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
+                      " INNER JOIN category c ON c.id = wc.category_id WHERE 1";
+    if (selected)
+        sql += " AND c.is_selected";
+    sql += " AND c." + categoryNameColumn(language) + " IS NOT NULL AND w." + translationColumn(language) + " IS NOT NULL AND "
+        + combined(mode, std::nullopt) + " AND _ts_earliest IS NOT NULL ORDER BY _ts_earliest ASC LIMIT 1";
+    auto rows = SQLiteBase::shared().query(sql);
+    if (rows.empty())
+        return std::nullopt;
+    auto ts = rowInt(rows.front(), "_ts_earliest");
+    if (!ts)
+        return std::nullopt;
+    return *ts - 60;
+}
+
+WordsForReviewInfo DataRepository::getWordsForReviewInfo() const
+{
+    WordsForReviewInfo info;
+    auto now = platform::currentClock().unixSeconds();
+    auto language = nativeLanguage();
+    auto mode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
+    bool selected = setting("review_words_from_categories", "selected") == "selected";
+    if (!selected) {
+        auto n = countReviewWords(now, mode, false, std::nullopt);
+        info.reviewFromSelectedCategories = false;
+        info.wordsForReview = info.wordsForReviewTotal = n;
+        info.nextWordForReviewAppearanceTs = n >= 1 ? std::optional<int64_t>(now) : getNextReviewTs();
+    } else {
+        auto s = countReviewWords(now, mode, true, std::nullopt);
+        info.reviewFromSelectedCategories = true;
+        if (s >= 1) {
+            info.wordsForReview = info.wordsForReviewTotal = s;
+            info.nextWordForReviewAppearanceTs = now;
+        } else {
+            info.wordsForReview = s;
+            info.wordsForReviewTotal = countReviewWords(now, mode, false, std::nullopt);
+            info.nextWordForReviewAppearanceTs = getNextReviewTs();
+        }
+    }
+    const auto nameColumn = categoryNameColumn(language);
+    const auto L = translationColumn(language);
+    info.hasSelectedCategories = queryCount("SELECT COUNT(*) FROM CATEGORY WHERE IS_SELECTED != 0 AND " + nameColumn + " IS NOT NULL LIMIT 1") > 0;
+    info.hasUnselectedCategories = queryCount("SELECT COUNT(*) FROM CATEGORY WHERE IS_SELECTED = 0 AND " + nameColumn + " IS NOT NULL LIMIT 1") > 0;
+    info.hasWordsInNewOrMemorizingQueue
+        = queryCount("SELECT COUNT(*) FROM word WHERE(q_rec IN (0, 1) OR q_rep IN (0, 1)) AND " + L + " IS NOT NULL LIMIT 1") > 0;
+    info.hasWordsInReviewQueue = info.wordsForReviewTotal >= 1
+        || queryCount("SELECT COUNT(*) FROM word WHERE((q_rec = 2 AND q_rep IN (2, 4)) OR (q_rep = 2 AND q_rec IN (2, 4))) AND " + L
+                      + " IS NOT NULL LIMIT 1") > 0;
+    info.hasWordsInCompleteQueue = queryCount("SELECT COUNT(*) FROM word WHERE(q_rec = 4 AND q_rep = 4) AND " + L + " IS NOT NULL LIMIT 1") > 0;
+    return info;
+}
+
+rx::Single<WordsForReviewInfo> DataRepository::getWordsForReviewInfoSingle() const
+{
+    return rx::Single<WordsForReviewInfo>::fromCallable([this] { return getWordsForReviewInfo(); });
+}
+
+DataRepository::ReviewNotificationWords DataRepository::getWordsForReviewNotification(int64_t maxCount) const
+{
+    ReviewNotificationWords result;
+    auto language = nativeLanguage();
+    if (language == NativeLanguage::None)
+        return result;
+    auto mode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
+    bool selected = setting("review_words_from_categories", "selected") == "selected";
+    std::string sql = "SELECT DISTINCT w.word AS word, " + earliestCase(mode) + " FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
+                      " INNER JOIN category c ON c.id = wc.category_id WHERE 1";
+    if (selected)
+        sql += " AND c.is_selected";
+    sql += " AND c." + categoryNameColumn(language) + " IS NOT NULL AND w." + translationColumn(language) + " IS NOT NULL AND "
+        + combined(mode, std::nullopt) + " AND _ts_earliest IS NOT NULL AND LENGTH(word) <= 15 ORDER BY _ts_earliest ASC LIMIT "
+        + std::to_string(maxCount);
+    auto rows = SQLiteBase::shared().query(sql);
+    if (rows.empty())
+        return result;
+    result.lastDueTs = rowInt(rows.back(), "_ts_earliest");
+    result.count = static_cast<int64_t>(rows.size());
+    static const platform::text::Regex parenthesis("\\s+\\([^)]+\\)$", platform::text::Regex::CaseInsensitive);
+    static const platform::text::Regex shape("^\\p{L}+(?:\\s*,?\\s*\\p{L}+)?$");
+    for (const auto& row : rows) {
+        const auto* word = rowText(row, "word");
+        if (!word)
+            continue;
+        auto text = parenthesis.replaceAll(*word, "");
+        if (std::find(result.words.begin(), result.words.end(), text) != result.words.end())
+            continue;
+        if (shape.matches(text))
+            result.words.push_back(text);
+    }
+    m_random->shuffle(result.words);
+    return result;
+}

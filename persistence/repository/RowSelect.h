@@ -1,0 +1,46 @@
+#pragma once
+
+#include "persistence/SQLTable.h"
+#include "persistence/SQLiteBase.h"
+#include "platform/base/Log.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Row-object reads on the shared connection: every result row becomes a T (keys lower-cased).
+// An empty text reads the whole table. Rows that cannot become a T are logged and skipped.
+template <class T>
+std::vector<T> selectRows(const std::string& sql, const std::optional<SQLParams>& parameters = std::nullopt)
+{
+    auto rows = SQLiteBase::shared().query(sql.empty() ? "SELECT * FROM " + T::tableName() : sql, parameters);
+    std::vector<T> out;
+    out.reserve(rows.size());
+    for (auto& row : rows) {
+        lowercaseRowKeys(row);
+        try {
+            out.emplace_back(row);
+        } catch (const RowFormatError& error) {
+            platform::log(std::string("Unreadable ") + T::tableName() + " row: " + error.what());
+        }
+    }
+    return out;
+}
+
+// "SELECT * FROM <table>" + " WHERE filter" + " ORDER BY order" + " LIMIT n" + " OFFSET m", each
+// part only when given.
+template <class T>
+std::vector<T> selectPage(const std::string& filter, const std::string& order = {}, int64_t limit = 0, int64_t offset = 0,
+                          const std::optional<SQLParams>& parameters = std::nullopt)
+{
+    std::string sql = "SELECT * FROM " + T::tableName();
+    if (!filter.empty())
+        sql += " WHERE " + filter;
+    if (!order.empty())
+        sql += " ORDER BY " + order;
+    if (limit > 0)
+        sql += " LIMIT " + std::to_string(limit);
+    if (offset > 0)
+        sql += " OFFSET " + std::to_string(offset);
+    return selectRows<T>(sql, parameters);
+}

@@ -1,0 +1,152 @@
+#include "RepositoryFixture.h"
+
+namespace {
+
+class Statistics : public RepositoryTest {
+protected:
+    Statistics() { addCategory("a", "А"); }
+    int64_t day(const std::string& text) { return *platform::Calendar::current()->parseDay(text); }
+    void setToday(const std::string& text) { clock.setWall(static_cast<double>(day(text) + 12 * 3600)); }
+    // Memorised in both directions on the given days.
+    void memorized(int64_t wordId, const std::string& recDay, const std::string& repDay, int64_t flags = 0)
+    {
+        addLog(wordId, recDay, 1, 1, 2, flags);
+        addLog(wordId, repDay, 2, 1, 2, flags);
+    }
+};
+
+} // namespace
+
+TEST_F(Statistics, EmptyLog)
+{
+    EXPECT_EQ(repository.getPeriodStat(std::nullopt, std::nullopt), DataRepository::StatValue {});
+    EXPECT_EQ(repository.getStreakData(), (DataRepository::StreakData {0, 0}));
+    EXPECT_EQ(repository.getFirstActivityYear(), 2026);
+    EXPECT_TRUE(repository.getMostActiveHours(14, false).empty());
+    auto timeline = valueOf(repository.getStatTimeline(DataRepository::StatGroupBy::DAY, day("2026-05-01"), day("2026-05-08")));
+    ASSERT_EQ(timeline.size(), 7u);
+    EXPECT_EQ(timeline[0].periodStart, day("2026-05-01"));
+    EXPECT_EQ(timeline[0].periodEnd, day("2026-05-02") - 1);
+    EXPECT_EQ(timeline[0].memorized, 0);
+}
+
+TEST_F(Statistics, MemorizedCountsTheLaterDayOfBothDirections)
+{
+    auto w = addWord("Hund", {"a"});
+    memorized(*w.id, "2026-05-01", "2026-05-02");
+    auto oneRec = addWord("Katze", {"a"});
+    addLog(*oneRec.id, "2026-05-01", 1, 1, 2);
+    EXPECT_EQ(repository.getPeriodStat(day("2026-05-01"), day("2026-05-02")).memorized, 0);
+    EXPECT_EQ(repository.getPeriodStat(day("2026-05-02"), day("2026-05-03")).memorized, 1);
+    EXPECT_EQ(repository.getPeriodStat(std::nullopt, std::nullopt).memorized, 1);
+    EXPECT_EQ(repository.countMemorizedWords(true, false), 2);
+    EXPECT_EQ(repository.countMemorizedWords(false, false), 1);
+}
+
+TEST_F(Statistics, ReviewedCompletedAndKnown)
+{
+    setToday("2026-05-05");
+    auto reviewedTwice = addWord("zwei", {"a"});
+    addLog(*reviewedTwice.id, "2026-05-05", 1, 2, 2);
+    addLog(*reviewedTwice.id, "2026-05-05", 1, 2, 2);
+    addLog(*reviewedTwice.id, "2026-05-05", 2, 2, 2, Log::FLAG_IS_AUTO);
+    auto completed = addWord("fertig", {"a"});
+    addLog(*completed.id, "2026-05-05", 1, 2, 4);
+    addLog(*completed.id, "2026-05-05", 2, 2, 4);
+    auto known = addWord("bekannt", {"a"});
+    addLog(*known.id, "2026-05-05", 1, 0, 3);
+    addLog(*known.id, "2026-05-05", 2, 3, 3);
+    auto stat = repository.getPeriodStat(day("2026-05-05"), day("2026-05-06"));
+    EXPECT_EQ(stat.reviewed, 1);
+    EXPECT_EQ(stat.learnedCompletely, 1);
+    EXPECT_EQ(stat.alreadyKnown, 1);
+    EXPECT_EQ(repository.countReviewAnswersToday(), 4); // two reviews + two completing answers, no mirrored copy
+}
+
+TEST_F(Statistics, ResetRowsLeaveStatisticsButNotTheStreak)
+{
+    setToday("2026-05-05");
+    auto w = addWord("Hund", {"a"});
+    memorized(*w.id, "2026-05-05", "2026-05-05", Log::FLAG_IS_DELETED);
+    EXPECT_EQ(repository.getPeriodStat(std::nullopt, std::nullopt).memorized, 0);
+    EXPECT_EQ(repository.getStreakData(), (DataRepository::StreakData {1, 1}));
+}
+
+TEST_F(Statistics, Streaks)
+{
+    struct Case {
+        std::vector<std::string> days;
+        std::string today;
+        DataRepository::StreakData expected;
+    };
+    const std::vector<Case> cases = {
+        {{"2026-05-03", "2026-05-04", "2026-05-05"}, "2026-05-05", {3, 3}},
+        {{"2026-05-03", "2026-05-04"}, "2026-05-05", {2, 2}},
+        {{"2026-05-01", "2026-05-02", "2026-05-03", "2026-05-10"}, "2026-05-10", {1, 3}},
+        {{"2026-05-01", "2026-05-03"}, "2026-05-03", {1, 1}},
+        {{"2026-05-01", "2026-05-02"}, "2026-05-05", {0, 2}},
+        {{"2026-04-29", "2026-04-30", "2026-05-01"}, "2026-05-02", {3, 3}},                   // across a month end
+        {{"2026-03-28", "2026-03-29", "2026-03-30"}, "2026-03-30", {3, 3}},                   // across the spring DST change
+        {{"2026-10-24", "2026-10-25", "2026-10-26", "2026-10-27"}, "2026-10-27", {4, 4}},     // across the autumn DST change
+        {{"2025-12-31", "2026-01-01"}, "2026-01-01", {2, 2}},                                 // across a year end
+    };
+    for (const auto& c : cases) {
+        SQLiteBase::shared().execute("DELETE FROM log");
+        SQLiteBase::shared().execute("DELETE FROM word");
+        for (const auto& d : c.days) {
+            auto w = addWord("w" + d, {"a"});
+            memorized(*w.id, d, d);
+        }
+        setToday(c.today);
+        EXPECT_EQ(repository.getStreakData(), c.expected) << "today " << c.today;
+        EXPECT_EQ(valueOf(repository.getStreakDataSingle()), c.expected);
+    }
+}
+
+TEST_F(Statistics, Timelines)
+{
+    auto months = valueOf(repository.getStatTimeline(DataRepository::StatGroupBy::MONTH, day("2026-01-01"), day("2027-01-01")));
+    ASSERT_EQ(months.size(), 12u);
+    EXPECT_EQ(months[0].periodEnd, day("2026-02-01") - 1);
+    EXPECT_EQ(months[2].periodEnd, day("2026-04-01") - 1); // March holds the DST change
+    auto start = day("2026-02-04");
+    auto end = platform::Calendar::current()->addDays(start, 90);
+    auto weeks = valueOf(repository.getStatTimeline(DataRepository::StatGroupBy::WEEK, start, end));
+    ASSERT_EQ(weeks.size(), 13u);
+    EXPECT_EQ(weeks.back().periodEnd, platform::Calendar::current()->addDays(end, 1) - 1);
+
+    setToday("2026-05-06"); // a Wednesday; weeks start on Monday in de-DE
+    auto week = valueOf(repository.getWeekStats());
+    ASSERT_EQ(week.size(), 7u);
+    EXPECT_EQ(week[0].periodStart, day("2026-05-04"));
+    EXPECT_EQ(week[0].periodEnd, day("2026-05-05"));
+}
+
+TEST_F(Statistics, CombinedStatAndFirstYear)
+{
+    auto learning = addWord("lernend", {"a"}, "п", 1, 0);
+    auto w = addWord("Hund", {"a"});
+    memorized(*w.id, "2025-03-01", "2025-03-01");
+    addLog(*learning.id, "2024-01-01", 1, 0, 1, Log::FLAG_IS_DELETED, day("2024-01-01"));
+    auto combined = valueOf(repository.getCombinedStat(day("2025-03-01"), day("2025-03-02")));
+    EXPECT_EQ(combined.memorizingNow, 1);
+    EXPECT_EQ(combined.statAllTime.memorized, 1);
+    EXPECT_EQ(combined.statPeriod.memorized, 1);
+    EXPECT_EQ(repository.getFirstActivityYear(), 2025);
+}
+
+TEST_F(Statistics, MostActiveHours)
+{
+    auto w = addWord("Hund", {"a"});
+    auto today = day("2026-05-05");
+    for (int minute : {10, 40})
+        addLog(*w.id, "2026-05-04", 1, 0, 1, 0, today - 86400 + 7 * 3600 + minute * 60);
+    addLog(*w.id, "2026-05-04", 1, 0, 1, 0, today - 86400 + 21 * 3600);
+    addLog(*w.id, "2026-01-01", 1, 0, 1, 0, day("2026-01-01") + 5 * 3600); // older than 14 days
+    addLog(*w.id, "2026-01-01", 1, 0, 1, 0, day("2026-01-01") + 5 * 3600 + 60);
+    addLog(*w.id, "2026-01-01", 1, 0, 1, 0, day("2026-01-01") + 5 * 3600 + 120);
+    auto hours = repository.getMostActiveHours(14, false);
+    ASSERT_EQ(hours.size(), 2u);
+    EXPECT_EQ(hours[0], 7);
+    EXPECT_EQ(repository.getMostActiveHours(14, true).front(), 5);
+}
