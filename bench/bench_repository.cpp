@@ -223,9 +223,9 @@ void BM_Import20000(benchmark::State& state)
         auto prepared = run(f.repository->prepareImport(std::move(file), {}));
         auto t1 = std::chrono::steady_clock::now();
         auto words = std::make_shared<std::vector<Word>>();
-        for (auto& item : prepared.first)
+        for (auto& item : prepared->first)
             words->push_back(std::move(item.word));
-        f.repository->importWords(words, prepared.second, category, {}).asObservable().subscribe([](const rx::Unit&) {});
+        f.repository->importWords(words, std::move(prepared->second), category, {}).asObservable().subscribe([](const rx::Unit&) {});
         auto t2 = std::chrono::steady_clock::now();
         state.counters["prepare_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
         state.counters["insert_link_ms"] = std::chrono::duration<double, std::milli>(t2 - t1).count();

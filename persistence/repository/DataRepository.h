@@ -236,7 +236,8 @@ public:
 
     // ---- Word import --------------------------------------------------------------------------------
     using PreparedImport = std::pair<std::vector<WordToImport>, std::vector<WordWithCategoriesIds>>;
-    rx::Single<PreparedImport> prepareImport(std::vector<WordToImport> words, Progress progress) const;
+    // Shared, so that a file of many words is not copied on its way to the subscriber.
+    rx::Single<std::shared_ptr<PreparedImport>> prepareImport(std::vector<WordToImport> words, Progress progress) const;
     // The words are shared so that the caller sees the ids the insert gives them.
     rx::Completable importWords(std::shared_ptr<std::vector<Word>> words, std::vector<WordWithCategoriesIds> existing,
                                 std::string categoryId, Progress progress) const;

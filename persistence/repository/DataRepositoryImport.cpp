@@ -171,9 +171,12 @@ std::vector<WordWithCategoriesIds> DataRepository::findImportMatches(const std::
     return matches;
 }
 
-rx::Single<DataRepository::PreparedImport> DataRepository::prepareImport(std::vector<WordToImport> words, Progress progress) const
+rx::Single<std::shared_ptr<DataRepository::PreparedImport>> DataRepository::prepareImport(std::vector<WordToImport> words,
+                                                                                          Progress progress) const
 {
-    return rx::Single<PreparedImport>::fromCallable([this, words = std::move(words), progress] {
+    auto file = std::make_shared<const std::vector<WordToImport>>(std::move(words));
+    return rx::Single<std::shared_ptr<PreparedImport>>::fromCallable([this, file, progress] {
+        const auto& words = *file;
         auto report = [&](double value) {
             if (progress)
                 progress(value);
@@ -186,7 +189,8 @@ rx::Single<DataRepository::PreparedImport> DataRepository::prepareImport(std::ve
         }
         auto rules = keyRules(language);
         report(0);
-        PreparedImport result;
+        auto prepared = std::make_shared<PreparedImport>();
+        auto& result = *prepared;
         std::unordered_set<std::string> existingKeys;
         const size_t n = kept.size();
         size_t chunkNumber = 0;
@@ -210,7 +214,7 @@ rx::Single<DataRepository::PreparedImport> DataRepository::prepareImport(std::ve
             result.first.push_back(WordToImport {item->word.makeCopy(true), item->picture, item->audio});
         }
         report(1);
-        return result;
+        return prepared;
     });
 }
 

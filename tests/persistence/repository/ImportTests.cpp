@@ -39,7 +39,8 @@ TEST_F(Import, MatchingRules)
         fileWord("ohne", std::nullopt, "anki", "42"), // no translation: dropped before matching
         fileWord("it's", "это"),
     };
-    auto [fresh, existing] = valueOf(repository.prepareImport(file, {}));
+    auto prepared = valueOf(repository.prepareImport(file, {}));
+    auto& [fresh, existing] = *prepared;
     std::vector<std::string> newTexts;
     for (const auto& item : fresh)
         newTexts.push_back(item.word.word());
@@ -63,7 +64,8 @@ TEST_F(Import, TurkishCaseFoldingAgreesOnBothSides)
     WordToImport item;
     item.word.setWord("Ding");
     item.word.tur = "ILIK"; // Turkish lower case of I is ı
-    auto [fresh, existing] = valueOf(repository.prepareImport({item}, {}));
+    auto prepared = valueOf(repository.prepareImport({item}, {}));
+    auto& [fresh, existing] = *prepared;
     EXPECT_TRUE(fresh.empty());
     ASSERT_EQ(existing.size(), 1u);
     EXPECT_EQ(existing[0].word.id, stored.id);
@@ -74,7 +76,8 @@ TEST_F(Import, ImportInsertsAndLinksOnce)
     auto already = addWord("drin", {"target"});
     auto elsewhere = addWord("Hund", {"a"}, "собака");
     std::vector<WordToImport> file = {fileWord("drin", "перевод"), fileWord("Hund", "собака"), fileWord("neu", "новый")};
-    auto [fresh, existing] = valueOf(repository.prepareImport(file, {}));
+    auto prepared = valueOf(repository.prepareImport(file, {}));
+    auto& [fresh, existing] = *prepared;
     ASSERT_EQ(fresh.size(), 1u);
     ASSERT_EQ(existing.size(), 2u);
     auto words = std::make_shared<std::vector<Word>>();
@@ -106,7 +109,7 @@ TEST_F(Import, ProgressSteps)
 
     auto words = std::make_shared<std::vector<Word>>();
     for (int i = 0; i < 120; ++i)
-        words->push_back(prepared.first[static_cast<size_t>(i)].word);
+        words->push_back(prepared->first[static_cast<size_t>(i)].word);
     progress.clear();
     EXPECT_EQ(outcomeOf(repository.importWords(words, {}, "target", [&](double p) { progress.push_back(p); })), "");
     // 0, 120 insert steps, two link steps, 1.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -16,6 +17,7 @@ class WordServiceTest : public ::testing::Test {
 protected:
     WordServiceTest()
     {
+        platform::RunLoop::main(); // made on the test thread, before any worker thread asks for it
         previous = platform::PreferenceStore::setStandard(std::make_shared<platform::PreferenceStore>());
         platform::PreferenceStore::standard().setString("native_language", "RUS");
         BaseService::setApiBase(server.baseUrl());
@@ -29,18 +31,31 @@ protected:
     // Runs a blocking download on another thread while the main loop delivers its reply.
     std::pair<Blob, std::string> download(std::function<Blob()> call)
     {
-        auto future = std::async(std::launch::async, [call] {
+        auto promise = std::make_shared<std::promise<std::pair<Blob, std::string>>>();
+        auto future = promise->get_future();
+        std::thread worker([call, promise] {
             std::pair<Blob, std::string> result;
             try {
                 result.first = call();
             } catch (const rx::Error& e) {
                 result.second = e.message();
             }
-            platform::RunLoop::main().post([] {}); // wakes the pump, which then sees the result
-            return result;
+            promise->set_value(std::move(result));
+            platform::RunLoop::main().post([] {}); // after the result is ready: wakes the pump to see it
         });
         EXPECT_TRUE(fakes::runMainLoopUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        worker.join();
         return future.get();
+    }
+    // The query of the n-th request to the path; the server may record a request just after it
+    // has answered it, so this waits (boundedly) until the request is there.
+    std::string query(const std::string& path, size_t n)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (server.requestCount(path) < n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        auto requests = server.requestsTo(path);
+        return requests.size() >= n ? requests[n - 1].query : std::string("<missing>");
     }
     template <class T>
     T await(const rx::Single<T>& single)
@@ -74,9 +89,9 @@ TEST_F(WordServiceTest, AudioParametersAndStatus)
     });
     auto [bytes, error] = download([&] { return service->getAudio("abc", std::nullopt); });
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "MP3");
-    EXPECT_EQ(server.requestsTo("/word/audio").back().query, "id=abc&lang=deu");
+    EXPECT_EQ(query("/word/audio", 1), "id=abc&lang=deu");
     download([&] { return service->getAudio("abc", std::string("2")); });
-    EXPECT_EQ(server.requestsTo("/word/audio").back().query, "id=abc&lang=deu&var=2");
+    EXPECT_EQ(query("/word/audio", 2), "id=abc&lang=deu&var=2");
     auto [errorBytes, message] = download([&] { return service->getAudio("missing", std::nullopt); });
     EXPECT_TRUE(errorBytes.empty());
     EXPECT_FALSE(message.empty()); // an error page is not content
@@ -102,7 +117,7 @@ TEST_F(WordServiceTest, StreamsNeverFail)
     auto items = await(service->autocomplete("Hu"));
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].tlts[0].tlt, "собака");
-    EXPECT_EQ(server.requestsTo("/word/autocomplete").back().query, "lang=deu&native_lang=rus&word=Hu");
+    EXPECT_EQ(query("/word/autocomplete", 1), "lang=deu&native_lang=rus&word=Hu");
     EXPECT_TRUE(await(service->suggestPictures("deu", "rus", "Hund", 1, 20)).pictures.empty());
     EXPECT_TRUE(await(service->reportMistake({{"word", "Hund"}})));
     EXPECT_FALSE(await(service->reportMistake({{"word", "yes"}})));
