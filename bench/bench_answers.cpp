@@ -1,6 +1,7 @@
 // Applying one answer to a word (new learning fields and log rows, one transaction) on the large
 // learning database of the repository benchmark: 50,000 words in 100 categories and 1,000,000 log
-// rows over two years, in a file on disk as the application keeps it.
+// rows over two years, in a file on disk as the application keeps it. Each answer runs twice: with
+// the commit waiting for the disk as in the application (argument 2), and without (argument 0).
 
 #include "core/BaseDefaults.h"
 #include "persistence/SQLiteBase.h"
@@ -158,9 +159,21 @@ std::vector<Word> words(const std::string& filter)
     return selectRows<Word>("SELECT * FROM word WHERE " + filter + " ORDER BY id LIMIT 500");
 }
 
+// Argument 2: every commit waits for the disk (SQLite's default, which the application keeps);
+// argument 0: it does not, which leaves the cost of the statements themselves.
+void synchronous(const benchmark::State& state)
+{
+    fixture();
+    SQLiteBase::shared().execute("PRAGMA synchronous = " + std::to_string(state.range(0)));
+}
+
 template <class Answer>
 void answerLoop(benchmark::State& state, const std::vector<Word>& pool, Answer answer)
 {
+    if (pool.empty()) {
+        state.SkipWithError("no words for this answer");
+        return;
+    }
     size_t i = 0;
     size_t rows = 0;
     for (auto _ : state) {
@@ -174,21 +187,30 @@ void answerLoop(benchmark::State& state, const std::vector<Word>& pool, Answer a
 void BM_ReviewSucceeded(benchmark::State& state)
 {
     auto& f = fixture();
-    const auto pool = words("q_rec = 2 AND q_rep = 2 AND t_rep + i_rep <= " + std::to_string(kNow));
+    // Learned words, as loaded at the moment their reproduction became due.
+    static const auto pool = [] {
+        auto due = words("q_rec = 2 AND q_rep = 2 AND i_rep IS NOT NULL");
+        for (auto& w : due)
+            w.tsLastReproduction = kNow - *w.intervalReproduction;
+        return due;
+    }();
+    synchronous(state);
     answerLoop(state, pool, [&](const Word& w) { return run(f.repository->reviewSucceeded(w, WordCardMode::Reproduction)); });
 }
 
 void BM_FinishLearning(benchmark::State& state)
 {
     auto& f = fixture();
-    const auto pool = words("q_rec = 1 AND q_rep = 1");
+    static const auto pool = words("q_rec = 1 AND q_rep = 1");
+    synchronous(state);
     answerLoop(state, pool, [&](const Word& w) { return run(f.repository->finishLearningWord(w, WordCardMode::Reproduction)); });
 }
 
 void BM_MarkWordKnown(benchmark::State& state)
 {
     auto& f = fixture();
-    const auto pool = words("q_rec = 0 AND q_rep = 0");
+    static const auto pool = words("q_rec = 0 AND q_rep = 0");
+    synchronous(state);
     answerLoop(state, pool, [&](const Word& w) { return run(f.repository->markWordKnown(w)); });
 }
 
@@ -196,7 +218,8 @@ void BM_MarkWordKnown(benchmark::State& state)
 void BM_LearnAgainAndUndo(benchmark::State& state)
 {
     auto& f = fixture();
-    const auto pool = words("q_rec = 2 AND q_rep = 2");
+    static const auto pool = words("q_rec = 2 AND q_rep = 2");
+    synchronous(state);
     size_t i = 0;
     for (auto _ : state) {
         const auto& w = pool[i++ % pool.size()];
@@ -209,7 +232,7 @@ void BM_LearnAgainAndUndo(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReviewSucceeded)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FinishLearning)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MarkWordKnown)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LearnAgainAndUndo)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReviewSucceeded)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FinishLearning)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MarkWordKnown)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LearnAgainAndUndo)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
