@@ -67,6 +67,44 @@ struct WordToImport {
 // Values from outside the code (ids, texts typed or imported) are bound as parameters.
 class DataRepository {
 public:
+    // Answers
+    // One decision of the learner about one word. Each runs when subscribed, takes now once, applies
+    // the learning rules and delivers the word it was given, with the new learning fields when the
+    // answer applied. Transactional answers store fields and log rows together: a failed BEGIN, a
+    // failing statement or a failed COMMIT reaches the subscriber as an error and leaves the word
+    // object and the database as they were.
+    // A learning-log row deleted by "learn again", kept with the answer so that undo can put it back.
+    struct DeletedLog {
+        int64_t id { 0 };
+        int64_t timestamp { 0 };
+        std::string localDate;
+        int64_t wordId { 0 };
+        int64_t mode { 0 };
+        int64_t queue { 0 };
+        int64_t step { 0 };
+        int64_t nqueue { 0 };
+        int64_t flags { 0 };
+        bool operator==(const DeletedLog&) const = default;
+    };
+    // "Learn again" inserts no rows but may delete the word's live ones; they travel with the result.
+    struct WordWithDeletedLogs : WordWithLogsIds {
+        std::vector<DeletedLog> deletedLogs;
+    };
+    rx::Single<WordWithLogsIds> markWordKnown(Word word) const;
+    rx::Single<WordWithLogsIds> restartLearningWord(Word word) const;
+    rx::Single<WordWithLogsIds> finishLearningWord(Word word, WordCardMode cardMode) const;
+    rx::Single<WordWithDeletedLogs> startLearningWord(Word word, WordCardMode cardMode) const;
+    rx::Single<WordWithLogsIds> reviewSucceeded(Word word, WordCardMode cardMode) const;
+    rx::Single<WordWithLogsIds> reviewFailed(Word word, WordCardMode cardMode) const;
+    rx::Single<WordWithLogsIds> postponeWord(Word word, int64_t seconds) const;
+    // Back to NEW (or, with `restart`, straight into learning), the word's log rows flagged as deleted.
+    rx::Single<Word> resetWord(int64_t wordId, bool restart) const;
+    // Takes back one answer: the saved fields, the log rows it inserted (deleted again) and the rows
+    // it deleted (put back), in one transaction; then the card for the word as it is now.
+    rx::Single<WordCardDataPtr> undoAnswer(int64_t wordId, SRS::WordFields fields, std::vector<int64_t> logsIds,
+                                           std::optional<WordCardMode> cardMode, std::optional<std::vector<int64_t>> variantIds,
+                                           std::vector<DeletedLog> deletedLogs = {}) const;
+
     struct StatValue {
         int64_t memorized { 0 };
         int64_t reviewed { 0 };

@@ -1,0 +1,226 @@
+#include "persistence/repository/DataRepository.h"
+
+#include "core/BaseDefaults.h"
+#include "learning/AnswerRules.h"
+#include "persistence/Log.h"
+#include "persistence/SQLiteBase.h"
+#include "persistence/repository/RowSelect.h"
+#include "persistence/repository/SqlText.h"
+#include "persistence/repository/Transaction.h"
+#include "platform/base/Clock.h"
+#include "platform/rx/Error.h"
+
+namespace {
+
+constexpr const char* kCompletelyLearnedDaysKey = "word_review_interval_completely_learned_days";
+
+// Writes the twelve learning columns of the word row (absent values as NULL). A word without an id
+// matches no row. Throws when the statement fails.
+void storeFields(const SRS::WordFields& f, std::optional<int64_t> wordId)
+{
+    executeOrThrow(SQLiteBase::shared(),
+                   "UPDATE word SET q_rec = ?, q_rep = ?, t_rec = ?, t_rep = ?, i_rec = ?, i_rep = ?, s_rec = ?, s_rep = ?,"
+                   " e_rec = ?, e_rep = ?, f_rec = ?, f_rep = ? WHERE id = ?",
+                   SQLParams {f.queueRecognition, f.queueReproduction, optionalValue(f.tsLastRecognition),
+                              optionalValue(f.tsLastReproduction), optionalValue(f.intervalRecognition),
+                              optionalValue(f.intervalReproduction), f.stepRecognition, f.stepReproduction, f.efRecognition,
+                              f.efReproduction, f.failsRecognition, f.failsReproduction, optionalValue(wordId)});
+}
+
+bool rowExists(const Word& word)
+{
+    return word.id && SQLTable::findByKey<Word>(*word.id).has_value();
+}
+
+// Inserts the answer's log rows in order and returns their ids. A row that cannot be written (the
+// row object logs it) fails the whole answer, so no id is ever delivered for a missing row.
+std::vector<int64_t> insertLogRows(const std::vector<AnswerRules::LogRow>& rows, int64_t wordId, int64_t now,
+                                   const std::string& localDate)
+{
+    std::vector<int64_t> ids;
+    ids.reserve(rows.size());
+    for (const auto& row : rows) {
+        Log log(now, localDate, wordId, rawValue(row.mode), row.queue, row.step, row.nqueue, row.flags);
+        const auto id = log.insertOrReplace();
+        if (id == 0)
+            throw rx::Error("could not write the learning log");
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+// Stores the fields and the rows in one transaction when the word's row still exists; the word object
+// takes the fields only once they are committed.
+WordWithLogsIds saveWithLogs(Word word, const SRS::WordFields& fields, const std::vector<AnswerRules::LogRow>& rows, int64_t now,
+                             const std::string& localDate)
+{
+    std::vector<int64_t> ids;
+    bool stored = false;
+    runTransaction(SQLiteBase::shared(), [&] {
+        ids.clear();
+        stored = false;
+        if (!rowExists(word))
+            return;
+        storeFields(fields, word.id);
+        ids = insertLogRows(rows, *word.id, now, localDate);
+        stored = true;
+    });
+    if (stored)
+        fields.apply(word);
+    return {std::move(word), std::move(ids)};
+}
+
+// Answers that write the fields alone: one statement, no log row, no existence check.
+WordWithLogsIds saveFields(Word word, const SRS::WordFields& fields)
+{
+    storeFields(fields, word.id);
+    fields.apply(word);
+    return {std::move(word), {}};
+}
+
+DataRepository::DeletedLog deletedLog(const Log& log)
+{
+    return {log.id.value_or(0), log.timestamp, log.localDate, log.wordId, log.mode, log.queue, log.step, log.nqueue, log.flags};
+}
+
+// Puts a row back under its old id; should that id have been given to another row meanwhile, the row
+// comes back under a new one rather than replacing the other.
+void restoreLog(const DataRepository::DeletedLog& row)
+{
+    Log log(row.timestamp, row.localDate, row.wordId, row.mode, row.queue, row.step, row.nqueue, row.flags);
+    log.id = row.id;
+    if (log.insertOrIgnore() != 0)
+        return;
+    log.id.reset();
+    if (log.insert() == 0)
+        throw rx::Error("could not restore the learning log");
+}
+
+} // namespace
+
+rx::Single<WordWithLogsIds> DataRepository::markWordKnown(Word word) const
+{
+    return rx::Single<WordWithLogsIds>::fromCallable([this, word] {
+        const auto now = platform::currentClock().unixSeconds();
+        const auto before = SRS::WordFields::from(word);
+        const auto after = AnswerRules::markWordKnown(now, before);
+        return saveWithLogs(word, after, AnswerRules::bothLogRows(before, after), now, formatDay(now));
+    });
+}
+
+rx::Single<WordWithLogsIds> DataRepository::restartLearningWord(Word word) const
+{
+    return rx::Single<WordWithLogsIds>::fromCallable([word] {
+        const auto now = platform::currentClock().unixSeconds();
+        return saveFields(word, AnswerRules::restartLearningWord(now, SRS::WordFields::from(word)));
+    });
+}
+
+rx::Single<WordWithLogsIds> DataRepository::postponeWord(Word word, int64_t seconds) const
+{
+    return rx::Single<WordWithLogsIds>::fromCallable([word, seconds] {
+        const auto now = platform::currentClock().unixSeconds();
+        return saveFields(word, AnswerRules::postponeWord(now, seconds, SRS::WordFields::from(word)));
+    });
+}
+
+rx::Single<WordWithLogsIds> DataRepository::finishLearningWord(Word word, WordCardMode cardMode) const
+{
+    return rx::Single<WordWithLogsIds>::fromCallable([this, word, cardMode] {
+        const auto learningMode = CardModeSettings::learningCardMode(m_settings.getString(CardModeSettings::kWordLearningCardModeKey));
+        const auto reviewMode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
+        const auto now = platform::currentClock().unixSeconds();
+        const auto before = SRS::WordFields::from(word);
+        const auto after = AnswerRules::finishLearningWord(now, cardMode, learningMode, reviewMode, before);
+        return saveWithLogs(word, after, AnswerRules::answerLogRows(cardMode, learningMode, before, after), now, formatDay(now));
+    });
+}
+
+rx::Single<DataRepository::WordWithDeletedLogs> DataRepository::startLearningWord(Word word, WordCardMode cardMode) const
+{
+    return rx::Single<WordWithDeletedLogs>::fromCallable([this, word, cardMode] {
+        const auto learningMode = CardModeSettings::learningCardMode(m_settings.getString(CardModeSettings::kWordLearningCardModeKey));
+        const auto now = platform::currentClock().unixSeconds();
+        const auto before = SRS::WordFields::from(word);
+        const auto after = AnswerRules::startLearningWord(now, cardMode, learningMode, before);
+        std::vector<DeletedLog> deleted;
+        runTransaction(SQLiteBase::shared(), [&] {
+            deleted.clear();
+            storeFields(after, word.id);
+            if (!word.id || !AnswerRules::startLearningChangesQueues(before, after))
+                return;
+            // The rows go, but travel with the result so that undo can bring them back: the delete must
+            // remove exactly the rows that were read.
+            const SQLParams params {*word.id, Log::FLAG_IS_DELETED};
+            for (const auto& log : selectRows<Log>("SELECT * FROM log WHERE word_id = ? AND (flags & ?) = 0 ORDER BY id", params))
+                deleted.push_back(deletedLog(log));
+            const auto outcome
+                = SQLiteBase::shared().executeWithChanges("DELETE FROM LOG WHERE WORD_ID = ? AND (FLAGS & ?) = 0", params);
+            if (!outcome.ok || outcome.changes != static_cast<int64_t>(deleted.size()))
+                throw rx::Error("database error");
+        });
+        WordWithDeletedLogs result;
+        result.word = word;
+        after.apply(result.word);
+        result.deletedLogs = std::move(deleted);
+        return result;
+    });
+}
+
+rx::Single<WordWithLogsIds> DataRepository::reviewSucceeded(Word word, WordCardMode cardMode) const
+{
+    return rx::Single<WordWithLogsIds>::fromCallable([this, word, cardMode] {
+        const auto reviewMode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
+        const auto days = m_settings.getInt64(kCompletelyLearnedDaysKey, AnswerRules::kDefaultCompletelyLearnedDays);
+        const auto now = platform::currentClock().unixSeconds();
+        const auto before = SRS::WordFields::from(word);
+        const auto after = AnswerRules::reviewSucceeded(now, cardMode, reviewMode, days, before);
+        if (!after)
+            return WordWithLogsIds {word, {}};
+        return saveWithLogs(word, *after, AnswerRules::answerLogRows(cardMode, reviewMode, before, *after), now, formatDay(now));
+    });
+}
+
+rx::Single<WordWithLogsIds> DataRepository::reviewFailed(Word word, WordCardMode cardMode) const
+{
+    return rx::Single<WordWithLogsIds>::fromCallable([this, word, cardMode] {
+        const auto reviewMode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
+        const auto now = platform::currentClock().unixSeconds();
+        const auto after = AnswerRules::reviewFailed(now, cardMode, reviewMode, SRS::WordFields::from(word));
+        if (!after)
+            return WordWithLogsIds {word, {}};
+        return saveFields(word, *after);
+    });
+}
+
+rx::Single<Word> DataRepository::resetWord(int64_t wordId, bool restart) const
+{
+    return rx::Single<Word>::fromCallable([this, wordId, restart] {
+        auto word = SQLTable::findByKey<Word>(wordId);
+        if (!word)
+            throw rx::Error("word not found");
+        return updateWordsAndLogFlags({std::move(*word)}, restart).front();
+    });
+}
+
+rx::Single<WordCardDataPtr> DataRepository::undoAnswer(int64_t wordId, SRS::WordFields fields, std::vector<int64_t> logsIds,
+                                                       std::optional<WordCardMode> cardMode,
+                                                       std::optional<std::vector<int64_t>> variantIds,
+                                                       std::vector<DeletedLog> deletedLogs) const
+{
+    return rx::Single<WordCardDataPtr>::fromCallable([this, wordId, fields, logsIds, cardMode, variantIds, deletedLogs] {
+        std::optional<Word> word;
+        runTransaction(SQLiteBase::shared(), [&] {
+            storeFields(fields, wordId);
+            if (!logsIds.empty())
+                executeOrThrow(SQLiteBase::shared(), "DELETE FROM LOG WHERE ID IN (" + joinIds(logsIds, 0) + ")");
+            word = SQLTable::findByKey<Word>(wordId);
+            // The rows of a word deleted meanwhile stay gone.
+            if (word) {
+                for (const auto& row : deletedLogs)
+                    restoreLog(row);
+            }
+        });
+        return makeWordCardData(word, cardMode, variantIds);
+    });
+}
