@@ -169,21 +169,21 @@ TEST_F(PictureData, ProviderPicturesAreStoredAsReceived)
         return reply;
     });
 
-    auto word = wordWithPicture("pixabay", "123");
+    auto word = wordWithPicture("stockpics", "123");
     auto outcome = run(repository.getPictureDataSingle(word));
     ASSERT_TRUE(outcome.image) << outcome.error;
-    EXPECT_EQ(requests, (std::vector<std::pair<std::string, std::string>> {{"pixabay", "123"}}));
+    EXPECT_EQ(requests, (std::vector<std::pair<std::string, std::string>> {{"stockpics", "123"}}));
     EXPECT_EQ(storedContent(word), smallPng) << "the received bytes, not re-encoded";
     run(repository.getPictureDataSingle(word));
     EXPECT_EQ(requests.size(), 1u);
 
     reply = Blob {'n', 'o', 'p', 'e'};
-    auto notImage = wordWithPicture("pixabay", "456");
+    auto notImage = wordWithPicture("stockpics", "456");
     EXPECT_EQ(run(repository.getPictureDataSingle(notImage)).error, "empty image response");
     EXPECT_FALSE(storedContent(notImage));
 
     fail = true;
-    auto offline = wordWithPicture("pixabay", "789");
+    auto offline = wordWithPicture("stockpics", "789");
     EXPECT_EQ(run(repository.getPictureDataSingle(offline)).error, "offline");
     EXPECT_FALSE(storedContent(offline));
 }
