@@ -26,6 +26,7 @@
 #include <vector>
 
 class BaseDefaults;
+namespace platform::kit { class Image; }
 
 // The order of the words inside one category, kept per category by the category screen.
 enum class CategoryWordOrder { Default, Alphabetical, ByStatus, NewestFirst };
@@ -292,6 +293,29 @@ private:
     std::shared_ptr<ExtraWordFieldsFiller> m_extraWordFieldsFiller;
     std::shared_ptr<RandomSource> m_random;
     AudioFetcher m_audioFetcher;
+
+    // Picture data
+public:
+    // Where the content of provider pictures comes from (the word data service's picture endpoint
+    // when none is set). Returns the bytes or throws rx::Error; only 2xx replies count as content.
+    using PictureFetcher = std::function<Blob(const std::string& source, const std::string& sourceId)>;
+    void setPictureFetcher(PictureFetcher fetcher);
+    // The word's picture, its content fetched and stored first when the row has none. Throws
+    // rx::Error. Blocks while downloading, so never on the main thread.
+    platform::kit::Image getPictureData(const Word& word) const;
+    rx::Single<platform::kit::Image> getPictureDataSingle(Word word) const;
+    // A picture by web address, kept in memory (80 addresses, emptied on a memory warning).
+    rx::Single<platform::kit::Image> downloadPicture(std::string url) const;
+    // GET of a web address without the account's token, with time limits and a size cap. Returns
+    // the body of a 2xx reply; throws rx::Error otherwise. Blocks, so never on the main thread.
+    Blob downloadDataSync(const std::string& url) const;
+    int64_t urlPicturesCacheCount() const;
+
+    struct PictureDownloads;
+
+private:
+    static std::shared_ptr<PictureDownloads> makePictureDownloads();
+    std::shared_ptr<PictureDownloads> m_pictureDownloads = makePictureDownloads();
 };
 
 // The spelling without a leading German article, cached on the row object.
