@@ -3,7 +3,7 @@
 #include "core/Localization.h"
 #include "learning/Language.h"
 #include "persistence/SQLiteBase.h"
-#include "persistence/repository/Md5.h"
+#include "platform/base/Md5.h"
 #include "persistence/repository/RowSelect.h"
 #include "persistence/repository/SqlText.h"
 #include "persistence/repository/Transaction.h"
@@ -207,7 +207,7 @@ rx::Single<Category> DataRepository::createCategory(std::string name, std::optio
             throw rx::Error(localized("edit_category_title_exists_message"));
         Category category;
         auto seconds = platform::currentClock().unixSeconds();
-        category.id = md5Hex(name + std::to_string(seconds));
+        category.id = platform::md5Hex(name + std::to_string(seconds));
         category.setLocalizedName(name, language);
         category.isCustom = 1;
         category.isSelected = 0;
