@@ -44,7 +44,8 @@ int64_t DataRepository::countWordsInLearning(std::optional<int64_t> region, Nati
     sql += " AND w." + translationColumn(language) + " IS NOT NULL";
     if (region)
         sql += " AND (w.reg IS NULL OR w.reg = " + std::to_string(*region) + ")";
-    sql += " AND (w.q_rec = 1 OR w.q_rep = 1))";
+    // The queue test as a set of ids: the planner then starts from the (few) words in learning.
+    sql += " AND w.id IN (SELECT id FROM word WHERE q_rec = 1 OR q_rep = 1))";
     return queryCount(sql);
 }
 
