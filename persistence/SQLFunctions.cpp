@@ -288,6 +288,71 @@ bool likeMatch(const std::u32string& pattern, size_t p, const std::u32string& te
     return t == text.size();
 }
 
+// The same matching for an all-ASCII lowered pattern straight on UTF-8 text whose code points each
+// lower-case to one code point, ASCII only from ASCII (checked by asciiMatchable): ASCII bytes are
+// lower-cased on the fly and any other code point is one character that no literal matches.
+bool asciiMatchable(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        if (!decodeUtf8(text, i, cp) || cp == 0x0130 || cp == kKelvinSign)
+            return false;
+    }
+    return true;
+}
+
+size_t nextCharacter(std::string_view text, size_t t)
+{
+    ++t;
+    while (t < text.size() && (static_cast<unsigned char>(text[t]) & 0xC0) == 0x80)
+        ++t;
+    return t;
+}
+
+bool asciiLikeMatch(const std::u32string& pattern, size_t p, std::string_view text, size_t t, char32_t escape)
+{
+    while (p < pattern.size()) {
+        char32_t c = pattern[p];
+        if (escape && c == escape) {
+            if (p + 1 >= pattern.size())
+                return false;
+            if (t >= text.size())
+                return false;
+            auto b = static_cast<unsigned char>(text[t]);
+            if (b >= 0x80 || char32_t((b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b) != pattern[p + 1])
+                return false;
+            p += 2;
+            ++t;
+            continue;
+        }
+        if (c == U'%') {
+            while (p < pattern.size() && pattern[p] == U'%')
+                ++p;
+            if (p == pattern.size())
+                return true;
+            for (size_t k = t; k <= text.size(); k = nextCharacter(text, k))
+                if (asciiLikeMatch(pattern, p, text, k, escape))
+                    return true;
+            return false;
+        }
+        if (t >= text.size())
+            return false;
+        if (c != U'_') {
+            auto b = static_cast<unsigned char>(text[t]);
+            if (b >= 0x80 || char32_t((b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b) != c)
+                return false;
+        }
+        ++p;
+        t = nextCharacter(text, t);
+    }
+    return t >= text.size();
+}
+
 struct LikePattern {
     std::u32string codePoints;
     char32_t escape = 0;
@@ -330,8 +395,13 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
         if (argc > 2)
             sqlite3_set_auxdata(context, 2, reinterpret_cast<void*>(1), nullptr);
     }
+    const auto subject = textArg(argv[1]);
+    if (pattern->ascii && asciiMatchable(subject)) {
+        sqlite3_result_int(context, asciiLikeMatch(pattern->codePoints, 0, subject, 0, pattern->escape) ? 1 : 0);
+        return;
+    }
     thread_local std::u32string text;
-    loweredCodePoints(textArg(argv[1]), text, pattern->ascii);
+    loweredCodePoints(subject, text, pattern->ascii);
     sqlite3_result_int(context, likeMatch(pattern->codePoints, 0, text, 0, pattern->escape) ? 1 : 0);
 }
 
