@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace {
@@ -63,6 +64,139 @@ void regexpFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_int(context, regex->find(textArg(argv[1])) ? 1 : 0);
 }
 
+// Case mapping without the locale-independent slow path: code points below kTableEnd are mapped
+// from a table filled once from the full mapping itself. In the root locale that mapping depends on
+// context only for capital sigma, which is left to the full mapping like anything else outside the
+// table and any malformed UTF-8.
+constexpr char32_t kTableEnd = 0x0530;
+constexpr char32_t kCapitalSigma = 0x03A3;
+
+struct CaseTable {
+    std::vector<std::string> lower;
+    std::vector<std::string> upper;
+    std::vector<std::u32string> lowerCodePoints;
+};
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+const CaseTable& caseTable()
+{
+    static const CaseTable table = [] {
+        CaseTable t;
+        t.lower.resize(kTableEnd);
+        t.upper.resize(kTableEnd);
+        t.lowerCodePoints.resize(kTableEnd);
+        for (char32_t c = 0x80; c < kTableEnd; ++c) {
+            std::string one;
+            appendUtf8(one, c);
+            t.lower[c] = platform::text::lowercase(one);
+            t.upper[c] = platform::text::uppercase(one);
+            t.lowerCodePoints[c] = platform::text::toUtf32(t.lower[c]);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Decodes one well-formed UTF-8 sequence at i; returns false for anything malformed.
+bool decodeUtf8(std::string_view s, size_t& i, char32_t& out)
+{
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        out = b0;
+        ++i;
+        return true;
+    }
+    int extra = 0;
+    char32_t c = 0;
+    char32_t minimum = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1;
+        c = b0 & 0x1F;
+        minimum = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        c = b0 & 0x0F;
+        minimum = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3;
+        c = b0 & 0x07;
+        minimum = 0x10000;
+    } else {
+        return false;
+    }
+    if (i + static_cast<size_t>(extra) >= s.size())
+        return false;
+    for (int k = 1; k <= extra; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+        if ((b & 0xC0) != 0x80)
+            return false;
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return false;
+    out = c;
+    i += static_cast<size_t>(extra) + 1;
+    return true;
+}
+
+// Root-locale case mapping of s into out; false when the text needs the full mapping.
+bool fastCaseMap(std::string_view s, bool toLower, std::string& out)
+{
+    out.clear();
+    out.reserve(s.size());
+    const char from = toLower ? 'A' : 'a';
+    const int shift = toLower ? 'a' - 'A' : 'A' - 'a';
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t run = i;
+        while (run < s.size() && static_cast<unsigned char>(s[run]) < 0x80)
+            ++run;
+        if (run > i) {
+            const size_t at = out.size();
+            out.append(s.data() + i, run - i);
+            for (size_t k = at; k < out.size(); ++k)
+                if (static_cast<unsigned char>(out[k] - from) < 26)
+                    out[k] = static_cast<char>(out[k] + shift);
+            i = run;
+            continue;
+        }
+        char32_t cp = 0;
+        if (!decodeUtf8(s, i, cp) || cp >= kTableEnd || cp == kCapitalSigma)
+            return false;
+        const auto& table = caseTable();
+        out += toLower ? table.lower[cp] : table.upper[cp];
+    }
+    return true;
+}
+
+void resultCaseMapped(sqlite3_context* context, std::string_view s, bool toLower, std::string_view locale)
+{
+    thread_local std::string out;
+    if (locale.empty() && fastCaseMap(s, toLower, out)) {
+        sqlite3_result_text64(context, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
+    resultText(context, toLower ? platform::text::lowercase(s, locale) : platform::text::uppercase(s, locale));
+}
+
 void lowerFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -70,7 +204,7 @@ void lowerFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
         return;
     }
     std::string_view locale = argc > 1 ? textArg(argv[1]) : std::string_view();
-    resultText(context, platform::text::lowercase(textArg(argv[0]), locale));
+    resultCaseMapped(context, textArg(argv[0]), true, locale);
 }
 
 void upperFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
@@ -80,7 +214,43 @@ void upperFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
         return;
     }
     std::string_view locale = argc > 1 ? textArg(argv[1]) : std::string_view();
-    resultText(context, platform::text::uppercase(textArg(argv[0]), locale));
+    resultCaseMapped(context, textArg(argv[0]), false, locale);
+}
+
+constexpr char32_t kKelvinSign = 0x212A;
+
+// Code points of s after lower-casing, into out (reused between rows). When the pattern is all
+// ASCII, a code point at or above kTableEnd may stay as it is: its lower case is a single code point
+// outside ASCII, so it can neither match a literal of the pattern nor change a "_" count. The Kelvin
+// sign is the one such code point that lower-cases into ASCII.
+void loweredCodePoints(std::string_view s, std::u32string& out, bool asciiPattern)
+{
+    out.clear();
+    const auto& table = caseTable();
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            out += (b >= 'A' && b <= 'Z') ? char32_t(b + ('a' - 'A')) : char32_t(b);
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        if (!decodeUtf8(s, i, cp))
+            break;
+        if (cp < kTableEnd && cp != kCapitalSigma) {
+            out += table.lowerCodePoints[cp];
+            continue;
+        }
+        if (asciiPattern && cp != kKelvinSign) {
+            out += cp;
+            continue;
+        }
+        i = std::string_view::npos;
+        break;
+    }
+    if (i != s.size())
+        out = platform::text::toUtf32(platform::text::lowercase(s));
 }
 
 // LIKE over code points after lower-casing both sides: "%" any run, "_" one character, and the
@@ -118,31 +288,128 @@ bool likeMatch(const std::u32string& pattern, size_t p, const std::u32string& te
     return t == text.size();
 }
 
+// The same matching for an all-ASCII lowered pattern straight on UTF-8 text whose code points each
+// lower-case to one code point, ASCII only from ASCII (checked by asciiMatchable): ASCII bytes are
+// lower-cased on the fly and any other code point is one character that no literal matches.
+bool asciiMatchable(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        if (!decodeUtf8(text, i, cp) || cp == 0x0130 || cp == kKelvinSign)
+            return false;
+    }
+    return true;
+}
+
+size_t nextCharacter(std::string_view text, size_t t)
+{
+    ++t;
+    while (t < text.size() && (static_cast<unsigned char>(text[t]) & 0xC0) == 0x80)
+        ++t;
+    return t;
+}
+
+bool asciiLikeMatch(const std::u32string& pattern, size_t p, std::string_view text, size_t t, char32_t escape)
+{
+    while (p < pattern.size()) {
+        char32_t c = pattern[p];
+        if (escape && c == escape) {
+            if (p + 1 >= pattern.size())
+                return false;
+            if (t >= text.size())
+                return false;
+            auto b = static_cast<unsigned char>(text[t]);
+            if (b >= 0x80 || char32_t((b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b) != pattern[p + 1])
+                return false;
+            p += 2;
+            ++t;
+            continue;
+        }
+        if (c == U'%') {
+            while (p < pattern.size() && pattern[p] == U'%')
+                ++p;
+            if (p == pattern.size())
+                return true;
+            for (size_t k = t; k <= text.size(); k = nextCharacter(text, k))
+                if (asciiLikeMatch(pattern, p, text, k, escape))
+                    return true;
+            return false;
+        }
+        if (t >= text.size())
+            return false;
+        if (c != U'_') {
+            auto b = static_cast<unsigned char>(text[t]);
+            if (b >= 0x80 || char32_t((b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b) != c)
+                return false;
+        }
+        ++p;
+        t = nextCharacter(text, t);
+    }
+    return t >= text.size();
+}
+
+struct LikePattern {
+    std::u32string codePoints;
+    char32_t escape = 0;
+    bool ascii = false;
+};
+
+void destroyLikePattern(void* pattern)
+{
+    delete static_cast<LikePattern*>(pattern);
+}
+
 void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(context);
         return;
     }
-    char32_t escape = 0;
-    if (argc > 2) {
-        auto escapeText = platform::text::toUtf32(textArg(argv[2]));
-        if (escapeText.size() != 1) {
-            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
-            return;
+    // The lowered pattern and escape are kept with the statement while both arguments stay the same.
+    auto* cached = static_cast<LikePattern*>(sqlite3_get_auxdata(context, 0));
+    if (cached && argc > 2 && !sqlite3_get_auxdata(context, 2))
+        cached = nullptr;
+    LikePattern local;
+    LikePattern* pattern = cached;
+    if (!pattern) {
+        if (argc > 2) {
+            auto escapeText = platform::text::toUtf32(textArg(argv[2]));
+            if (escapeText.size() != 1) {
+                sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+                return;
+            }
+            local.escape = platform::text::toUtf32(platform::text::lowercase(textArg(argv[2])))[0];
         }
-        escape = platform::text::toUtf32(platform::text::lowercase(textArg(argv[2])))[0];
+        loweredCodePoints(textArg(argv[0]), local.codePoints, false);
+        local.ascii = true;
+        for (char32_t c : local.codePoints)
+            local.ascii = local.ascii && c < 0x80;
+        pattern = &local;
+        auto* kept = new LikePattern(local);
+        sqlite3_set_auxdata(context, 0, kept, destroyLikePattern);
+        if (argc > 2)
+            sqlite3_set_auxdata(context, 2, reinterpret_cast<void*>(1), nullptr);
     }
-    auto pattern = platform::text::toUtf32(platform::text::lowercase(textArg(argv[0])));
-    auto text = platform::text::toUtf32(platform::text::lowercase(textArg(argv[1])));
-    sqlite3_result_int(context, likeMatch(pattern, 0, text, 0, escape) ? 1 : 0);
+    const auto subject = textArg(argv[1]);
+    if (pattern->ascii && asciiMatchable(subject)) {
+        sqlite3_result_int(context, asciiLikeMatch(pattern->codePoints, 0, subject, 0, pattern->escape) ? 1 : 0);
+        return;
+    }
+    thread_local std::u32string text;
+    loweredCodePoints(subject, text, pattern->ascii);
+    sqlite3_result_int(context, likeMatch(pattern->codePoints, 0, text, 0, pattern->escape) ? 1 : 0);
 }
 
 } // namespace
 
 void registerSQLFunctions(sqlite3* db)
 {
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "regexp", 2, flags, nullptr, regexpFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "lower", 2, flags, nullptr, lowerFunction, nullptr, nullptr, nullptr);

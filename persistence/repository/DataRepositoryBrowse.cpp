@@ -110,6 +110,9 @@ rx::Single<std::vector<SearchWord>> DataRepository::searchWords(std::string quer
             lowered.push_back(nativeLowered);
 
         // The typed text is bound; in the LIKE patterns "%" and "_" are literal (ESCAPE '\').
+        // CROSS JOIN keeps the word table outermost: the text filter runs once per word during one
+        // pass over the table, instead of once per link after a look-up by id. LIKE lower-cases both
+        // of its sides itself, so the column goes to it as it is.
         std::string exact;
         std::string match;
         SQLParams exactParams;
@@ -118,13 +121,13 @@ rx::Single<std::vector<SearchWord>> DataRepository::searchWords(std::string quer
             for (const auto& text : lowered) {
                 exact += (exact.empty() ? "" : " OR ") + std::string("LOWER(") + column + ") = ?";
                 exactParams.emplace_back(text);
-                match += (match.empty() ? "" : " OR ") + std::string("LOWER(") + column + ") LIKE ? ESCAPE '\\'";
+                match += (match.empty() ? "" : " OR ") + column + " LIKE ? ESCAPE '\\'";
                 matchParams.emplace_back(likeContains(text));
             }
         }
         std::string sql = "SELECT W.*, C.ID AS CATEGORY_ID, C." + categoryNameColumn(language) + " AS CATEGORY_NAME, CASE WHEN " + exact
-            + " THEN 1 ELSE 0 END AS EXACT FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID"
-              " INNER JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE CATEGORY_NAME IS NOT NULL AND " + L + " IS NOT NULL AND (" + match
+            + " THEN 1 ELSE 0 END AS EXACT FROM WORD W CROSS JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID"
+              " CROSS JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE CATEGORY_NAME IS NOT NULL AND " + L + " IS NOT NULL AND (" + match
             + ") ORDER BY EXACT DESC, WORD, CATEGORY_NAME";
         SQLParams params = exactParams;
         params.insert(params.end(), matchParams.begin(), matchParams.end());

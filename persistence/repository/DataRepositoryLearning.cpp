@@ -44,7 +44,8 @@ int64_t DataRepository::countWordsInLearning(std::optional<int64_t> region, Nati
     sql += " AND w." + translationColumn(language) + " IS NOT NULL";
     if (region)
         sql += " AND (w.reg IS NULL OR w.reg = " + std::to_string(*region) + ")";
-    sql += " AND (w.q_rec = 1 OR w.q_rep = 1))";
+    // The queue test as a set of ids: the planner then starts from the (few) words in learning.
+    sql += " AND w.id IN (SELECT id FROM word WHERE q_rec = 1 OR q_rep = 1))";
     return queryCount(sql);
 }
 
@@ -54,8 +55,9 @@ DataRepository::Selection DataRepository::getRandomNewWord(int64_t now, NewWords
     std::string clauses = usableClauses(language) + " AND w.q_rec = 0 AND w.q_rep = 0";
     if (excludePostponed)
         clauses += " AND (w.t_rec IS NULL OR (w.i_rec IS NOT NULL AND w.t_rec + w.i_rec <= " + std::to_string(now) + "))";
-    auto rows = SQLiteBase::shared().query("SELECT DISTINCT c.id AS id FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
-                                           " INNER JOIN category c ON c.id = wc.category_id WHERE c.is_selected" + clauses);
+    // Each selected category once, found by its first usable word instead of by joining every new word.
+    auto rows = SQLiteBase::shared().query("SELECT c.id AS id FROM category c WHERE c.is_selected AND EXISTS (SELECT 1 FROM word_category wc"
+                                           " INNER JOIN word w ON w.id = wc.word_id WHERE wc.category_id = c.id" + clauses + ")");
     if (rows.empty())
         return std::nullopt;
     const auto* categoryId = rowText(rows[m_random->draw(rows.size())], "id");
