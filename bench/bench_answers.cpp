@@ -7,7 +7,6 @@
 #include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
 #include "persistence/repository/DataRepository.h"
-#include "persistence/repository/RepositoryIndexes.h"
 #include "persistence/repository/RowSelect.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
@@ -55,8 +54,6 @@ public:
         auto& db = SQLiteBase::shared();
         db.open(path.string());
         Schema::create(db);
-        for (const auto& statement : repositoryIndexStatements())
-            db.execute(statement);
         generate();
         // As the application holds its database.
         db.query("PRAGMA locking_mode=EXCLUSIVE");

@@ -6,7 +6,6 @@
 #include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
 #include "persistence/repository/DataRepository.h"
-#include "persistence/repository/RepositoryIndexes.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
 #include "platform/base/PreferenceStore.h"
@@ -54,8 +53,6 @@ public:
         auto& db = SQLiteBase::shared();
         db.open(path.string());
         Schema::create(db);
-        for (const auto& statement : repositoryIndexStatements())
-            db.execute(statement);
         generate();
         // The page cache the application's connection is recommended to use for databases this size.
         db.execute("PRAGMA cache_size = -32768");
