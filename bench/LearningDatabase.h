@@ -1,0 +1,40 @@
+#pragma once
+
+// A large learning database for the repository benchmarks: 50,000 words in 100 categories and about
+// 1,000,000 log rows over two years, in a file on disk, with a repository over it. The clock stands
+// at kNow in the Europe/Berlin time zone while it exists.
+
+#include "core/BaseDefaults.h"
+#include "persistence/repository/DataRepository.h"
+#include "platform/base/Calendar.h"
+#include "platform/base/Clock.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class LearningDatabase {
+public:
+    static constexpr int kWords = 50000;
+    static constexpr int kCategories = 100;
+    static constexpr int64_t kNow = 1777975200; // 2026-05-05 10:00 UTC
+
+    enum class Locking { Normal, Exclusive };
+
+    // `name` names the file in the temporary folder; setting the environment variable `keepVariable`
+    // keeps it after the run.
+    LearningDatabase(const std::string& name, const char* keepVariable, Locking locking);
+    ~LearningDatabase();
+
+    platform::VirtualClock clock { double(kNow) };
+    platform::TimeZoneOverride zone { "Europe/Berlin", "de-DE" };
+    std::filesystem::path path;
+    BaseDefaults settings;
+    std::vector<std::string> categoryIds;
+    std::unique_ptr<DataRepository> repository;
+
+private:
+    void generate();
+    const char* m_keepVariable;
+};
