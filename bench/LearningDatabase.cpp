@@ -17,7 +17,9 @@ constexpr int kWords = LearningDatabase::kWords;
 constexpr int kCategories = LearningDatabase::kCategories;
 constexpr int64_t kNow = LearningDatabase::kNow;
 
-std::string randomWord(std::mt19937& rng, int minLength, int maxLength)
+} // namespace
+
+std::string LearningDatabase::randomWord(std::mt19937& rng, int minLength, int maxLength)
 {
     static const char* letters = "abcdefghijklmnopqrstuvwxyzäöü";
     std::uniform_int_distribution<int> length(minLength, maxLength);
@@ -29,8 +31,6 @@ std::string randomWord(std::mt19937& rng, int minLength, int maxLength)
     out[0] = static_cast<char>(out[0] - 'a' + 'A');
     return out;
 }
-
-} // namespace
 
 LearningDatabase::LearningDatabase(const std::string& name, const char* keepVariable, Locking locking)
     : m_keepVariable(keepVariable)

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
     static constexpr int64_t kNow = 1777975200; // 2026-05-05 10:00 UTC
 
     enum class Locking { Normal, Exclusive };
+
+    // A made-up word of letters a–z and umlauts, capitalised.
+    static std::string randomWord(std::mt19937& rng, int minLength, int maxLength);
 
     // `name` names the file in the temporary folder; setting the environment variable `keepVariable`
     // keeps it after the run.

@@ -103,7 +103,7 @@ void BM_Import20000(benchmark::State& state)
         std::vector<WordToImport> file;
         for (int i = 0; i < 20000; ++i) {
             WordToImport item;
-            item.word.setWord(randomWord(rng, 4, 12) + std::to_string(i));
+            item.word.setWord(LearningDatabase::randomWord(rng, 4, 12) + std::to_string(i));
             item.word.rus = "импорт " + std::to_string(round) + " " + std::to_string(i);
             file.push_back(std::move(item));
         }
