@@ -36,8 +36,8 @@ constexpr std::int64_t rawValue(WordStatus status)
 }
 
 // The one status shown or filtered for a whole word, combined from its two directions, and what the
-// screens show for it. The texts are given as localisation keys with their one argument; the caller
-// looks them up in the interface language.
+// screens show for it. The texts come as localisation keys with their one argument, or already looked
+// up in the interface language (the ...Text operations).
 class WordStatusHelper {
 public:
     static constexpr WordStatus wordStatus(std::int64_t queueRecognition, std::int64_t queueReproduction)
@@ -108,6 +108,35 @@ public:
         const auto step = direction == WordCardMode::Recognition ? word.stepRecognition : word.stepReproduction;
         return learningStatus(wordStatus(word), step, uiLanguage, preferredLocalization);
     }
+
+    // The texts themselves, looked up in the interface language this moment ("ui_language", else the
+    // language the device picks); the category line counts from the current clock's time.
+    static std::string categoryStatusText(WordStatus status, const DirectionSchedule& recognition,
+                                          const DirectionSchedule& reproduction, LearningWordCardMode reviewMode);
+    template <class WordRow>
+    static std::string categoryStatusText(const WordRow& word, LearningWordCardMode reviewMode)
+    {
+        return categoryStatusText(wordStatus(word),
+                                  {word.tsLastRecognition, word.intervalRecognition, word.stepRecognition},
+                                  {word.tsLastReproduction, word.intervalReproduction, word.stepReproduction},
+                                  reviewMode);
+    }
+    static std::string learningStatusText(WordStatus status, std::int64_t step);
+    template <class WordRow>
+    static std::string learningStatusText(const WordRow& word, WordCardMode direction)
+    {
+        return learningStatusText(wordStatus(word),
+                                  direction == WordCardMode::Recognition ? word.stepRecognition : word.stepReproduction);
+    }
+    static std::string browseStatusText(WordStatus status);
+    template <class WordRow>
+    static std::string browseStatusText(const WordRow& word)
+    {
+        return browseStatusText(wordStatus(word));
+    }
+    // The text of a status key with its argument filled in: a number through the counted format, a
+    // text in place of the "%@" of the looked-up text.
+    static std::string localizedText(const StatusText& text);
 
     // The ordinal of n in the interface language "ui_language" (empty when unset); for an empty or
     // unknown one, by the application's first preferred localisation (empty when it has none).

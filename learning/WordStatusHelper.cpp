@@ -1,5 +1,11 @@
 #include "learning/WordStatus.h"
 
+#include "core/DeviceLocale.h"
+#include "core/Localization.h"
+#include "core/PreferenceKeys.h"
+#include "platform/base/Clock.h"
+#include "platform/base/PreferenceStore.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -185,4 +191,64 @@ std::string WordStatusHelper::ordinal(std::int64_t n, std::string_view uiLanguag
     if (p == "zh")
         return "\u7B2C" + number;
     return number;
+}
+
+namespace {
+
+// The interface language as the learner set it; empty when unset.
+std::string uiLanguage()
+{
+    return platform::PreferenceStore::standard().getString(PreferenceKeys::uiLanguage).value_or("");
+}
+
+// The application's first preferred localisation: the table folder it picks for the device.
+std::string preferredLocalization()
+{
+    std::string folder = Localization::folderForDeviceLocale(deviceLocale());
+    constexpr std::string_view suffix = ".lproj";
+    if (folder.ends_with(suffix))
+        folder.resize(folder.size() - suffix.size());
+    return folder;
+}
+
+// Puts `argument` in place of the first text placeholder ("%@" or "%1$@").
+std::string substituteText(std::string format, std::string_view argument)
+{
+    for (std::string_view placeholder : {std::string_view("%1$@"), std::string_view("%@")}) {
+        if (const auto at = format.find(placeholder); at != std::string::npos) {
+            format.replace(at, placeholder.size(), argument);
+            return format;
+        }
+    }
+    return format;
+}
+
+} // namespace
+
+std::string WordStatusHelper::localizedText(const StatusText& text)
+{
+    const std::string key(text.key);
+    if (text.number)
+        return localizedFormat(key, *text.number);
+    if (text.argument)
+        return substituteText(localized(key), *text.argument);
+    return localized(key);
+}
+
+std::string WordStatusHelper::categoryStatusText(WordStatus status, const DirectionSchedule& recognition,
+                                                 const DirectionSchedule& reproduction,
+                                                 LearningWordCardMode reviewMode)
+{
+    return localizedText(
+        categoryStatus(status, recognition, reproduction, reviewMode, platform::currentClock().unixSeconds()));
+}
+
+std::string WordStatusHelper::learningStatusText(WordStatus status, std::int64_t step)
+{
+    return localizedText(learningStatus(status, step, uiLanguage(), preferredLocalization()));
+}
+
+std::string WordStatusHelper::browseStatusText(WordStatus status)
+{
+    return localizedText({browseStatusKey(status)});
 }
