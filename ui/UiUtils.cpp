@@ -1,7 +1,18 @@
 #include "ui/UiUtils.h"
 
+#include "core/DeviceLocale.h"
+#include "core/Localization.h"
 #include "platform/base/Bundle.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Text.h"
+#include "platform/kit/ShapeView.h"
+#include "platform/kit/TimePicker.h"
 #include "platform/kit/Window.h"
+#include "ui/ColorScheme.h"
+#include "ui/Fonts.h"
+
+#include <algorithm>
+#include <ctime>
 
 #include <cctype>
 #include <cstdlib>
@@ -88,4 +99,194 @@ platform::kit::AttributedText UiUtils::markedAttributedText(std::string_view tex
         if (end > start)
             result.setFont(start, end - start, markedFont);
     return result;
+}
+
+StyledBarButton UiUtils::makeCancelBarButton(std::optional<std::string> title, std::function<void()> action)
+{
+    return makeCancelBarButton(std::move(title), std::move(action), usesIOS26Design());
+}
+
+StyledBarButton UiUtils::makeCancelBarButton(std::optional<std::string> title, std::function<void()> action, bool newestDesign)
+{
+    StyledBarButton button;
+    button.item.action = std::move(action);
+    if (newestDesign) {
+        if (title) {
+            button.item.title = *title;
+            button.tint = ColorScheme::mainAccent();
+        } else {
+            platform::kit::Image image = platform::kit::Image::named("ic_cancel");
+            if (image)
+                button.item.image = image;
+            button.tint = ColorScheme::textNormal();
+        }
+        return button;
+    }
+    button.item.title = title ? *title : localized("common_cancel");
+    button.style = title ? BarButtonStyle::Done : BarButtonStyle::Plain;
+    button.tint = ColorScheme::mainAccent();
+    return button;
+}
+
+bool UiUtils::compareNativeLanguages(NativeLanguage a, NativeLanguage b, const std::optional<std::string>& deviceLanguage)
+{
+    if (deviceLanguage) {
+        // A language is never before itself, or sorting would have no strict order to follow.
+        bool aIsDevice = rawValue(a) == *deviceLanguage;
+        bool bIsDevice = rawValue(b) == *deviceLanguage;
+        if (aIsDevice != bIsDevice)
+            return aIsDevice;
+    }
+    const std::string prefix = "choose_language_";
+    return platform::text::compareCaseInsensitive(localized(prefix + code(a)), localized(prefix + code(b))) < 0;
+}
+
+std::vector<NativeLanguage> UiUtils::sortedNativeLanguages(std::vector<NativeLanguage> languages)
+{
+    std::optional<std::string> device = iso639Code(deviceLocale());
+    if (device)
+        device = platform::text::uppercase(*device, "en");
+    std::stable_sort(languages.begin(), languages.end(),
+        [&](NativeLanguage a, NativeLanguage b) { return compareNativeLanguages(a, b, device); });
+    return languages;
+}
+
+namespace {
+std::optional<NavigationBarAppearance>& installedAppearance()
+{
+    static std::optional<NavigationBarAppearance> appearance;
+    return appearance;
+}
+} // namespace
+
+void UiUtils::setupNavigationBarAppearance()
+{
+    platform::kit::Image back = platform::kit::Image::named("ic_back");
+    if (!back)
+        platform::fatal("The application package lacks the image \"ic_back\"");
+    NavigationBarAppearance appearance;
+    appearance.backIndicatorImage = back;
+    appearance.backIndicatorTransitionMaskImage = back;
+    appearance.backButtonStyle = BarButtonStyle::Plain;
+    appearance.backButtonTitleColor = ColorScheme::clear();
+    appearance.largeTitleBaselineOffset = 5;
+    appearance.largeTitleColor = ColorScheme::textNormal();
+    appearance.largeTitleFont = Fonts::title();
+    appearance.titleColor = ColorScheme::textNormal();
+    appearance.tintColor = ColorScheme::mainAccent();
+    installedAppearance() = std::move(appearance);
+}
+
+const std::optional<NavigationBarAppearance>& UiUtils::navigationBarAppearance()
+{
+    return installedAppearance();
+}
+
+void addGradientToTransparency(platform::kit::View& view, const platform::kit::Color& color, bool horizontal, double start, double end)
+{
+    std::vector<const platform::kit::View*> old;
+    for (const auto& sub : view.subviews())
+        if (sub->accessibilityIdentifier() == kGradientToTransparencyName)
+            old.push_back(sub.get());
+    for (const platform::kit::View* sub : old)
+        const_cast<platform::kit::View*>(sub)->removeFromSuperview();
+    auto gradient = std::make_unique<platform::kit::GradientView>();
+    gradient->setAccessibilityIdentifier(std::string(kGradientToTransparencyName));
+    gradient->setFrame({ 0, 0, view.frame().size.width, view.frame().size.height });
+    gradient->setColors({ color, color.withAlpha(0) });
+    if (horizontal) {
+        gradient->setStartPoint({ start, 0.5 });
+        gradient->setEndPoint({ end, 0.5 });
+    } else {
+        gradient->setStartPoint({ 0.5, start });
+        gradient->setEndPoint({ 0.5, end });
+    }
+    view.addSubview(std::move(gradient));
+    view.setBackgroundColor(ColorScheme::clear());
+}
+
+namespace {
+
+// Reads a time of day in a date-format pattern: "HH"/"H" hour, "mm"/"m" minute, "ss"/"s" second,
+// quoted or other characters literal. The whole text must match.
+std::optional<std::pair<int, int>> parseTime(std::string_view text, std::string_view format)
+{
+    int hour = 0;
+    int minute = 0;
+    size_t at = 0;
+    size_t i = 0;
+    while (i < format.size()) {
+        char f = format[i];
+        size_t run = 1;
+        while (i + run < format.size() && format[i + run] == f)
+            ++run;
+        if (f == 'H' || f == 'm' || f == 's') {
+            size_t digits = 0;
+            int value = 0;
+            size_t maxDigits = run >= 2 ? run : 2;
+            while (at + digits < text.size() && digits < maxDigits && std::isdigit(static_cast<unsigned char>(text[at + digits]))) {
+                value = value * 10 + (text[at + digits] - '0');
+                ++digits;
+            }
+            if (digits == 0 || (run >= 2 && digits != run))
+                return std::nullopt;
+            if ((f == 'H' && value > 23) || (f != 'H' && value > 59))
+                return std::nullopt;
+            if (f == 'H')
+                hour = value;
+            else if (f == 'm')
+                minute = value;
+            at += digits;
+        } else {
+            for (size_t k = 0; k < run; ++k) {
+                if (at >= text.size() || text[at] != f)
+                    return std::nullopt;
+                ++at;
+            }
+        }
+        i += run;
+    }
+    if (at != text.size())
+        return std::nullopt;
+    return std::pair { hour, minute };
+}
+
+std::string twoDigits(int v)
+{
+    std::string s = std::to_string(v);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+} // namespace
+
+void setTime(platform::kit::TimePicker& picker, std::string_view timeText, std::string_view format, bool animated)
+{
+    auto parsed = parseTime(timeText, format);
+    if (!parsed) {
+        std::time_t now = static_cast<std::time_t>(platform::currentClock().unixSeconds());
+        std::tm local {};
+        localtime_r(&now, &local);
+        parsed = std::pair { local.tm_hour, local.tm_min };
+    }
+    picker.setTime(parsed->first, parsed->second, animated);
+}
+
+std::string timeText(const platform::kit::TimePicker& picker, std::string_view format)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < format.size()) {
+        char f = format[i];
+        size_t run = 1;
+        while (i + run < format.size() && format[i + run] == f)
+            ++run;
+        if (f == 'H' || f == 'm' || f == 's') {
+            int value = f == 'H' ? picker.hour() : f == 'm' ? picker.minute() : 0;
+            out += run >= 2 ? twoDigits(value) : std::to_string(value);
+        } else {
+            out.append(run, f);
+        }
+        i += run;
+    }
+    return out;
 }

@@ -1,12 +1,47 @@
 #pragma once
 
+#include "persistence/NativeLanguage.h"
 #include "platform/kit/AttributedText.h"
+#include "platform/kit/Image.h"
+#include "platform/kit/ViewController.h"
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::kit {
+class TimePicker;
+class View;
 class Window;
 }
+
+// How a bar button draws its title: plain, or the bolder "done" style.
+enum class BarButtonStyle { Plain, Done };
+
+// A bar button together with the look it asks for.
+struct StyledBarButton {
+    platform::kit::BarButtonItem item;
+    BarButtonStyle style = BarButtonStyle::Plain;
+    platform::kit::Color tint;
+};
+
+// The look every navigation bar takes, installed once at start-up.
+struct NavigationBarAppearance {
+    platform::kit::Image backIndicatorImage;
+    platform::kit::Image backIndicatorTransitionMaskImage;
+    BarButtonStyle backButtonStyle = BarButtonStyle::Plain;
+    platform::kit::Color backButtonTitleColor;
+    double largeTitleBaselineOffset = 0;
+    platform::kit::Color largeTitleColor;
+    platform::kit::Font largeTitleFont;
+    platform::kit::Color titleColor;
+    platform::kit::Color tintColor;
+};
+
+// The name that marks the gradient added by addGradientToTransparency.
+inline constexpr std::string_view kGradientToTransparencyName = "gradient_to_transparency";
 
 // Interface operations many screens share. Main thread unless said otherwise.
 class UiUtils {
@@ -27,4 +62,31 @@ public:
     // least one character take `markedFont`.
     static platform::kit::AttributedText markedAttributedText(std::string_view text, const platform::kit::Font& baseFont,
         const platform::kit::Font& markedFont, const platform::kit::Color& color);
+
+    // The cancel button of a navigation bar. No title: the localised "common_cancel" (an
+    // "ic_cancel" image button in the newest design). The action runs when the button is tapped.
+    static StyledBarButton makeCancelBarButton(std::optional<std::string> title, std::function<void()> action);
+    // The same, with the design chosen by the caller.
+    static StyledBarButton makeCancelBarButton(std::optional<std::string> title, std::function<void()> action, bool newestDesign);
+
+    // The list sorted: the device's language first, then by the localised "choose_language_" texts.
+    static std::vector<NativeLanguage> sortedNativeLanguages(std::vector<NativeLanguage> languages);
+    // True when `a` goes before `b`; `deviceLanguage` is a three-letter upper-case code or none.
+    static bool compareNativeLanguages(NativeLanguage a, NativeLanguage b, const std::optional<std::string>& deviceLanguage);
+
+    // Builds the navigation-bar look ("ic_back" missing stops the program) and installs it.
+    static void setupNavigationBarAppearance();
+    // The installed look, or none before setupNavigationBarAppearance.
+    static const std::optional<NavigationBarAppearance>& navigationBarAppearance();
 };
+
+// Lays a gradient over the view's current bounds from `color` to the same colour transparent;
+// start and end are unit positions along the chosen axis. A repeated call replaces the gradient.
+// The view's own background becomes clear.
+void addGradientToTransparency(platform::kit::View& view, const platform::kit::Color& color, bool horizontal, double start, double end);
+
+// Sets the picker from a time text in a date format ("HH:mm"); a text that does not parse sets it
+// to the current local time.
+void setTime(platform::kit::TimePicker& picker, std::string_view timeText, std::string_view format, bool animated);
+// The picker's time as text in a date format ("HH:mm").
+std::string timeText(const platform::kit::TimePicker& picker, std::string_view format);

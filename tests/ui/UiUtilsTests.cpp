@@ -1,0 +1,134 @@
+#include "ui/UiUtils.h"
+
+#include "core/Localization.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Text.h"
+#include "platform/kit/ShapeView.h"
+#include "platform/kit/TimePicker.h"
+#include "ui/ColorScheme.h"
+#include "ui/Fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+
+using namespace platform::kit;
+
+TEST(CancelBarButtonTest, OlderDesignUsesTextButtons)
+{
+    int taps = 0;
+    auto plain = UiUtils::makeCancelBarButton(std::nullopt, [&] { ++taps; }, false);
+    EXPECT_EQ(plain.item.title, localized("common_cancel"));
+    EXPECT_FALSE(plain.item.image);
+    EXPECT_EQ(plain.style, BarButtonStyle::Plain);
+    EXPECT_EQ(plain.tint, ColorScheme::mainAccent());
+    plain.item.action();
+    EXPECT_EQ(taps, 1);
+
+    auto titled = UiUtils::makeCancelBarButton(std::string("Close"), {}, false);
+    EXPECT_EQ(titled.item.title, "Close");
+    EXPECT_EQ(titled.style, BarButtonStyle::Done);
+    EXPECT_EQ(titled.tint, ColorScheme::mainAccent());
+}
+
+TEST(CancelBarButtonTest, NewestDesignUsesAnImageWithoutTitle)
+{
+    auto image = UiUtils::makeCancelBarButton(std::nullopt, {}, true);
+    EXPECT_TRUE(image.item.title.empty());
+    EXPECT_EQ(bool(image.item.image), bool(Image::named("ic_cancel")));
+    EXPECT_EQ(image.style, BarButtonStyle::Plain);
+    EXPECT_EQ(image.tint, ColorScheme::textNormal());
+
+    auto titled = UiUtils::makeCancelBarButton(std::string("Close"), {}, true);
+    EXPECT_EQ(titled.item.title, "Close");
+    EXPECT_EQ(titled.style, BarButtonStyle::Plain);
+    EXPECT_EQ(titled.tint, ColorScheme::mainAccent());
+}
+
+TEST(GradientToTransparencyTest, RepeatedCallsLeaveOneGradientOnTop)
+{
+    View view;
+    view.setFrame({ 10, 20, 100, 50 });
+    view.addSubview(std::make_unique<View>());
+    addGradientToTransparency(view, Color::black(), false, 1, 0);
+    view.addSubview(std::make_unique<View>());
+    addGradientToTransparency(view, Color::black(), true, 0.7, 1);
+
+    int gradients = 0;
+    for (const auto& sub : view.subviews())
+        gradients += sub->accessibilityIdentifier() == kGradientToTransparencyName;
+    EXPECT_EQ(gradients, 1);
+    ASSERT_EQ(view.subviews().size(), 3u);
+    const View& top = *view.subviews().back();
+    EXPECT_EQ(top.accessibilityIdentifier(), kGradientToTransparencyName);
+    EXPECT_NE(dynamic_cast<const GradientView*>(&top), nullptr);
+    EXPECT_EQ(top.frame(), Rect(0, 0, 100, 50));
+}
+
+TEST(NativeLanguageSortTest, DeviceLanguageFirstThenByLocalisedName)
+{
+    using L = NativeLanguage;
+    auto sortWith = [](std::vector<L> list, std::optional<std::string> device) {
+        std::stable_sort(list.begin(), list.end(), [&](L a, L b) { return UiUtils::compareNativeLanguages(a, b, device); });
+        return list;
+    };
+    auto byName = [](L a, L b) {
+        const std::string prefix = "choose_language_";
+        return platform::text::compareCaseInsensitive(localized(prefix + code(a)), localized(prefix + code(b))) < 0;
+    };
+    std::vector<L> rest = { L::Russian, L::Turkish };
+    std::sort(rest.begin(), rest.end(), byName);
+    EXPECT_EQ(sortWith({ L::Russian, L::Turkish, L::English }, "ENG"), (std::vector<L> { L::English, rest[0], rest[1] }));
+    EXPECT_EQ(sortWith({ L::English, L::Russian }, "RUS").front(), L::Russian);
+    EXPECT_FALSE(UiUtils::compareNativeLanguages(L::English, L::English, "ENG")) << "not strictly before itself";
+
+    std::vector<L> all = { L::Russian, L::Turkish, L::English };
+    std::vector<L> expected = all;
+    std::sort(expected.begin(), expected.end(), byName);
+    EXPECT_EQ(sortWith(all, std::nullopt), expected);
+}
+
+TEST(NavigationBarAppearanceTest, BackButtonHasNoTitleAndTheThemeLook)
+{
+    UiUtils::setupNavigationBarAppearance();
+    const auto& appearance = UiUtils::navigationBarAppearance();
+    ASSERT_TRUE(appearance);
+    EXPECT_TRUE(appearance->backIndicatorImage);
+    EXPECT_TRUE(appearance->backButtonTitleColor.isClear());
+    EXPECT_EQ(appearance->largeTitleBaselineOffset, 5);
+    EXPECT_EQ(appearance->largeTitleFont, Fonts::title());
+    EXPECT_EQ(appearance->largeTitleColor, ColorScheme::textNormal());
+    EXPECT_EQ(appearance->tintColor, ColorScheme::mainAccent());
+}
+
+class TimePickerTextTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::setCurrentClock(&clock); }
+    void TearDown() override { platform::setCurrentClock(nullptr); }
+    platform::VirtualClock clock { 1767225600.0 + 13 * 3600 + 47 * 60 };
+    TimePicker picker;
+};
+
+TEST_F(TimePickerTextTest, TimesRoundTripWithTwoDigitHours)
+{
+    for (const char* time : { "22:00", "08:00", "00:05", "23:59" }) {
+        SCOPED_TRACE(time);
+        setTime(picker, time, "HH:mm", true);
+        EXPECT_EQ(timeText(picker, "HH:mm"), time);
+    }
+}
+
+TEST_F(TimePickerTextTest, UnreadableTextSetsTheCurrentLocalTime)
+{
+    std::time_t now = static_cast<std::time_t>(clock.unixSeconds());
+    std::tm local {};
+    localtime_r(&now, &local);
+    for (const char* text : { "", "noon", "24:00", "7:5", "22:00:00", "22-00" }) {
+        SCOPED_TRACE(text);
+        setTime(picker, "08:00", "HH:mm", false);
+        setTime(picker, text, "HH:mm", false);
+        EXPECT_EQ(picker.hour(), local.tm_hour);
+        EXPECT_EQ(picker.minute(), local.tm_min);
+    }
+}
