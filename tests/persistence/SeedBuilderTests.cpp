@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kFixture = fs::path(__FILE__).parent_path() / "seed-fixture";
+const fs::path kFixture = fs::path(LEXAFY_SOURCE_DIR) / "tests" / "persistence" / "seed-fixture";
 
 SQLValue scalar(SQLiteBase& db, const std::string& sql)
 {
