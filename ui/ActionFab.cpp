@@ -1,13 +1,13 @@
 #include "ui/ActionFab.h"
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/TextLayout.h"
 #include "platform/kit/Touch.h"
 #include "platform/kit/Window.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
 #include "ui/ActionSheetDialogController.h"
 
+#include "core/ColorScheme.h"
 #include "core/Localization.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/ImageView.h"
 #include "ui/BaseBottomDialog.h"
 #include "ui/ButtonRows.h"
-#include "ui/ColorScheme.h"
 
 using namespace platform::kit;
 

@@ -1,8 +1,8 @@
 #include "ui/BaseBottomDialog.h"
 
+#include "core/ColorScheme.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Window.h"
-#include "ui/ColorScheme.h"
 #include "ui/DiffAdapterListener.h"
 #include "ui/PanModalPresentationController.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/ColorScheme.h"
 #include "platform/kit/TableView.h"
 #include "ui/BaseBottomDialog.h"
-#include "ui/ColorScheme.h"
 #include "ui/DiffAdapterListener.h"
 #include "ui/MvpController.h"
 

@@ -1,10 +1,10 @@
 #include "ui/BottomAlertViewController.h"
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/TableView.h"
 #include "ui/ActionFabRows.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 #include "ui/LayoutRows.h"
 #include "ui/TextRows.h"
 

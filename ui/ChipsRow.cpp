@@ -1,11 +1,11 @@
 #include "ui/ChipsRow.h"
 
+#include "core/ColorScheme.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/GestureRecognizer.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/TableView.h"
-#include "ui/ColorScheme.h"
 
 #include <algorithm>
 

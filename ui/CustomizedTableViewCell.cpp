@@ -1,6 +1,6 @@
 #include "ui/CustomizedTableViewCell.h"
 
-#include "ui/ColorScheme.h"
+#include "core/ColorScheme.h"
 #include "ui/UiUtils.h"
 
 CustomizedTableViewCell::CustomizedTableViewCell(std::string reuseIdentifier)

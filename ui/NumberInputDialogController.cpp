@@ -1,11 +1,11 @@
 #include "ui/NumberInputDialogController.h"
 
+#include "core/AnimationUtils.h"
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "core/Localization.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/TextField.h"
-#include "ui/AnimationUtils.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 #include "ui/LayoutRows.h"
 #include "ui/TextRows.h"
 

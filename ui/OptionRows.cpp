@@ -1,9 +1,9 @@
 #include "ui/OptionRows.h"
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Label.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "ui/BaseBottomDialog.h"
-#include "ui/ColorScheme.h"
 #include "ui/DiffAdapterListener.h"
-#include "ui/Fonts.h"
 #include "ui/OptionRows.h"
 #include "ui/TextRows.h"
 

@@ -1,11 +1,11 @@
 #include "ui/ProgressHud.h"
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/Window.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 
 using namespace platform::kit;
 

@@ -1,13 +1,13 @@
 #include "ui/ProgressViews.h"
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/Painter.h"
 #include "platform/kit/ShapeView.h"
 #include "platform/kit/Window.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "ui/RateAppController.h"
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "core/Localization.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Label.h"
 #include "ui/ActionFab.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 
 #include <algorithm>
 

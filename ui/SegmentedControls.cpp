@@ -1,10 +1,10 @@
 #include "ui/SegmentedControls.h"
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/SegmentedControl.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 #include "ui/SelectableButtons.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "ui/SelectableButtons.h"
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/TextView.h"
 #include "platform/kit/Touch.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 #include "ui/TextRows.h"
 
 #include <algorithm>

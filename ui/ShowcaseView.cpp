@@ -1,5 +1,6 @@
 #include "ui/ShowcaseView.h"
 
+#include "core/Fonts.h"
 #include "platform/base/PreferenceStore.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Animation.h"
@@ -7,7 +8,6 @@
 #include "platform/kit/Painter.h"
 #include "platform/kit/ShapeView.h"
 #include "platform/kit/Touch.h"
-#include "ui/Fonts.h"
 
 using namespace platform::kit;
 

@@ -1,8 +1,8 @@
 #include "ui/TableHeaderCell.h"
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "platform/kit/Label.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 
 using namespace platform::kit;
 

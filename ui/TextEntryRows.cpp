@@ -1,5 +1,7 @@
 #include "ui/TextEntryRows.h"
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "core/Localization.h"
 #include "platform/base/Text.h"
 #include "platform/kit/Animation.h"
@@ -8,8 +10,6 @@
 #include "platform/kit/Label.h"
 #include "platform/kit/TextField.h"
 #include "platform/kit/TextView.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #include "ui/TextRows.h"
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/TextView.h"
 #include "platform/kit/Window.h"
 #include "platform/services/SystemActions.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 
 #include <algorithm>
 

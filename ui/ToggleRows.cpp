@@ -1,12 +1,12 @@
 #include "ui/ToggleRows.h"
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/CheckBox.h"
 #include "platform/kit/GestureRecognizer.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/Switch.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 
 #include <algorithm>
 

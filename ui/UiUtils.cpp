@@ -1,6 +1,8 @@
 #include "ui/UiUtils.h"
 
+#include "core/ColorScheme.h"
 #include "core/DeviceLocale.h"
+#include "core/Fonts.h"
 #include "core/Localization.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
@@ -8,8 +10,6 @@
 #include "platform/kit/ShapeView.h"
 #include "platform/kit/TimePicker.h"
 #include "platform/kit/Window.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 
 #include <algorithm>
 #include <ctime>

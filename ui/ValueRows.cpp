@@ -1,5 +1,7 @@
 #include "ui/ValueRows.h"
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
 #include "platform/kit/Animation.h"
@@ -7,8 +9,6 @@
 #include "platform/kit/Label.h"
 #include "platform/kit/Slider.h"
 #include "platform/kit/TimePicker.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,5 @@
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/ImageView.h"
@@ -6,8 +8,6 @@
 #include "platform/kit/Window.h"
 #include "ui/ActionFab.h"
 #include "ui/ActionFabRows.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 
 #include <functional>
 

@@ -1,3 +1,4 @@
+#include "core/ColorScheme.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/Label.h"
@@ -6,7 +7,6 @@
 #include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
 #include "ui/ActionFab.h"
-#include "ui/ColorScheme.h"
 #include "ui/RateAppController.h"
 #include "ui/SegmentedControls.h"
 #include "ui/SelectableButtons.h"

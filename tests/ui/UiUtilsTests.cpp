@@ -1,12 +1,12 @@
 #include "ui/UiUtils.h"
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "core/Localization.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 #include "platform/kit/ShapeView.h"
 #include "platform/kit/TimePicker.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,49 @@
 #include <ctime>
 
 using namespace platform::kit;
+
+TEST(UiUtilsTest, CompatibleDesignKey)
+{
+    auto plist = [](std::string value) {
+        return "<dict><key>UIDesignRequiresCompatibility</key>" + value + "</dict>";
+    };
+    EXPECT_FALSE(UiUtils::requiresCompatibleDesign("<dict></dict>"));
+    EXPECT_TRUE(UiUtils::requiresCompatibleDesign(plist("<true/>")));
+    EXPECT_FALSE(UiUtils::requiresCompatibleDesign(plist("<false/>")));
+    EXPECT_TRUE(UiUtils::requiresCompatibleDesign(plist("<integer>1</integer>")));
+    EXPECT_FALSE(UiUtils::requiresCompatibleDesign(plist("<integer>0</integer>")));
+    EXPECT_FALSE(UiUtils::requiresCompatibleDesign(plist("<string>YES</string>")));
+}
+
+TEST(UiUtilsTest, MarkedTextMarksTheCharactersBetweenHashes)
+{
+    Font base = Font::system(14), marked = Font::bold(14);
+    struct Case {
+        const char* text;
+        std::string shown;
+        std::vector<std::string> markedParts;
+    };
+    const Case cases[] = {
+        { "Learn #10# words", "Learn 10 words", { "10" } },
+        { "#a##b#", "ab", { "ab" } }, // two parts, adjacent runs with equal looks merge
+        { "x#y", "xy", { "y" } },
+        { "plain", "plain", {} },
+        { "##", "", {} },
+        { "Wörter #über# alles", "Wörter über alles", { "über" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto text = UiUtils::markedAttributedText(c.text, base, marked, Color::black());
+        EXPECT_EQ(text.plainText(), c.shown);
+        std::vector<std::string> parts;
+        for (const auto& run : text.runs()) {
+            EXPECT_EQ(run.attributes.color, Color::black());
+            if (run.attributes.font == marked)
+                parts.push_back(run.text);
+        }
+        EXPECT_EQ(parts, c.markedParts);
+    }
+}
 
 TEST(CancelBarButtonTest, OlderDesignUsesTextButtons)
 {

@@ -2,15 +2,15 @@
 
 #include "tools/uigallery/GalleryPages.h"
 
+#include "core/ColorScheme.h"
 #include "platform/kit/Image.h"
+#include "platform/kit/ImageView.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/ViewController.h"
-#include "platform/kit/ImageView.h"
 #include "ui/ActionSheetDialogController.h"
 #include "ui/BottomAlertViewController.h"
-#include "ui/ButtonRows.h"
-#include "ui/ColorScheme.h"
 #include "ui/BottomSheetMenuDialogController.h"
+#include "ui/ButtonRows.h"
 #include "ui/NumberInputDialogController.h"
 #include "ui/PanModalPresentable.h"
 #include "ui/PickerDialogController.h"

@@ -1,9 +1,9 @@
 #include "tools/uigallery/GalleryPages.h"
 
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/ViewController.h"
-#include "ui/ColorScheme.h"
-#include "ui/Fonts.h"
 
 using namespace platform::kit;
 

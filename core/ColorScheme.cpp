@@ -1,4 +1,4 @@
-#include "ui/ColorScheme.h"
+#include "core/ColorScheme.h"
 
 #include "platform/base/Bundle.h"
 #include "platform/kit/ColorTable.h"

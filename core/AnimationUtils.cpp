@@ -1,4 +1,4 @@
-#include "ui/AnimationUtils.h"
+#include "core/AnimationUtils.h"
 
 #include "platform/kit/Animation.h"
 #include "platform/kit/View.h"

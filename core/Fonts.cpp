@@ -1,4 +1,4 @@
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 
 #include "platform/kit/DeviceProfile.h"
 #include "platform/kit/Window.h"
