@@ -7,6 +7,7 @@
 #include "core/Localization.h"
 #include "core/PlainError.h"
 #include "core/PreferenceKeys.h"
+#include "core/UiLanguage.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
@@ -33,13 +34,6 @@ std::string normalizedApiBase(std::string url)
     if (!platform::Url::parse(url))
         return {};
     return url;
-}
-
-// The interface-language codes with a table of their own.
-bool isKnownUiLanguage(const std::string& code)
-{
-    const auto& folders = Localization::languageFolders();
-    return std::find(folders.begin(), folders.end(), code + ".lproj") != folders.end();
 }
 
 } // namespace
@@ -153,11 +147,9 @@ platform::Bytes BaseService::getSync(const std::string& url, const platform::Htt
 
 std::string BaseService::languageCode() const
 {
-    std::string code = m_accountDefaults.getString(PreferenceKeys::uiLanguage, std::string()).value_or("");
-    if (!isKnownUiLanguage(code))
-        code.clear();
-    if (!code.empty()) {
-        std::string language = platform::text::languageCode(code);
+    const UiLanguage chosen = uiLanguageOrSystem(m_accountDefaults.getString(PreferenceKeys::uiLanguage));
+    if (chosen != UiLanguage::SYSTEM) {
+        std::string language = platform::text::languageCode(rawValue(chosen));
         return language.empty() ? "en" : language;
     }
     std::string device = platform::text::languageCode(deviceLocale());

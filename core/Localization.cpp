@@ -3,6 +3,7 @@
 #include "core/DeviceLocale.h"
 #include "core/LocalizationTable.h"
 #include "core/PropertyList.h"
+#include "core/UiLanguage.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Text.h"
 
@@ -31,11 +32,18 @@ struct ChosenTable {
     std::string language; // the locale id the table is in
 };
 
-ChosenTable chooseTable()
+// The chosen interface language; a code we do not offer follows the device, like SYSTEM.
+UiLanguage chosenUiLanguage()
 {
-    if (auto setting = uiLanguageSetting(); setting && !setting->empty()) {
-        if (auto table = LocalizationTable::load(tablePath(*setting + ".lproj")))
-            return { table, *setting };
+    return uiLanguageOrSystem(uiLanguageSetting());
+}
+
+ChosenTable chooseTable(UiLanguage chosen)
+{
+    if (chosen != UiLanguage::SYSTEM) {
+        const std::string code(rawValue(chosen));
+        if (auto table = LocalizationTable::load(tablePath(code + ".lproj")))
+            return { table, code };
     }
     const std::string folder = Localization::folderForDeviceLocale(deviceLocale());
     return { LocalizationTable::load(tablePath(folder)), folder.substr(0, folder.size() - 6) };
@@ -45,10 +53,13 @@ ChosenTable chooseTable()
 
 const std::vector<std::string>& Localization::languageFolders()
 {
-    static const std::vector<std::string> folders {
-        "de.lproj", "en.lproj", "es-419.lproj", "es-ES.lproj", "es-MX.lproj", "es.lproj", "fr.lproj",
-        "it.lproj", "ja.lproj", "ko.lproj", "ru.lproj", "tr.lproj", "uk.lproj", "zh-Hans.lproj"
-    };
+    static const std::vector<std::string> folders = [] {
+        std::vector<std::string> names;
+        for (UiLanguage language : kUiLanguageAllCases)
+            if (language != UiLanguage::SYSTEM)
+                names.push_back(std::string(rawValue(language)) + ".lproj");
+        return names;
+    }();
     return folders;
 }
 
@@ -102,7 +113,7 @@ std::string Localization::bundleDirectory()
 
 std::string localized(const std::string& key)
 {
-    auto chosen = chooseTable();
+    auto chosen = chooseTable(chosenUiLanguage());
     if (!chosen.table)
         return key;
     return chosen.table->text(key).value_or(key);
@@ -110,12 +121,11 @@ std::string localized(const std::string& key)
 
 std::string localizedFormat(const std::string& key, int64_t value)
 {
-    auto chosen = chooseTable();
+    const UiLanguage language = chosenUiLanguage();
+    auto chosen = chooseTable(language);
     if (!chosen.table)
         return formatWithInteger(key, value);
-    std::string locale = chosen.language;
-    if (auto setting = uiLanguageSetting(); setting && !setting->empty())
-        locale = *setting;
+    const std::string locale = language == UiLanguage::SYSTEM ? chosen.language : std::string(rawValue(language));
     const std::string category = platform::text::pluralCategory(locale, value);
     return formatWithInteger(chosen.table->pluralText(key, category).value_or(key), value);
 }

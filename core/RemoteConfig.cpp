@@ -5,6 +5,7 @@
 #include "core/Localization.h"
 #include "core/PreferenceKeys.h"
 #include "core/RemoteConfigStorage.h"
+#include "core/UiLanguage.h"
 #include "platform/base/Text.h"
 
 #include <nlohmann/json.hpp>
@@ -83,12 +84,9 @@ std::optional<std::string> RemoteConfig::localizedString(const std::string& key)
         if (!two.empty())
             candidates.push_back(two);
     };
-    std::string uiLanguage = m_accountDefaults.getString(PreferenceKeys::uiLanguage, std::string()).value_or("");
-    const auto& folders = Localization::languageFolders();
-    if (std::find(folders.begin(), folders.end(), uiLanguage + ".lproj") == folders.end())
-        uiLanguage.clear();
-    if (!uiLanguage.empty())
-        addLocale(uiLanguage);
+    const UiLanguage chosen = uiLanguageOrSystem(m_accountDefaults.getString(PreferenceKeys::uiLanguage));
+    if (chosen != UiLanguage::SYSTEM)
+        addLocale(std::string(rawValue(chosen)));
     addLocale(deviceLocale());
     candidates.push_back("eng");
     candidates.push_back("en");

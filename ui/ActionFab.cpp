@@ -8,8 +8,10 @@
 #include "platform/kit/TextLayout.h"
 #include "platform/kit/Touch.h"
 #include "platform/kit/Window.h"
+#include "ui/UiUtils.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace platform::kit;
 
@@ -305,7 +307,7 @@ void ActionFab::touchesBegan(const Touch&)
         if (pressedBackgroundColor)
             setBackgroundColor(*pressedBackgroundColor);
         if (scales)
-            setTransform(Transform::scale(kPressedScale));
+            applyUniformScale(std::bind_front(&View::setTransform, this), kPressedScale);
     });
     if (pressedTintColor)
         applyTint(*pressedTintColor);
@@ -352,7 +354,7 @@ void ActionFab::playReleaseAnimation()
         if (normalBackgroundColor)
             setBackgroundColor(m_enabled ? *normalBackgroundColor : disabledBackgroundColor.value_or(*normalBackgroundColor));
         if (scales)
-            setTransform(Transform::identity());
+            applyUniformScale(std::bind_front(&View::setTransform, this), 1);
     });
     if (normalTintColor)
         applyTint(*normalTintColor);

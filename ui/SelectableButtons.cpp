@@ -8,8 +8,10 @@
 #include "platform/kit/TextView.h"
 #include "platform/kit/Touch.h"
 #include "ui/TextRows.h"
+#include "ui/UiUtils.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace platform::kit;
 
@@ -83,7 +85,7 @@ void SelectableButton::touchesBegan(const Touch&)
     AnimationOptions options;
     options.duration = 0.05;
     options.allowUserInteraction = true;
-    animate(options, [this] { setTransform(Transform::scale(0.97)); });
+    animate(options, [this] { applyUniformScale(std::bind_front(&View::setTransform, this), 0.97); });
 }
 
 void SelectableButton::release()
@@ -92,7 +94,7 @@ void SelectableButton::release()
     AnimationOptions options;
     options.duration = 0.3;
     options.allowUserInteraction = true;
-    animate(options, [this] { setTransform(Transform::identity()); });
+    animate(options, [this] { applyUniformScale(std::bind_front(&View::setTransform, this), 1); });
 }
 
 void SelectableButton::touchesMoved(const Touch& t)

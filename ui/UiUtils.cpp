@@ -141,6 +141,14 @@ bool UiUtils::compareNativeLanguages(NativeLanguage a, NativeLanguage b, const s
     return platform::text::compareCaseInsensitive(localized(prefix + code(a)), localized(prefix + code(b))) < 0;
 }
 
+bool UiUtils::compareUiLanguages(UiLanguage a, UiLanguage b)
+{
+    // Following the system is never before itself, or sorting would have no strict order to follow.
+    if (a == UiLanguage::SYSTEM || b == UiLanguage::SYSTEM)
+        return a == UiLanguage::SYSTEM && b != UiLanguage::SYSTEM;
+    return platform::text::compareCaseInsensitive(displayName(a), displayName(b)) < 0;
+}
+
 std::vector<NativeLanguage> UiUtils::sortedNativeLanguages(std::vector<NativeLanguage> languages)
 {
     std::optional<std::string> device = iso639Code(deviceLocale());

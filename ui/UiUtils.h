@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/UiLanguage.h"
 #include "persistence/NativeLanguage.h"
 #include "platform/kit/AttributedText.h"
+#include "platform/kit/Geometry.h"
 #include "platform/kit/Image.h"
 #include "platform/kit/ViewController.h"
 
@@ -9,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform::kit {
@@ -73,6 +76,9 @@ public:
     static std::vector<NativeLanguage> sortedNativeLanguages(std::vector<NativeLanguage> languages);
     // True when `a` goes before `b`; `deviceLanguage` is a three-letter upper-case code or none.
     static bool compareNativeLanguages(NativeLanguage a, NativeLanguage b, const std::optional<std::string>& deviceLanguage);
+    // True when `a` goes before `b`: following the system heads the list, the languages follow by
+    // their display names, case-insensitive.
+    static bool compareUiLanguages(UiLanguage a, UiLanguage b);
 
     // Builds the navigation-bar look ("ic_back" missing stops the program) and installs it.
     static void setupNavigationBarAppearance();
@@ -90,3 +96,10 @@ void addGradientToTransparency(platform::kit::View& view, const platform::kit::C
 void setTime(platform::kit::TimePicker& picker, std::string_view timeText, std::string_view format, bool animated);
 // The picker's time as text in a date format ("HH:mm").
 std::string timeText(const platform::kit::TimePicker& picker, std::string_view format);
+
+// Calls `setter` with the transform that scales both axes by `s`; gives back what the setter returns.
+template<typename Setter>
+decltype(auto) applyUniformScale(Setter&& setter, double s)
+{
+    return std::forward<Setter>(setter)(platform::kit::Transform::scale(s));
+}

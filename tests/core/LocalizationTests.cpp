@@ -60,6 +60,11 @@ TEST_F(LocalizationTest, CountedTextsFollowThePluralRulesOfTheInterfaceLanguage)
     EXPECT_EQ(localizedFormat("n_words", 1), "1 word") << "an empty setting counts in the language of the table in use";
     EXPECT_EQ(localizedFormat("n_words", 2), "2 words");
     EXPECT_EQ(localizedFormat("no_such_key", 2), "no_such_key");
+
+    setUiLanguage("xx");
+    EXPECT_EQ(localizedFormat("n_words", 1), "1 word") << "an unknown code counts like the device's language";
+    setUiLanguage("ru_RU");
+    EXPECT_EQ(localizedFormat("n_words", 1), "1 word");
 }
 
 TEST_F(LocalizationTest, TextArraysReadTheirCountThenTheItems)

@@ -4,6 +4,7 @@
 #include "core/Fonts.h"
 #include "core/Localization.h"
 #include "platform/base/Clock.h"
+#include "platform/base/PreferenceStore.h"
 #include "platform/base/Text.h"
 #include "platform/kit/ShapeView.h"
 #include "platform/kit/TimePicker.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 
 using namespace platform::kit;
 
@@ -130,6 +132,34 @@ TEST(NativeLanguageSortTest, DeviceLanguageFirstThenByLocalisedName)
     std::vector<L> expected = all;
     std::sort(expected.begin(), expected.end(), byName);
     EXPECT_EQ(sortWith(all, std::nullopt), expected);
+}
+
+TEST(UiLanguageSortTest, FollowingTheSystemHeadsTheListInEveryInterfaceLanguage)
+{
+    platform::ScopedMemoryPreferences prefs;
+    using L = UiLanguage;
+    // Case-insensitive, then by code point: Latin before Cyrillic before the CJK and Hangul names.
+    const std::vector<L> expected = { L::SYSTEM, L::DE, L::EN, L::ES, L::ES_ES, L::ES_419, L::ES_MX, L::FR, L::IT,
+        L::TR, L::RU, L::UK, L::JA, L::ZH_HANS, L::KO };
+    for (const char* interfaceLanguage : { "en", "de", "ru", "tr" }) {
+        SCOPED_TRACE(interfaceLanguage);
+        platform::PreferenceStore::standard().setString("ui_language", interfaceLanguage);
+        std::vector<L> languages(kUiLanguageAllCases.rbegin(), kUiLanguageAllCases.rend());
+        std::sort(languages.begin(), languages.end(), UiUtils::compareUiLanguages);
+        EXPECT_EQ(languages, expected);
+    }
+    EXPECT_FALSE(UiUtils::compareUiLanguages(L::SYSTEM, L::SYSTEM)) << "not strictly before itself";
+    EXPECT_FALSE(UiUtils::compareUiLanguages(L::DE, L::DE));
+}
+
+TEST(UniformScaleTest, HandsTheSetterAScaleOnBothAxesAndReturnsItsResult)
+{
+    View view;
+    applyUniformScale(std::bind_front(&View::setTransform, &view), 0.97);
+    EXPECT_EQ(view.transform(), Transform::scale(0.97, 0.97));
+    Transform received;
+    EXPECT_EQ(applyUniformScale([&](const Transform& t) { received = t; return 7; }, 0.5), 7);
+    EXPECT_EQ(received, Transform::scale(0.5, 0.5));
 }
 
 TEST(NavigationBarAppearanceTest, BackButtonHasNoTitleAndTheThemeLook)
