@@ -7,6 +7,7 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
+#include "platform/kit/NavigationController.h"
 #include "platform/kit/ShapeView.h"
 #include "platform/kit/TimePicker.h"
 #include "platform/kit/Window.h"
@@ -159,35 +160,22 @@ std::vector<NativeLanguage> UiUtils::sortedNativeLanguages(std::vector<NativeLan
     return languages;
 }
 
-namespace {
-std::optional<NavigationBarAppearance>& installedAppearance()
-{
-    static std::optional<NavigationBarAppearance> appearance;
-    return appearance;
-}
-} // namespace
-
 void UiUtils::setupNavigationBarAppearance()
 {
     platform::kit::Image back = platform::kit::Image::named("ic_back");
     if (!back)
         platform::fatal("The application package lacks the image \"ic_back\"");
-    NavigationBarAppearance appearance;
+    platform::kit::NavigationBarAppearance appearance;
     appearance.backIndicatorImage = back;
     appearance.backIndicatorTransitionMaskImage = back;
-    appearance.backButtonStyle = BarButtonStyle::Plain;
+    // The back button shows the chevron alone.
     appearance.backButtonTitleColor = ColorScheme::clear();
     appearance.largeTitleBaselineOffset = 5;
     appearance.largeTitleColor = ColorScheme::textNormal();
     appearance.largeTitleFont = Fonts::title();
     appearance.titleColor = ColorScheme::textNormal();
     appearance.tintColor = ColorScheme::mainAccent();
-    installedAppearance() = std::move(appearance);
-}
-
-const std::optional<NavigationBarAppearance>& UiUtils::navigationBarAppearance()
-{
-    return installedAppearance();
+    platform::kit::NavigationBar::setDefaultAppearance(std::move(appearance));
 }
 
 void addGradientToTransparency(platform::kit::View& view, const platform::kit::Color& color, bool horizontal, double start, double end)

@@ -30,19 +30,6 @@ struct StyledBarButton {
     platform::kit::Color tint;
 };
 
-// The look every navigation bar takes, installed once at start-up.
-struct NavigationBarAppearance {
-    platform::kit::Image backIndicatorImage;
-    platform::kit::Image backIndicatorTransitionMaskImage;
-    BarButtonStyle backButtonStyle = BarButtonStyle::Plain;
-    platform::kit::Color backButtonTitleColor;
-    double largeTitleBaselineOffset = 0;
-    platform::kit::Color largeTitleColor;
-    platform::kit::Font largeTitleFont;
-    platform::kit::Color titleColor;
-    platform::kit::Color tintColor;
-};
-
 // The name that marks the gradient added by addGradientToTransparency.
 inline constexpr std::string_view kGradientToTransparencyName = "gradient_to_transparency";
 
@@ -80,10 +67,10 @@ public:
     // their display names, case-insensitive.
     static bool compareUiLanguages(UiLanguage a, UiLanguage b);
 
-    // Builds the navigation-bar look ("ic_back" missing stops the program) and installs it.
+    // Installs the look of every navigation bar made from now on: "mainAccent" buttons, "textNormal"
+    // titles, an "ic_back" chevron without title ("ic_back" missing stops the program). Call once
+    // at start-up, before the first bar is shown.
     static void setupNavigationBarAppearance();
-    // The installed look, or none before setupNavigationBarAppearance.
-    static const std::optional<NavigationBarAppearance>& navigationBarAppearance();
 };
 
 // Lays a gradient over the view's current bounds from `color` to the same colour transparent;

@@ -9,8 +9,18 @@
 namespace platform::kit {
 
 namespace {
+
 constexpr double kPushDuration = 0.35;
+
+NavigationBarAppearance& defaultBarAppearance()
+{
+    static NavigationBarAppearance appearance;
+    return appearance;
 }
+
+const Font kDefaultTitleFont = Font::system(17, FontWeight::Semibold);
+
+} // namespace
 
 // Bar ---------------------------------------------------------------------------------------------------------------------
 
@@ -18,7 +28,6 @@ NavigationBar::NavigationBar()
 {
     setBackgroundColor(Color::dynamic(Color::hex(0xF9F9F9, 0.94), Color::hex(0x1D1D1D, 0.94)));
     m_title = addSubview(std::make_unique<Label>());
-    m_title->setFont(Font::system(17, FontWeight::Semibold));
     m_title->setTextAlignment(TextAlignment::Center);
     m_back = addSubview(std::make_unique<Button>());
     m_back->setAccessibilityIdentifier("nav.back");
@@ -27,6 +36,42 @@ NavigationBar::NavigationBar()
         if (onBack)
             onBack();
     });
+    setAppearance(defaultBarAppearance());
+}
+
+void NavigationBar::setDefaultAppearance(NavigationBarAppearance appearance)
+{
+    defaultBarAppearance() = std::move(appearance);
+}
+
+const NavigationBarAppearance& NavigationBar::defaultAppearance()
+{
+    return defaultBarAppearance();
+}
+
+void NavigationBar::setAppearance(NavigationBarAppearance appearance)
+{
+    m_appearance = std::move(appearance);
+    setTintColor(m_appearance.tintColor);
+    m_title->setFont(m_appearance.titleFont.value_or(kDefaultTitleFont));
+    m_title->setTextColor(m_appearance.titleColor.value_or(Color::primaryText()));
+    applyBackButtonLook();
+}
+
+void NavigationBar::applyBackButtonLook()
+{
+    const NavigationBarAppearance& a = m_appearance;
+    const bool showsTitle = !(a.backButtonTitleColor && a.backButtonTitleColor->isClear());
+    if (a.backIndicatorImage) {
+        m_back->setImage(a.backIndicatorImage.withRenderingMode(RenderingMode::Template));
+        m_back->setTitle(showsTitle ? m_backTitle : std::string());
+    } else {
+        m_back->setImage(Image());
+        m_back->setTitle(showsTitle ? "‹ " + m_backTitle : "‹");
+    }
+    if (a.backButtonTitleColor && showsTitle)
+        m_back->setTitleColor(*a.backButtonTitleColor);
+    setNeedsLayout();
 }
 
 NavigationBar::~NavigationBar()
@@ -53,7 +98,8 @@ void NavigationBar::show(NavigationItem* item, const std::string& backTitle)
             m_borrowedTitleView = addSubview(std::move(v));
     }
     m_title->setHidden(m_borrowedTitleView != nullptr);
-    m_back->setTitle("‹ " + backTitle);
+    m_backTitle = backTitle;
+    applyBackButtonLook();
     m_back->setHidden(backTitle.empty() || (item && item->hidesBackButton));
     auto make = [this](const BarButtonItem& bi) {
         auto b = std::make_unique<Button>(bi.title);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/kit/Font.h"
+#include "platform/kit/Image.h"
 #include "platform/kit/ViewController.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace platform::kit {
@@ -11,12 +15,38 @@ namespace platform::kit {
 class Button;
 class Label;
 
+// The look of a navigation bar. What is left unset keeps the bar's built-in look.
+struct NavigationBarAppearance {
+    // Back and bar buttons (and template images on them) draw in the tint.
+    std::optional<Color> tintColor;
+    std::optional<Color> titleColor;
+    std::optional<Font> titleFont;
+    // For bars that show large titles.
+    std::optional<Color> largeTitleColor;
+    std::optional<Font> largeTitleFont;
+    double largeTitleBaselineOffset = 0;
+    // The back button's chevron, drawn in the tint; null keeps the text chevron.
+    Image backIndicatorImage;
+    // What masks the title under the chevron while a push slides it.
+    Image backIndicatorTransitionMaskImage;
+    // The back button's title colour; a fully clear colour shows the chevron alone.
+    std::optional<Color> backButtonTitleColor;
+};
+
 // A bar across the top: back button, title (or title view) and bar buttons of the top item.
 class NavigationBar final : public View {
 public:
     NavigationBar();
     ~NavigationBar() override;
     const char* className() const override { return "NavigationBar"; }
+
+    // The look every bar made from now on starts with; bars already made keep theirs. Set once at
+    // start-up, before the first bar is shown. Main thread.
+    static void setDefaultAppearance(NavigationBarAppearance appearance);
+    static const NavigationBarAppearance& defaultAppearance();
+    // This bar's look.
+    const NavigationBarAppearance& appearance() const { return m_appearance; }
+    void setAppearance(NavigationBarAppearance appearance);
     // Shows `item`; `backTitle` empty hides the back button.
     void show(NavigationItem* item, const std::string& backTitle);
     std::function<void()> onBack;
@@ -25,6 +55,10 @@ public:
     void draw(Painter& painter) override;
 
 private:
+    void applyBackButtonLook();
+
+    NavigationBarAppearance m_appearance;
+    std::string m_backTitle;
     NavigationItem* m_item = nullptr;
     View* m_borrowedTitleView = nullptr;
     Label* m_title = nullptr;

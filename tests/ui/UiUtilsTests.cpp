@@ -5,9 +5,17 @@
 #include "core/Localization.h"
 #include "platform/base/Clock.h"
 #include "platform/base/PreferenceStore.h"
+#include "platform/base/RunLoop.h"
 #include "platform/base/Text.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/Button.h"
+#include "platform/kit/DeviceProfile.h"
+#include "platform/kit/Label.h"
+#include "platform/kit/NavigationController.h"
 #include "platform/kit/ShapeView.h"
+#include "platform/kit/TestDriver.h"
 #include "platform/kit/TimePicker.h"
+#include "platform/kit/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -162,17 +170,45 @@ TEST(UniformScaleTest, HandsTheSetterAScaleOnBothAxesAndReturnsItsResult)
     EXPECT_EQ(received, Transform::scale(0.5, 0.5));
 }
 
-TEST(NavigationBarAppearanceTest, BackButtonHasNoTitleAndTheThemeLook)
+TEST(NavigationBarAppearanceTest, EveryLaterBarTakesTheThemeLook)
 {
+    Application::ensure();
+    platform::VirtualTime time;
+    struct Restore {
+        NavigationBarAppearance saved = NavigationBar::defaultAppearance();
+        ~Restore() { NavigationBar::setDefaultAppearance(saved); }
+    } restore;
     UiUtils::setupNavigationBarAppearance();
-    const auto& appearance = UiUtils::navigationBarAppearance();
-    ASSERT_TRUE(appearance);
-    EXPECT_TRUE(appearance->backIndicatorImage);
-    EXPECT_TRUE(appearance->backButtonTitleColor.isClear());
-    EXPECT_EQ(appearance->largeTitleBaselineOffset, 5);
-    EXPECT_EQ(appearance->largeTitleFont, Fonts::title());
-    EXPECT_EQ(appearance->largeTitleColor, ColorScheme::textNormal());
-    EXPECT_EQ(appearance->tintColor, ColorScheme::mainAccent());
+
+    Window window(*DeviceProfile::named("phone"));
+    TestDriver driver(window);
+    auto root = std::make_unique<ViewController>();
+    root->setTitle("Words");
+    auto nav = std::make_unique<NavigationController>(std::move(root));
+    NavigationController* navigation = nav.get();
+    setRootViewController(window, std::move(nav));
+    auto pushed = std::make_unique<ViewController>();
+    pushed->setTitle("Word");
+    navigation->pushViewController(std::move(pushed), false);
+    window.layoutIfNeeded();
+
+    const NavigationBarAppearance& look = navigation->navigationBar().appearance();
+    EXPECT_EQ(look.tintColor, ColorScheme::mainAccent());
+    EXPECT_EQ(look.titleColor, ColorScheme::textNormal());
+    EXPECT_EQ(look.largeTitleColor, ColorScheme::textNormal());
+    EXPECT_EQ(look.largeTitleFont, Fonts::title());
+    EXPECT_EQ(look.largeTitleBaselineOffset, 5);
+    EXPECT_FALSE(look.backIndicatorImage.isNull());
+    EXPECT_FALSE(look.backIndicatorTransitionMaskImage.isNull());
+
+    auto* back = dynamic_cast<Button*>(driver.find("nav.back"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->currentTitle(), "") << "the back button shows no title";
+    EXPECT_FALSE(back->currentImage().isNull());
+    EXPECT_EQ(back->tintColor(), ColorScheme::mainAccent());
+    auto* title = dynamic_cast<Label*>(driver.findText("Word"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->textColor(), ColorScheme::textNormal());
 }
 
 class TimePickerTextTest : public ::testing::Test {

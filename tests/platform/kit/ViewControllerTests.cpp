@@ -1,6 +1,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/Button.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/Presentation.h"
@@ -354,6 +355,48 @@ TEST_F(ViewControllerTest, NavigationStackReplacementTitleViewAndHiddenBar)
     auto removed = n->removeViewController(n->viewControllers().front());
     ASSERT_TRUE(removed);
     EXPECT_EQ(n->viewControllers().size(), 1u);
+}
+
+TEST_F(ViewControllerTest, BarsMadeAfterTheDefaultLookIsSetTakeIt)
+{
+    NavigationBar before;
+    struct Restore {
+        NavigationBarAppearance saved = NavigationBar::defaultAppearance();
+        ~Restore() { NavigationBar::setDefaultAppearance(saved); }
+    } restore;
+    const Color accent = Color::hex(0x118866);
+    const Color text = Color::dynamic(Color::hex(0x222222), Color::hex(0xEEEEEE));
+    NavigationBarAppearance look;
+    look.tintColor = accent;
+    look.titleColor = text;
+    look.backIndicatorImage = Image::blank({ 12, 20 });
+    look.backButtonTitleColor = Color::clear();
+    NavigationBar::setDefaultAppearance(look);
+
+    auto nav = std::make_unique<NavigationController>(make("A"));
+    NavigationController* n = nav.get();
+    setRootViewController(window, std::move(nav));
+    n->pushViewController(make("B"), false);
+    window.layoutIfNeeded();
+
+    auto* back = dynamic_cast<Button*>(driver.find("nav.back"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->isHidden());
+    EXPECT_EQ(back->currentTitle(), "") << "a clear back title shows the chevron alone";
+    EXPECT_FALSE(back->currentImage().isNull());
+    EXPECT_EQ(back->currentImage().renderingMode(), RenderingMode::Template) << "the chevron draws in the tint";
+    EXPECT_EQ(back->tintColor(), accent);
+    auto* title = dynamic_cast<Label*>(driver.findText("B"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->textColor(), text);
+
+    n->topViewController()->navigationItem().setRightItems({ BarButtonItem { .title = "Done" } });
+    auto* done = driver.findText("Done");
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->tintColor(), accent) << "bar buttons take the tint too";
+
+    EXPECT_NE(before.tintColor(), accent) << "a bar made earlier keeps its look";
+    EXPECT_TRUE(before.appearance().backIndicatorImage.isNull());
 }
 
 TEST_F(ViewControllerTest, PopoverOnTabletsDismissesOnATapOutside)
