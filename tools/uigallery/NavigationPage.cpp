@@ -8,7 +8,7 @@
 #include "core/UiLanguage.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/NavigationController.h"
-#include "platform/kit/TestDriver.h"
+#include "platform/kit/StackView.h"
 #include "ui/UiUtils.h"
 
 #include <algorithm>
@@ -25,26 +25,25 @@ public:
     void viewDidLoad() override
     {
         view().setBackgroundColor(ColorScheme::mainBackground());
+        m_list = view().addSubview(std::make_unique<StackView>(StackAxis::Vertical));
+        m_list->spacing = 12;
         std::vector<UiLanguage> languages(kUiLanguageAllCases.begin(), kUiLanguageAllCases.end());
         std::sort(languages.begin(), languages.end(), UiUtils::compareUiLanguages);
         for (UiLanguage language : languages) {
             auto label = std::make_unique<Label>(displayName(language));
             label->setFont(Fonts::mediumText());
             label->setTextColor(language == UiLanguage::SYSTEM ? ColorScheme::mainAccent() : ColorScheme::textNormal());
-            m_rows.push_back(view().addSubview(std::move(label)));
+            m_list->addArrangedSubview(std::move(label));
         }
     }
     void viewWillAppear(bool) override
     {
-        double y = 16;
-        for (Label* row : m_rows) {
-            row->setFrame({ 20, y, view().bounds().width() - 40, 30 });
-            y += 34;
-        }
+        const double width = view().bounds().width() - 40;
+        m_list->setFrame({ 20, 16, width, m_list->sizeThatFits({ width, 0 }).height });
     }
 
 private:
-    std::vector<Label*> m_rows;
+    StackView* m_list = nullptr;
 };
 
 std::unique_ptr<ViewController> makeStack()
