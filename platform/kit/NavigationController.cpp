@@ -19,6 +19,8 @@ NavigationBarAppearance& defaultBarAppearance()
 }
 
 const Font kDefaultTitleFont = Font::system(17, FontWeight::Semibold);
+const Font kDefaultLargeTitleFont = Font::system(34, FontWeight::Bold);
+constexpr double kLargeTitleInset = 16;
 
 } // namespace
 
@@ -29,6 +31,8 @@ NavigationBar::NavigationBar()
     setBackgroundColor(Color::dynamic(Color::hex(0xF9F9F9, 0.94), Color::hex(0x1D1D1D, 0.94)));
     m_title = addSubview(std::make_unique<Label>());
     m_title->setTextAlignment(TextAlignment::Center);
+    m_largeTitle = addSubview(std::make_unique<Label>());
+    m_largeTitle->setHidden(true);
     m_back = addSubview(std::make_unique<Button>());
     m_back->setAccessibilityIdentifier("nav.back");
     // The bar owns the button; the handler captures the bar.
@@ -55,7 +59,37 @@ void NavigationBar::setAppearance(NavigationBarAppearance appearance)
     setTintColor(m_appearance.tintColor);
     m_title->setFont(m_appearance.titleFont.value_or(kDefaultTitleFont));
     m_title->setTextColor(m_appearance.titleColor.value_or(Color::primaryText()));
+    m_largeTitle->setFont(m_appearance.largeTitleFont.value_or(kDefaultLargeTitleFont));
+    m_largeTitle->setTextColor(m_appearance.largeTitleColor.value_or(Color::primaryText()));
     applyBackButtonLook();
+}
+
+void NavigationBar::setPrefersLargeTitles(bool prefers)
+{
+    if (prefers == m_prefersLargeTitles)
+        return;
+    m_prefersLargeTitles = prefers;
+    updateTitles();
+}
+
+bool NavigationBar::showsLargeTitle() const
+{
+    return m_prefersLargeTitles && m_item && !m_item->title().empty() && !m_borrowedTitleView;
+}
+
+double NavigationBar::contentHeight() const
+{
+    return kHeight + (showsLargeTitle() ? kLargeTitleHeight : 0);
+}
+
+void NavigationBar::updateTitles()
+{
+    const bool large = showsLargeTitle();
+    m_title->setHidden(large || m_borrowedTitleView != nullptr);
+    m_largeTitle->setHidden(!large);
+    setNeedsLayout();
+    if (superview())
+        superview()->setNeedsLayout();
 }
 
 void NavigationBar::applyBackButtonLook()
@@ -93,11 +127,12 @@ void NavigationBar::show(NavigationItem* item, const std::string& backTitle)
     m_left.clear();
     m_right.clear();
     m_title->setText(item ? item->title() : "");
+    m_largeTitle->setText(item ? item->title() : "");
     if (item && item->titleView()) {
         if (auto v = item->takeTitleView())
             m_borrowedTitleView = addSubview(std::move(v));
     }
-    m_title->setHidden(m_borrowedTitleView != nullptr);
+    updateTitles();
     m_backTitle = backTitle;
     applyBackButtonLook();
     m_back->setHidden(backTitle.empty() || (item && item->hidesBackButton));
@@ -126,7 +161,11 @@ void NavigationBar::show(NavigationItem* item, const std::string& backTitle)
 void NavigationBar::layoutSubviews()
 {
     Rect b = bounds();
-    double top = b.height() - kHeight;
+    const double strip = showsLargeTitle() ? kLargeTitleHeight : 0;
+    double top = b.height() - kHeight - strip;
+    // A positive baseline offset lifts the large title.
+    m_largeTitle->setFrame({ kLargeTitleInset, top + kHeight - m_appearance.largeTitleBaselineOffset,
+        std::max(0.0, b.width() - 2 * kLargeTitleInset), strip });
     double x = 8;
     if (!m_back->isHidden()) {
         Size s = m_back->sizeThatFits({});
@@ -244,7 +283,7 @@ void NavigationController::layoutContent()
     Rect b = v.bounds();
     double safeTop = v.window() ? v.window()->windowSafeAreaInsets().top : 0;
     m_bar->setHidden(m_barHidden);
-    m_bar->setFrame({ 0, 0, b.width(), safeTop + NavigationBar::kHeight });
+    m_bar->setFrame({ 0, 0, b.width(), safeTop + m_bar->contentHeight() });
     m_content->setFrame(contentFrame());
     if (!m_transitioning)
         if (ViewController* top = topViewController())

@@ -51,17 +51,30 @@ public:
     void show(NavigationItem* item, const std::string& backTitle);
     std::function<void()> onBack;
     static constexpr double kHeight = 44;
+
+    // Large titles: the top item's title, big and leading, in a strip below the buttons, in place of
+    // the small title. An item without a title, or with a title view, keeps the small layout.
+    bool prefersLargeTitles() const { return m_prefersLargeTitles; }
+    void setPrefersLargeTitles(bool prefers);
+    bool showsLargeTitle() const;
+    static constexpr double kLargeTitleHeight = 52;
+    // The height below the safe area: kHeight, and the large-title strip while it shows.
+    double contentHeight() const;
     void layoutSubviews() override;
     void draw(Painter& painter) override;
 
 private:
     void applyBackButtonLook();
+    // Shows the small or the large title and has the container lay out the new height.
+    void updateTitles();
 
     NavigationBarAppearance m_appearance;
     std::string m_backTitle;
     NavigationItem* m_item = nullptr;
     View* m_borrowedTitleView = nullptr;
     Label* m_title = nullptr;
+    Label* m_largeTitle = nullptr;
+    bool m_prefersLargeTitles = false;
     Button* m_back = nullptr;
     std::vector<Button*> m_left;
     std::vector<Button*> m_right;

@@ -52,6 +52,7 @@ std::unique_ptr<ViewController> makeStack()
     auto root = uigallery::makeBackdrop("");
     root->setTitle("Settings");
     auto stack = std::make_unique<NavigationController>(std::move(root));
+    stack->navigationBar().setPrefersLargeTitles(true);
     stack->pushViewController(std::make_unique<LanguageList>(), false);
     return stack;
 }

@@ -399,6 +399,54 @@ TEST_F(ViewControllerTest, BarsMadeAfterTheDefaultLookIsSetTakeIt)
     EXPECT_TRUE(before.appearance().backIndicatorImage.isNull());
 }
 
+TEST_F(ViewControllerTest, LargeTitlesTakeAStripBelowTheButtons)
+{
+    struct Restore {
+        NavigationBarAppearance saved = NavigationBar::defaultAppearance();
+        ~Restore() { NavigationBar::setDefaultAppearance(saved); }
+    } restore;
+    NavigationBarAppearance look;
+    look.largeTitleFont = Font::system(30, FontWeight::Heavy);
+    look.largeTitleBaselineOffset = 5;
+    NavigationBar::setDefaultAppearance(look);
+
+    auto nav = std::make_unique<NavigationController>(make("Words"));
+    NavigationController* n = nav.get();
+    setRootViewController(window, std::move(nav));
+    window.layoutIfNeeded();
+    const double safeTop = window.windowSafeAreaInsets().top;
+    EXPECT_EQ(n->contentFrame().minY(), safeTop + NavigationBar::kHeight);
+
+    NavigationBar& bar = n->navigationBar();
+    bar.setPrefersLargeTitles(true);
+    window.layoutIfNeeded();
+    EXPECT_TRUE(bar.showsLargeTitle());
+    const double tall = safeTop + NavigationBar::kHeight + NavigationBar::kLargeTitleHeight;
+    EXPECT_EQ(bar.frame().height(), tall);
+    EXPECT_EQ(n->contentFrame().minY(), tall) << "the content moves down below the strip";
+    std::vector<Label*> shown;
+    for (View* v : driver.findAllText("Words"))
+        if (!v->isHidden())
+            shown.push_back(dynamic_cast<Label*>(v));
+    ASSERT_EQ(shown.size(), 1u) << "the large title replaces the small one";
+    ASSERT_NE(shown[0], nullptr);
+    EXPECT_EQ(shown[0]->font(), *look.largeTitleFont);
+    EXPECT_EQ(shown[0]->frame().minY(), safeTop + NavigationBar::kHeight - 5) << "lifted by the baseline offset";
+
+    // A screen without a title keeps the small bar; going back brings the strip again.
+    n->pushViewController(make(""), false);
+    window.layoutIfNeeded();
+    EXPECT_FALSE(bar.showsLargeTitle());
+    EXPECT_EQ(bar.frame().height(), safeTop + NavigationBar::kHeight);
+    n->popViewController(false);
+    window.layoutIfNeeded();
+    EXPECT_EQ(bar.frame().height(), tall);
+
+    bar.setPrefersLargeTitles(false);
+    window.layoutIfNeeded();
+    EXPECT_EQ(n->contentFrame().minY(), safeTop + NavigationBar::kHeight);
+}
+
 TEST_F(ViewControllerTest, PopoverOnTabletsDismissesOnATapOutside)
 {
     Window tablet { *DeviceProfile::named("tablet") };
