@@ -15,7 +15,6 @@
 #include "platform/net/HttpSession.h"
 #include "platform/net/Url.h"
 
-#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>

@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-// Interface texts by key, in the interface language the learner chose ("ui_language"), else in the
-// language picked from the device's preferred language. Tables live in the bundle as
+// Interface texts by key, in the interface language the learner chose ("ui_language", read as a
+// UiLanguage), else in the language picked from the device's preferred language: an empty, absent
+// or unknown code follows the device. Tables live in the bundle as
 // "strings/<code>.lproj/Localizable.json". Every call reads the setting again, so a change of
 // interface language applies to the next lookup. Any thread.
 
@@ -15,7 +16,7 @@
 std::string localized(const std::string& key);
 
 // The counted text of `key` for `value`: the plural form of the interface language (the
-// "ui_language" code, or the language of the table in use when the setting is empty or absent)
+// "ui_language" code, or the language of the table in use when it follows the device)
 // with the number formatted in.
 std::string localizedFormat(const std::string& key, int64_t value);
 
