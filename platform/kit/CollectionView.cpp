@@ -72,28 +72,22 @@ void CollectionView::setCollectionDelegate(CollectionViewDelegate* d)
 
 void CollectionView::registerCell(const std::string& reuseId, std::function<std::unique_ptr<CollectionViewCell>()> factory)
 {
-    m_cellFactories[reuseId] = std::move(factory);
+    m_pool.registerFactory(reuseId, std::move(factory));
 }
 
 void CollectionView::registerHeader(const std::string& reuseId, std::function<std::unique_ptr<CollectionReusableView>()> factory)
 {
-    m_headerFactories[reuseId] = std::move(factory);
+    m_headerPool.registerFactory(reuseId, std::move(factory));
 }
 
 CollectionViewCell& CollectionView::dequeueReusableCell(const std::string& reuseId, IndexPath)
 {
-    auto& pool = m_pool[reuseId];
-    std::unique_ptr<CollectionViewCell> cell;
-    if (!pool.empty()) {
-        cell = std::move(pool.back());
-        pool.pop_back();
+    std::unique_ptr<CollectionViewCell> cell = m_pool.takePooled(reuseId);
+    if (cell) {
         cell->m_selected = false;
         cell->prepareForReuse();
     } else {
-        auto f = m_cellFactories.find(reuseId);
-        if (f == m_cellFactories.end())
-            throw std::logic_error("CollectionView: no cell registered for reuse identifier \"" + reuseId + "\"");
-        cell = f->second();
+        cell = m_pool.make(reuseId, "CollectionView: no cell");
         cell->m_reuseId = reuseId;
         cell->m_collection = this;
         ++m_liveCells;
@@ -103,17 +97,11 @@ CollectionViewCell& CollectionView::dequeueReusableCell(const std::string& reuse
 
 CollectionReusableView& CollectionView::dequeueReusableHeader(const std::string& reuseId, int)
 {
-    auto& pool = m_headerPool[reuseId];
-    std::unique_ptr<CollectionReusableView> v;
-    if (!pool.empty()) {
-        v = std::move(pool.back());
-        pool.pop_back();
+    std::unique_ptr<CollectionReusableView> v = m_headerPool.takePooled(reuseId);
+    if (v) {
         v->prepareForReuse();
     } else {
-        auto f = m_headerFactories.find(reuseId);
-        if (f == m_headerFactories.end())
-            throw std::logic_error("CollectionView: no header registered for reuse identifier \"" + reuseId + "\"");
-        v = f->second();
+        v = m_headerPool.make(reuseId, "CollectionView: no header");
         v->m_reuseId = reuseId;
     }
     return *addSubview(std::move(v));
@@ -121,9 +109,7 @@ CollectionReusableView& CollectionView::dequeueReusableHeader(const std::string&
 
 void CollectionView::enqueue(CollectionViewCell* cell)
 {
-    auto owned = cell->removeFromSuperview();
-    owned.release();
-    m_pool[cell->reuseIdentifier()].push_back(std::unique_ptr<CollectionViewCell>(cell));
+    m_pool.recycle(cell);
 }
 
 int CollectionView::numberOfItems(int section) const
@@ -239,11 +225,8 @@ void CollectionView::layoutVisible()
         v->setFrame(h);
         next[int(s)] = v;
     }
-    for (auto& [s, v] : m_headers) {
-        auto owned = v->removeFromSuperview();
-        owned.release();
-        m_headerPool[v->reuseIdentifier()].push_back(std::unique_ptr<CollectionReusableView>(v));
-    }
+    for (auto& [s, v] : m_headers)
+        m_headerPool.recycle(v);
     m_headers = std::move(next);
     m_inLayout = false;
 }

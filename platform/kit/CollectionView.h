@@ -138,10 +138,8 @@ private:
     FlowLayout m_layout;
     CollectionViewDataSource* m_dataSource = nullptr;
     CollectionViewDelegate* m_delegate = nullptr;
-    std::map<std::string, std::function<std::unique_ptr<CollectionViewCell>()>> m_cellFactories;
-    std::map<std::string, std::function<std::unique_ptr<CollectionReusableView>()>> m_headerFactories;
-    std::map<std::string, std::vector<std::unique_ptr<CollectionViewCell>>> m_pool;
-    std::map<std::string, std::vector<std::unique_ptr<CollectionReusableView>>> m_headerPool;
+    ReusePool<CollectionViewCell> m_pool;
+    ReusePool<CollectionReusableView> m_headerPool;
     std::map<IndexPath, CollectionViewCell*> m_visible;
     std::map<int, CollectionReusableView*> m_headers;
     std::vector<Section> m_sections;

@@ -55,27 +55,21 @@ void TableView::setTableDelegate(TableViewDelegate* d)
 
 void TableView::registerCell(const std::string& reuseId, std::function<std::unique_ptr<TableViewCell>()> factory)
 {
-    m_cellFactories[reuseId] = std::move(factory);
+    m_cellPool.registerFactory(reuseId, std::move(factory));
 }
 
 void TableView::registerHeaderFooter(const std::string& reuseId, std::function<std::unique_ptr<TableViewHeaderFooterView>()> factory)
 {
-    m_hfFactories[reuseId] = std::move(factory);
+    m_hfPool.registerFactory(reuseId, std::move(factory));
 }
 
 TableViewCell& TableView::dequeueReusableCell(const std::string& reuseId, IndexPath)
 {
-    auto& pool = m_cellPool[reuseId];
-    if (!pool.empty()) {
-        std::unique_ptr<TableViewCell> cell = std::move(pool.back());
-        pool.pop_back();
+    if (std::unique_ptr<TableViewCell> cell = m_cellPool.takePooled(reuseId)) {
         cell->prepareForReuse();
         return *insertSubviewAt0(std::move(cell));
     }
-    auto f = m_cellFactories.find(reuseId);
-    if (f == m_cellFactories.end())
-        throw std::logic_error("TableView: no cell registered for reuse identifier \"" + reuseId + "\"");
-    std::unique_ptr<TableViewCell> cell = f->second();
+    std::unique_ptr<TableViewCell> cell = m_cellPool.make(reuseId, "TableView: no cell");
     cell->m_reuseId = reuseId;
     cell->m_table = this;
     // Plain tables show their own background through the cells (one fill less per frame);
@@ -94,36 +88,23 @@ TableViewCell* TableView::insertSubviewAt0(std::unique_ptr<TableViewCell> cell)
 
 TableViewHeaderFooterView& TableView::dequeueReusableHeaderFooter(const std::string& reuseId)
 {
-    auto& pool = m_hfPool[reuseId];
-    if (!pool.empty()) {
-        auto v = std::move(pool.back());
-        pool.pop_back();
+    if (auto v = m_hfPool.takePooled(reuseId)) {
         v->prepareForReuse();
         return *addSubview(std::move(v));
     }
-    std::unique_ptr<TableViewHeaderFooterView> v;
-    if (reuseId == kTitleHeaderId) {
-        v = std::make_unique<TableViewHeaderFooterView>(reuseId);
-    } else {
-        auto f = m_hfFactories.find(reuseId);
-        if (f == m_hfFactories.end())
-            throw std::logic_error("TableView: no header or footer registered for reuse identifier \"" + reuseId + "\"");
-        v = f->second();
-    }
-    return *addSubview(std::move(v));
+    if (reuseId == kTitleHeaderId)
+        return *addSubview(std::make_unique<TableViewHeaderFooterView>(reuseId));
+    return *addSubview(m_hfPool.make(reuseId, "TableView: no header or footer"));
 }
 
 size_t TableView::liveCellCount() const { return m_liveCells; }
 
 void TableView::enqueue(TableViewCell* cell)
 {
-    auto owned = cell->removeFromSuperview();
-    if (!owned)
+    if (!cell->superview())
         return;
-    owned.release();
-    std::unique_ptr<TableViewCell> c(cell);
-    c->setHighlighted(false);
-    m_cellPool[c->reuseIdentifier()].push_back(std::move(c));
+    cell->setHighlighted(false);
+    m_cellPool.recycle(cell);
 }
 
 // Table header and footer views ------------------------------------------------------------------------------
@@ -182,9 +163,7 @@ void TableView::measureSectionChrome(int s)
             std::string title = m_dataSource ? (header ? m_dataSource->titleForHeader(*this, s) : m_dataSource->titleForFooter(*this, s)) : std::string();
             if (v) {
                 h = v->sizeThatFits({ w, 0 }).height;
-                auto owned = v->removeFromSuperview();
-                owned.release();
-                m_hfPool[v->reuseIdentifier()].push_back(std::unique_ptr<TableViewHeaderFooterView>(v));
+                m_hfPool.recycle(v);
             } else if (!title.empty()) {
                 TableViewHeaderFooterView probe;
                 probe.textLabel().setText(title);
@@ -546,11 +525,8 @@ void TableView::updateHeaderFooterViews()
             bringSubviewToFront(v);
             next[int(s)] = v;
         }
-        for (auto& [s, v] : map) {
-            auto owned = v->removeFromSuperview();
-            owned.release();
-            m_hfPool[v->reuseIdentifier()].push_back(std::unique_ptr<TableViewHeaderFooterView>(v));
-        }
+        for (auto& [s, v] : map)
+            m_hfPool.recycle(v);
         map = std::move(next);
     };
     sync(m_headers, true);
@@ -883,12 +859,11 @@ void TableView::commitBatch(Batch& b, std::function<void(bool)> completion)
     m_visible = std::move(moved);
     for (int s = 0; s < newCount; ++s)
         measureSectionChrome(s);
-    for (auto& [s, v] : m_headers)
-        m_hfPool[v->reuseIdentifier()].push_back(std::unique_ptr<TableViewHeaderFooterView>(static_cast<TableViewHeaderFooterView*>(v->removeFromSuperview().release())));
-    m_headers.clear();
-    for (auto& [s, v] : m_footers)
-        m_hfPool[v->reuseIdentifier()].push_back(std::unique_ptr<TableViewHeaderFooterView>(static_cast<TableViewHeaderFooterView*>(v->removeFromSuperview().release())));
-    m_footers.clear();
+    for (auto* map : { &m_headers, &m_footers }) {
+        for (auto& [s, v] : *map)
+            m_hfPool.recycle(v);
+        map->clear();
+    }
     recomputeOffsets();
 
     bool animated = b.animated && window() != nullptr;

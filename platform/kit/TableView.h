@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/kit/ReusePool_p.h"
 #include "platform/kit/ScrollView.h"
 #include "platform/kit/TableViewCell.h"
 
@@ -201,10 +202,8 @@ private:
     TableViewStyle m_style;
     TableViewDataSource* m_dataSource = nullptr;
     TableViewDelegate* m_tableDelegate = nullptr;
-    std::map<std::string, std::function<std::unique_ptr<TableViewCell>()>> m_cellFactories;
-    std::map<std::string, std::function<std::unique_ptr<TableViewHeaderFooterView>()>> m_hfFactories;
-    std::map<std::string, std::vector<std::unique_ptr<TableViewCell>>> m_cellPool;
-    std::map<std::string, std::vector<std::unique_ptr<TableViewHeaderFooterView>>> m_hfPool;
+    ReusePool<TableViewCell> m_cellPool;
+    ReusePool<TableViewHeaderFooterView> m_hfPool;
     size_t m_liveCells = 0;
     std::vector<Section> m_sections;
     std::vector<Visible> m_visible; // sorted by path

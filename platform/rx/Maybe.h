@@ -7,25 +7,10 @@ namespace rx {
 // The handle a Maybe::create body delivers through: a value, nothing, or an error. Only the first
 // call counts.
 template <class T>
-class MaybeEmitter {
+class MaybeEmitter : public SingleEmitter<T> {
 public:
-    explicit MaybeEmitter(std::shared_ptr<detail::CreateSink<T>> sink)
-        : m_sink(std::move(sink))
-    {
-    }
-    void onSuccess(const T& value) const
-    {
-        if (m_sink->isDisposed())
-            return;
-        m_sink->onNext(value);
-        m_sink->onCompleted();
-    }
-    void onCompleted() const { m_sink->onCompleted(); }
-    void onError(const Error& error) const { m_sink->onError(error); }
-    bool isDisposed() const { return m_sink->isDisposed(); }
-
-private:
-    std::shared_ptr<detail::CreateSink<T>> m_sink;
+    using SingleEmitter<T>::SingleEmitter;
+    void onCompleted() const { this->m_sink->onCompleted(); }
 };
 
 // A value, completion without one, or an error. Underneath an Observable<T> of at most one value.

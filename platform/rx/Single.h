@@ -22,7 +22,7 @@ public:
     void onError(const Error& error) const { m_sink->onError(error); }
     bool isDisposed() const { return m_sink->isDisposed(); }
 
-private:
+protected:
     std::shared_ptr<detail::CreateSink<T>> m_sink;
 };
 

@@ -638,6 +638,18 @@ public:
         done = true;
         pending.reset();
     }
+    // An error ends the stream at once; a pending value is dropped.
+    void onError(const Error& e) override
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (done)
+                return;
+            finish();
+            down->onError(e);
+        }
+        timer.dispose();
+    }
 
     std::recursive_mutex mutex;
     ObserverPtr<T> down;
@@ -669,17 +681,6 @@ public:
                 s.down->onNext(value);
             }
         });
-    }
-    void onError(const Error& e) override
-    {
-        {
-            std::lock_guard lock(this->mutex);
-            if (this->done)
-                return;
-            this->finish();
-            this->down->onError(e);
-        }
-        this->timer.dispose();
     }
     void onCompleted() override
     {
@@ -717,17 +718,6 @@ public:
         this->pending = v;
         if (!armed)
             armFlush(*this->lastEmit + this->interval - now);
-    }
-    void onError(const Error& e) override
-    {
-        {
-            std::lock_guard lock(this->mutex);
-            if (this->done)
-                return;
-            this->finish();
-            this->down->onError(e);
-        }
-        this->timer.dispose();
     }
     void onCompleted() override
     {
