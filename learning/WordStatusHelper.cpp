@@ -3,6 +3,7 @@
 #include "core/DeviceLocale.h"
 #include "core/Localization.h"
 #include "core/PreferenceKeys.h"
+#include "core/UiLanguage.h"
 #include "platform/base/Clock.h"
 #include "platform/base/PreferenceStore.h"
 
@@ -195,10 +196,11 @@ std::string WordStatusHelper::ordinal(std::int64_t n, std::string_view uiLanguag
 
 namespace {
 
-// The interface language as the learner set it; empty when unset.
+// The interface language's code as the learner set it; empty for the device's language (also when the
+// stored code names no language we offer).
 std::string uiLanguage()
 {
-    return platform::PreferenceStore::standard().getString(PreferenceKeys::uiLanguage).value_or("");
+    return std::string(rawValue(uiLanguageOrSystem(platform::PreferenceStore::standard().getString(PreferenceKeys::uiLanguage))));
 }
 
 // The application's first preferred localisation: the table folder it picks for the device.

@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libespeak-ng-dev libmpg123-dev libpulse-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-inter fonts-noto-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
+  fonts-wqy-microhei
   xvfb xauth
 )
 

@@ -142,7 +142,7 @@ const QFont& toQt(const Font& f)
     QFont q;
     QStringList families { QString::fromStdString(f.family) };
     if (f.family != "Material Icons") {
-        families << "Inter" << "Noto Sans" << "Noto Color Emoji";
+        families << "Inter" << "Noto Sans" << "WenQuanYi Micro Hei" << "Noto Color Emoji";
     }
     q.setFamilies(families);
     q.setPointSizeF(f.size);
