@@ -8,56 +8,32 @@
 
 #include "tools/gallery/GalleryScreens.h"
 
+#include "tools/gallerycommon/GalleryCommon.h"
+
 #include "platform/base/RunLoop.h"
-#include "platform/kit/Application.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
 #include "platform/kit/WindowHost.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 using namespace platform::kit;
 
 int main(int argc, char** argv)
 {
-    std::string shot;
-    bool dark = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--screenshot" && i + 1 < argc)
-            shot = argv[++i];
-        else if (arg == "--dark")
-            dark = true;
-        else if (arg == "--device" && i + 1 < argc)
-            ++i;
-        else if (!arg.starts_with("--device=")) {
-            std::fprintf(stderr, "usage: gallery_screens [--device NAME] [--dark] [--screenshot PREFIX]\n");
-            return 2;
-        }
-    }
-    std::string error;
-    auto profile = DeviceProfile::fromArguments(argc, argv, &error);
-    if (!profile) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
-    }
-    if (!shot.empty()) {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        Application::ensure(argc, argv);
-        platform::VirtualTime time;
-        Window window(*profile);
-        window.setSystemStyle(dark ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light);
-        setRootViewController(window, gallery::makeScreens());
+    gallery::GalleryOptions options;
+    if (auto status = gallery::parseGalleryOptions(argc, argv, "usage: gallery_screens [--device NAME] [--dark] [--screenshot PREFIX]", options))
+        return *status;
+    gallery::GalleryWindow galleryWindow(argc, argv, options);
+    Window& window = galleryWindow.window();
+    setRootViewController(window, gallery::makeScreens());
+    if (galleryWindow.virtualTime()) {
         TestDriver driver(window);
+        int status = 0;
         auto save = [&](const char* name) {
             driver.advance(1);
-            std::string path = shot + "-" + name + ".png";
-            if (!window.snapshotToPng(path))
-                std::fprintf(stderr, "could not write %s\n", path.c_str());
+            status |= gallery::writeGalleryScreenshot(window, options.screenshot + "-" + name + ".png");
         };
         window.layoutIfNeeded();
         driver.drag({ { 200, 600 }, { 200, 200 }, { 200, 200 } }, 10, 0.6);
@@ -77,12 +53,8 @@ int main(int argc, char** argv)
         driver.advance(1);
         driver.tap(*driver.find("open.actions"));
         save("actions");
-        return 0;
+        return status;
     }
-    Application::ensure(argc, argv);
-    Window window(*profile);
-    window.setSystemStyle(dark ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light);
-    setRootViewController(window, gallery::makeScreens());
     WindowHost host(window, "Lexafy Kit Screens");
     host.show();
     return host.exec();

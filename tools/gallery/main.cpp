@@ -4,8 +4,9 @@
 
 #include "tools/gallery/GalleryView.h"
 
+#include "tools/gallerycommon/GalleryCommon.h"
+
 #include "platform/base/RunLoop.h"
-#include "platform/kit/Application.h"
 #include "platform/kit/Image.h"
 #include "platform/kit/Window.h"
 #include "platform/kit/WindowHost.h"
@@ -64,76 +65,33 @@ void loadIcons()
     shared.loadJson(json);
 }
 
-void usage()
-{
-    std::fprintf(stderr, "usage: gallery [--device NAME] [--dark] [--screenshot FILE [--scale N]] [--window-shot FILE]\n");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string screenshot;
+    gallery::GalleryOptions options;
     std::string windowShot;
-    bool dark = false;
-    double scale = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--screenshot" && i + 1 < argc) {
-            screenshot = argv[++i];
-        } else if (arg == "--window-shot" && i + 1 < argc) {
-            windowShot = argv[++i];
-        } else if (arg == "--scale" && i + 1 < argc) {
-            scale = std::atof(argv[++i]);
-        } else if (arg == "--dark") {
-            dark = true;
-        } else if (arg == "--device" && i + 1 < argc) {
-            ++i;
-        } else if (arg.starts_with("--device=")) {
-        } else if (arg == "--help" || arg == "-h") {
-            usage();
+    const auto own = [&](const std::string& flag, const char* value) {
+        if (flag != "--window-shot" || !value)
             return 0;
-        } else {
-            usage();
-            return 2;
-        }
-    }
-    std::string error;
-    auto profile = DeviceProfile::fromArguments(argc, argv, &error);
-    if (!profile) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        windowShot = value;
         return 2;
-    }
-
-    if (!screenshot.empty()) {
-        // Offscreen, on virtual time: the entrance animations run to their end before the picture.
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        Application::ensure(argc, argv);
-        platform::VirtualTime time;
-        loadIcons();
-        Window window(*profile);
-        window.setSystemStyle(dark ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light);
-        auto* gallery = window.addSubview(std::make_unique<gallery::GalleryView>());
-        gallery->setFrame(window.bounds());
-        gallery->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-        window.layoutIfNeeded();
-        gallery->playIntro();
-        time.advanceSeconds(2);
-        if (!window.snapshotToPng(screenshot, scale)) {
-            std::fprintf(stderr, "could not write %s\n", screenshot.c_str());
-            return 1;
-        }
-        return 0;
-    }
-
-    Application::ensure(argc, argv);
+    };
+    if (auto status = gallery::parseGalleryOptions(argc, argv,
+            "usage: gallery [--device NAME] [--dark] [--screenshot FILE [--scale N]] [--window-shot FILE]", options, own))
+        return *status;
+    gallery::GalleryWindow galleryWindow(argc, argv, options);
+    Window& window = galleryWindow.window();
     loadIcons();
-    Window window(*profile);
-    window.setSystemStyle(dark ? UserInterfaceStyle::Dark : WindowHost::desktopStyle());
     auto* gallery = window.addSubview(std::make_unique<gallery::GalleryView>());
     gallery->setFrame(window.bounds());
     gallery->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    if (auto* time = galleryWindow.virtualTime()) {
+        window.layoutIfNeeded();
+        gallery->playIntro();
+        time->advanceSeconds(2);
+        return gallery::writeGalleryScreenshot(window, options.screenshot, options.scale);
+    }
     WindowHost host(window, "Lexafy Kit Gallery");
     host.show();
     gallery->playIntro();

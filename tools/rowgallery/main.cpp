@@ -7,10 +7,11 @@
 // main action buttons, segmented controls, selectable buttons and progress views, 3 the goal-raising
 // dialog, 4 the rate page under a coach mark.
 
+#include "tools/gallerycommon/GalleryCommon.h"
+
 #include "core/ColorScheme.h"
 #include "core/Fonts.h"
 #include "platform/base/RunLoop.h"
-#include "platform/kit/Application.h"
 #include "platform/kit/AttributedText.h"
 #include "platform/kit/TableView.h"
 #include "platform/kit/ViewController.h"
@@ -306,71 +307,36 @@ void showPage(Window& window, int pageNumber, GalleryListener& listener)
     ShowcaseView::show(std::move(mark));
 }
 
-void usage()
-{
-    std::fprintf(stderr, "usage: rowgallery [--device NAME] [--dark] [--page 0-4] [--screenshot FILE [--scale N]]\n");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string screenshot;
-    bool dark = false;
-    double scale = 0;
+    gallery::GalleryOptions options;
     int pageNumber = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--screenshot" && i + 1 < argc) {
-            screenshot = argv[++i];
-        } else if (arg == "--scale" && i + 1 < argc) {
-            scale = std::atof(argv[++i]);
-        } else if (arg == "--page" && i + 1 < argc) {
-            pageNumber = std::atoi(argv[++i]);
-        } else if (arg == "--dark") {
-            dark = true;
-        } else if (arg == "--device" && i + 1 < argc) {
-            ++i;
-        } else if (arg.starts_with("--device=")) {
-        } else if (arg == "--help" || arg == "-h") {
-            usage();
+    const auto own = [&](const std::string& flag, const char* value) {
+        if (flag != "--page" || !value)
             return 0;
-        } else {
-            usage();
-            return 2;
-        }
-    }
-    std::string error;
-    auto profile = DeviceProfile::fromArguments(argc, argv, &error);
-    if (!profile || pageNumber < 0 || pageNumber > 4) {
-        std::fprintf(stderr, "%s\n", profile ? "pages are 0 to 4" : error.c_str());
+        pageNumber = std::atoi(value);
+        return 2;
+    };
+    if (auto status = gallery::parseGalleryOptions(argc, argv,
+            "usage: rowgallery [--device NAME] [--dark] [--page 0-4] [--screenshot FILE [--scale N]]", options, own))
+        return *status;
+    if (pageNumber < 0 || pageNumber > 4) {
+        std::fprintf(stderr, "pages are 0 to 4\n");
         return 2;
     }
 
     GalleryListener listener;
-    if (!screenshot.empty()) {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        Application::ensure(argc, argv);
-        platform::VirtualTime time;
-        Window window(*profile);
-        window.setSystemStyle(dark ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light);
-        window.makeKey();
-        showPage(window, pageNumber, listener);
-        window.layoutIfNeeded();
-        time.advanceSeconds(2);
-        if (!window.snapshotToPng(screenshot, scale)) {
-            std::fprintf(stderr, "could not write %s\n", screenshot.c_str());
-            return 1;
-        }
-        return 0;
-    }
-
-    Application::ensure(argc, argv);
-    Window window(*profile);
-    window.setSystemStyle(dark ? UserInterfaceStyle::Dark : WindowHost::desktopStyle());
+    gallery::GalleryWindow galleryWindow(argc, argv, options);
+    Window& window = galleryWindow.window();
     window.makeKey();
     showPage(window, pageNumber, listener);
+    if (auto* time = galleryWindow.virtualTime()) {
+        window.layoutIfNeeded();
+        time->advanceSeconds(2);
+        return gallery::writeGalleryScreenshot(window, options.screenshot, options.scale);
+    }
     WindowHost host(window, "Lexafy Row Gallery");
     host.show();
     return host.exec();

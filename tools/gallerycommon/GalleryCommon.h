@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/base/RunLoop.h"
+#include "platform/kit/DeviceProfile.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform::kit {
+class Window;
+}
+
+namespace gallery {
+
+struct GalleryOptions {
+    std::string screenshot; // empty: open a desktop window
+    bool dark = false;
+    double scale = 0;       // of the screenshot; 0 keeps the device's own
+    std::optional<platform::kit::DeviceProfile> profile;
+};
+
+// A gallery's own flag: how many arguments it took (1 for a bare flag, 2 with its value), 0 when it
+// does not know the flag. `value` is the next argument, or null at the end.
+using ExtraFlag = std::function<int(const std::string& flag, const char* value)>;
+
+// Reads --screenshot FILE, --scale N, --dark, --device NAME (or --device=NAME) and --help, and hands
+// every other flag to `extra`. Returns the exit status when the program is to stop at once (help,
+// an unknown flag, an unknown device).
+std::optional<int> parseGalleryOptions(int argc, char** argv, const char* usage, GalleryOptions& options,
+    const ExtraFlag& extra = {});
+
+// The application and the window a gallery shows its pages in, light or dark as asked (without
+// --dark a desktop window follows the desktop's style). A screenshot run draws offscreen on virtual
+// time, so animations run to their end before the picture.
+class GalleryWindow {
+public:
+    GalleryWindow(int argc, char** argv, const GalleryOptions& options);
+    ~GalleryWindow();
+    GalleryWindow(const GalleryWindow&) = delete;
+    GalleryWindow& operator=(const GalleryWindow&) = delete;
+
+    platform::kit::Window& window() { return *m_window; }
+    // The virtual time of a screenshot run; null for a desktop window.
+    platform::VirtualTime* virtualTime() { return m_time ? &*m_time : nullptr; }
+
+private:
+    std::optional<platform::VirtualTime> m_time;
+    std::unique_ptr<platform::kit::Window> m_window;
+};
+
+// Writes the window's picture to `path`: 0, or 1 with a message.
+int writeGalleryScreenshot(platform::kit::Window& window, const std::string& path, double scale = 0);
+
+} // namespace gallery
