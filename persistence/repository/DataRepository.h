@@ -228,6 +228,8 @@ public:
     rx::Completable copyWordsToCategory(std::vector<int64_t> wordIds, std::string categoryId) const;
     static void linkWordsToCategories(const std::vector<std::pair<int64_t, std::string>>& pairs);
     static void unlinkWords(const std::vector<int64_t>& wordIds, const std::optional<std::vector<std::string>>& categoryIds);
+    // The ids of the words linked to the category.
+    static std::vector<int64_t> categoryWordIds(const std::string& categoryId);
     std::vector<Category> getCategoriesOfWords(const std::optional<std::vector<Word>>& words, bool onlyNamed, bool onlySelected) const;
     static std::optional<Word> findWordByExternalSource(const std::string& source, const std::string& sourceId);
     // Of the given audios, deletes those no word links any more.
