@@ -106,6 +106,7 @@ void BM_Import20000(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<WordToImport> file;
+        file.reserve(20000);
         for (int i = 0; i < 20000; ++i) {
             WordToImport item;
             item.word.setWord(LearningDatabase::randomWord(rng, 4, 12) + std::to_string(i));
@@ -122,6 +123,7 @@ void BM_Import20000(benchmark::State& state)
         auto t1 = std::chrono::steady_clock::now();
         state.counters["peak_prepared_MB"] = peakMegabytes();
         auto words = std::make_shared<std::vector<Word>>();
+        words->reserve(prepared->first.size());
         for (auto& item : prepared->first)
             words->push_back(std::move(item.word));
         f.repository->importWords(words, std::move(prepared->second), category, {}).asObservable().subscribe([](const rx::Unit&) {});
