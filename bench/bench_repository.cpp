@@ -41,11 +41,16 @@ T run(const rx::Single<T>& single)
     return *value;
 }
 
-void reportMemory(benchmark::State& state)
+double peakMegabytes()
 {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void reportMemory(benchmark::State& state)
+{
+    state.counters["peak_MB"] = peakMegabytes();
 }
 
 void BM_NextCard(benchmark::State& state)
@@ -101,6 +106,7 @@ void BM_Import20000(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<WordToImport> file;
+        file.reserve(20000);
         for (int i = 0; i < 20000; ++i) {
             WordToImport item;
             item.word.setWord(LearningDatabase::randomWord(rng, 4, 12) + std::to_string(i));
@@ -110,11 +116,14 @@ void BM_Import20000(benchmark::State& state)
         std::string category = "import" + std::to_string(round++);
         SQLiteBase::shared().execute("INSERT INTO category (id, is_custom, is_selected, name_rus) VALUES (?, 1, 0, ?)",
                                      SQLParams {category, category});
+        state.counters["peak_before_MB"] = peakMegabytes();
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
         auto prepared = run(f.repository->prepareImport(std::move(file), {}));
         auto t1 = std::chrono::steady_clock::now();
+        state.counters["peak_prepared_MB"] = peakMegabytes();
         auto words = std::make_shared<std::vector<Word>>();
+        words->reserve(prepared->first.size());
         for (auto& item : prepared->first)
             words->push_back(std::move(item.word));
         f.repository->importWords(words, std::move(prepared->second), category, {}).asObservable().subscribe([](const rx::Unit&) {});

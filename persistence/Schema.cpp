@@ -37,7 +37,10 @@ const std::vector<std::string>& statements()
         "CREATE INDEX log_local_date ON log (local_date)",
         "CREATE INDEX word_audio_word_id ON word_audio (word_id)",
         "CREATE INDEX picture_source ON picture (source, source_id)",
-        // The learning queues by due time, and transition counts for statistics and streaks.
+        // Words by spelling (the import's match), a category's words without reading its links, the
+        // learning queues by due time, and transition counts for statistics and streaks.
+        "CREATE INDEX word_word ON word (word)",
+        "CREATE INDEX word_category_category_word ON word_category (category_id, word_id)",
         "CREATE INDEX word_due_rec ON word (q_rec, (t_rec + i_rec))",
         "CREATE INDEX word_due_rep ON word (q_rep, (t_rep + i_rep))",
         "CREATE INDEX log_transition ON log (queue, nqueue, local_date, mode, flags, word_id)",

@@ -5,6 +5,7 @@
 #include "persistence/SQLiteBase.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Random.h"
 #include "platform/base/Text.h"
 
 std::optional<CategoryWordOrder> categoryWordOrderFromRawValue(std::string_view value)
@@ -31,12 +32,15 @@ std::string_view rawValue(CategoryWordOrder order)
     return "default";
 }
 
-DataRepository::DataRepository(const BaseDefaults& settings, std::shared_ptr<ExtraWordFieldsFiller> extraWordFieldsFiller,
-                               std::shared_ptr<RandomSource> random)
+DataRepository::DataRepository(const BaseDefaults& settings, std::shared_ptr<ExtraWordFieldsFiller> extraWordFieldsFiller)
     : m_settings(settings)
     , m_extraWordFieldsFiller(extraWordFieldsFiller ? std::move(extraWordFieldsFiller) : std::make_shared<ExtraWordFieldsFiller>())
-    , m_random(random ? std::move(random) : RandomSource::system())
 {
+}
+
+size_t DataRepository::drawIndex(size_t n)
+{
+    return static_cast<size_t>(platform::randomSource().draw(static_cast<int64_t>(n)));
 }
 
 std::string DataRepository::setting(const char* key, const std::string& fallback) const

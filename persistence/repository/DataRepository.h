@@ -11,7 +11,6 @@
 #include "persistence/Picture.h"
 #include "persistence/SQLValue.h"
 #include "persistence/Word.h"
-#include "persistence/repository/RandomSource.h"
 #include "persistence/repository/RepositoryRecords.h"
 #include "platform/rx/Completable.h"
 #include "platform/rx/Maybe.h"
@@ -132,8 +131,9 @@ public:
     using TransitionPairs = std::vector<std::pair<WordStatus, WordStatus>>;
     using Selection = std::optional<std::pair<Word, WordCardMode>>;
 
-    DataRepository(const BaseDefaults& settings, std::shared_ptr<ExtraWordFieldsFiller> extraWordFieldsFiller = nullptr,
-                   std::shared_ptr<RandomSource> random = RandomSource::system());
+    // Random choices (which category, which candidate, the order of answers) come from the
+    // process's random source, which tests replace with a scripted one.
+    DataRepository(const BaseDefaults& settings, std::shared_ptr<ExtraWordFieldsFiller> extraWordFieldsFiller = nullptr);
 
     // ---- Shared helpers --------------------------------------------------------------------
     NativeLanguage nativeLanguage() const;
@@ -228,6 +228,8 @@ public:
     rx::Completable copyWordsToCategory(std::vector<int64_t> wordIds, std::string categoryId) const;
     static void linkWordsToCategories(const std::vector<std::pair<int64_t, std::string>>& pairs);
     static void unlinkWords(const std::vector<int64_t>& wordIds, const std::optional<std::vector<std::string>>& categoryIds);
+    // The ids of the words linked to the category.
+    static std::vector<int64_t> categoryWordIds(const std::string& categoryId);
     std::vector<Category> getCategoriesOfWords(const std::optional<std::vector<Word>>& words, bool onlyNamed, bool onlySelected) const;
     static std::optional<Word> findWordByExternalSource(const std::string& source, const std::string& sourceId);
     // Of the given audios, deletes those no word links any more.
@@ -288,10 +290,11 @@ public:
 private:
     std::string setting(const char* key, const std::string& fallback) const;
     std::string formatDay(int64_t t) const;
+    // A uniformly drawn index below n (n at least 1).
+    static size_t drawIndex(size_t n);
 
     const BaseDefaults& m_settings;
     std::shared_ptr<ExtraWordFieldsFiller> m_extraWordFieldsFiller;
-    std::shared_ptr<RandomSource> m_random;
     AudioFetcher m_audioFetcher;
 
     // Picture data

@@ -5,6 +5,7 @@
 #include "persistence/repository/RowSelect.h"
 #include "persistence/repository/SqlText.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Random.h"
 #include "platform/base/Text.h"
 
 #include <algorithm>
@@ -317,7 +318,7 @@ rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::opt
                             continue;
                         auto pool = poolIt->second; // draws remove from a copy
                         while (chosen.size() < 4 && !pool.empty()) {
-                            size_t index = m_random->draw(pool.size());
+                            size_t index = drawIndex(pool.size());
                             Word candidate = std::move(pool[index]);
                             pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(index));
                             bool taken = candidate.id == word.id
@@ -327,7 +328,7 @@ rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::opt
                         }
                     }
                     if (chosen.size() == 4) {
-                        m_random->shuffle(chosen);
+                        platform::randomSource().shuffle(chosen);
                         variants = std::move(chosen);
                     }
                 }

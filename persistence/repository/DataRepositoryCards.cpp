@@ -4,6 +4,7 @@
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/RowSelect.h"
 #include "persistence/repository/SqlText.h"
+#include "platform/base/Random.h"
 #include "platform/base/Text.h"
 
 WordCardDataPtr DataRepository::makeWordCardData(const std::optional<Word>& word, std::optional<WordCardMode> cardMode,
@@ -81,6 +82,6 @@ std::vector<Word> DataRepository::getSelectionVariants(const Word& word, const s
     std::vector<Word> result {word};
     for (auto& other : others)
         result.push_back(std::move(other));
-    m_random->shuffle(result);
+    platform::randomSource().shuffle(result);
     return result;
 }

@@ -239,13 +239,7 @@ rx::Completable DataRepository::deleteCategory(std::string id) const
 {
     return rx::Completable::fromAction([id] {
         runTransaction(SQLiteBase::shared(), [&] {
-            auto words = selectRows<Word>("SELECT DISTINCT W.* FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID"
-                                          " WHERE WC.CATEGORY_ID = ?",
-                                          SQLParams {id});
-            std::vector<int64_t> ids;
-            for (const auto& word : words)
-                ids.push_back(*word.id);
-            unlinkWords(ids, std::vector<std::string> {id});
+            unlinkWords(categoryWordIds(id), std::vector<std::string> {id});
             executeOrThrow(SQLiteBase::shared(), "DELETE FROM CATEGORY WHERE ID = ?", SQLParams {id});
         });
     });

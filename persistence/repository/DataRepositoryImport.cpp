@@ -205,14 +205,19 @@ rx::Single<std::shared_ptr<DataRepository::PreparedImport>> DataRepository::prep
             }
             report(static_cast<double>(chunkNumber) / static_cast<double>(n / 100 + 1));
         }
+        // The new words are counted before they are copied, so that the copies take no more room
+        // than they need (a file of new words is about as large as the whole file).
         std::unordered_set<std::string> newKeys;
+        std::vector<const WordToImport*> fresh;
         for (const auto* item : kept) {
             auto key = keyOf(item->word, language, rules);
-            if (existingKeys.count(key) || newKeys.count(key))
+            if (existingKeys.count(key) || !newKeys.insert(std::move(key)).second)
                 continue;
-            newKeys.insert(key);
-            result.first.push_back(WordToImport {item->word.makeCopy(true), item->picture, item->audio});
+            fresh.push_back(item);
         }
+        result.first.reserve(fresh.size());
+        for (const auto* item : fresh)
+            result.first.push_back(WordToImport {item->word.makeCopy(true), item->picture, item->audio});
         report(1);
         return prepared;
     });

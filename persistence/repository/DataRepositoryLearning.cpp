@@ -5,6 +5,7 @@
 #include "persistence/repository/RowSelect.h"
 #include "persistence/repository/SqlText.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Random.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ DataRepository::Selection DataRepository::getRandomNewWord(int64_t now, NewWords
                                            " INNER JOIN word w ON w.id = wc.word_id WHERE wc.category_id = c.id" + clauses + ")");
     if (rows.empty())
         return std::nullopt;
-    const auto* categoryId = rowText(rows[m_random->draw(rows.size())], "id");
+    const auto* categoryId = rowText(rows[drawIndex(rows.size())], "id");
     if (!categoryId)
         return std::nullopt;
     auto words = selectRows<Word>("SELECT DISTINCT w.* FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
@@ -73,7 +74,7 @@ DataRepository::Selection DataRepository::getRandomNewWord(int64_t now, NewWords
     if (mode == NewWordsCardMode::Reproduction)
         cardMode = WordCardMode::Reproduction;
     else if (mode == NewWordsCardMode::Random)
-        cardMode = m_random->draw(2) != 0 ? WordCardMode::Reproduction : WordCardMode::Recognition;
+        cardMode = drawIndex(2) != 0 ? WordCardMode::Reproduction : WordCardMode::Recognition;
     return std::make_pair(std::move(words.front()), cardMode);
 }
 
@@ -102,12 +103,12 @@ std::vector<ModeRow> selectModeRows(const std::string& sql)
 
 } // namespace
 
-static WordCardMode directionOf(bool recAllowed, bool repAllowed, RandomSource& random)
+static WordCardMode directionOf(bool recAllowed, bool repAllowed)
 {
     if (!recAllowed)
         return WordCardMode::Reproduction;
     if (repAllowed)
-        return random.draw(2) != 0 ? WordCardMode::Reproduction : WordCardMode::Recognition;
+        return platform::randomSource().draw(2) != 0 ? WordCardMode::Reproduction : WordCardMode::Recognition;
     return WordCardMode::Recognition;
 }
 
@@ -134,7 +135,7 @@ DataRepository::Selection DataRepository::getRandomLearningWord(int64_t now, Lea
     auto rows = selectModeRows(sql);
     if (rows.empty())
         return std::nullopt;
-    auto cardMode = directionOf(rows.front().recAllowed, rows.front().repAllowed, *m_random);
+    auto cardMode = directionOf(rows.front().recAllowed, rows.front().repAllowed);
     return std::make_pair(std::move(rows.front().word), cardMode);
 }
 
@@ -164,8 +165,8 @@ DataRepository::Selection DataRepository::getRandomReviewWord(int64_t now, Learn
         return std::nullopt;
     std::vector<std::pair<Word, WordCardMode>> pairs;
     for (auto& row : rows)
-        pairs.emplace_back(std::move(row.word), directionOf(row.recAllowed, row.repAllowed, *m_random));
-    return std::move(pairs[m_random->draw(pairs.size())]);
+        pairs.emplace_back(std::move(row.word), directionOf(row.recAllowed, row.repAllowed));
+    return std::move(pairs[drawIndex(pairs.size())]);
 }
 
 DataRepository::Selection DataRepository::getNextLearningWord(std::optional<int64_t> excludeWordId, std::optional<int64_t> goal,
@@ -200,11 +201,11 @@ DataRepository::Selection DataRepository::getNextLearningWord(std::optional<int6
         return reviewMarginAll();
     }
     const bool room = !goal || L + T < *goal;
-    if (goal && room && m_random->draw(11) <= 3) {
+    if (goal && room && drawIndex(11) <= 3) {
         if (auto found = newNotPostponed())
             return found;
     }
-    if (L > 0 && m_random->draw(11) <= 5) {
+    if (L > 0 && drawIndex(11) <= 5) {
         if (auto found = learningDue())
             return found;
     }

@@ -3,6 +3,7 @@
 #include "core/BaseDefaults.h"
 #include "persistence/SQLiteBase.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Random.h"
 #include "platform/base/Text.h"
 
 #include <algorithm>
@@ -178,6 +179,6 @@ DataRepository::ReviewNotificationWords DataRepository::getWordsForReviewNotific
         if (shape.matches(text))
             result.words.push_back(text);
     }
-    m_random->shuffle(result.words);
+    platform::randomSource().shuffle(result.words);
     return result;
 }

@@ -6,6 +6,8 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int64_t kDeleted = 1;
@@ -15,50 +17,111 @@ int64_t now()
     return platform::currentClock().unixSeconds();
 }
 
+// The optional bounds of a period as the log's day texts: the lower one includes its day, the upper
+// one excludes it.
+struct DayBounds {
+    std::optional<std::string> from;
+    std::optional<std::string> to;
+
+    DayBounds(std::optional<int64_t> start, std::optional<int64_t> end)
+    {
+        auto calendar = platform::Calendar::current();
+        if (start)
+            from = calendar->formatDay(*start);
+        if (end)
+            to = calendar->formatDay(*end);
+    }
+
+    // " AND day >= ? AND day < ?" for the bounds there are, their texts added to `params`.
+    std::string within(const std::string& day, SQLParams& params) const
+    {
+        std::string sql;
+        if (from) {
+            sql += " AND " + day + " >= ?";
+            params.emplace_back(*from);
+        }
+        return sql + before(day, params);
+    }
+
+    std::string before(const std::string& day, SQLParams& params) const
+    {
+        if (!to)
+            return {};
+        params.emplace_back(*to);
+        return " AND " + day + " < ?";
+    }
+};
+
+// A condition on the log's queue and nqueue columns with the pairs grouped by queue
+// ("(queue = 2 AND nqueue IN (2, 4))"), so that one queue's transitions are one range of the
+// transition index instead of one look-up per pair. No pair gives "0".
+std::string transitionFilter(const DataRepository::TransitionPairs& pairs, const std::string& prefix)
+{
+    std::vector<std::pair<int, std::string>> groups;
+    for (auto [from, to] : pairs) {
+        const int queue = rawValue(from);
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == queue; });
+        if (group == groups.end()) {
+            groups.emplace_back(queue, std::to_string(rawValue(to)));
+        } else {
+            group->second += ", " + std::to_string(rawValue(to));
+        }
+    }
+    if (groups.empty())
+        return "0";
+    std::string out;
+    for (const auto& [queue, targets] : groups) {
+        out += out.empty() ? "(" : " OR ";
+        out += "(" + prefix + "queue = " + std::to_string(queue) + " AND " + prefix + "nqueue IN (" + targets + "))";
+    }
+    return out + ")";
+}
+
+// Words whose two directions both made one of the transitions, the later of the two rows falling
+// in [from, to): rows of `c` (either direction) in the period whose other direction has a row of
+// the same transition before `to`. Taking the later row of a pair as `c`, this holds exactly for
+// the words of those pairs, so it counts the same words as joining every recognition row with every
+// reproduction row, while it only reads the period's rows and looks up the other direction by word.
+std::string pairedTransitionCondition(const DataRepository::TransitionPairs& pairs, const DayBounds& bounds, bool excludeAuto,
+                                      SQLParams& params)
+{
+    // Parameters are added in the order of their placeholders, so the pieces are appended one by one.
+    const std::string flagMask = excludeAuto ? "3" : "1";
+    std::string sql = transitionFilter(pairs, "c.") + " AND c.mode IN (1, 2) AND (c.flags & " + flagMask + ") = 0";
+    sql += bounds.within("c.local_date", params);
+    sql += " AND EXISTS (SELECT 1 FROM log o WHERE o.word_id = c.word_id AND o.queue = c.queue AND o.nqueue = c.nqueue"
+           " AND o.mode = 3 - c.mode AND (o.flags & " + flagMask + ") = 0";
+    sql += bounds.before("o.local_date", params);
+    return sql + ")";
+}
+
 } // namespace
 
 int64_t DataRepository::countWordsWithTransitions(const TransitionPairs& pairs, LearningWordCardMode cardMode, std::optional<int64_t> from,
                                                   std::optional<int64_t> to, bool distinct, bool excludeAuto) const
 {
-    std::optional<std::string> F;
-    std::optional<std::string> T;
-    if (from)
-        F = formatDay(*from);
-    if (to)
-        T = formatDay(*to);
+    const DayBounds bounds(from, to);
     std::string sql;
     SQLParams params;
-    if (cardMode == LearningWordCardMode::Random) {
-        sql = std::string("SELECT ") + (distinct ? "COUNT(DISTINCT lrec.word_id)" : "COUNT(*)")
-            + " FROM log lrec INNER JOIN log lrep ON lrep.word_id = lrec.word_id AND lrep.queue = lrec.queue AND lrep.nqueue = lrec.nqueue"
-              " AND lrep.mode = 2 AND (lrep.flags & 1) = 0";
+    if (cardMode == LearningWordCardMode::Random && distinct) {
+        sql = "SELECT COUNT(DISTINCT c.word_id) FROM log c WHERE " + pairedTransitionCondition(pairs, bounds, excludeAuto, params);
+    } else if (cardMode == LearningWordCardMode::Random) {
+        // The number of (recognition, reproduction) row pairs.
+        sql = "SELECT COUNT(*) FROM log lrec INNER JOIN log lrep ON lrep.word_id = lrec.word_id AND lrep.queue = lrec.queue"
+              " AND lrep.nqueue = lrec.nqueue AND lrep.mode = 2 AND (lrep.flags & 1) = 0";
         if (excludeAuto)
             sql += " AND (lrep.flags & 2) = 0";
         sql += " WHERE " + statusTransitionFilter(pairs, "lrec.") + " AND lrec.mode = 1 AND (lrec.flags & 1) = 0";
         if (excludeAuto)
             sql += " AND (lrec.flags & 2) = 0";
-        if (F) {
-            sql += " AND MAX(lrec.local_date, lrep.local_date) >= ?";
-            params.emplace_back(*F);
-        }
-        if (T) {
-            sql += " AND MAX(lrec.local_date, lrep.local_date) < ?";
-            params.emplace_back(*T);
-        }
+        sql += bounds.within("MAX(lrec.local_date, lrep.local_date)", params);
     } else {
-        sql = std::string("SELECT ") + (distinct ? "COUNT(DISTINCT word_id)" : "COUNT(id)") + " FROM log WHERE 1";
-        if (F) {
-            sql += " AND local_date >= ?";
-            params.emplace_back(*F);
-        }
-        if (T) {
-            sql += " AND local_date < ?";
-            params.emplace_back(*T);
-        }
+        sql = std::string("SELECT ") + (distinct ? "COUNT(DISTINCT word_id)" : "COUNT(id)") + " FROM log WHERE 1"
+            + bounds.within("local_date", params);
         std::string modeCondition = cardMode == LearningWordCardMode::Recognition ? "MODE = 1"
             : cardMode == LearningWordCardMode::Reproduction                      ? "MODE = 2"
                                                                                   : "1";
-        sql += " AND " + modeCondition + " AND " + statusTransitionFilter(pairs, "") + " AND (flags & 1) = 0";
+        sql += " AND " + modeCondition + " AND " + transitionFilter(pairs, "") + " AND (flags & 1) = 0";
         if (excludeAuto)
             sql += " AND (flags & 2) = 0";
     }
@@ -67,30 +130,14 @@ int64_t DataRepository::countWordsWithTransitions(const TransitionPairs& pairs, 
 
 int64_t DataRepository::countReviewedWords(std::optional<int64_t> from, std::optional<int64_t> to) const
 {
+    const DayBounds bounds(from, to);
     SQLParams params;
-    std::string bounds;
-    std::string pairBounds;
-    SQLParams pairParams;
-    if (from) {
-        bounds += " AND local_date >= ?";
-        params.emplace_back(formatDay(*from));
-        pairBounds += " AND MAX(lrec.local_date, lrep.local_date) >= ?";
-        pairParams.emplace_back(formatDay(*from));
-    }
-    if (to) {
-        bounds += " AND local_date < ?";
-        params.emplace_back(formatDay(*to));
-        pairBounds += " AND MAX(lrec.local_date, lrep.local_date) < ?";
-        pairParams.emplace_back(formatDay(*to));
-    }
-    std::string sql = "SELECT COUNT(DISTINCT word_id) FROM log WHERE "
-        + statusTransitionFilter({{WordStatus::LEARNED, WordStatus::LEARNED}, {WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, "")
-        + bounds + " AND (flags & 1) = 0 AND (flags & 2) = 0 AND word_id NOT IN (SELECT DISTINCT lrec.word_id FROM log lrec"
-          " INNER JOIN log lrep ON lrep.word_id = lrec.word_id AND lrep.queue = lrec.queue AND lrep.nqueue = lrec.nqueue"
-          " AND lrep.mode = 2 AND (lrep.flags & 1) = 0 WHERE "
-        + statusTransitionFilter({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, "lrec.") + " AND lrec.mode = 1 AND (lrec.flags & 1) = 0"
-        + pairBounds + ")";
-    params.insert(params.end(), pairParams.begin(), pairParams.end());
+    // The distinct reviewed words first, then those completed in both directions taken out.
+    std::string sql = "SELECT COUNT(*) FROM (SELECT DISTINCT word_id FROM log WHERE "
+        + transitionFilter({{WordStatus::LEARNED, WordStatus::LEARNED}, {WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, "");
+    sql += bounds.within("local_date", params);
+    sql += " AND (flags & 3) = 0) WHERE word_id NOT IN (SELECT c.word_id FROM log c WHERE ";
+    sql += pairedTransitionCondition({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, bounds, false, params) + ")";
     return queryCount(sql, params);
 }
 
@@ -173,10 +220,14 @@ rx::Single<std::vector<DataRepository::StatValue>> DataRepository::getWeekStats(
 DataRepository::StreakData DataRepository::getStreakData() const
 {
     auto calendar = platform::Calendar::current();
+    // The days on which some word completed memorising in both directions: the later day of each
+    // (recognition, reproduction) pair of its rows. A row's day is such a day when the other
+    // direction has a row on or before it. The index gives the rows in day order, so DISTINCT can
+    // move on to the next day once one row of a day qualifies.
     auto rows = SQLiteBase::shared().query(
-        "SELECT COUNT(*) AS _count, MAX(lrec.local_date, lrep.local_date) AS _date FROM log lrec"
-        " INNER JOIN log lrep ON lrep.word_id = lrec.word_id AND lrep.queue = 1 AND lrep.nqueue = 2 AND lrep.mode = 2"
-        " WHERE lrec.queue = 1 AND lrec.nqueue = 2 AND lrec.mode = 1 GROUP BY _date ORDER BY _date");
+        "SELECT DISTINCT l.local_date AS _date FROM log l WHERE l.queue = 1 AND l.nqueue = 2 AND l.mode IN (1, 2)"
+        " AND EXISTS (SELECT 1 FROM log o WHERE o.word_id = l.word_id AND o.queue = 1 AND o.nqueue = 2 AND o.mode = 3 - l.mode"
+        " AND o.local_date <= l.local_date) ORDER BY _date");
     auto t = now();
     auto today = calendar->formatDay(t);
     auto yesterday = calendar->formatDay(calendar->addDays(t, -1));

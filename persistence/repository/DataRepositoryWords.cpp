@@ -264,10 +264,15 @@ void DataRepository::deleteOrphanPictures(const std::vector<Word>& words)
                                              + ") AND PICTURE_ID = PICTURE.ID LIMIT 1)");
 }
 
-void DataRepository::unlinkWords(const std::vector<int64_t>& wordIds, const std::optional<std::vector<std::string>>& categoryIds)
+namespace {
+
+// Words are unlinked in pieces of this many so that the rows loaded for a large category stay few.
+// A word's links, its orphan test and its deletion concern that word alone, and audio or pictures
+// shared between pieces go with the last word that uses them, so the outcome is the same as at once.
+constexpr size_t kUnlinkPiece = 500;
+
+void unlinkPiece(const std::vector<int64_t>& wordIds, const std::optional<std::vector<std::string>>& categoryIds)
 {
-    if (wordIds.empty())
-        return;
     auto& db = SQLiteBase::shared();
     const std::string L = joinIds(wordIds, 0);
     if (categoryIds && !categoryIds->empty())
@@ -290,9 +295,29 @@ void DataRepository::unlinkWords(const std::vector<int64_t>& wordIds, const std:
     }
     executeOrThrow(db, "DELETE FROM " + Log::tableName() + " WHERE " + F);
     executeOrThrow(db, "DELETE FROM " + WordAudio::tableName() + " WHERE " + F);
-    deleteOrphanAudios(audioIds);
-    deleteOrphanPictures(orphans);
+    DataRepository::deleteOrphanAudios(audioIds);
+    DataRepository::deleteOrphanPictures(orphans);
     executeOrThrow(db, "DELETE FROM WORD WHERE ID IN (" + O + ")");
+}
+
+} // namespace
+
+void DataRepository::unlinkWords(const std::vector<int64_t>& wordIds, const std::optional<std::vector<std::string>>& categoryIds)
+{
+    for (const auto& piece : splitIntoChunks(wordIds, kUnlinkPiece))
+        unlinkPiece(piece, categoryIds);
+}
+
+std::vector<int64_t> DataRepository::categoryWordIds(const std::string& categoryId)
+{
+    std::vector<int64_t> ids;
+    for (const auto& row : SQLiteBase::shared().query("SELECT DISTINCT W.ID AS ID FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID"
+                                                      " WHERE WC.CATEGORY_ID = ?",
+                                                      SQLParams {categoryId})) {
+        if (auto id = rowInt(row, "ID"))
+            ids.push_back(*id);
+    }
+    return ids;
 }
 
 rx::Completable DataRepository::removeWordsFromCategories(std::vector<int64_t> wordIds,
@@ -306,15 +331,7 @@ rx::Completable DataRepository::removeWordsFromCategories(std::vector<int64_t> w
 rx::Completable DataRepository::clearCategory(std::string categoryId) const
 {
     return rx::Completable::fromAction([categoryId] {
-        runTransaction(SQLiteBase::shared(), [&] {
-            auto words = selectRows<Word>("SELECT DISTINCT W.* FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID"
-                                          " WHERE WC.CATEGORY_ID = ?",
-                                          SQLParams {categoryId});
-            std::vector<int64_t> ids;
-            for (const auto& word : words)
-                ids.push_back(*word.id);
-            unlinkWords(ids, std::vector<std::string> {categoryId});
-        });
+        runTransaction(SQLiteBase::shared(), [&] { unlinkWords(categoryWordIds(categoryId), std::vector<std::string> {categoryId}); });
     });
 }
 

@@ -30,7 +30,7 @@ ExtraWordFieldsFiller& RepositoryDI::extraWordFieldsFiller()
 DataRepository& RepositoryDI::dataRepository()
 {
     static DataRepository& repository = [] () -> DataRepository& {
-        static DataRepository instance(settingsDefaults(), sharedFiller(), RandomSource::system());
+        static DataRepository instance(settingsDefaults(), sharedFiller());
         instance.setAudioFetcher([](const std::string& id, const std::optional<std::string>& variant) {
             return wordService().getAudio(id, variant);
         });

@@ -93,11 +93,11 @@ TEST_F(Learning, DrawsDecideTheFirstAttempts)
 {
     learningWord("fällig", -10);
     addWord("neu", {"sel"});
-    random->script = {0, 0};   // new-word draw 0 (at most 3): a new word first
+    scriptDraws({0, 0});   // new-word draw 0 (at most 3): a new word first
     EXPECT_EQ(next(10, 0), "neu");
-    random->script = {4, 0};   // 4 > 3: no early new word; learning draw 0 (at most 5): the due word
+    scriptDraws({4, 0});   // 4 > 3: no early new word; learning draw 0 (at most 5): the due word
     EXPECT_EQ(next(10, 0), "fällig");
-    random->script = {4, 6};   // neither early attempt; reviews find nothing, then the due word
+    scriptDraws({4, 6});   // neither early attempt; reviews find nothing, then the due word
     EXPECT_EQ(next(10, 0), "fällig");
 }
 
@@ -105,7 +105,7 @@ TEST_F(Learning, CardDirections)
 {
     auto w = addWord("neu", {"sel"});
     setSetting("new_words_card_mode", "random");
-    random->script = {0, 1}; // no goal, so no early draws: category 0, then direction 1 -> reproduction
+    scriptDraws({0, 1}); // no goal, so no early draws: category 0, then direction 1 -> reproduction
     auto card = valueOf(repository.getLearningWords(std::nullopt, std::nullopt, 0, true, true));
     ASSERT_TRUE(card->cardMode);
     EXPECT_EQ(*card->cardMode, WordCardMode::Reproduction);
@@ -144,7 +144,7 @@ TEST_F(Learning, PostponedNewWordWaitsUnlessNothingElseQualifies)
     auto postponed = addWord("später", {"sel"});
     setSchedule(*postponed.id, kT, 86400, std::nullopt, std::nullopt);
     addWord("jetzt", {"sel"});
-    random->script = {0, 0};
+    scriptDraws({0, 0});
     EXPECT_EQ(next(10, 0), "jetzt");
     SQLiteBase::shared().execute("DELETE FROM word WHERE word = 'jetzt'");
     EXPECT_EQ(next(10, 0), "später");
@@ -171,8 +171,8 @@ TEST_F(Learning, OnlyTheTenEarliestReviewsAreDrawn)
     for (int i = 0; i < 15; ++i)
         reviewWord("w" + std::to_string(100 + i), -1000 + i * 10);
     std::set<std::string> seen;
-    for (size_t pick = 0; pick < 15; ++pick) {
-        random->script = {pick};
+    for (int64_t pick = 0; pick < 15; ++pick) {
+        scriptDraws({pick});
         auto selection = repository.getRandomReviewWord(kT, LearningWordCardMode::Recognition, true, false, std::nullopt);
         ASSERT_TRUE(selection);
         seen.insert(selection->first.word());

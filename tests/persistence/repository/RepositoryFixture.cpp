@@ -12,6 +12,7 @@ RepositoryTest::RepositoryTest()
     EXPECT_TRUE(db.open(":memory:"));
     EXPECT_TRUE(Schema::create(db));
     setSetting("native_language", "RUS");
+    scriptDraws({});
 }
 
 RepositoryTest::~RepositoryTest()
@@ -19,6 +20,16 @@ RepositoryTest::~RepositoryTest()
     SQLiteBase::shared().close();
     platform::PreferenceStore::setStandard(previousStore);
     platform::setCurrentClock(nullptr);
+    platform::setRandomSource(nullptr);
+}
+
+void RepositoryTest::scriptDraws(std::vector<int64_t> draws)
+{
+    // The scripted source starts over after its last draw: enough 0s that no card reaches it again.
+    draws.resize(draws.size() + 64, 0);
+    auto next = std::make_unique<platform::ScriptedRandom>(std::move(draws));
+    platform::setRandomSource(next.get());
+    random = std::move(next);
 }
 
 void RepositoryTest::setSetting(const std::string& key, const std::string& value)

@@ -8,11 +8,11 @@
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
 #include "platform/base/PreferenceStore.h"
+#include "platform/base/Random.h"
 #include "core/BaseDefaults.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <set>
 #include <stdexcept>
 #include <memory>
@@ -20,24 +20,9 @@
 #include <string>
 #include <vector>
 
-// Draws scripted values (taken modulo n), then 0.
-class ScriptedRandom final : public RandomSource {
-public:
-    size_t draw(size_t n) override
-    {
-        draws.push_back(n);
-        if (script.empty())
-            return 0;
-        auto v = script.front();
-        script.pop_front();
-        return v % n;
-    }
-    std::deque<size_t> script;
-    std::vector<size_t> draws;
-};
-
 // A fresh database with the current schema on the shared connection, an in-memory preference
-// store with Russian as native language, a virtual clock and a fixed time zone.
+// store with Russian as native language, a virtual clock, a fixed time zone and random draws that
+// are all 0 until a test scripts them.
 class RepositoryTest : public ::testing::Test {
 public:
     // 2026-05-05 12:00 in Europe/Berlin.
@@ -49,6 +34,8 @@ protected:
     ~RepositoryTest() override;
 
     void setSetting(const std::string& key, const std::string& value);
+    // The next random draws (each taken modulo its range), then 0s.
+    void scriptDraws(std::vector<int64_t> draws);
 
     Category addCategory(const std::string& id, const std::optional<std::string>& nameRus, bool selected = true, bool custom = false,
                          const std::optional<std::string>& nameEng = std::nullopt);
@@ -65,9 +52,9 @@ protected:
     platform::VirtualClock clock { kNow };
     platform::TimeZoneOverride zone { "Europe/Berlin", "de-DE" };
     std::shared_ptr<platform::PreferenceStore> previousStore;
-    std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();
+    std::unique_ptr<platform::ScriptedRandom> random;
     BaseDefaults settings;
-    DataRepository repository { settings, nullptr, random };
+    DataRepository repository { settings };
 };
 
 // Subscribes and returns the one value; fails the test on an error.

@@ -1,5 +1,7 @@
 #include "RepositoryFixture.h"
 
+#include <random>
+
 namespace {
 
 class Statistics : public RepositoryTest {
@@ -149,4 +151,128 @@ TEST_F(Statistics, MostActiveHours)
     ASSERT_EQ(hours.size(), 2u);
     EXPECT_EQ(hours[0], 7);
     EXPECT_EQ(repository.getMostActiveHours(14, true).front(), 5);
+}
+
+// Rows of one word in both directions on different days, relearned words, and rows flagged on one
+// side only: a word counts on the later day of a (recognition, reproduction) pair, once per period.
+TEST_F(Statistics, PairsAcrossPeriodBoundsAndRelearnedWords)
+{
+    const auto straddling = *addWord("vorher", {"a"}).id; // recognition before the period, reproduction in it
+    addLog(straddling, "2026-04-28", 1, 1, 2);
+    addLog(straddling, "2026-05-02", 2, 1, 2);
+    const auto late = *addWord("später", {"a"}).id; // the pair completes after the period
+    addLog(late, "2026-05-02", 1, 1, 2);
+    addLog(late, "2026-05-09", 2, 1, 2);
+    const auto relearned = *addWord("wieder", {"a"}).id; // memorised in April, reset without flags, again in May
+    for (const auto* d : {"2026-04-20", "2026-05-03"})
+        addLog(relearned, d, 1, 1, 2);
+    for (const auto* d : {"2026-04-20", "2026-05-04"})
+        addLog(relearned, d, 2, 1, 2);
+    const auto halfDeleted = *addWord("gelöscht", {"a"}).id;
+    addLog(halfDeleted, "2026-05-02", 1, 1, 2, Log::FLAG_IS_DELETED);
+    addLog(halfDeleted, "2026-05-02", 2, 1, 2);
+    const auto mirrored = *addWord("gespiegelt", {"a"}).id;
+    addLog(mirrored, "2026-05-03", 1, 1, 2);
+    addLog(mirrored, "2026-05-03", 2, 1, 2, Log::FLAG_IS_AUTO);
+    const auto otherTransition = *addWord("anders", {"a"}).id;
+    addLog(otherTransition, "2026-05-03", 1, 1, 2);
+    addLog(otherTransition, "2026-05-03", 2, 2, 4);
+    const auto completed = *addWord("fertig", {"a"}).id; // completed across the start of May, reviewed in both months
+    addLog(completed, "2026-04-30", 1, 2, 4);
+    addLog(completed, "2026-05-01", 2, 2, 4);
+    addLog(completed, "2026-05-01", 1, 2, 2);
+
+    struct Case {
+        const char* from;
+        const char* to;
+        int64_t memorized;
+        int64_t mirroredLeftOut;
+        int64_t learnedCompletely;
+        int64_t reviewed;
+    };
+    const Case cases[] = {
+        {"2026-04-15", "2026-04-25", 1, 1, 0, 0},
+        {"2026-04-25", "2026-05-01", 0, 0, 0, 1}, // one direction completed: a review, not completed yet
+        {"2026-05-01", "2026-05-08", 3, 2, 1, 1}, // completed in both directions: not a review; the other word's (2, 4) is
+        {"2026-05-02", "2026-05-03", 1, 1, 0, 0},
+        {"2026-05-08", "2026-05-15", 1, 1, 0, 0},
+        {"2026-04-01", "2026-06-01", 4, 3, 1, 1},
+    };
+    const auto memorizing = DataRepository::TransitionPairs {{WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        auto stat = repository.getPeriodStat(day(c.from), day(c.to));
+        EXPECT_EQ(stat.memorized, c.memorized);
+        EXPECT_EQ(repository.countWordsWithTransitions(memorizing, LearningWordCardMode::Random, day(c.from), day(c.to), true, true),
+                  c.mirroredLeftOut);
+        EXPECT_EQ(stat.learnedCompletely, c.learnedCompletely);
+        EXPECT_EQ(stat.reviewed, c.reviewed);
+    }
+    auto allTime = repository.getPeriodStat(std::nullopt, std::nullopt);
+    EXPECT_EQ(allTime.memorized, 4);
+    EXPECT_EQ(allTime.learnedCompletely, 1);
+    EXPECT_EQ(repository.countWordsWithTransitions(memorizing, LearningWordCardMode::Random, std::nullopt, day("2026-05-03"), true, false), 2);
+    // Pairs, not words: three of the relearned word's four pairs end in May.
+    EXPECT_EQ(repository.countWordsWithTransitions(memorizing, LearningWordCardMode::Random, day("2026-05-01"), day("2026-05-08"), false, false),
+              5);
+
+    // Streak days take every flag: 20 April, 2, 3 and 4 May, 9 May.
+    setToday("2026-05-10");
+    EXPECT_EQ(repository.getStreakData(), (DataRepository::StreakData {1, 3}));
+    setToday("2026-05-05");
+    EXPECT_EQ(repository.getStreakData(), (DataRepository::StreakData {3, 3}));
+}
+
+// The counts against the self-join of recognition and reproduction rows that defines them, over a
+// made-up log with every transition, flag and a few days, for several periods.
+TEST_F(Statistics, CountsAgreeWithTheJoinOfBothDirections)
+{
+    std::mt19937 rng(11);
+    const std::pair<int, int> transitions[] = {{0, 1}, {1, 1}, {1, 2}, {2, 2}, {2, 4}, {0, 3}, {3, 3}};
+    const char* days[] = {"2026-04-29", "2026-04-30", "2026-05-01", "2026-05-02", "2026-05-03"};
+    for (int w = 0; w < 12; ++w) {
+        const auto id = *addWord("w" + std::to_string(w), {"a"}).id;
+        for (int r = 0; r < 10; ++r) {
+            auto [queue, nqueue] = transitions[rng() % 7 < 3 ? 2 : rng() % 7];
+            addLog(id, days[rng() % 5], 1 + static_cast<int64_t>(rng() % 2), queue, nqueue, static_cast<int64_t>(rng() % 4));
+        }
+    }
+    auto joined = [&](const DataRepository::TransitionPairs& pairs, const std::optional<std::string>& from,
+                      const std::optional<std::string>& to, bool distinct, bool excludeAuto) {
+        std::string sql = std::string("SELECT ") + (distinct ? "COUNT(DISTINCT lrec.word_id)" : "COUNT(*)")
+            + " FROM log lrec INNER JOIN log lrep ON lrep.word_id = lrec.word_id AND lrep.queue = lrec.queue AND lrep.nqueue = lrec.nqueue"
+              " AND lrep.mode = 2 AND (lrep.flags & 1) = 0" + (excludeAuto ? " AND (lrep.flags & 2) = 0" : "") + " WHERE (0";
+        for (auto [a, b] : pairs)
+            sql += " OR (lrec.queue = " + std::to_string(rawValue(a)) + " AND lrec.nqueue = " + std::to_string(rawValue(b)) + ")";
+        sql += ") AND lrec.mode = 1 AND (lrec.flags & 1) = 0" + std::string(excludeAuto ? " AND (lrec.flags & 2) = 0" : "");
+        if (from)
+            sql += " AND MAX(lrec.local_date, lrep.local_date) >= '" + *from + "'";
+        if (to)
+            sql += " AND MAX(lrec.local_date, lrep.local_date) < '" + *to + "'";
+        return count(sql);
+    };
+    const std::vector<DataRepository::TransitionPairs> pairLists = {
+        {{WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED}},
+        {{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}},
+        {{WordStatus::LEARNED, WordStatus::LEARNED}, {WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}},
+        {{WordStatus::NEW, WordStatus::ALREADY_KNOWN}, {WordStatus::ALREADY_KNOWN, WordStatus::ALREADY_KNOWN}},
+    };
+    const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> periods = {
+        {std::nullopt, std::nullopt}, {"2026-05-01", "2026-05-02"}, {"2026-04-30", "2026-05-03"},
+        {"2026-05-02", std::nullopt}, {std::nullopt, "2026-05-01"}, {"2026-05-04", "2026-05-05"},
+    };
+    for (const auto& pairs : pairLists) {
+        for (const auto& [from, to] : periods) {
+            auto start = from ? std::optional<int64_t>(day(*from)) : std::nullopt;
+            auto end = to ? std::optional<int64_t>(day(*to)) : std::nullopt;
+            for (int variant = 0; variant < 4; ++variant) {
+                const bool distinct = variant & 1;
+                const bool excludeAuto = variant & 2;
+                SCOPED_TRACE(from.value_or("-") + " to " + to.value_or("-") + " distinct " + std::to_string(distinct) + " excludeAuto "
+                             + std::to_string(excludeAuto) + " pairs " + std::to_string(pairs.size()));
+                EXPECT_EQ(repository.countWordsWithTransitions(pairs, LearningWordCardMode::Random, start, end, distinct, excludeAuto),
+                          joined(pairs, from, to, distinct, excludeAuto));
+            }
+        }
+    }
 }

@@ -182,6 +182,40 @@ TEST_F(Words, ClearCategoryKeepsTheRowAndSharedWords)
     EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'it''s'"), 0);
 }
 
+// A category larger than the pieces words are unlinked in: a picture and an audio shared by its first
+// and last word go with them, those also used by a word that stays remain.
+TEST_F(Words, ClearingALargeCategorySharesMediaAcrossPieces)
+{
+    addCategory("gross", "Большая");
+    std::vector<int64_t> ids;
+    for (int i = 0; i < 1201; ++i)
+        ids.push_back(*addWord("w" + std::to_string(i), {"gross"}).id);
+    auto stays = addWord("bleibt", {"gross", "a"});
+    Picture gone("user", "1", Blob {1}, 1);
+    gone.insert();
+    Picture kept("user", "2", Blob {2}, 1);
+    kept.insert();
+    for (auto id : {ids.front(), ids.back()})
+        SQLiteBase::shared().execute("UPDATE word SET picture_id = ? WHERE id = ?", SQLParams {*gone.id, id});
+    for (auto id : {ids[1], *stays.id})
+        SQLiteBase::shared().execute("UPDATE word SET picture_id = ? WHERE id = ?", SQLParams {*kept.id, id});
+    Audio(std::string("gone"), 0, std::nullopt, std::nullopt).insert();
+    Audio(std::string("kept"), 0, std::nullopt, std::nullopt).insert();
+    WordAudio(ids.front(), "gone", 1).insert();
+    WordAudio(ids.back(), "gone", 1).insert();
+    WordAudio(ids[2], "kept", 1).insert();
+    WordAudio(*stays.id, "kept", 1).insert();
+
+    EXPECT_EQ(outcomeOf(repository.clearCategory("gross")), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word"), 1);
+    EXPECT_TRUE(word(*stays.id));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM picture WHERE id = " + std::to_string(*gone.id)), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM picture WHERE id = " + std::to_string(*kept.id)), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audio WHERE id = 'gone'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audio WHERE id = 'kept'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_audio"), 1);
+}
+
 TEST_F(Words, CategoriesOfWords)
 {
     addCategory("c", "В", false);
