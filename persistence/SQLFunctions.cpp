@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -357,7 +358,55 @@ struct LikePattern {
     std::u32string codePoints;
     char32_t escape = 0;
     bool ascii = false;
+    // For "%text%" with ASCII text and no "_": the lowered text to look for.
+    std::optional<std::string> contained;
 };
+
+// The literal between a leading and a trailing "%" of an ASCII pattern without wildcards inside.
+std::optional<std::string> containedLiteral(const LikePattern& pattern)
+{
+    const std::u32string& p = pattern.codePoints;
+    if (!pattern.ascii || p.size() < 2 || p.front() != U'%' || p.back() != U'%' || pattern.escape == U'%'
+        || pattern.escape == U'_')
+        return std::nullopt;
+    std::string literal;
+    for (size_t i = 1; i + 1 < p.size(); ++i) {
+        char32_t c = p[i];
+        if (pattern.escape && c == pattern.escape) {
+            if (i + 2 >= p.size())
+                return std::nullopt; // the escape would take the closing "%"
+            c = p[++i];
+        } else if (c == U'%' || c == U'_') {
+            return std::nullopt;
+        }
+        literal += char(c);
+    }
+    return literal;
+}
+
+// Whether `text` holds `lowered` (ASCII, lower case) with ASCII letters of any case. An ASCII run of
+// the text stays the same run when the text is lower-cased, so a hit here is a hit of LIKE.
+bool containsFoldingAscii(std::string_view text, std::string_view lowered)
+{
+    if (lowered.empty())
+        return true;
+    const auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; };
+    for (size_t start = 0; start + lowered.size() <= text.size(); ++start) {
+        size_t k = 0;
+        while (k < lowered.size() && fold(text[start + k]) == lowered[k])
+            ++k;
+        if (k == lowered.size())
+            return true;
+    }
+    return false;
+}
+
+// Capital I with dot above and the Kelvin sign are the code points whose lower case holds ASCII
+// letters; text without them gains no ASCII run by lower-casing.
+bool mayLowerIntoAscii(std::string_view text)
+{
+    return text.find("\xC4\xB0") != std::string_view::npos || text.find("\xE2\x84\xAA") != std::string_view::npos;
+}
 
 void destroyLikePattern(void* pattern)
 {
@@ -389,6 +438,7 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
         local.ascii = true;
         for (char32_t c : local.codePoints)
             local.ascii = local.ascii && c < 0x80;
+        local.contained = containedLiteral(local);
         pattern = &local;
         auto* kept = new LikePattern(local);
         sqlite3_set_auxdata(context, 0, kept, destroyLikePattern);
@@ -396,6 +446,16 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
             sqlite3_set_auxdata(context, 2, reinterpret_cast<void*>(1), nullptr);
     }
     const auto subject = textArg(argv[1]);
+    if (pattern->contained) {
+        if (containsFoldingAscii(subject, *pattern->contained)) {
+            sqlite3_result_int(context, 1);
+            return;
+        }
+        if (!mayLowerIntoAscii(subject)) {
+            sqlite3_result_int(context, 0);
+            return;
+        }
+    }
     if (pattern->ascii && asciiMatchable(subject)) {
         sqlite3_result_int(context, asciiLikeMatch(pattern->codePoints, 0, subject, 0, pattern->escape) ? 1 : 0);
         return;

@@ -64,6 +64,38 @@ TEST_F(SQLFunctionsTest, LikeIsCaseInsensitiveBeyondAscii)
         EXPECT_EQ(value(c.sql), number(c.expected)) << c.sql;
 }
 
+// Search patterns ("%text%") take a shortcut over the raw text; it must agree with matching the
+// lower-cased text, also where lower-casing adds ASCII letters or the escape takes the last "%".
+TEST_F(SQLFunctionsTest, ContainsPatternsMatchTheLowerCasedText)
+{
+    struct Case {
+        const char* subject;
+        const char* pattern;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        { "Hausaufgabe", "%AUF%", 1 },
+        { "Hausaufgabe", "%aux%", 0 },
+        { "Straße", "%sse%", 0 },
+        { "SCHLÜSSEL", "%üss%", 1 },
+        { "собака", "%ak%", 0 },
+        { "mit Kälte", "%t k%", 1 },
+        { "\u0130", "%i%", 1 },          // capital I with dot above lowers to i and a combining dot
+        { "\u0130stanbul", "%is%", 0 },  // ... so "i" and "s" are no longer neighbours
+        { "\u212A", "%k%", 1 },          // the Kelvin sign lowers to k
+        { "100%", "%0\\%%", 1 },
+        { "1000", "%0\\%%", 0 },
+        { "a_b", "%\\_%", 1 },
+        { "ab", "%\\_%", 0 },
+        { "ax%", "%x\\%", 1 },           // the escape takes the closing "%": text must end in "x%"
+        { "ax%b", "%x\\%", 0 },
+        { "", "%%", 1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(value("SELECT ? LIKE ? ESCAPE '\\' AS v", { text(c.subject), text(c.pattern) }), number(c.expected))
+            << c.subject << " / " << c.pattern;
+}
+
 TEST_F(SQLFunctionsTest, RegexpUsesIcuSyntax)
 {
     struct Case {
