@@ -16,7 +16,6 @@
 #include "platform/net/Url.h"
 
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 
@@ -116,31 +115,11 @@ platform::Bytes BaseService::getSync(const std::string& url, const platform::Htt
     if (platform::RunLoop::main().isCurrent())
         throw PlainError("getSync must not be called on the main thread");
 
-    struct Slot {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        std::optional<platform::HttpData> body;
-        std::optional<std::string> error;
-    };
-    auto slot = std::make_shared<Slot>();
-    m_session->get(url, parameters, [slot](platform::HttpReply reply) {
-        {
-            std::lock_guard lock(slot->mutex);
-            if (reply.body)
-                slot->body = std::move(reply.body);
-            else if (reply.error)
-                slot->error = reply.error->message;
-            slot->finished = true;
-        }
-        slot->done.notify_all();
-    });
-    std::unique_lock lock(slot->mutex);
-    slot->done.wait(lock, [&] { return slot->finished; });
-    if (slot->error)
-        throw PlainError(*slot->error);
-    if (slot->body)
-        return std::move(*slot->body);
+    platform::HttpReply reply = m_session->getAndWait(url, parameters);
+    if (reply.body)
+        return std::move(*reply.body);
+    if (reply.error)
+        throw PlainError(reply.error->message);
     throw PlainError("Network error");
 }
 

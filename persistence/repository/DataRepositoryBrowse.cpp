@@ -25,22 +25,6 @@ int statusRank(WordStatus status)
     return 5;
 }
 
-std::vector<std::string> splitAtCommas(const std::string& text)
-{
-    std::vector<std::string> out;
-    if (text.empty())
-        return out;
-    size_t start = 0;
-    while (true) {
-        size_t comma = text.find(',', start);
-        out.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    return out;
-}
-
 } // namespace
 
 bool DataRepository::alphabeticallyBefore(Word& a, Word& b)
@@ -241,7 +225,7 @@ rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::opt
                 if (!wordId || !ids)
                     continue;
                 auto& list = wordCategories[*wordId];
-                for (const auto& id : splitAtCommas(*ids)) {
+                for (const auto& id : splitJoined(*ids)) {
                     if (auto it = byId.find(id); it != byId.end())
                         list.push_back(it->second);
                 }

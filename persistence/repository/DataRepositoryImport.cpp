@@ -55,22 +55,6 @@ std::string keyOf(const Word& word, NativeLanguage language, const KeyRules& rul
     return spelling(word, rules) + "#" + translationKey(word, language, rules);
 }
 
-std::vector<std::string> splitIds(const std::string& text)
-{
-    std::vector<std::string> out;
-    if (text.empty())
-        return out;
-    size_t start = 0;
-    while (true) {
-        size_t comma = text.find(',', start);
-        out.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    return out;
-}
-
 constexpr size_t kInsertBatch = 50;
 
 // Inserts words[first, last) as new rows in one statement and sets their ids. The rows of one
@@ -164,7 +148,7 @@ std::vector<WordWithCategoriesIds> DataRepository::findImportMatches(const std::
             ids = *text;
         lowercaseRowKeys(row);
         try {
-            matches.push_back({Word(row), splitIds(ids)});
+            matches.push_back({Word(row), splitJoined(ids)});
         } catch (const RowFormatError&) {
         }
     }

@@ -9,7 +9,6 @@
 #include "platform/net/HttpSession.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <limits>
 #include <mutex>
@@ -99,34 +98,18 @@ Blob DataRepository::downloadDataSync(const std::string& url) const
     // The reply is delivered on the main loop: waiting for it there would never end.
     if (platform::RunLoop::main().isCurrent())
         throw rx::Error("downloads must not run on the main thread");
-    struct Slot {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        platform::HttpReply reply;
-    };
-    auto slot = std::make_shared<Slot>();
     platform::HttpRequest request;
     request.url = url;
-    m_pictureDownloads->downloadSession().send(std::move(request), [slot](platform::HttpReply reply) {
-        {
-            std::lock_guard lock(slot->mutex);
-            slot->reply = std::move(reply);
-            slot->finished = true;
-        }
-        slot->done.notify_all();
-    });
-    std::unique_lock lock(slot->mutex);
-    slot->done.wait(lock, [&] { return slot->finished; });
+    platform::HttpReply reply = m_pictureDownloads->downloadSession().sendAndWait(std::move(request));
     // An error page (status outside 2xx), a broken or oversize transfer is never taken for content.
-    if (slot->reply.error)
-        throw rx::Error(slot->reply.error->message);
-    if (!slot->reply.body) {
-        if (slot->reply.response)
+    if (reply.error)
+        throw rx::Error(reply.error->message);
+    if (!reply.body) {
+        if (reply.response)
             return {}; // a 2xx reply with an empty body
         throw rx::Error("Network error");
     }
-    return std::move(*slot->reply.body);
+    return std::move(*reply.body);
 }
 
 Image DataRepository::getPictureData(const Word& word) const

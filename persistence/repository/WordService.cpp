@@ -7,8 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 
@@ -145,29 +143,13 @@ Blob WordService::getContent(const std::string& url, const platform::HttpParamet
 {
     if (platform::RunLoop::main().isCurrent())
         throw rx::Error("downloads must not run on the main thread");
-    struct Slot {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        platform::HttpReply reply;
-    };
-    auto slot = std::make_shared<Slot>();
-    session().get(url, parameters, [slot](platform::HttpReply reply) {
-        {
-            std::lock_guard lock(slot->mutex);
-            slot->reply = std::move(reply);
-            slot->finished = true;
-        }
-        slot->done.notify_all();
-    });
-    std::unique_lock lock(slot->mutex);
-    slot->done.wait(lock, [&] { return slot->finished; });
+    platform::HttpReply reply = session().getAndWait(url, parameters);
     // An error page (status outside 2xx) is never taken for content.
-    if (slot->reply.error)
-        throw rx::Error(slot->reply.error->message);
-    if (!slot->reply.body)
+    if (reply.error)
+        throw rx::Error(reply.error->message);
+    if (!reply.body)
         throw rx::Error("Network error");
-    return std::move(*slot->reply.body);
+    return std::move(*reply.body);
 }
 
 Blob WordService::getPicture(const std::string& source, const std::string& id)

@@ -307,12 +307,48 @@ void HttpSession::send(HttpRequest request, Completion completion)
         });
 }
 
-void HttpSession::get(std::string url, const HttpParameters& parameters, Completion completion)
+namespace {
+
+HttpRequest getRequest(std::string url, const HttpParameters& parameters)
 {
     HttpRequest request;
     request.method = HttpMethod::Get;
     request.url = appendQuery(std::move(url), parameters);
-    send(std::move(request), std::move(completion));
+    return request;
+}
+
+} // namespace
+
+void HttpSession::get(std::string url, const HttpParameters& parameters, Completion completion)
+{
+    send(getRequest(std::move(url), parameters), std::move(completion));
+}
+
+HttpReply HttpSession::sendAndWait(HttpRequest request)
+{
+    struct Slot {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        HttpReply reply;
+    };
+    auto slot = std::make_shared<Slot>();
+    send(std::move(request), [slot](HttpReply reply) {
+        {
+            std::lock_guard lock(slot->mutex);
+            slot->reply = std::move(reply);
+            slot->finished = true;
+        }
+        slot->done.notify_all();
+    });
+    std::unique_lock lock(slot->mutex);
+    slot->done.wait(lock, [&] { return slot->finished; });
+    return std::move(slot->reply);
+}
+
+HttpReply HttpSession::getAndWait(std::string url, const HttpParameters& parameters)
+{
+    return sendAndWait(getRequest(std::move(url), parameters));
 }
 
 void HttpSession::postForm(std::string url, const HttpParameters& parameters, Completion completion)

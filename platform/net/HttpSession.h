@@ -54,6 +54,12 @@ public:
     // POST with the parameters as an "application/x-www-form-urlencoded" body.
     void postForm(std::string url, const HttpParameters& parameters, Completion completion);
 
+    // Blocking forms for worker threads: send (or get) and wait on the calling thread for the
+    // reply. The reply still passes through the delivery executor (the main loop by default), so
+    // the caller must not be running on it, or the wait never ends.
+    HttpReply sendAndWait(HttpRequest request);
+    HttpReply getAndWait(std::string url, const HttpParameters& parameters);
+
     // The request as it would go on the wire: default headers merged, interceptor applied.
     HttpRequest prepare(HttpRequest request) const;
 
