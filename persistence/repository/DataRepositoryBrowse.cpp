@@ -225,7 +225,7 @@ rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::opt
                 if (!wordId || !ids)
                     continue;
                 auto& list = wordCategories[*wordId];
-                for (const auto& id : splitJoined(*ids)) {
+                for (const auto& id : WordWithCategoriesIds::splitIds(*ids)) {
                     if (auto it = byId.find(id); it != byId.end())
                         list.push_back(it->second);
                 }

@@ -148,7 +148,7 @@ std::vector<WordWithCategoriesIds> DataRepository::findImportMatches(const std::
             ids = *text;
         lowercaseRowKeys(row);
         try {
-            matches.push_back({Word(row), splitJoined(ids)});
+            matches.push_back({Word(row), WordWithCategoriesIds::splitIds(ids)});
         } catch (const RowFormatError&) {
         }
     }

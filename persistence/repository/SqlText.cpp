@@ -44,22 +44,6 @@ std::string joinQuotedIds(const std::vector<std::string>& ids, const std::string
     return out;
 }
 
-std::vector<std::string> splitJoined(const std::string& text)
-{
-    std::vector<std::string> out;
-    if (text.empty())
-        return out;
-    size_t start = 0;
-    while (true) {
-        size_t comma = text.find(',', start);
-        out.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    return out;
-}
-
 std::string joinWordIds(const std::vector<Word>& words)
 {
     std::vector<int64_t> ids;

@@ -18,9 +18,6 @@ class Category;
 std::string joinIds(const std::vector<int64_t>& ids, int64_t fallback);
 // "'top100','it''s'"; an empty list gives the fallback text unchanged (callers pass "''").
 std::string joinQuotedIds(const std::vector<std::string>& ids, const std::string& fallback);
-// The pieces of a comma-joined list as GROUP_CONCAT writes it ("a,b" gives "a" and "b"); an empty
-// text gives none.
-std::vector<std::string> splitJoined(const std::string& text);
 // joinIds of the words' ids (fallback 0). Every word must carry an id.
 std::string joinWordIds(const std::vector<Word>& words);
 // joinQuotedIds of the categories' ids (fallback ''). Every category must carry an id.
