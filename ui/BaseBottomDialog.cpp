@@ -5,6 +5,7 @@
 #include "platform/kit/Window.h"
 #include "ui/DiffAdapterListener.h"
 #include "ui/PanModalPresentationController.h"
+#include "ui/RowDelegate.h"
 
 #include <cmath>
 
@@ -28,15 +29,11 @@ struct IndicatorSpaceCell : CustomizedTableViewCell {
     Size sizeThatFits(Size size) const override { return { size.width, 0 }; }
 };
 
-class IndicatorSpaceAdapterDelegate final : public TypedAdapterDelegate<IndicatorSpaceItem, IndicatorSpaceCell> {
+class IndicatorSpaceAdapterDelegate final : public RowDelegate<IndicatorSpaceAdapterDelegate, IndicatorSpaceCell> {
 public:
+    using Item = IndicatorSpaceItem;
     std::string identifier() const override { return "IndicatorSpaceAdapterDelegate"; }
-
-protected:
-    void bindItem(IndicatorSpaceCell& cell, const IndicatorSpaceItem&, bool) override
-    {
-        cell.setBackgroundColor(ColorScheme::clear());
-    }
+    void bindItem(IndicatorSpaceCell& cell, const Item&, bool) { cell.setBackgroundColor(ColorScheme::clear()); }
 };
 
 SectionItem indicatorSection()
