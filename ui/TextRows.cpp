@@ -2,6 +2,7 @@
 
 #include "core/ColorScheme.h"
 #include "core/Fonts.h"
+#include "platform/base/Text.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/TextView.h"
@@ -15,12 +16,6 @@ using namespace platform::kit;
 namespace {
 
 constexpr double kVerticalPadding = 8;
-
-// Number of characters (code points) of UTF-8 text.
-size_t characterCount(const std::string& s)
-{
-    return size_t(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
 
 double labelHeight(const Label& label, double width)
 {
@@ -166,7 +161,7 @@ bool TitleAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
 void TitleAdapterDelegate::bindItem(TitleAdapterDelegateCell& cell, const Item& item, bool)
 {
     cell.titleLabel->setText(item.title);
-    cell.titleLabel->setFont(characterCount(item.title) > kLongTitle ? Fonts::boldSubtitle() : Fonts::title());
+    cell.titleLabel->setFont(platform::text::codePointCount(item.title) > kLongTitle ? Fonts::boldSubtitle() : Fonts::title());
     cell.setNeedsLayout();
 }
 
