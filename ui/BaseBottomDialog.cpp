@@ -152,6 +152,12 @@ void BaseBottomDialogDelegate::stopObservingKeyboard()
     m_keyboardObserver = 0;
 }
 
+PanModalHeight BaseBottomDialogDelegate::sheetHeight() const
+{
+    m_table->layoutIfNeeded();
+    return PanModalHeight::contentHeight(m_table->contentSize().height + m_keyboardPadding);
+}
+
 void BaseBottomDialogDelegate::setSections(std::vector<SectionItem> sections, bool skipRelayout)
 {
     if (!m_adapter || !m_adapter->dataSource())
@@ -233,9 +239,7 @@ ScrollView* BaseBottomDialog::sheetScrollView() const
 
 PanModalHeight BaseBottomDialog::longFormHeight() const
 {
-    auto& delegate = const_cast<BaseBottomDialog*>(this)->dialogDelegate();
-    delegate.tableView().layoutIfNeeded();
-    return PanModalHeight::contentHeight(delegate.tableView().contentSize().height + delegate.keyboardPadding());
+    return const_cast<BaseBottomDialog*>(this)->dialogDelegate().sheetHeight();
 }
 
 void BaseBottomDialog::viewDidLoad()

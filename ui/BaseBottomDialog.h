@@ -42,6 +42,8 @@ public:
     platform::kit::View& indicatorView() const { return *m_indicator; }
     DiffAdapter* adapter() const { return m_adapter.get(); }
     double keyboardPadding() const { return m_keyboardPadding; }
+    // The sheet's height: the table's laid-out content and the room kept for the keyboard.
+    PanModalHeight sheetHeight() const;
 
     virtual void setup(std::vector<DiffAdapterDelegatePtr> delegates, DiffAdapterListener* listener);
     virtual void layout();
