@@ -177,23 +177,29 @@ void BaseBottomDialogDelegate::setSections(std::vector<SectionItem> sections, bo
 
 void BaseBottomDialogDelegate::dismissWithAction(std::function<void()> action, bool runAfterDismissal, bool delayed)
 {
-    view().setUserInteractionEnabled(false);
-    std::weak_ptr<bool> alive = m_alive;
-    auto run = [this, alive, action = std::move(action), runAfterDismissal]() mutable {
+    dismissDialogWithAction(m_dialog, m_alive, std::move(action), runAfterDismissal,
+        delayed ? std::optional<double>(kDismissDelay) : std::nullopt);
+}
+
+void dismissDialogWithAction(ViewController& dialog, std::weak_ptr<bool> alive, std::function<void()> action, bool runAfterDismissal,
+    std::optional<double> delay)
+{
+    dialog.view().setUserInteractionEnabled(false);
+    auto run = [&dialog, alive, action = std::move(action), runAfterDismissal]() mutable {
         // The dialog may have gone during the wait (its presenter dismissed it).
         if (!alive.lock())
             return;
         if (runAfterDismissal) {
-            m_dialog.dismiss(true, std::move(action));
+            dialog.dismiss(true, std::move(action));
         } else {
             if (action)
                 action();
             if (alive.lock())
-                m_dialog.dismiss(true);
+                dialog.dismiss(true);
         }
     };
-    if (delayed)
-        platform::RunLoop::main().postAfter(platform::seconds(kDismissDelay), std::move(run));
+    if (delay)
+        platform::RunLoop::main().postAfter(platform::seconds(*delay), std::move(run));
     else
         platform::RunLoop::main().post(std::move(run));
 }

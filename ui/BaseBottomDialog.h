@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BaseBottomDialog;
@@ -21,6 +22,12 @@ public:
             onLayout();
     }
 };
+
+// Stops touches on the dialog's view, then runs `action` and dismisses the dialog: the action after
+// the dismissal when runAfterDismissal, else before it. That happens `delay` seconds later, or on
+// the main loop's next turn without a delay; nothing happens once `alive` has expired.
+void dismissDialogWithAction(platform::kit::ViewController& dialog, std::weak_ptr<bool> alive, std::function<void()> action,
+    bool runAfterDismissal, std::optional<double> delay);
 
 // Builds and runs a dialog's list: the table, the handle at the top of the card, the adapter with
 // the handle's spacer row, the sheet height that follows the table's content and the keyboard,
