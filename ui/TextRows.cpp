@@ -246,9 +246,8 @@ void TextHtmlAdapterDelegate::bindItem(TextHtmlAdapterDelegateCell& cell, const 
     cell.setBackgroundColor(item.backgroundColor);
     cell.textView->setBackgroundColor(item.backgroundColor);
     // Links keep only openable addresses, whatever the screen parsed.
-    AttributedText text = item.attrStringFromHtml;
     AttributedText shown;
-    for (const auto& run : text.runs()) {
+    for (const auto& run : item.attrStringFromHtml.runs()) {
         TextAttributes a = run.attributes;
         if (!a.link.empty() && !isOpenableLink(a.link))
             a.link.clear();
