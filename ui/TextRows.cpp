@@ -174,11 +174,7 @@ TextHtmlAdapterDelegateCell::TextHtmlAdapterDelegateCell()
     textView->textContainerInset = {};
     textView->isEditable = false;
     textView->isSelectable = true;
-    textView->shouldInteractWithLink = [](TextView&, const std::string& url) {
-        if (TextHtmlAdapterDelegate::isOpenableLink(url) && TextHtmlAdapterDelegate::linkOpener())
-            TextHtmlAdapterDelegate::linkOpener()(url);
-        return false;
-    };
+    TextHtmlAdapterDelegate::routeLinkTaps(*textView);
 }
 
 void TextHtmlAdapterDelegateCell::layoutSubviews()
@@ -241,25 +237,40 @@ std::function<void(const std::string&)>& TextHtmlAdapterDelegate::linkOpener()
     return opener;
 }
 
-void TextHtmlAdapterDelegate::bindItem(TextHtmlAdapterDelegateCell& cell, const Item& item, bool)
+AttributedText TextHtmlAdapterDelegate::shownText(const AttributedText& text, const Font& font, const std::optional<Color>& textColor)
 {
-    cell.setBackgroundColor(item.backgroundColor);
-    cell.textView->setBackgroundColor(item.backgroundColor);
-    // Links keep only openable addresses, whatever the screen parsed.
     AttributedText shown;
-    for (const auto& run : item.attrStringFromHtml.runs()) {
+    for (const auto& run : text.runs()) {
         TextAttributes a = run.attributes;
         if (!a.link.empty() && !isOpenableLink(a.link))
             a.link.clear();
         if (!a.link.empty()) {
             a.color = ColorScheme::mainAccent();
             a.underline = true;
-        } else if (item.textColor) {
-            a.color = *item.textColor;
+        } else if (textColor) {
+            a.color = *textColor;
         }
-        a.font = item.font;
+        a.font = font;
         shown.append(run.text, a);
     }
+    return shown;
+}
+
+void TextHtmlAdapterDelegate::routeLinkTaps(TextView& view)
+{
+    view.shouldInteractWithLink = [](TextView&, const std::string& url) {
+        if (isOpenableLink(url) && linkOpener())
+            linkOpener()(url);
+        return false;
+    };
+}
+
+void TextHtmlAdapterDelegate::bindItem(TextHtmlAdapterDelegateCell& cell, const Item& item, bool)
+{
+    cell.setBackgroundColor(item.backgroundColor);
+    cell.textView->setBackgroundColor(item.backgroundColor);
+    // Links keep only openable addresses, whatever the screen parsed.
+    AttributedText shown = shownText(item.attrStringFromHtml, item.font, item.textColor);
     cell.paddingLeft = item.hasPadding ? 16 : 0;
     cell.paddingRight = item.hasPadding ? 16 : 0;
     cell.textView->setFont(item.font);
