@@ -72,17 +72,16 @@ void ActionFab::BottomConstraint::setConstant(double c)
     m_fab.placeInParent();
 }
 
+// commonInit gives the button its first appearance, colours included.
 ActionFab::ActionFab()
 {
     commonInit();
-    applyAppearance();
 }
 
 ActionFab::ActionFab(const Rect& frame)
     : View(frame)
 {
     commonInit();
-    applyAppearance();
 }
 
 ActionFab::~ActionFab() = default;

@@ -131,20 +131,7 @@ void ActionSheetDialogController::setItems(std::vector<SectionItem> sections)
 
 void ActionSheetDialogController::dismissWithAction(std::function<void()> action, bool runAfterDismissal)
 {
-    view().setUserInteractionEnabled(false);
-    std::weak_ptr<bool> alive = m_alive;
-    platform::RunLoop::main().postAfter(platform::seconds(kDismissDelay), [this, alive, action = std::move(action), runAfterDismissal]() mutable {
-        if (!alive.lock())
-            return;
-        if (runAfterDismissal) {
-            dismiss(true, std::move(action));
-            return;
-        }
-        if (action)
-            action();
-        if (alive.lock())
-            dismiss(true);
-    });
+    dismissDialogWithAction(*this, m_alive, std::move(action), runAfterDismissal, kDismissDelay);
 }
 
 void ActionSheetDialogController::onItemClick(const ListItemPtr& item)

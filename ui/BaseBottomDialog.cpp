@@ -5,6 +5,7 @@
 #include "platform/kit/Window.h"
 #include "ui/DiffAdapterListener.h"
 #include "ui/PanModalPresentationController.h"
+#include "ui/RowDelegate.h"
 
 #include <cmath>
 
@@ -28,15 +29,11 @@ struct IndicatorSpaceCell : CustomizedTableViewCell {
     Size sizeThatFits(Size size) const override { return { size.width, 0 }; }
 };
 
-class IndicatorSpaceAdapterDelegate final : public TypedAdapterDelegate<IndicatorSpaceItem, IndicatorSpaceCell> {
+class IndicatorSpaceAdapterDelegate final : public RowDelegate<IndicatorSpaceAdapterDelegate, IndicatorSpaceCell> {
 public:
+    using Item = IndicatorSpaceItem;
     std::string identifier() const override { return "IndicatorSpaceAdapterDelegate"; }
-
-protected:
-    void bindItem(IndicatorSpaceCell& cell, const IndicatorSpaceItem&, bool) override
-    {
-        cell.setBackgroundColor(ColorScheme::clear());
-    }
+    void bindItem(IndicatorSpaceCell& cell, const Item&, bool) { cell.setBackgroundColor(ColorScheme::clear()); }
 };
 
 SectionItem indicatorSection()
@@ -155,6 +152,12 @@ void BaseBottomDialogDelegate::stopObservingKeyboard()
     m_keyboardObserver = 0;
 }
 
+PanModalHeight BaseBottomDialogDelegate::sheetHeight() const
+{
+    m_table->layoutIfNeeded();
+    return PanModalHeight::contentHeight(m_table->contentSize().height + m_keyboardPadding);
+}
+
 void BaseBottomDialogDelegate::setSections(std::vector<SectionItem> sections, bool skipRelayout)
 {
     if (!m_adapter || !m_adapter->dataSource())
@@ -174,23 +177,29 @@ void BaseBottomDialogDelegate::setSections(std::vector<SectionItem> sections, bo
 
 void BaseBottomDialogDelegate::dismissWithAction(std::function<void()> action, bool runAfterDismissal, bool delayed)
 {
-    view().setUserInteractionEnabled(false);
-    std::weak_ptr<bool> alive = m_alive;
-    auto run = [this, alive, action = std::move(action), runAfterDismissal]() mutable {
+    dismissDialogWithAction(m_dialog, m_alive, std::move(action), runAfterDismissal,
+        delayed ? std::optional<double>(kDismissDelay) : std::nullopt);
+}
+
+void dismissDialogWithAction(ViewController& dialog, std::weak_ptr<bool> alive, std::function<void()> action, bool runAfterDismissal,
+    std::optional<double> delay)
+{
+    dialog.view().setUserInteractionEnabled(false);
+    auto run = [&dialog, alive, action = std::move(action), runAfterDismissal]() mutable {
         // The dialog may have gone during the wait (its presenter dismissed it).
         if (!alive.lock())
             return;
         if (runAfterDismissal) {
-            m_dialog.dismiss(true, std::move(action));
+            dialog.dismiss(true, std::move(action));
         } else {
             if (action)
                 action();
             if (alive.lock())
-                m_dialog.dismiss(true);
+                dialog.dismiss(true);
         }
     };
-    if (delayed)
-        platform::RunLoop::main().postAfter(platform::seconds(kDismissDelay), std::move(run));
+    if (delay)
+        platform::RunLoop::main().postAfter(platform::seconds(*delay), std::move(run));
     else
         platform::RunLoop::main().post(std::move(run));
 }
@@ -236,9 +245,7 @@ ScrollView* BaseBottomDialog::sheetScrollView() const
 
 PanModalHeight BaseBottomDialog::longFormHeight() const
 {
-    auto& delegate = const_cast<BaseBottomDialog*>(this)->dialogDelegate();
-    delegate.tableView().layoutIfNeeded();
-    return PanModalHeight::contentHeight(delegate.tableView().contentSize().height + delegate.keyboardPadding());
+    return const_cast<BaseBottomDialog*>(this)->dialogDelegate().sheetHeight();
 }
 
 void BaseBottomDialog::viewDidLoad()

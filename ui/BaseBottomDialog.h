@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BaseBottomDialog;
@@ -21,6 +22,12 @@ public:
             onLayout();
     }
 };
+
+// Stops touches on the dialog's view, then runs `action` and dismisses the dialog: the action after
+// the dismissal when runAfterDismissal, else before it. That happens `delay` seconds later, or on
+// the main loop's next turn without a delay; nothing happens once `alive` has expired.
+void dismissDialogWithAction(platform::kit::ViewController& dialog, std::weak_ptr<bool> alive, std::function<void()> action,
+    bool runAfterDismissal, std::optional<double> delay);
 
 // Builds and runs a dialog's list: the table, the handle at the top of the card, the adapter with
 // the handle's spacer row, the sheet height that follows the table's content and the keyboard,
@@ -42,6 +49,8 @@ public:
     platform::kit::View& indicatorView() const { return *m_indicator; }
     DiffAdapter* adapter() const { return m_adapter.get(); }
     double keyboardPadding() const { return m_keyboardPadding; }
+    // The sheet's height: the table's laid-out content and the room kept for the keyboard.
+    PanModalHeight sheetHeight() const;
 
     virtual void setup(std::vector<DiffAdapterDelegatePtr> delegates, DiffAdapterListener* listener);
     virtual void layout();

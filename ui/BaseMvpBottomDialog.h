@@ -34,12 +34,7 @@ public:
     platform::kit::ViewController& asViewController() override { return *this; }
     platform::kit::ScrollView* sheetScrollView() const override { return &self().dialogDelegate().tableView(); }
     PanModalHeight shortFormHeight() const override { return longFormHeight(); }
-    PanModalHeight longFormHeight() const override
-    {
-        auto& delegate = self().dialogDelegate();
-        delegate.tableView().layoutIfNeeded();
-        return PanModalHeight::contentHeight(delegate.tableView().contentSize().height + delegate.keyboardPadding());
-    }
+    PanModalHeight longFormHeight() const override { return self().dialogDelegate().sheetHeight(); }
     double cornerRadius() const override { return dialogCornerRadius; }
     platform::kit::Color panModalBackgroundColor() const override { return dialogBackgroundColor; }
     bool showDragIndicator() const override { return dialogShowsDragIndicator; }

@@ -33,30 +33,3 @@ public:
 };
 
 using DiffAdapterDelegatePtr = std::shared_ptr<DiffAdapterDelegate>;
-
-// The usual shape of a row kind: its own item and cell classes. A cell or item of another class in
-// bind is a programming error and stops the program.
-template <class ItemT, class CellT>
-class TypedAdapterDelegate : public DiffAdapterDelegate {
-public:
-    using Item = ItemT;
-    using Cell = CellT;
-
-    bool isForItem(const ListItem& item) const override { return dynamic_cast<const ItemT*>(&item) != nullptr; }
-    std::unique_ptr<CustomizedTableViewCell> makeCell() const override
-    {
-        auto cell = std::make_unique<CellT>();
-        return cell;
-    }
-    void bind(platform::kit::TableViewCell& cell, const ListItem& item, bool isUpdate) override
-    {
-        auto* typedCell = dynamic_cast<CellT*>(&cell);
-        auto* typedItem = dynamic_cast<const ItemT*>(&item);
-        if (!typedCell || !typedItem)
-            diffAdapterProgrammingError(identifier() + " was asked to bind a cell or item of another row kind");
-        bindItem(*typedCell, *typedItem, isUpdate);
-    }
-
-protected:
-    virtual void bindItem(CellT& cell, const ItemT& item, bool isUpdate) = 0;
-};

@@ -26,6 +26,23 @@ std::vector<const ListItem*> keptItems(const std::vector<SectionItem>& sections,
     return items;
 }
 
+// Where each row sits, by id (the first row with an id, as indexPath finds it).
+std::unordered_map<std::string, IndexPath> rowPositions(const std::vector<SectionItem>& sections)
+{
+    std::unordered_map<std::string, IndexPath> positions;
+    for (size_t s = 0; s < sections.size(); ++s) {
+        const auto& items = sections[s].items;
+        for (size_t r = 0; r < items.size(); ++r)
+            positions.emplace(items[r]->id, IndexPath { int(s), int(r) });
+    }
+    return positions;
+}
+
+[[noreturn]] void noRowWithId(const std::string& id)
+{
+    diffAdapterProgrammingError("The list has no row with id \"" + id + "\"");
+}
+
 std::unordered_set<std::string> sectionIds(const std::vector<SectionItem>& sections)
 {
     std::unordered_set<std::string> ids;
@@ -153,13 +170,14 @@ std::optional<IndexPath> DiffDataSource::indexPath(const std::string& itemId, co
 
 std::vector<IndexPath> DiffDataSource::indexPaths(const std::vector<std::string>& itemIds, const std::vector<SectionItem>& sections)
 {
+    auto positions = rowPositions(sections);
     std::vector<IndexPath> paths;
     paths.reserve(itemIds.size());
     for (const auto& id : itemIds) {
-        auto p = indexPath(id, sections);
-        if (!p)
-            diffAdapterProgrammingError("The list has no row with id \"" + id + "\"");
-        paths.push_back(*p);
+        auto p = positions.find(id);
+        if (p == positions.end())
+            noRowWithId(id);
+        paths.push_back(p->second);
     }
     return paths;
 }
@@ -301,15 +319,17 @@ bool DiffDataSource::refresh(const DiffItem& change, const std::vector<SectionIt
     if (change.change != Change::UPDATE)
         return false;
     bool relayout = false;
+    auto newPositions = rowPositions(newSections);
+    auto oldPositions = rowPositions(oldSections);
     for (const auto& id : change.itemIds) {
-        auto newPath = indexPath(id, newSections);
-        auto oldPath = indexPath(id, oldSections);
-        if (!newPath || !oldPath)
-            diffAdapterProgrammingError("The list has no row with id \"" + id + "\"");
-        TableViewCell* cell = m_table.cellForRow(*oldPath);
+        auto newPath = newPositions.find(id);
+        auto oldPath = oldPositions.find(id);
+        if (newPath == newPositions.end() || oldPath == oldPositions.end())
+            noRowWithId(id);
+        TableViewCell* cell = m_table.cellForRow(oldPath->second);
         if (!cell)
             continue;
-        const ListItemPtr& item = newSections[size_t(newPath->section)].items[size_t(newPath->row)];
+        const ListItemPtr& item = newSections[size_t(newPath->second.section)].items[size_t(newPath->second.row)];
         DiffAdapterDelegate& delegate = delegateFor(*item);
         auto* customized = dynamic_cast<CustomizedTableViewCell*>(cell);
         if (customized && customized->lastBoundItem)

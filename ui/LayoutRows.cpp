@@ -42,7 +42,7 @@ void SpaceAdapterDelegate::bindItem(SpaceAdapterDelegateCell& cell, const Item& 
         cell.setBackgroundColor(ColorScheme::clear());
         cell.supportsRoundedCorners = false;
     } else {
-        cell.setBackgroundColor(dialogMode && isKeyWindowDark() ? ColorScheme::mainForeForeground() : ColorScheme::mainForeground());
+        cell.setBackgroundColor(dialogMode ? dialogForegroundColor() : ColorScheme::mainForeground());
         cell.supportsRoundedCorners = true;
     }
     cell.setNeedsLayout();

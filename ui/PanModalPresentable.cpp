@@ -6,6 +6,9 @@
 #include "ui/PanModalPresentationController.h"
 #include "ui/SheetGeometry.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 using namespace platform::kit;
 
 bool& PanModalPresentable::isScreenReaderRunning()
@@ -81,32 +84,45 @@ double PanModalPresentable::bottomYPosition() const
     return self->asViewController().view().bounds().height();
 }
 
-double PanModalPresentable::topMargin(const PanModalHeight& height) const
+namespace {
+
+// The layout values of the sheet's container. The content's fitting height is measured only when
+// one of `heights` asks for it.
+SheetGeometry::Metrics sheetMetrics(const PanModalPresentable& presentable, std::initializer_list<PanModalHeight> heights)
 {
-    SheetGeometry::Metrics m { bottomYPosition(), bottomSafeInset(), topSpacing(), 0 };
-    if (height.kind == PanModalHeight::Kind::intrinsicHeight) {
-        auto* self = const_cast<PanModalPresentable*>(this);
-        View& view = self->asViewController().view();
-        auto* pc = panPresentationController();
+    SheetGeometry::Metrics m { presentable.bottomYPosition(), presentable.bottomSafeInset(), presentable.topSpacing(), 0 };
+    bool intrinsic = std::any_of(heights.begin(), heights.end(), [](const PanModalHeight& h) {
+        return h.kind == PanModalHeight::Kind::intrinsicHeight;
+    });
+    if (intrinsic) {
+        View& view = const_cast<PanModalPresentable&>(presentable).asViewController().view();
+        auto* pc = presentable.panPresentationController();
         double width = pc && pc->containerView() ? pc->containerView()->bounds().width()
             : (Window::keyWindow() ? Window::keyWindow()->bounds().width() : view.bounds().width());
         view.layoutIfNeeded();
         m.intrinsicFittingHeight = view.sizeThatFits({ width, 0 }).height;
     }
-    return SheetGeometry::topMargin(height, m);
+    return m;
+}
+
+} // namespace
+
+double PanModalPresentable::topMargin(const PanModalHeight& height) const
+{
+    return SheetGeometry::topMargin(height, sheetMetrics(*this, { height }));
 }
 
 double PanModalPresentable::computedLongFormYPosition() const
 {
-    return std::max(topMargin(longFormHeight()), 0.0) + topSpacing();
+    PanModalHeight longForm = longFormHeight();
+    return SheetGeometry::longFormYPosition(longForm, sheetMetrics(*this, { longForm }));
 }
 
 double PanModalPresentable::computedShortFormYPosition() const
 {
-    double longY = computedLongFormYPosition();
-    if (isScreenReaderRunning())
-        return longY;
-    return std::max(topMargin(shortFormHeight()) + topSpacing(), longY);
+    PanModalHeight longForm = longFormHeight();
+    PanModalHeight shortForm = shortFormHeight();
+    return SheetGeometry::shortFormYPosition(shortForm, longForm, sheetMetrics(*this, { shortForm, longForm }), isScreenReaderRunning());
 }
 
 void PanModalPresentable::transition(PresentationState state)

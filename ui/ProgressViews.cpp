@@ -7,7 +7,7 @@
 #include "platform/kit/Label.h"
 #include "platform/kit/Painter.h"
 #include "platform/kit/ShapeView.h"
-#include "platform/kit/Window.h"
+#include "ui/RowDelegate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,10 +89,8 @@ void CircularProgressView::updateColors()
                                                                         : ColorScheme::mainBackgroundDark();
     m_progressColor = ColorScheme::mainAccent();
     if (appearance == Appearance::AlertDialog) {
-        Window* key = Window::keyWindow();
-        bool dark = key && key->effectiveUserInterfaceStyle() == UserInterfaceStyle::Dark;
         // Dark text on the light progress box.
-        m_progressLabel->setTextColor(dark ? Color(ColorScheme::textNormal().light()) : ColorScheme::textLight());
+        m_progressLabel->setTextColor(isKeyWindowDark() ? Color(ColorScheme::textNormal().light()) : ColorScheme::textLight());
     } else {
         m_progressLabel->setOverrideUserInterfaceStyle(UserInterfaceStyle::Unspecified);
         m_progressLabel->setTextColor(ColorScheme::textLight());

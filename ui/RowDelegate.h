@@ -46,10 +46,3 @@ bool isKeyWindowDark();
 // the pressed colours likewise.
 platform::kit::Color dialogForegroundColor();
 platform::kit::Color dialogPressedColor();
-
-// Optional values compared as the rows compare them: both absent, or both present and equal.
-template <class T>
-bool sameOptional(const std::optional<T>& a, const std::optional<T>& b)
-{
-    return a == b;
-}

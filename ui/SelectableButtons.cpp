@@ -143,11 +143,7 @@ BigButtonAdapterDelegateCell::BigButtonAdapterDelegateCell()
     textView->setBackgroundColor(ColorScheme::clear());
     textView->isEditable = false;
     textView->textContainerInset = {};
-    textView->shouldInteractWithLink = [](TextView&, const std::string& url) {
-        if (TextHtmlAdapterDelegate::isOpenableLink(url) && TextHtmlAdapterDelegate::linkOpener())
-            TextHtmlAdapterDelegate::linkOpener()(url);
-        return false;
-    };
+    TextHtmlAdapterDelegate::routeLinkTaps(*textView);
 }
 
 void BigButtonAdapterDelegateCell::layoutSubviews()
@@ -190,21 +186,7 @@ void BigButtonAdapterDelegate::bindItem(BigButtonAdapterDelegateCell& cell, cons
     cell.titleLabel->setText(item.title);
     // The description in one font and colour whatever it carried; links in the accent colour,
     // underlined, and only openable addresses keep their link.
-    AttributedText shown;
-    for (const auto& run : item.text.runs()) {
-        TextAttributes a = run.attributes;
-        a.font = Fonts::mediumSmallText();
-        if (!a.link.empty() && !TextHtmlAdapterDelegate::isOpenableLink(a.link))
-            a.link.clear();
-        if (!a.link.empty()) {
-            a.color = ColorScheme::mainAccent();
-            a.underline = true;
-        } else {
-            a.color = ColorScheme::textNormal();
-        }
-        shown.append(run.text, a);
-    }
-    cell.textView->setAttributedText(shown);
+    cell.textView->setAttributedText(TextHtmlAdapterDelegate::shownText(item.text, Fonts::mediumSmallText(), ColorScheme::textNormal()));
     cell.iconView->setImage(item.icon);
     cell.setNeedsLayout();
 }

@@ -323,7 +323,6 @@ void TextViewEditableAdapterDelegate::bindItem(TextViewEditableAdapterDelegateCe
     placeholder.color = ColorScheme::textLight();
     placeholder.font = Fonts::mediumText();
     cell.textView->setAttributedPlaceholder(AttributedText(item.hint, placeholder));
-    cell.clearButton->setHidden(item.text.empty());
     cell.itemId = item.id;
     cell.listener = listener;
     if (item.imageName) {
@@ -335,7 +334,6 @@ void TextViewEditableAdapterDelegate::bindItem(TextViewEditableAdapterDelegateCe
         cell.textViewMarginLeft = 12;
     }
     cell.useClearButton = item.useClearButton;
-    cell.updateClearButton();
     cell.textView->isEditable = item.editingEnabled;
     cell.textView->isSelectable = item.editingEnabled;
     cell.textView->setUserInteractionEnabled(item.editingEnabled);

@@ -2,6 +2,7 @@
 
 #include "core/ColorScheme.h"
 #include "core/Fonts.h"
+#include "platform/base/Text.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/TextView.h"
@@ -15,12 +16,6 @@ using namespace platform::kit;
 namespace {
 
 constexpr double kVerticalPadding = 8;
-
-// Number of characters (code points) of UTF-8 text.
-size_t characterCount(const std::string& s)
-{
-    return size_t(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
 
 double labelHeight(const Label& label, double width)
 {
@@ -166,7 +161,7 @@ bool TitleAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
 void TitleAdapterDelegate::bindItem(TitleAdapterDelegateCell& cell, const Item& item, bool)
 {
     cell.titleLabel->setText(item.title);
-    cell.titleLabel->setFont(characterCount(item.title) > kLongTitle ? Fonts::boldSubtitle() : Fonts::title());
+    cell.titleLabel->setFont(platform::text::codePointCount(item.title) > kLongTitle ? Fonts::boldSubtitle() : Fonts::title());
     cell.setNeedsLayout();
 }
 
@@ -179,11 +174,7 @@ TextHtmlAdapterDelegateCell::TextHtmlAdapterDelegateCell()
     textView->textContainerInset = {};
     textView->isEditable = false;
     textView->isSelectable = true;
-    textView->shouldInteractWithLink = [](TextView&, const std::string& url) {
-        if (TextHtmlAdapterDelegate::isOpenableLink(url) && TextHtmlAdapterDelegate::linkOpener())
-            TextHtmlAdapterDelegate::linkOpener()(url);
-        return false;
-    };
+    TextHtmlAdapterDelegate::routeLinkTaps(*textView);
 }
 
 void TextHtmlAdapterDelegateCell::layoutSubviews()
@@ -246,12 +237,8 @@ std::function<void(const std::string&)>& TextHtmlAdapterDelegate::linkOpener()
     return opener;
 }
 
-void TextHtmlAdapterDelegate::bindItem(TextHtmlAdapterDelegateCell& cell, const Item& item, bool)
+AttributedText TextHtmlAdapterDelegate::shownText(const AttributedText& text, const Font& font, const std::optional<Color>& textColor)
 {
-    cell.setBackgroundColor(item.backgroundColor);
-    cell.textView->setBackgroundColor(item.backgroundColor);
-    // Links keep only openable addresses, whatever the screen parsed.
-    AttributedText text = item.attrStringFromHtml;
     AttributedText shown;
     for (const auto& run : text.runs()) {
         TextAttributes a = run.attributes;
@@ -260,12 +247,30 @@ void TextHtmlAdapterDelegate::bindItem(TextHtmlAdapterDelegateCell& cell, const 
         if (!a.link.empty()) {
             a.color = ColorScheme::mainAccent();
             a.underline = true;
-        } else if (item.textColor) {
-            a.color = *item.textColor;
+        } else if (textColor) {
+            a.color = *textColor;
         }
-        a.font = item.font;
+        a.font = font;
         shown.append(run.text, a);
     }
+    return shown;
+}
+
+void TextHtmlAdapterDelegate::routeLinkTaps(TextView& view)
+{
+    view.shouldInteractWithLink = [](TextView&, const std::string& url) {
+        if (isOpenableLink(url) && linkOpener())
+            linkOpener()(url);
+        return false;
+    };
+}
+
+void TextHtmlAdapterDelegate::bindItem(TextHtmlAdapterDelegateCell& cell, const Item& item, bool)
+{
+    cell.setBackgroundColor(item.backgroundColor);
+    cell.textView->setBackgroundColor(item.backgroundColor);
+    // Links keep only openable addresses, whatever the screen parsed.
+    AttributedText shown = shownText(item.attrStringFromHtml, item.font, item.textColor);
     cell.paddingLeft = item.hasPadding ? 16 : 0;
     cell.paddingRight = item.hasPadding ? 16 : 0;
     cell.textView->setFont(item.font);

@@ -125,6 +125,12 @@ public:
     static bool isOpenableLink(const std::string& url);
     // Opens a tapped link; the default hands allowed links to the platform. Tests replace it.
     static std::function<void(const std::string& url)>& linkOpener();
+    // The text as a row shows it: all in `font`, openable links in the accent colour and
+    // underlined, other links dropped, the rest in `textColor` when given (else as it came).
+    static platform::kit::AttributedText shownText(const platform::kit::AttributedText& text, const platform::kit::Font& font,
+        const std::optional<platform::kit::Color>& textColor);
+    // Hands a link tapped in `view` to linkOpener when it is openable; the view itself opens none.
+    static void routeLinkTaps(platform::kit::TextView& view);
 
     std::string identifier() const override { return "TextHtmlAdapterDelegate"; }
     void bindItem(TextHtmlAdapterDelegateCell& cell, const Item& item, bool isUpdate);

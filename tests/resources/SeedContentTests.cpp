@@ -2,10 +2,13 @@
 // (resources/icons/icons.json). The checks read the source tree, so a broken row fails here before
 // the seed builder turns it into the shipped database.
 
+#include "platform/base/Text.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -179,41 +182,16 @@ bool isNonEmptyString(const json& object, const char* key)
 // from other scripts (a Cyrillic schwa, say) slip through review and break search and speech.
 bool isIpaText(std::string_view text)
 {
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        char32_t codePoint = 0;
-        size_t length = 0;
-        if (lead < 0x80) {
-            codePoint = lead;
-            length = 1;
-        } else if ((lead & 0xE0) == 0xC0) {
-            codePoint = lead & 0x1F;
-            length = 2;
-        } else if ((lead & 0xF0) == 0xE0) {
-            codePoint = lead & 0x0F;
-            length = 3;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        i += length;
-        const bool allowed = (codePoint >= U'a' && codePoint <= U'z') || codePoint == U' ' || codePoint == U','
+    // Text that is not UTF-8 decodes to U+FFFD, which no range below allows.
+    const std::u32string codePoints = platform::text::toUtf32(text);
+    return std::all_of(codePoints.begin(), codePoints.end(), [](char32_t codePoint) {
+        return (codePoint >= U'a' && codePoint <= U'z') || codePoint == U' ' || codePoint == U','
             || (codePoint >= 0xE0 && codePoint <= 0xFF) // Latin-1 letters: ã ç ø
             || (codePoint >= 0x100 && codePoint <= 0x17F) // Latin Extended-A: ŋ œ
             || (codePoint >= 0x250 && codePoint <= 0x2AF) // IPA letters
             || (codePoint >= 0x2B0 && codePoint <= 0x2FF) // stress and length marks
             || (codePoint >= 0x300 && codePoint <= 0x36F); // combining diacritics
-        if (!allowed)
-            return false;
-    }
-    return true;
+    });
 }
 
 // Problems of one word row; empty when the row is well formed.

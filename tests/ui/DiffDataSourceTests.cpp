@@ -6,6 +6,7 @@
 #include "platform/kit/Window.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffAdapterListener.h"
+#include "ui/RowDelegate.h"
 #include "ui/TableHeaderCell.h"
 
 #include <gtest/gtest.h>
@@ -37,13 +38,13 @@ struct RowCell : CustomizedTableViewCell {
     std::vector<bool> binds; // isUpdate of each bind
 };
 
-struct RowDelegate : TypedAdapterDelegate<Row, RowCell> {
+struct Rows : RowDelegate<Rows, RowCell> {
+    using Item = Row;
     std::string identifier() const override { return "RowDelegate"; }
     bool relayout = false;
     bool needsRelayout(const ListItem&, const ListItem&) const override { return relayout; }
 
-protected:
-    void bindItem(RowCell& cell, const Row& item, bool isUpdate) override
+    void bindItem(RowCell& cell, const Row& item, bool isUpdate)
     {
         cell.textLabel().setText(item.title);
         cell.binds.push_back(isUpdate);
@@ -179,7 +180,7 @@ protected:
     platform::VirtualTime time;
     Window window { *DeviceProfile::named("phone") };
     TestDriver driver { window };
-    std::shared_ptr<RowDelegate> delegate = std::make_shared<RowDelegate>();
+    std::shared_ptr<Rows> delegate = std::make_shared<Rows>();
     Recorder listener;
     TableView* table = nullptr;
     std::unique_ptr<DiffAdapter> adapter;
@@ -345,7 +346,7 @@ TEST_F(DiffDataSourceTest, TapsAndLongPressesReachTheListener)
 
 TEST_F(DiffDataSourceTest, EarlierDelegateWinsForTheSameItemClass)
 {
-    struct Named : RowDelegate {
+    struct Named : Rows {
         std::string identifier() const override { return "FirstRowDelegate"; }
     };
     auto named = std::make_shared<Named>();

@@ -7,6 +7,7 @@
 #include "ui/KeyboardScrollHelper.h"
 #include "ui/MvpTableController.h"
 #include "ui/ProgressHud.h"
+#include "ui/RowDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -250,9 +251,10 @@ TEST_F(ScreenBaseTest, KeyboardHelperScrollsTheFocusedRowOnce)
         using ListItem::ListItem;
     };
     struct Cell : CustomizedTableViewCell { };
-    struct Rows : TypedAdapterDelegate<Row, Cell> {
+    struct Rows : RowDelegate<Rows, Cell> {
+        using Item = Row;
         std::string identifier() const override { return "Rows"; }
-        void bindItem(Cell&, const Row&, bool) override { }
+        void bindItem(Cell&, const Item&, bool) { }
     };
     DiffAdapter adapter({ std::make_shared<Rows>() });
     adapter.attach(*table, nullptr);

@@ -6,6 +6,7 @@
 #include "ui/BaseBottomDialog.h"
 #include "ui/BaseMvpBottomDialog.h"
 #include "ui/PanModalPresentationController.h"
+#include "ui/RowDelegate.h"
 #include "ui/SheetGeometry.h"
 
 #include <gtest/gtest.h>
@@ -89,11 +90,10 @@ struct TextCell : CustomizedTableViewCell {
     TextCell() : CustomizedTableViewCell("TextItemDelegate") { }
 };
 
-struct TextItemDelegate : TypedAdapterDelegate<TextItem, TextCell> {
+struct TextItemDelegate : RowDelegate<TextItemDelegate, TextCell> {
+    using Item = TextItem;
     std::string identifier() const override { return "TextItemDelegate"; }
-
-protected:
-    void bindItem(TextCell& cell, const TextItem& item, bool) override { cell.textLabel().setText(item.text); }
+    void bindItem(TextCell& cell, const TextItem& item, bool) { cell.textLabel().setText(item.text); }
 };
 
 class TestDialog : public BaseBottomDialog {
