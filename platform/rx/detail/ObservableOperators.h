@@ -16,23 +16,26 @@ Observable<ElementOf<X>> toObservable(const X& stream)
     return stream.asObservable();
 }
 
-// ---- flatMap / merge ---------------------------------------------------------------------------------
+// ---- several subscriptions into one downstream ------------------------------------------------
 
-template <class U>
-class MergeState {
+// The part shared by operators that feed one downstream from several subscriptions (flatMap,
+// flatMapLatest, concatMap, merge, takeUntil, combineLatest, zip): the downstream, the lock that
+// serialises calls to it, the subscriptions, and whether the downstream has had its terminal event.
+template <class Out>
+class SharedSink {
 public:
-    MergeState(ObserverPtr<U> down, size_t active)
+    explicit SharedSink(ObserverPtr<Out> down)
         : down(std::move(down))
-        , active(active)
     {
     }
 
-    void next(const U& v)
+    void emit(const Out& v)
     {
         std::lock_guard lock(mutex);
         if (!done)
             down->onNext(v);
     }
+    // The first error ends the downstream and every subscription.
     void error(const Error& e)
     {
         {
@@ -44,29 +47,118 @@ public:
         }
         all->dispose();
     }
-    void completeOne()
+    // Completes the downstream, and ends every subscription, when `shouldComplete()` (run under the
+    // lock) says so.
+    template <class F>
+    void completeIf(F shouldComplete)
     {
-        std::lock_guard lock(mutex);
-        if (done || --active > 0)
-            return;
+        {
+            std::lock_guard lock(mutex);
+            if (done || !shouldComplete() || done)
+                return;
+            completeLocked();
+        }
+        all->dispose();
+    }
+    void complete()
+    {
+        completeIf([] { return true; });
+    }
+    // Called with the lock held.
+    void completeLocked()
+    {
         done = true;
         down->onCompleted();
     }
-    bool startInner()
+
+    std::recursive_mutex mutex;
+    ObserverPtr<Out> down;
+    std::shared_ptr<CompositeDisposable> all = std::make_shared<CompositeDisposable>();
+    bool done = false;
+};
+
+// Subscribes an operator's `outer` observer to `source` as one of the state's subscriptions; the
+// operator's subscription is all of them.
+template <class State, class T>
+Disposable subscribeOuter(const std::shared_ptr<State>& state, const SourcePtr<T>& source, const ObserverPtr<T>& outer)
+{
+    auto slot = std::make_shared<SingleAssignmentDisposable>();
+    state->all->add(Disposable(slot));
+    slot->set(source ? source->subscribe(outer) : Disposable());
+    return Disposable(state->all);
+}
+
+// The outer observer of flatMap and flatMapLatest: turns each value into an inner stream and hands
+// it to the state, which merges it with the others or switches to it.
+template <class T, class U, class F, class State>
+class InnerStarter final : public Observer<T> {
+public:
+    InnerStarter(std::shared_ptr<State> state, F f)
+        : m_state(std::move(state))
+        , m_f(std::move(f))
     {
-        std::lock_guard lock(mutex);
-        if (done)
-            return false;
-        ++active;
-        return true;
+    }
+    void onNext(const T& v) override
+    {
+        Observable<U> inner;
+        try {
+            inner = toObservable(m_f(v));
+        } catch (...) {
+            m_state->error(currentError());
+            return;
+        }
+        m_state->startInner(inner, m_state);
+    }
+    void onError(const Error& e) override { m_state->error(e); }
+    void onCompleted() override { m_state->outerCompleted(); }
+
+private:
+    std::shared_ptr<State> m_state;
+    F m_f;
+};
+
+template <class T, class U, class State, class F>
+Observable<U> mapToInner(const SourcePtr<T>& source, F f)
+{
+    return Observable<U>(makeSource<U>([source, f = std::move(f)](const ObserverPtr<U>& o) {
+        auto state = std::make_shared<State>(o);
+        return subscribeOuter(state, source, ObserverPtr<T>(std::make_shared<InnerStarter<T, U, F, State>>(state, f)));
+    }));
+}
+
+// ---- flatMap / merge ---------------------------------------------------------------------------------
+
+// `active` counts the streams not yet completed: the outer one (flatMap) or the sources (merge).
+template <class U>
+class MergeState : public SharedSink<U> {
+public:
+    explicit MergeState(ObserverPtr<U> down, size_t active = 1)
+        : SharedSink<U>(std::move(down))
+        , active(active)
+    {
+    }
+
+    void completeOne()
+    {
+        std::lock_guard lock(this->mutex);
+        if (this->done || --active > 0)
+            return;
+        this->completeLocked();
+    }
+    void outerCompleted() { completeOne(); }
+    void startInner(const Observable<U>& inner, const std::shared_ptr<MergeState>& self)
+    {
+        {
+            std::lock_guard lock(this->mutex);
+            if (this->done)
+                return;
+            ++active;
+        }
+        subscribeInner(inner, self);
     }
     void subscribeInner(const Observable<U>& inner, const std::shared_ptr<MergeState>& self);
 
-    std::recursive_mutex mutex;
-    ObserverPtr<U> down;
-    std::shared_ptr<CompositeDisposable> all = std::make_shared<CompositeDisposable>();
     size_t active;
-    bool done = false;
 };
 
 template <class U>
@@ -77,7 +169,7 @@ public:
         , m_self(std::move(self))
     {
     }
-    void onNext(const U& v) override { m_state->next(v); }
+    void onNext(const U& v) override { m_state->emit(v); }
     void onError(const Error& e) override { m_state->error(e); }
     void onCompleted() override
     {
@@ -94,68 +186,36 @@ template <class U>
 void MergeState<U>::subscribeInner(const Observable<U>& inner, const std::shared_ptr<MergeState>& self)
 {
     auto slot = std::make_shared<SingleAssignmentDisposable>();
-    all->add(Disposable(slot));
+    this->all->add(Disposable(slot));
     slot->set(inner.subscribe(std::make_shared<MergeInner<U>>(self, slot)));
 }
-
-template <class T, class U, class F>
-class FlatMapOuter final : public Observer<T> {
-public:
-    FlatMapOuter(std::shared_ptr<MergeState<U>> state, F f)
-        : m_state(std::move(state))
-        , m_f(std::move(f))
-    {
-    }
-    void onNext(const T& v) override
-    {
-        Observable<U> inner;
-        try {
-            inner = toObservable(m_f(v));
-        } catch (...) {
-            m_state->error(currentError());
-            return;
-        }
-        if (m_state->startInner())
-            m_state->subscribeInner(inner, m_state);
-    }
-    void onError(const Error& e) override { m_state->error(e); }
-    void onCompleted() override { m_state->completeOne(); }
-
-private:
-    std::shared_ptr<MergeState<U>> m_state;
-    F m_f;
-};
 
 // ---- flatMapLatest -------------------------------------------------------------------------------
 
 template <class U>
-class SwitchState {
+class SwitchState : public SharedSink<U> {
 public:
     explicit SwitchState(ObserverPtr<U> down)
-        : down(std::move(down))
+        : SharedSink<U>(std::move(down))
     {
-        all->add(Disposable(inner));
-    }
-    void error(const Error& e)
-    {
-        {
-            std::lock_guard lock(mutex);
-            if (done)
-                return;
-            done = true;
-            down->onError(e);
-        }
-        all->dispose();
+        this->all->add(Disposable(inner));
     }
 
-    std::recursive_mutex mutex;
-    ObserverPtr<U> down;
+    void startInner(const Observable<U>& next, const std::shared_ptr<SwitchState>& self);
+    void outerCompleted()
+    {
+        std::lock_guard lock(this->mutex);
+        if (this->done)
+            return;
+        outerDone = true;
+        if (!innerActive)
+            this->completeLocked();
+    }
+
     std::shared_ptr<SerialDisposable> inner = std::make_shared<SerialDisposable>();
-    std::shared_ptr<CompositeDisposable> all = std::make_shared<CompositeDisposable>();
     uint64_t generation = 0;
     bool outerDone = false;
     bool innerActive = false;
-    bool done = false;
 };
 
 template <class U>
@@ -187,10 +247,8 @@ public:
         if (m_state->done || m_state->generation != m_generation)
             return;
         m_state->innerActive = false;
-        if (m_state->outerDone) {
-            m_state->done = true;
-            m_state->down->onCompleted();
-        }
+        if (m_state->outerDone)
+            m_state->completeLocked();
     }
 
 private:
@@ -198,71 +256,40 @@ private:
     uint64_t m_generation;
 };
 
-template <class T, class U, class F>
-class SwitchOuter final : public Observer<T> {
-public:
-    SwitchOuter(std::shared_ptr<SwitchState<U>> state, F f)
-        : m_state(std::move(state))
-        , m_f(std::move(f))
+template <class U>
+void SwitchState<U>::startInner(const Observable<U>& next, const std::shared_ptr<SwitchState>& self)
+{
+    uint64_t current;
     {
-    }
-    void onNext(const T& v) override
-    {
-        Observable<U> inner;
-        try {
-            inner = toObservable(m_f(v));
-        } catch (...) {
-            m_state->error(currentError());
+        std::lock_guard lock(this->mutex);
+        if (this->done)
             return;
-        }
-        uint64_t generation;
-        {
-            std::lock_guard lock(m_state->mutex);
-            if (m_state->done)
-                return;
-            generation = ++m_state->generation;
-            m_state->innerActive = true;
-        }
-        // Setting the new slot disposes the previous inner stream before the new one starts.
-        auto slot = std::make_shared<SingleAssignmentDisposable>();
-        m_state->inner->set(Disposable(slot));
-        slot->set(inner.subscribe(std::make_shared<SwitchInner<U>>(m_state, generation)));
+        current = ++generation;
+        innerActive = true;
     }
-    void onError(const Error& e) override { m_state->error(e); }
-    void onCompleted() override
-    {
-        std::lock_guard lock(m_state->mutex);
-        if (m_state->done)
-            return;
-        m_state->outerDone = true;
-        if (!m_state->innerActive) {
-            m_state->done = true;
-            m_state->down->onCompleted();
-        }
-    }
-
-private:
-    std::shared_ptr<SwitchState<U>> m_state;
-    F m_f;
-};
+    // Setting the new slot disposes the previous inner stream before the new one starts.
+    auto slot = std::make_shared<SingleAssignmentDisposable>();
+    inner->set(Disposable(slot));
+    slot->set(next.subscribe(std::make_shared<SwitchInner<U>>(self, current)));
+}
 
 // ---- concatMap -----------------------------------------------------------------------------------
 
 template <class T, class U, class F>
-class ConcatState : public std::enable_shared_from_this<ConcatState<T, U, F>>, public Observer<T> {
+class ConcatState : public std::enable_shared_from_this<ConcatState<T, U, F>>, public SharedSink<U>, public Observer<T> {
 public:
     ConcatState(ObserverPtr<U> down, F f)
-        : down(std::move(down))
+        : SharedSink<U>(std::move(down))
         , f(std::move(f))
     {
-        all->add(Disposable(inner));
+        this->all->add(Disposable(inner));
     }
 
     void onNext(const T& v) override
     {
         {
-            std::lock_guard lock(mutex);
-            if (done)
+            std::lock_guard lock(this->mutex);
+            if (this->done)
                 return;
             if (innerActive) {
                 queue.push_back(v);
@@ -272,47 +299,31 @@ public:
         }
         start(v);
     }
-    void onError(const Error& e) override { error(e); }
+    void onError(const Error& e) override { this->error(e); }
     void onCompleted() override
     {
-        std::lock_guard lock(mutex);
-        if (done)
+        std::lock_guard lock(this->mutex);
+        if (this->done)
             return;
         outerDone = true;
-        if (!innerActive) {
-            done = true;
-            down->onCompleted();
-        }
-    }
-
-    void error(const Error& e)
-    {
-        {
-            std::lock_guard lock(mutex);
-            if (done)
-                return;
-            done = true;
-            down->onError(e);
-        }
-        all->dispose();
+        if (!innerActive)
+            this->completeLocked();
     }
 
     void innerCompleted()
     {
         std::optional<T> nextValue;
         {
-            std::lock_guard lock(mutex);
-            if (done)
+            std::lock_guard lock(this->mutex);
+            if (this->done)
                 return;
             if (!queue.empty()) {
                 nextValue.emplace(std::move(queue.front()));
                 queue.pop_front();
             } else {
                 innerActive = false;
-                if (outerDone) {
-                    done = true;
-                    down->onCompleted();
-                }
+                if (outerDone)
+                    this->completeLocked();
                 return;
             }
         }
@@ -321,15 +332,11 @@ public:
 
     void start(const T& v);
 
-    std::recursive_mutex mutex;
-    ObserverPtr<U> down;
     F f;
     std::deque<T> queue;
     std::shared_ptr<SerialDisposable> inner = std::make_shared<SerialDisposable>();
-    std::shared_ptr<CompositeDisposable> all = std::make_shared<CompositeDisposable>();
     bool innerActive = false;
     bool outerDone = false;
-    bool done = false;
 };
 
 template <class T, class U, class F>
@@ -339,12 +346,7 @@ public:
         : m_state(std::move(state))
     {
     }
-    void onNext(const U& v) override
-    {
-        std::lock_guard lock(m_state->mutex);
-        if (!m_state->done)
-            m_state->down->onNext(v);
-    }
+    void onNext(const U& v) override { m_state->emit(v); }
     void onError(const Error& e) override { m_state->error(e); }
     void onCompleted() override { m_state->innerCompleted(); }
 
@@ -359,7 +361,7 @@ void ConcatState<T, U, F>::start(const T& v)
     try {
         next = toObservable(f(v));
     } catch (...) {
-        error(currentError());
+        this->error(currentError());
         return;
     }
     auto slot = std::make_shared<SingleAssignmentDisposable>();
@@ -813,45 +815,12 @@ Disposable subscribeTimed(const SourcePtr<T>& source, const ObserverPtr<T>& o, A
 // ---- take / takeUntil ----------------------------------------------------------------------------
 
 template <class T>
-class TakeUntilState final : public Observer<T> {
+class TakeUntilState final : public SharedSink<T>, public Observer<T> {
 public:
-    explicit TakeUntilState(ObserverPtr<T> down)
-        : down(std::move(down))
-    {
-    }
-    void onNext(const T& v) override
-    {
-        std::lock_guard lock(mutex);
-        if (!done)
-            down->onNext(v);
-    }
-    void onError(const Error& e) override
-    {
-        {
-            std::lock_guard lock(mutex);
-            if (done)
-                return;
-            done = true;
-            down->onError(e);
-        }
-        all->dispose();
-    }
-    void onCompleted() override
-    {
-        {
-            std::lock_guard lock(mutex);
-            if (done)
-                return;
-            done = true;
-            down->onCompleted();
-        }
-        all->dispose();
-    }
-
-    std::recursive_mutex mutex;
-    ObserverPtr<T> down;
-    std::shared_ptr<CompositeDisposable> all = std::make_shared<CompositeDisposable>();
-    bool done = false;
+    using SharedSink<T>::SharedSink;
+    void onNext(const T& v) override { this->emit(v); }
+    void onError(const Error& e) override { this->error(e); }
+    void onCompleted() override { this->complete(); }
 };
 
 // ---- share -----------------------------------------------------------------------------------------
@@ -985,14 +954,7 @@ template <class F>
 auto Observable<T>::flatMap(F f) const -> Observable<detail::ElementOf<std::invoke_result_t<F&, const T&>>>
 {
     using U = detail::ElementOf<std::invoke_result_t<F&, const T&>>;
-    auto source = m_source;
-    return Observable<U>(detail::makeSource<U>([source, f = std::move(f)](const ObserverPtr<U>& o) {
-        auto state = std::make_shared<detail::MergeState<U>>(o, 1);
-        auto outer = std::make_shared<SingleAssignmentDisposable>();
-        state->all->add(Disposable(outer));
-        outer->set(source ? source->subscribe(std::make_shared<detail::FlatMapOuter<T, U, F>>(state, f)) : Disposable());
-        return Disposable(state->all);
-    }));
+    return detail::mapToInner<T, U, detail::MergeState<U>>(m_source, std::move(f));
 }
 
 template <class T>
@@ -1000,14 +962,7 @@ template <class F>
 auto Observable<T>::flatMapLatest(F f) const -> Observable<detail::ElementOf<std::invoke_result_t<F&, const T&>>>
 {
     using U = detail::ElementOf<std::invoke_result_t<F&, const T&>>;
-    auto source = m_source;
-    return Observable<U>(detail::makeSource<U>([source, f = std::move(f)](const ObserverPtr<U>& o) {
-        auto state = std::make_shared<detail::SwitchState<U>>(o);
-        auto outer = std::make_shared<SingleAssignmentDisposable>();
-        state->all->add(Disposable(outer));
-        outer->set(source ? source->subscribe(std::make_shared<detail::SwitchOuter<T, U, F>>(state, f)) : Disposable());
-        return Disposable(state->all);
-    }));
+    return detail::mapToInner<T, U, detail::SwitchState<U>>(m_source, std::move(f));
 }
 
 template <class T>
@@ -1018,10 +973,7 @@ auto Observable<T>::concatMap(F f) const -> Observable<detail::ElementOf<std::in
     auto source = m_source;
     return Observable<U>(detail::makeSource<U>([source, f = std::move(f)](const ObserverPtr<U>& o) {
         auto state = std::make_shared<detail::ConcatState<T, U, F>>(o, f);
-        auto outer = std::make_shared<SingleAssignmentDisposable>();
-        state->all->add(Disposable(outer));
-        outer->set(source ? source->subscribe(state) : Disposable());
-        return Disposable(state->all);
+        return detail::subscribeOuter(state, source, ObserverPtr<T>(state));
     }));
 }
 
