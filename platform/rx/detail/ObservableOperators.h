@@ -267,10 +267,8 @@ void SwitchState<U>::startInner(const Observable<U>& next, const std::shared_ptr
         current = ++generation;
         innerActive = true;
     }
-    // Setting the new slot disposes the previous inner stream before the new one starts.
-    auto slot = std::make_shared<SingleAssignmentDisposable>();
-    inner->set(Disposable(slot));
-    slot->set(next.subscribe(std::make_shared<SwitchInner<U>>(self, current)));
+    // The previous inner stream is disposed before the new one starts.
+    inner->startNext([&] { return next.subscribe(std::make_shared<SwitchInner<U>>(self, current)); });
 }
 
 // ---- concatMap -----------------------------------------------------------------------------------
@@ -364,9 +362,7 @@ void ConcatState<T, U, F>::start(const T& v)
         this->error(currentError());
         return;
     }
-    auto slot = std::make_shared<SingleAssignmentDisposable>();
-    inner->set(Disposable(slot));
-    slot->set(next.subscribe(std::make_shared<ConcatInner<T, U, F>>(this->shared_from_this())));
+    inner->startNext([&] { return next.subscribe(std::make_shared<ConcatInner<T, U, F>>(this->shared_from_this())); });
 }
 
 // ---- side-effect taps ----------------------------------------------------------------------------
@@ -425,11 +421,7 @@ public:
     }
     void subscribeOnce()
     {
-        auto slot = std::make_shared<SingleAssignmentDisposable>();
-        serial->set(Disposable(slot));
-        if (serial->isDisposed())
-            return;
-        slot->set(m_source ? m_source->subscribe(this->shared_from_this()) : Disposable());
+        serial->startNext([this] { return m_source ? m_source->subscribe(this->shared_from_this()) : Disposable(); });
     }
     void onNext(const T& v) override { m_down->onNext(v); }
     void onError(const Error& e) override
@@ -470,9 +462,7 @@ public:
             m_down->onError(currentError());
             return;
         }
-        auto slot = std::make_shared<SingleAssignmentDisposable>();
-        m_serial->set(Disposable(slot));
-        slot->set(next.subscribe(m_down));
+        m_serial->startNext([&] { return next.subscribe(m_down); });
     }
     void onCompleted() override { m_down->onCompleted(); }
 
@@ -1133,9 +1123,7 @@ Observable<T> Observable<T>::catchError(F handler) const
     auto source = m_source;
     return Observable(detail::makeSource<T>([source, handler = std::move(handler)](const ObserverPtr<T>& o) {
         auto serial = std::make_shared<SerialDisposable>();
-        auto slot = std::make_shared<SingleAssignmentDisposable>();
-        serial->set(Disposable(slot));
-        slot->set(source ? source->subscribe(std::make_shared<detail::CatchObserver<T, F>>(o, handler, serial)) : Disposable());
+        serial->startNext([&] { return source ? source->subscribe(std::make_shared<detail::CatchObserver<T, F>>(o, handler, serial)) : Disposable(); });
         return Disposable(serial);
     }));
 }
