@@ -611,6 +611,9 @@ public:
     }
     bool isDisposed() const override { return timer.isDisposed(); }
 
+    // Runs once the state is subscribed to its source; timeout starts its clock here.
+    void start() { }
+
     // Arms the timer to call `fire(generation)` after `delay`; a newer arm replaces it.
     template <class Fire>
     void arm(Duration delay, Fire fire)
@@ -630,17 +633,30 @@ public:
         done = true;
         pending.reset();
     }
-    // An error ends the stream at once; a pending value is dropped.
-    void onError(const Error& e) override
+    // Sends the pending value. Called with the lock held.
+    void emitPending()
+    {
+        auto value = std::move(*pending);
+        pending.reset();
+        down->onNext(value);
+    }
+    // Ends the stream with `deliver()` (a terminal event), unless it has ended already.
+    template <class Deliver>
+    void end(Deliver deliver)
     {
         {
             std::lock_guard lock(mutex);
             if (done)
                 return;
             finish();
-            down->onError(e);
+            deliver();
         }
         timer.dispose();
+    }
+    // An error ends the stream at once; a pending value is dropped.
+    void onError(const Error& e) override
+    {
+        end([&] { down->onError(e); });
     }
 
     std::recursive_mutex mutex;
@@ -667,11 +683,8 @@ public:
             return;
         this->pending = v;
         this->arm(this->interval, [](TimedState<T>& s) {
-            if (s.pending) {
-                auto value = std::move(*s.pending);
-                s.pending.reset();
-                s.down->onNext(value);
-            }
+            if (s.pending)
+                s.emitPending();
         });
     }
     void onCompleted() override
@@ -730,10 +743,8 @@ private:
         this->arm(delay, [](TimedState<T>& s) {
             if (!s.pending)
                 return;
-            auto value = std::move(*s.pending);
-            s.pending.reset();
             s.lastEmit = s.scheduler->now();
-            s.down->onNext(value);
+            s.emitPending();
             if (s.completeAfterPending) {
                 s.finish();
                 s.down->onCompleted();
@@ -764,22 +775,12 @@ public:
         if (!this->done)
             armTimeout();
     }
-    void onError(const Error& e) override { terminate([&] { this->down->onError(e); }); }
-    void onCompleted() override { terminate([&] { this->down->onCompleted(); }); }
+    void onCompleted() override
+    {
+        this->end([this] { this->down->onCompleted(); });
+    }
 
 private:
-    template <class F>
-    void terminate(F deliver)
-    {
-        {
-            std::lock_guard lock(this->mutex);
-            if (this->done)
-                return;
-            this->finish();
-            deliver();
-        }
-        this->timer.dispose();
-    }
     void armTimeout()
     {
         this->arm(this->interval, [message = m_message](TimedState<T>& s) {
@@ -796,8 +797,7 @@ template <class State, class T, class... Args>
 Disposable subscribeTimed(const SourcePtr<T>& source, const ObserverPtr<T>& o, Args&&... args)
 {
     auto state = std::make_shared<State>(o, std::forward<Args>(args)...);
-    if constexpr (std::is_same_v<State, TimeoutState<T>>)
-        state->start();
+    state->start();
     state->upstream.set(source ? source->subscribe(state) : Disposable());
     return Disposable(state);
 }
