@@ -935,6 +935,24 @@ private:
     bool m_connected = false;
 };
 
+// Like Observable::lift, for an operator that ends the stream itself (take, takeWhile): once `f`
+// returns false, having sent the terminal event, the upstream subscription is disposed.
+template <class T, class F>
+Observable<T> liftEndingEarly(const SourcePtr<T>& source, F f)
+{
+    return Observable<T>(makeSource<T>([source, f = std::move(f)](const ObserverPtr<T>& o) {
+        auto upstream = std::make_shared<UpstreamDisposable>();
+        return subscribeWithUpstream<T>(source, upstream, [&] {
+            return makeObserver<T, T>(o, [f = f, upstream](Observer<T>& down, const T& v) mutable {
+                if (f(down, v))
+                    return true;
+                upstream->dispose();
+                return false;
+            });
+        });
+    }));
+}
+
 } // namespace detail
 
 // ---- member definitions ----------------------------------------------------------------------------
@@ -1018,49 +1036,34 @@ Observable<T> Observable<T>::take(size_t count) const
 {
     if (count == 0)
         return empty();
-    auto source = m_source;
-    return Observable(detail::makeSource<T>([source, count](const ObserverPtr<T>& o) {
-        auto upstream = std::make_shared<detail::UpstreamDisposable>();
-        return detail::subscribeWithUpstream<T>(source, upstream, [&] {
-            return detail::makeObserver<T, T>(o, [left = count, upstream](Observer<T>& down, const T& v) mutable {
-                down.onNext(v);
-                if (--left > 0)
-                    return true;
-                down.onCompleted();
-                upstream->dispose();
-                return false;
-            });
-        });
-    }));
+    return detail::liftEndingEarly(m_source, [left = count](Observer<T>& down, const T& v) mutable {
+        down.onNext(v);
+        if (--left > 0)
+            return true;
+        down.onCompleted();
+        return false;
+    });
 }
 
 template <class T>
 template <class P>
 Observable<T> Observable<T>::takeWhile(P predicate) const
 {
-    auto source = m_source;
-    return Observable(detail::makeSource<T>([source, predicate = std::move(predicate)](const ObserverPtr<T>& o) {
-        auto upstream = std::make_shared<detail::UpstreamDisposable>();
-        return detail::subscribeWithUpstream<T>(source, upstream, [&] {
-            return detail::makeObserver<T, T>(o, [p = predicate, upstream](Observer<T>& down, const T& v) mutable {
-                bool pass;
-                try {
-                    pass = p(v);
-                } catch (...) {
-                    down.onError(detail::currentError());
-                    upstream->dispose();
-                    return false;
-                }
-                if (pass) {
-                    down.onNext(v);
-                    return true;
-                }
-                down.onCompleted();
-                upstream->dispose();
-                return false;
-            });
-        });
-    }));
+    return detail::liftEndingEarly(m_source, [p = std::move(predicate)](Observer<T>& down, const T& v) mutable {
+        bool pass;
+        try {
+            pass = p(v);
+        } catch (...) {
+            down.onError(detail::currentError());
+            return false;
+        }
+        if (pass) {
+            down.onNext(v);
+            return true;
+        }
+        down.onCompleted();
+        return false;
+    });
 }
 
 template <class T>
