@@ -51,6 +51,20 @@ void operator delete(void* p, size_t) noexcept
 
 namespace {
 
+// Feeds `push(i)` once per iteration into a pipeline that ends in `stream`, and reports the items.
+template <class Push>
+void measurePerElement(benchmark::State& state, const rx::Observable<int>& stream, Push push)
+{
+    int64_t sum = 0;
+    auto subscription = stream.subscribe([&](int v) { sum += v; });
+    int i = 0;
+    for (auto _ : state)
+        push(i++);
+    benchmark::DoNotOptimize(sum);
+    subscription.dispose();
+    state.SetItemsProcessed(state.iterations());
+}
+
 // Per element through subject -> map x depth -> subscribe. The per-hop cost is the slope over depth.
 void BM_MapChain(benchmark::State& state)
 {
@@ -59,14 +73,7 @@ void BM_MapChain(benchmark::State& state)
     rx::Observable<int> chain = subject.asObservable();
     for (int i = 0; i < depth; ++i)
         chain = chain.map([](int v) { return v + 1; });
-    int64_t sum = 0;
-    auto subscription = chain.subscribe([&](int v) { sum += v; });
-    int i = 0;
-    for (auto _ : state)
-        subject.onNext(i++);
-    benchmark::DoNotOptimize(sum);
-    subscription.dispose();
-    state.SetItemsProcessed(state.iterations());
+    measurePerElement(state, chain, [&](int i) { subject.onNext(i); });
 }
 BENCHMARK(BM_MapChain)->Arg(0)->Arg(1)->Arg(4)->Arg(8)->Arg(16);
 
@@ -74,19 +81,12 @@ BENCHMARK(BM_MapChain)->Arg(0)->Arg(1)->Arg(4)->Arg(8)->Arg(16);
 void BM_MapFilterPipeline(benchmark::State& state)
 {
     rx::PublishSubject<int> subject;
-    int64_t sum = 0;
-    auto subscription = subject.asObservable()
-                            .map([](int v) { return v * 3; })
-                            .filter([](int v) { return v % 2 == 0; })
-                            .distinctUntilChanged()
-                            .map([](int v) { return v / 2; })
-                            .subscribe([&](int v) { sum += v; });
-    int i = 0;
-    for (auto _ : state)
-        subject.onNext(i++);
-    benchmark::DoNotOptimize(sum);
-    subscription.dispose();
-    state.SetItemsProcessed(state.iterations());
+    auto pipeline = subject.asObservable()
+                        .map([](int v) { return v * 3; })
+                        .filter([](int v) { return v % 2 == 0; })
+                        .distinctUntilChanged()
+                        .map([](int v) { return v / 2; });
+    measurePerElement(state, pipeline, [&](int i) { subject.onNext(i); });
 }
 BENCHMARK(BM_MapFilterPipeline);
 
@@ -95,17 +95,10 @@ void BM_CombineLatestPipeline(benchmark::State& state)
 {
     rx::BehaviorSubject<int> a(0);
     rx::BehaviorSubject<int> b(1);
-    int64_t sum = 0;
-    auto subscription = rx::combineLatest(a, b, [](int x, int y) { return x + y; })
-                            .map([](int v) { return v * 2; })
-                            .filter([](int v) { return v >= 0; })
-                            .subscribe([&](int v) { sum += v; });
-    int i = 0;
-    for (auto _ : state)
-        a.onNext(i++);
-    benchmark::DoNotOptimize(sum);
-    subscription.dispose();
-    state.SetItemsProcessed(state.iterations());
+    auto pipeline = rx::combineLatest(a, b, [](int x, int y) { return x + y; })
+                        .map([](int v) { return v * 2; })
+                        .filter([](int v) { return v >= 0; });
+    measurePerElement(state, pipeline, [&](int i) { a.onNext(i); });
 }
 BENCHMARK(BM_CombineLatestPipeline);
 

@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -315,6 +316,28 @@ ScopedMemoryPreferences::~ScopedMemoryPreferences()
     PreferenceStore::setSecrets(m_previousSecrets);
 }
 
+namespace {
+
+// A copy of the value when it has exactly the type asked for.
+template <class T>
+std::optional<T> copyOf(const T* value)
+{
+    return value ? std::optional<T>(*value) : std::nullopt;
+}
+
+// Reads the value under `key` with `read`, under the lock, so only what `read` returns is copied.
+template <class Read>
+auto readValue(const PreferenceStore::Impl& m, std::string_view key, Read read) -> decltype(read(std::declval<const PreferenceValue&>()))
+{
+    std::lock_guard lock(m.mutex);
+    auto it = m.values.find(key);
+    if (it == m.values.end())
+        return std::nullopt;
+    return read(it->second);
+}
+
+} // namespace
+
 const fs::path& PreferenceStore::file() const
 {
     return m->file;
@@ -322,11 +345,7 @@ const fs::path& PreferenceStore::file() const
 
 std::optional<PreferenceValue> PreferenceStore::object(std::string_view key) const
 {
-    std::lock_guard lock(m->mutex);
-    auto it = m->values.find(key);
-    if (it == m->values.end())
-        return std::nullopt;
-    return it->second;
+    return readValue(*m, key, [](const PreferenceValue& v) { return std::optional<PreferenceValue>(v); });
 }
 
 bool PreferenceStore::has(std::string_view key) const
@@ -346,58 +365,42 @@ std::vector<std::string> PreferenceStore::keys() const
 
 std::optional<bool> PreferenceStore::getBool(std::string_view key) const
 {
-    auto v = object(key);
-    return v ? preference::toBool(*v) : std::nullopt;
+    return readValue(*m, key, preference::toBool);
 }
 
 std::optional<int64_t> PreferenceStore::getInt64(std::string_view key) const
 {
-    auto v = object(key);
-    return v ? preference::toInt64(*v) : std::nullopt;
+    return readValue(*m, key, preference::toInt64);
 }
 
 std::optional<double> PreferenceStore::getDouble(std::string_view key) const
 {
-    auto v = object(key);
-    return v ? preference::toDouble(*v) : std::nullopt;
+    return readValue(*m, key, preference::toDouble);
 }
 
 std::optional<float> PreferenceStore::getFloat(std::string_view key) const
 {
-    auto v = object(key);
-    return v ? preference::toFloat(*v) : std::nullopt;
+    return readValue(*m, key, preference::toFloat);
 }
 
 std::optional<std::string> PreferenceStore::getString(std::string_view key) const
 {
-    auto v = object(key);
-    if (!v || !v->stringValue())
-        return std::nullopt;
-    return *v->stringValue();
+    return readValue(*m, key, [](const PreferenceValue& v) { return copyOf(v.stringValue()); });
 }
 
 std::optional<Bytes> PreferenceStore::getBytes(std::string_view key) const
 {
-    auto v = object(key);
-    if (!v || !v->bytesValue())
-        return std::nullopt;
-    return *v->bytesValue();
+    return readValue(*m, key, [](const PreferenceValue& v) { return copyOf(v.bytesValue()); });
 }
 
 std::optional<PreferenceValue::List> PreferenceStore::getList(std::string_view key) const
 {
-    auto v = object(key);
-    if (!v || !v->listValue())
-        return std::nullopt;
-    return *v->listValue();
+    return readValue(*m, key, [](const PreferenceValue& v) { return copyOf(v.listValue()); });
 }
 
 std::optional<PreferenceValue::Map> PreferenceStore::getMap(std::string_view key) const
 {
-    auto v = object(key);
-    if (!v || !v->mapValue())
-        return std::nullopt;
-    return *v->mapValue();
+    return readValue(*m, key, [](const PreferenceValue& v) { return copyOf(v.mapValue()); });
 }
 
 void PreferenceStore::set(std::string_view key, PreferenceValue value)

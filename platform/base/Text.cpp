@@ -552,30 +552,34 @@ size_t Regex::countMatches(std::string_view text) const
     return allMatches(text).size();
 }
 
-std::string Regex::replaceAll(std::string_view text, std::string_view replacementTemplate) const
+namespace {
+
+using ReplaceMatches = icu::UnicodeString (icu::RegexMatcher::*)(const icu::UnicodeString&, UErrorCode&);
+
+// `text` with `replace` (all matches, or the first) applied; unchanged when the pattern cannot run.
+std::string replaceMatches(const icu::RegexPattern& compiled, std::string_view text, std::string_view replacementTemplate, ReplaceMatches replace)
 {
     const icu::UnicodeString input = toUnicode(text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(m->compiled->matcher(input, status));
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled.matcher(input, status));
     if (U_FAILURE(status))
         return std::string(text);
-    icu::UnicodeString result = matcher->replaceAll(toUnicode(replacementTemplate), status);
+    icu::UnicodeString result = ((*matcher).*replace)(toUnicode(replacementTemplate), status);
     if (U_FAILURE(status))
         throw std::invalid_argument("invalid replacement template \"" + std::string(replacementTemplate) + "\"");
     return toUtf8(result);
 }
 
+} // namespace
+
+std::string Regex::replaceAll(std::string_view text, std::string_view replacementTemplate) const
+{
+    return replaceMatches(*m->compiled, text, replacementTemplate, &icu::RegexMatcher::replaceAll);
+}
+
 std::string Regex::replaceFirst(std::string_view text, std::string_view replacementTemplate) const
 {
-    const icu::UnicodeString input = toUnicode(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(m->compiled->matcher(input, status));
-    if (U_FAILURE(status))
-        return std::string(text);
-    icu::UnicodeString result = matcher->replaceFirst(toUnicode(replacementTemplate), status);
-    if (U_FAILURE(status))
-        throw std::invalid_argument("invalid replacement template \"" + std::string(replacementTemplate) + "\"");
-    return toUtf8(result);
+    return replaceMatches(*m->compiled, text, replacementTemplate, &icu::RegexMatcher::replaceFirst);
 }
 
 std::string Regex::escape(std::string_view literal)

@@ -14,38 +14,6 @@ namespace detail {
 template <class X>
 concept StreamLike = requires(const X& x) { x.asObservable(); };
 
-// The part shared by the combining states: the downstream, its lock and the source subscriptions.
-template <class Out>
-class CombineBase {
-public:
-    explicit CombineBase(ObserverPtr<Out> down)
-        : down(std::move(down))
-    {
-    }
-    void error(const Error& e)
-    {
-        {
-            std::lock_guard lock(mutex);
-            if (done)
-                return;
-            done = true;
-            down->onError(e);
-        }
-        all->dispose();
-    }
-    // Called with the lock held.
-    void completeLocked()
-    {
-        done = true;
-        down->onCompleted();
-    }
-
-    std::recursive_mutex mutex;
-    ObserverPtr<Out> down;
-    std::shared_ptr<CompositeDisposable> all = std::make_shared<CompositeDisposable>();
-    bool done = false;
-};
-
 template <class State, size_t I, class T>
 class IndexedObserver final : public Observer<T> {
 public:
@@ -71,10 +39,10 @@ Disposable subscribeIndexed(const std::shared_ptr<State>& state, const Tuple& so
 }
 
 template <class... Ts>
-class CombineLatestState final : public CombineBase<std::tuple<Ts...>> {
+class CombineLatestState final : public SharedSink<std::tuple<Ts...>> {
 public:
     using Tuple = std::tuple<Ts...>;
-    using CombineBase<Tuple>::CombineBase;
+    using SharedSink<Tuple>::SharedSink;
 
     template <size_t I>
     void next(const std::tuple_element_t<I, Tuple>& v)
@@ -92,16 +60,8 @@ public:
     template <size_t I>
     void complete()
     {
-        {
-            std::lock_guard lock(this->mutex);
-            if (this->done)
-                return;
-            // A source that ends without a value means no combination can ever be made.
-            if (++m_completed < sizeof...(Ts) && std::get<I>(m_values))
-                return;
-            this->completeLocked();
-        }
-        this->all->dispose();
+        // A source that ends without a value means no combination can ever be made.
+        this->completeIf([this] { return ++m_completed >= sizeof...(Ts) || !std::get<I>(m_values); });
     }
 
 private:
@@ -117,41 +77,29 @@ private:
 };
 
 template <class... Ts>
-class ZipState final : public CombineBase<std::tuple<Ts...>> {
+class ZipState final : public SharedSink<std::tuple<Ts...>> {
 public:
     using Tuple = std::tuple<Ts...>;
-    using CombineBase<Tuple>::CombineBase;
+    using SharedSink<Tuple>::SharedSink;
 
     template <size_t I>
     void next(const std::tuple_element_t<I, Tuple>& v)
     {
-        {
-            std::lock_guard lock(this->mutex);
-            if (this->done)
-                return;
+        this->completeIf([&] {
             std::get<I>(m_queues).push_back(v);
             if (!allReady(std::index_sequence_for<Ts...> {}))
-                return;
+                return false;
             this->down->onNext(takeFronts(std::index_sequence_for<Ts...> {}));
-            if (this->done || !anyExhausted(std::index_sequence_for<Ts...> {}))
-                return;
-            this->completeLocked();
-        }
-        this->all->dispose();
+            return anyExhausted(std::index_sequence_for<Ts...> {});
+        });
     }
     template <size_t I>
     void complete()
     {
-        {
-            std::lock_guard lock(this->mutex);
-            if (this->done)
-                return;
+        this->completeIf([this] {
             m_completed[I] = true;
-            if (!std::get<I>(m_queues).empty())
-                return;
-            this->completeLocked();
-        }
-        this->all->dispose();
+            return std::get<I>(m_queues).empty();
+        });
     }
 
 private:
@@ -209,10 +157,10 @@ auto combineArgs(const Args&... args)
 }
 
 template <class T>
-class CombineLatestListState final : public CombineBase<std::vector<T>> {
+class CombineLatestListState final : public SharedSink<std::vector<T>> {
 public:
     CombineLatestListState(ObserverPtr<std::vector<T>> down, size_t count)
-        : CombineBase<std::vector<T>>(std::move(down))
+        : SharedSink<std::vector<T>>(std::move(down))
         , m_values(count)
     {
     }
@@ -234,15 +182,7 @@ public:
     }
     void complete(size_t i)
     {
-        {
-            std::lock_guard lock(this->mutex);
-            if (this->done)
-                return;
-            if (++m_completed < m_values.size() && m_values[i])
-                return;
-            this->completeLocked();
-        }
-        this->all->dispose();
+        this->completeIf([this, i] { return ++m_completed >= m_values.size() || !m_values[i]; });
     }
 
 private:

@@ -35,9 +35,7 @@ public:
     void onError(const Error& e) override { m_down->onError(e); }
     void onCompleted() override
     {
-        auto slot = std::make_shared<SingleAssignmentDisposable>();
-        m_serial->set(Disposable(slot));
-        slot->set(m_next.subscribe(m_down));
+        m_serial->startNext([&] { return m_next.subscribe(m_down); });
     }
 
 private:
@@ -52,9 +50,7 @@ Observable<U> andThen(const Observable<Unit>& first, Observable<U> next)
     auto source = first.source();
     return Observable<U>(makeSource<U>([source, next = std::move(next)](const ObserverPtr<U>& o) {
         auto serial = std::make_shared<SerialDisposable>();
-        auto slot = std::make_shared<SingleAssignmentDisposable>();
-        serial->set(Disposable(slot));
-        slot->set(source ? source->subscribe(std::make_shared<AndThenObserver<U>>(o, next, serial)) : Disposable());
+        serial->startNext([&] { return source ? source->subscribe(std::make_shared<AndThenObserver<U>>(o, next, serial)) : Disposable(); });
         return Disposable(serial);
     }));
 }

@@ -1,6 +1,7 @@
 #include "platform/rx/Disposable.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rx {
 
@@ -40,31 +41,6 @@ void Disposable::disposedBy(DisposeBag& bag) const
     bag.insert(*this);
 }
 
-void SingleAssignmentDisposable::set(Disposable d)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_disposed.load(std::memory_order_acquire)) {
-            m_current = std::move(d);
-            return;
-        }
-    }
-    d.dispose();
-}
-
-void SingleAssignmentDisposable::dispose()
-{
-    Disposable current;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_disposed.exchange(true, std::memory_order_acq_rel))
-            return;
-        current = std::move(m_current);
-        m_current = {};
-    }
-    current.dispose();
-}
-
 void SerialDisposable::set(Disposable d)
 {
     Disposable previous;
@@ -93,14 +69,31 @@ void SerialDisposable::dispose()
     current.dispose();
 }
 
+namespace detail {
+
+void DisposableList::add(Disposable d)
+{
+    if (m_items.size() >= m_compactAt) {
+        std::erase_if(m_items, [](const Disposable& item) { return item.isDisposed(); });
+        m_compactAt = std::max<size_t>(16, m_items.size() * 2);
+    }
+    m_items.push_back(std::move(d));
+}
+
+std::vector<Disposable> DisposableList::take()
+{
+    m_compactAt = 16;
+    return std::exchange(m_items, {});
+}
+
+} // namespace detail
+
 void CompositeDisposable::add(Disposable d)
 {
     {
         std::lock_guard lock(m_mutex);
         if (!m_disposed.load(std::memory_order_acquire)) {
-            if (m_items.size() >= 16 && m_items.size() % 16 == 0)
-                std::erase_if(m_items, [](const Disposable& item) { return item.isDisposed(); });
-            m_items.push_back(std::move(d));
+            m_items.add(std::move(d));
             return;
         }
     }
@@ -114,7 +107,7 @@ void CompositeDisposable::dispose()
         std::lock_guard lock(m_mutex);
         if (m_disposed.exchange(true, std::memory_order_acq_rel))
             return;
-        items.swap(m_items);
+        items = m_items.take();
     }
     for (auto& item : items)
         item.dispose();
@@ -123,22 +116,22 @@ void CompositeDisposable::dispose()
 DisposeBag::DisposeBag(DisposeBag&& other) noexcept
 {
     std::lock_guard lock(other.m_mutex);
-    m_items.swap(other.m_items);
+    m_items = std::exchange(other.m_items, {});
 }
 
 DisposeBag& DisposeBag::operator=(DisposeBag&& other) noexcept
 {
     if (this == &other)
         return *this;
-    std::vector<Disposable> taken;
+    detail::DisposableList taken;
     {
         std::lock_guard lock(other.m_mutex);
-        taken.swap(other.m_items);
+        taken = std::exchange(other.m_items, {});
     }
     std::vector<Disposable> old;
     {
         std::lock_guard lock(m_mutex);
-        old.swap(m_items);
+        old = m_items.take();
         m_items = std::move(taken);
     }
     for (auto& item : old)
@@ -151,12 +144,7 @@ void DisposeBag::insert(Disposable d)
     if (!d)
         return;
     std::lock_guard lock(m_mutex);
-    // Finished subscriptions are dropped now and then, so a long-lived bag does not grow without end.
-    if (m_items.size() >= m_compactAt) {
-        std::erase_if(m_items, [](const Disposable& item) { return item.isDisposed(); });
-        m_compactAt = std::max<size_t>(16, m_items.size() * 2);
-    }
-    m_items.push_back(std::move(d));
+    m_items.add(std::move(d));
 }
 
 void DisposeBag::dispose()
@@ -164,8 +152,7 @@ void DisposeBag::dispose()
     std::vector<Disposable> items;
     {
         std::lock_guard lock(m_mutex);
-        items.swap(m_items);
-        m_compactAt = 16;
+        items = m_items.take();
     }
     for (auto& item : items)
         item.dispose();
@@ -174,7 +161,7 @@ void DisposeBag::dispose()
 bool DisposeBag::isEmpty() const
 {
     std::lock_guard lock(m_mutex);
-    return m_items.empty();
+    return m_items.isEmpty();
 }
 
 } // namespace rx

@@ -48,20 +48,6 @@ private:
     std::shared_ptr<DisposableBase> m_impl;
 };
 
-// A disposable that is known only after the operation that produces it has started (a subscription
-// whose source may emit synchronously). Disposing before set() disposes the value on arrival.
-class SingleAssignmentDisposable final : public DisposableBase {
-public:
-    void set(Disposable d);
-    void dispose() override;
-    bool isDisposed() const override { return m_disposed.load(std::memory_order_acquire); }
-
-private:
-    std::mutex m_mutex;
-    std::atomic<bool> m_disposed { false };
-    Disposable m_current;
-};
-
 // Holds one disposable at a time: set() disposes the previous one. Once disposed, every later
 // set() disposes its argument at once.
 class SerialDisposable final : public DisposableBase {
@@ -70,11 +56,50 @@ public:
     void dispose() override;
     bool isDisposed() const override { return m_disposed.load(std::memory_order_acquire); }
 
+    // Ends the current subscription and starts the next one with `start()`, whose result becomes
+    // current. A slot of its own is current before `start()` runs, so a stream that finishes (and
+    // starts another) while it is being subscribed replaces that slot, not its successor. Once this
+    // is disposed, `start()` is not called.
+    template <class Start>
+    void startNext(Start start);
+
 private:
     std::mutex m_mutex;
     std::atomic<bool> m_disposed { false };
     Disposable m_current;
 };
+
+// A disposable that is known only after the operation that produces it has started (a subscription
+// whose source may emit synchronously): set once. Disposing before set() disposes the value on
+// arrival.
+using SingleAssignmentDisposable = SerialDisposable;
+
+template <class Start>
+void SerialDisposable::startNext(Start start)
+{
+    auto slot = std::make_shared<SingleAssignmentDisposable>();
+    set(Disposable(slot));
+    if (!slot->isDisposed())
+        slot->set(start());
+}
+
+namespace detail {
+
+// The disposables a CompositeDisposable or a DisposeBag holds. Finished ones are dropped now and
+// then, so a long-lived holder does not grow without end. Not thread-safe: the holder locks.
+class DisposableList {
+public:
+    void add(Disposable d);
+    // Hands over every held disposable and starts empty.
+    std::vector<Disposable> take();
+    bool isEmpty() const { return m_items.empty(); }
+
+private:
+    std::vector<Disposable> m_items;
+    size_t m_compactAt = 16;
+};
+
+} // namespace detail
 
 // Holds many; disposing ends them all and every one added later at once.
 class CompositeDisposable final : public DisposableBase {
@@ -86,7 +111,7 @@ public:
 private:
     std::mutex m_mutex;
     std::atomic<bool> m_disposed { false };
-    std::vector<Disposable> m_items;
+    detail::DisposableList m_items;
 };
 
 // The owner of an object's subscriptions.
@@ -121,8 +146,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<Disposable> m_items;
-    size_t m_compactAt = 16;
+    detail::DisposableList m_items;
 };
 
 } // namespace rx

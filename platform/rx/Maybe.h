@@ -114,9 +114,7 @@ public:
         auto next = other.asObservable();
         return Single<T>(Observable<T>(detail::makeSource<T>([source, next](const ObserverPtr<T>& o) {
             auto upstream = std::make_shared<SerialDisposable>();
-            auto slot = std::make_shared<SingleAssignmentDisposable>();
-            upstream->set(Disposable(slot));
-            slot->set(source ? source->subscribe(std::make_shared<IfEmpty>(o, next, upstream)) : Disposable());
+            upstream->startNext([&] { return source ? source->subscribe(std::make_shared<IfEmpty>(o, next, upstream)) : Disposable(); });
             return Disposable(upstream);
         })));
     }
@@ -165,9 +163,7 @@ private:
                 m_down->onCompleted();
                 return;
             }
-            auto slot = std::make_shared<SingleAssignmentDisposable>();
-            m_serial->set(Disposable(slot));
-            slot->set(m_next.subscribe(m_down));
+            m_serial->startNext([&] { return m_next.subscribe(m_down); });
         }
 
     private:

@@ -8,42 +8,30 @@ namespace rx {
 namespace detail {
 
 // Lets a subject stand where an Observer is expected (source.subscribe(subject.asObserver())).
-template <class T, class Subject>
+template <class T>
 class SubjectObserver final : public Observer<T> {
 public:
-    explicit SubjectObserver(Subject subject)
-        : m_subject(std::move(subject))
+    explicit SubjectObserver(std::shared_ptr<SubjectState<T>> state)
+        : m_state(std::move(state))
     {
     }
-    void onNext(const T& v) override { m_subject.onNext(v); }
-    void onError(const Error& e) override { m_subject.onError(e); }
-    void onCompleted() override { m_subject.onCompleted(); }
+    void onNext(const T& v) override { m_state->next(v); }
+    void onError(const Error& e) override { m_state->terminate(e); }
+    void onCompleted() override { m_state->terminate(std::nullopt); }
 
 private:
-    Subject m_subject;
+    std::shared_ptr<SubjectState<T>> m_state;
 };
 
-} // namespace detail
-
-// A hot stream that passes each value to the subscribers present at that moment; a new subscriber
-// gets no earlier value. After onError / onCompleted every subscriber, present or later, gets that
-// terminal event and nothing more. Copies share one subject. Emissions are serialised; subjects are
-// meant for the main thread.
+// What PublishSubject and BehaviorSubject share: a handle to one state, which copies share.
 template <class T>
-class PublishSubject {
+class SubjectBase {
 public:
-    PublishSubject()
-        : m_state(std::make_shared<detail::SubjectState<T>>())
-    {
-    }
-
     // Each emission keeps the subject's state alive: a handler may destroy this handle.
     void onNext(const T& value) const
     {
         const auto state = m_state;
-        std::lock_guard lock(state->emitMutex);
-        if (!state->stopped)
-            state->emitNext(value);
+        state->next(value);
     }
     void onError(const Error& error) const
     {
@@ -57,18 +45,13 @@ public:
     }
 
     bool hasObservers() const { return !m_state->isEmpty(); }
-    bool isStopped() const
-    {
-        std::lock_guard lock(m_state->emitMutex);
-        return m_state->stopped;
-    }
 
     Observable<T> asObservable() const
     {
         auto state = m_state;
-        return Observable<T>(detail::makeSource<T>([state](const ObserverPtr<T>& o) { return state->subscribe(o, false); }));
+        return Observable<T>(makeSource<T>([state](const ObserverPtr<T>& o) { return state->subscribe(o); }));
     }
-    ObserverPtr<T> asObserver() const { return std::make_shared<detail::SubjectObserver<T, PublishSubject>>(*this); }
+    ObserverPtr<T> asObserver() const { return std::make_shared<SubjectObserver<T>>(m_state); }
 
     Disposable subscribe(std::function<void(const T&)> onNext, std::function<void(const Error&)> onError = {},
         std::function<void()> onCompleted = {}) const
@@ -76,8 +59,24 @@ public:
         return asObservable().subscribe(std::move(onNext), std::move(onError), std::move(onCompleted));
     }
 
-private:
-    std::shared_ptr<detail::SubjectState<T>> m_state;
+protected:
+    std::shared_ptr<SubjectState<T>> m_state = std::make_shared<SubjectState<T>>();
+};
+
+} // namespace detail
+
+// A hot stream that passes each value to the subscribers present at that moment; a new subscriber
+// gets no earlier value. After onError / onCompleted every subscriber, present or later, gets that
+// terminal event and nothing more. Copies share one subject. Emissions are serialised; subjects are
+// meant for the main thread.
+template <class T>
+class PublishSubject : public detail::SubjectBase<T> {
+public:
+    bool isStopped() const
+    {
+        std::lock_guard lock(this->m_state->emitMutex);
+        return this->m_state->stopped;
+    }
 };
 
 } // namespace rx

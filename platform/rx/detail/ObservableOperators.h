@@ -16,23 +16,26 @@ Observable<ElementOf<X>> toObservable(const X& stream)
     return stream.asObservable();
 }
 
-// ---- flatMap / merge ---------------------------------------------------------------------------------
+// ---- several subscriptions into one downstream ------------------------------------------------
 
-template <class U>
-class MergeState {
+// The part shared by operators that feed one downstream from several subscriptions (flatMap,
+// flatMapLatest, concatMap, merge, takeUntil, combineLatest, zip): the downstream, the lock that
+// serialises calls to it, the subscriptions, and whether the downstream has had its terminal event.
+template <class Out>
+class SharedSink {
 public:
-    MergeState(ObserverPtr<U> down, size_t active)
+    explicit SharedSink(ObserverPtr<Out> down)
         : down(std::move(down))
-        , active(active)
     {
     }
 
-    void next(const U& v)
+    void emit(const Out& v)
     {
         std::lock_guard lock(mutex);
         if (!done)
             down->onNext(v);
     }
+    // The first error ends the downstream and every subscription.
     void error(const Error& e)
     {
         {
@@ -44,29 +47,118 @@ public:
         }
         all->dispose();
     }
-    void completeOne()
+    // Completes the downstream, and ends every subscription, when `shouldComplete()` (run under the
+    // lock) says so.
+    template <class F>
+    void completeIf(F shouldComplete)
     {
-        std::lock_guard lock(mutex);
-        if (done || --active > 0)
-            return;
+        {
+            std::lock_guard lock(mutex);
+            if (done || !shouldComplete() || done)
+                return;
+            completeLocked();
+        }
+        all->dispose();
+    }
+    void complete()
+    {
+        completeIf([] { return true; });
+    }
+    // Called with the lock held.
+    void completeLocked()
+    {
         done = true;
         down->onCompleted();
     }
-    bool startInner()
+
+    std::recursive_mutex mutex;
+    ObserverPtr<Out> down;
+    std::shared_ptr<CompositeDisposable> all = std::make_shared<CompositeDisposable>();
+    bool done = false;
+};
+
+// Subscribes an operator's `outer` observer to `source` as one of the state's subscriptions; the
+// operator's subscription is all of them.
+template <class State, class T>
+Disposable subscribeOuter(const std::shared_ptr<State>& state, const SourcePtr<T>& source, const ObserverPtr<T>& outer)
+{
+    auto slot = std::make_shared<SingleAssignmentDisposable>();
+    state->all->add(Disposable(slot));
+    slot->set(source ? source->subscribe(outer) : Disposable());
+    return Disposable(state->all);
+}
+
+// The outer observer of flatMap and flatMapLatest: turns each value into an inner stream and hands
+// it to the state, which merges it with the others or switches to it.
+template <class T, class U, class F, class State>
+class InnerStarter final : public Observer<T> {
+public:
+    InnerStarter(std::shared_ptr<State> state, F f)
+        : m_state(std::move(state))
+        , m_f(std::move(f))
     {
-        std::lock_guard lock(mutex);
-        if (done)
-            return false;
-        ++active;
-        return true;
+    }
+    void onNext(const T& v) override
+    {
+        Observable<U> inner;
+        try {
+            inner = toObservable(m_f(v));
+        } catch (...) {
+            m_state->error(currentError());
+            return;
+        }
+        m_state->startInner(inner, m_state);
+    }
+    void onError(const Error& e) override { m_state->error(e); }
+    void onCompleted() override { m_state->outerCompleted(); }
+
+private:
+    std::shared_ptr<State> m_state;
+    F m_f;
+};
+
+template <class T, class U, class State, class F>
+Observable<U> mapToInner(const SourcePtr<T>& source, F f)
+{
+    return Observable<U>(makeSource<U>([source, f = std::move(f)](const ObserverPtr<U>& o) {
+        auto state = std::make_shared<State>(o);
+        return subscribeOuter(state, source, ObserverPtr<T>(std::make_shared<InnerStarter<T, U, F, State>>(state, f)));
+    }));
+}
+
+// ---- flatMap / merge ---------------------------------------------------------------------------------
+
+// `active` counts the streams not yet completed: the outer one (flatMap) or the sources (merge).
+template <class U>
+class MergeState : public SharedSink<U> {
+public:
+    explicit MergeState(ObserverPtr<U> down, size_t active = 1)
+        : SharedSink<U>(std::move(down))
+        , active(active)
+    {
+    }
+
+    void completeOne()
+    {
+        std::lock_guard lock(this->mutex);
+        if (this->done || --active > 0)
+            return;
+        this->completeLocked();
+    }
+    void outerCompleted() { completeOne(); }
+    void startInner(const Observable<U>& inner, const std::shared_ptr<MergeState>& self)
+    {
+        {
+            std::lock_guard lock(this->mutex);
+            if (this->done)
+                return;
+            ++active;
+        }
+        subscribeInner(inner, self);
     }
     void subscribeInner(const Observable<U>& inner, const std::shared_ptr<MergeState>& self);
 
-    std::recursive_mutex mutex;
-    ObserverPtr<U> down;
-    std::shared_ptr<CompositeDisposable> all = std::make_shared<CompositeDisposable>();
     size_t active;
-    bool done = false;
 };
 
 template <class U>
@@ -77,7 +169,7 @@ public:
         , m_self(std::move(self))
     {
     }
-    void onNext(const U& v) override { m_state->next(v); }
+    void onNext(const U& v) override { m_state->emit(v); }
     void onError(const Error& e) override { m_state->error(e); }
     void onCompleted() override
     {
@@ -94,68 +186,36 @@ template <class U>
 void MergeState<U>::subscribeInner(const Observable<U>& inner, const std::shared_ptr<MergeState>& self)
 {
     auto slot = std::make_shared<SingleAssignmentDisposable>();
-    all->add(Disposable(slot));
+    this->all->add(Disposable(slot));
     slot->set(inner.subscribe(std::make_shared<MergeInner<U>>(self, slot)));
 }
-
-template <class T, class U, class F>
-class FlatMapOuter final : public Observer<T> {
-public:
-    FlatMapOuter(std::shared_ptr<MergeState<U>> state, F f)
-        : m_state(std::move(state))
-        , m_f(std::move(f))
-    {
-    }
-    void onNext(const T& v) override
-    {
-        Observable<U> inner;
-        try {
-            inner = toObservable(m_f(v));
-        } catch (...) {
-            m_state->error(currentError());
-            return;
-        }
-        if (m_state->startInner())
-            m_state->subscribeInner(inner, m_state);
-    }
-    void onError(const Error& e) override { m_state->error(e); }
-    void onCompleted() override { m_state->completeOne(); }
-
-private:
-    std::shared_ptr<MergeState<U>> m_state;
-    F m_f;
-};
 
 // ---- flatMapLatest -------------------------------------------------------------------------------
 
 template <class U>
-class SwitchState {
+class SwitchState : public SharedSink<U> {
 public:
     explicit SwitchState(ObserverPtr<U> down)
-        : down(std::move(down))
+        : SharedSink<U>(std::move(down))
     {
-        all->add(Disposable(inner));
-    }
-    void error(const Error& e)
-    {
-        {
-            std::lock_guard lock(mutex);
-            if (done)
-                return;
-            done = true;
-            down->onError(e);
-        }
-        all->dispose();
+        this->all->add(Disposable(inner));
     }
 
-    std::recursive_mutex mutex;
-    ObserverPtr<U> down;
+    void startInner(const Observable<U>& next, const std::shared_ptr<SwitchState>& self);
+    void outerCompleted()
+    {
+        std::lock_guard lock(this->mutex);
+        if (this->done)
+            return;
+        outerDone = true;
+        if (!innerActive)
+            this->completeLocked();
+    }
+
     std::shared_ptr<SerialDisposable> inner = std::make_shared<SerialDisposable>();
-    std::shared_ptr<CompositeDisposable> all = std::make_shared<CompositeDisposable>();
     uint64_t generation = 0;
     bool outerDone = false;
     bool innerActive = false;
-    bool done = false;
 };
 
 template <class U>
@@ -187,10 +247,8 @@ public:
         if (m_state->done || m_state->generation != m_generation)
             return;
         m_state->innerActive = false;
-        if (m_state->outerDone) {
-            m_state->done = true;
-            m_state->down->onCompleted();
-        }
+        if (m_state->outerDone)
+            m_state->completeLocked();
     }
 
 private:
@@ -198,71 +256,38 @@ private:
     uint64_t m_generation;
 };
 
-template <class T, class U, class F>
-class SwitchOuter final : public Observer<T> {
-public:
-    SwitchOuter(std::shared_ptr<SwitchState<U>> state, F f)
-        : m_state(std::move(state))
-        , m_f(std::move(f))
+template <class U>
+void SwitchState<U>::startInner(const Observable<U>& next, const std::shared_ptr<SwitchState>& self)
+{
+    uint64_t current;
     {
-    }
-    void onNext(const T& v) override
-    {
-        Observable<U> inner;
-        try {
-            inner = toObservable(m_f(v));
-        } catch (...) {
-            m_state->error(currentError());
+        std::lock_guard lock(this->mutex);
+        if (this->done)
             return;
-        }
-        uint64_t generation;
-        {
-            std::lock_guard lock(m_state->mutex);
-            if (m_state->done)
-                return;
-            generation = ++m_state->generation;
-            m_state->innerActive = true;
-        }
-        // Setting the new slot disposes the previous inner stream before the new one starts.
-        auto slot = std::make_shared<SingleAssignmentDisposable>();
-        m_state->inner->set(Disposable(slot));
-        slot->set(inner.subscribe(std::make_shared<SwitchInner<U>>(m_state, generation)));
+        current = ++generation;
+        innerActive = true;
     }
-    void onError(const Error& e) override { m_state->error(e); }
-    void onCompleted() override
-    {
-        std::lock_guard lock(m_state->mutex);
-        if (m_state->done)
-            return;
-        m_state->outerDone = true;
-        if (!m_state->innerActive) {
-            m_state->done = true;
-            m_state->down->onCompleted();
-        }
-    }
-
-private:
-    std::shared_ptr<SwitchState<U>> m_state;
-    F m_f;
-};
+    // The previous inner stream is disposed before the new one starts.
+    inner->startNext([&] { return next.subscribe(std::make_shared<SwitchInner<U>>(self, current)); });
+}
 
 // ---- concatMap -----------------------------------------------------------------------------------
 
 template <class T, class U, class F>
-class ConcatState : public std::enable_shared_from_this<ConcatState<T, U, F>>, public Observer<T> {
+class ConcatState : public std::enable_shared_from_this<ConcatState<T, U, F>>, public SharedSink<U>, public Observer<T> {
 public:
     ConcatState(ObserverPtr<U> down, F f)
-        : down(std::move(down))
+        : SharedSink<U>(std::move(down))
         , f(std::move(f))
     {
-        all->add(Disposable(inner));
+        this->all->add(Disposable(inner));
     }
 
     void onNext(const T& v) override
     {
         {
-            std::lock_guard lock(mutex);
-            if (done)
+            std::lock_guard lock(this->mutex);
+            if (this->done)
                 return;
             if (innerActive) {
                 queue.push_back(v);
@@ -272,47 +297,31 @@ public:
         }
         start(v);
     }
-    void onError(const Error& e) override { error(e); }
+    void onError(const Error& e) override { this->error(e); }
     void onCompleted() override
     {
-        std::lock_guard lock(mutex);
-        if (done)
+        std::lock_guard lock(this->mutex);
+        if (this->done)
             return;
         outerDone = true;
-        if (!innerActive) {
-            done = true;
-            down->onCompleted();
-        }
-    }
-
-    void error(const Error& e)
-    {
-        {
-            std::lock_guard lock(mutex);
-            if (done)
-                return;
-            done = true;
-            down->onError(e);
-        }
-        all->dispose();
+        if (!innerActive)
+            this->completeLocked();
     }
 
     void innerCompleted()
     {
         std::optional<T> nextValue;
         {
-            std::lock_guard lock(mutex);
-            if (done)
+            std::lock_guard lock(this->mutex);
+            if (this->done)
                 return;
             if (!queue.empty()) {
                 nextValue.emplace(std::move(queue.front()));
                 queue.pop_front();
             } else {
                 innerActive = false;
-                if (outerDone) {
-                    done = true;
-                    down->onCompleted();
-                }
+                if (outerDone)
+                    this->completeLocked();
                 return;
             }
         }
@@ -321,15 +330,11 @@ public:
 
     void start(const T& v);
 
-    std::recursive_mutex mutex;
-    ObserverPtr<U> down;
     F f;
     std::deque<T> queue;
     std::shared_ptr<SerialDisposable> inner = std::make_shared<SerialDisposable>();
-    std::shared_ptr<CompositeDisposable> all = std::make_shared<CompositeDisposable>();
     bool innerActive = false;
     bool outerDone = false;
-    bool done = false;
 };
 
 template <class T, class U, class F>
@@ -339,12 +344,7 @@ public:
         : m_state(std::move(state))
     {
     }
-    void onNext(const U& v) override
-    {
-        std::lock_guard lock(m_state->mutex);
-        if (!m_state->done)
-            m_state->down->onNext(v);
-    }
+    void onNext(const U& v) override { m_state->emit(v); }
     void onError(const Error& e) override { m_state->error(e); }
     void onCompleted() override { m_state->innerCompleted(); }
 
@@ -359,12 +359,10 @@ void ConcatState<T, U, F>::start(const T& v)
     try {
         next = toObservable(f(v));
     } catch (...) {
-        error(currentError());
+        this->error(currentError());
         return;
     }
-    auto slot = std::make_shared<SingleAssignmentDisposable>();
-    inner->set(Disposable(slot));
-    slot->set(next.subscribe(std::make_shared<ConcatInner<T, U, F>>(this->shared_from_this())));
+    inner->startNext([&] { return next.subscribe(std::make_shared<ConcatInner<T, U, F>>(this->shared_from_this())); });
 }
 
 // ---- side-effect taps ----------------------------------------------------------------------------
@@ -423,11 +421,7 @@ public:
     }
     void subscribeOnce()
     {
-        auto slot = std::make_shared<SingleAssignmentDisposable>();
-        serial->set(Disposable(slot));
-        if (serial->isDisposed())
-            return;
-        slot->set(m_source ? m_source->subscribe(this->shared_from_this()) : Disposable());
+        serial->startNext([this] { return m_source ? m_source->subscribe(this->shared_from_this()) : Disposable(); });
     }
     void onNext(const T& v) override { m_down->onNext(v); }
     void onError(const Error& e) override
@@ -468,9 +462,7 @@ public:
             m_down->onError(currentError());
             return;
         }
-        auto slot = std::make_shared<SingleAssignmentDisposable>();
-        m_serial->set(Disposable(slot));
-        slot->set(next.subscribe(m_down));
+        m_serial->startNext([&] { return next.subscribe(m_down); });
     }
     void onCompleted() override { m_down->onCompleted(); }
 
@@ -619,6 +611,9 @@ public:
     }
     bool isDisposed() const override { return timer.isDisposed(); }
 
+    // Runs once the state is subscribed to its source; timeout starts its clock here.
+    void start() { }
+
     // Arms the timer to call `fire(generation)` after `delay`; a newer arm replaces it.
     template <class Fire>
     void arm(Duration delay, Fire fire)
@@ -638,17 +633,30 @@ public:
         done = true;
         pending.reset();
     }
-    // An error ends the stream at once; a pending value is dropped.
-    void onError(const Error& e) override
+    // Sends the pending value. Called with the lock held.
+    void emitPending()
+    {
+        auto value = std::move(*pending);
+        pending.reset();
+        down->onNext(value);
+    }
+    // Ends the stream with `deliver()` (a terminal event), unless it has ended already.
+    template <class Deliver>
+    void end(Deliver deliver)
     {
         {
             std::lock_guard lock(mutex);
             if (done)
                 return;
             finish();
-            down->onError(e);
+            deliver();
         }
         timer.dispose();
+    }
+    // An error ends the stream at once; a pending value is dropped.
+    void onError(const Error& e) override
+    {
+        end([&] { down->onError(e); });
     }
 
     std::recursive_mutex mutex;
@@ -675,11 +683,8 @@ public:
             return;
         this->pending = v;
         this->arm(this->interval, [](TimedState<T>& s) {
-            if (s.pending) {
-                auto value = std::move(*s.pending);
-                s.pending.reset();
-                s.down->onNext(value);
-            }
+            if (s.pending)
+                s.emitPending();
         });
     }
     void onCompleted() override
@@ -738,10 +743,8 @@ private:
         this->arm(delay, [](TimedState<T>& s) {
             if (!s.pending)
                 return;
-            auto value = std::move(*s.pending);
-            s.pending.reset();
             s.lastEmit = s.scheduler->now();
-            s.down->onNext(value);
+            s.emitPending();
             if (s.completeAfterPending) {
                 s.finish();
                 s.down->onCompleted();
@@ -772,22 +775,12 @@ public:
         if (!this->done)
             armTimeout();
     }
-    void onError(const Error& e) override { terminate([&] { this->down->onError(e); }); }
-    void onCompleted() override { terminate([&] { this->down->onCompleted(); }); }
+    void onCompleted() override
+    {
+        this->end([this] { this->down->onCompleted(); });
+    }
 
 private:
-    template <class F>
-    void terminate(F deliver)
-    {
-        {
-            std::lock_guard lock(this->mutex);
-            if (this->done)
-                return;
-            this->finish();
-            deliver();
-        }
-        this->timer.dispose();
-    }
     void armTimeout()
     {
         this->arm(this->interval, [message = m_message](TimedState<T>& s) {
@@ -804,8 +797,7 @@ template <class State, class T, class... Args>
 Disposable subscribeTimed(const SourcePtr<T>& source, const ObserverPtr<T>& o, Args&&... args)
 {
     auto state = std::make_shared<State>(o, std::forward<Args>(args)...);
-    if constexpr (std::is_same_v<State, TimeoutState<T>>)
-        state->start();
+    state->start();
     state->upstream.set(source ? source->subscribe(state) : Disposable());
     return Disposable(state);
 }
@@ -813,45 +805,12 @@ Disposable subscribeTimed(const SourcePtr<T>& source, const ObserverPtr<T>& o, A
 // ---- take / takeUntil ----------------------------------------------------------------------------
 
 template <class T>
-class TakeUntilState final : public Observer<T> {
+class TakeUntilState final : public SharedSink<T>, public Observer<T> {
 public:
-    explicit TakeUntilState(ObserverPtr<T> down)
-        : down(std::move(down))
-    {
-    }
-    void onNext(const T& v) override
-    {
-        std::lock_guard lock(mutex);
-        if (!done)
-            down->onNext(v);
-    }
-    void onError(const Error& e) override
-    {
-        {
-            std::lock_guard lock(mutex);
-            if (done)
-                return;
-            done = true;
-            down->onError(e);
-        }
-        all->dispose();
-    }
-    void onCompleted() override
-    {
-        {
-            std::lock_guard lock(mutex);
-            if (done)
-                return;
-            done = true;
-            down->onCompleted();
-        }
-        all->dispose();
-    }
-
-    std::recursive_mutex mutex;
-    ObserverPtr<T> down;
-    std::shared_ptr<CompositeDisposable> all = std::make_shared<CompositeDisposable>();
-    bool done = false;
+    using SharedSink<T>::SharedSink;
+    void onNext(const T& v) override { this->emit(v); }
+    void onError(const Error& e) override { this->error(e); }
+    void onCompleted() override { this->complete(); }
 };
 
 // ---- share -----------------------------------------------------------------------------------------
@@ -976,6 +935,24 @@ private:
     bool m_connected = false;
 };
 
+// Like Observable::lift, for an operator that ends the stream itself (take, takeWhile): once `f`
+// returns false, having sent the terminal event, the upstream subscription is disposed.
+template <class T, class F>
+Observable<T> liftEndingEarly(const SourcePtr<T>& source, F f)
+{
+    return Observable<T>(makeSource<T>([source, f = std::move(f)](const ObserverPtr<T>& o) {
+        auto upstream = std::make_shared<UpstreamDisposable>();
+        return subscribeWithUpstream<T>(source, upstream, [&] {
+            return makeObserver<T, T>(o, [f = f, upstream](Observer<T>& down, const T& v) mutable {
+                if (f(down, v))
+                    return true;
+                upstream->dispose();
+                return false;
+            });
+        });
+    }));
+}
+
 } // namespace detail
 
 // ---- member definitions ----------------------------------------------------------------------------
@@ -985,14 +962,7 @@ template <class F>
 auto Observable<T>::flatMap(F f) const -> Observable<detail::ElementOf<std::invoke_result_t<F&, const T&>>>
 {
     using U = detail::ElementOf<std::invoke_result_t<F&, const T&>>;
-    auto source = m_source;
-    return Observable<U>(detail::makeSource<U>([source, f = std::move(f)](const ObserverPtr<U>& o) {
-        auto state = std::make_shared<detail::MergeState<U>>(o, 1);
-        auto outer = std::make_shared<SingleAssignmentDisposable>();
-        state->all->add(Disposable(outer));
-        outer->set(source ? source->subscribe(std::make_shared<detail::FlatMapOuter<T, U, F>>(state, f)) : Disposable());
-        return Disposable(state->all);
-    }));
+    return detail::mapToInner<T, U, detail::MergeState<U>>(m_source, std::move(f));
 }
 
 template <class T>
@@ -1000,14 +970,7 @@ template <class F>
 auto Observable<T>::flatMapLatest(F f) const -> Observable<detail::ElementOf<std::invoke_result_t<F&, const T&>>>
 {
     using U = detail::ElementOf<std::invoke_result_t<F&, const T&>>;
-    auto source = m_source;
-    return Observable<U>(detail::makeSource<U>([source, f = std::move(f)](const ObserverPtr<U>& o) {
-        auto state = std::make_shared<detail::SwitchState<U>>(o);
-        auto outer = std::make_shared<SingleAssignmentDisposable>();
-        state->all->add(Disposable(outer));
-        outer->set(source ? source->subscribe(std::make_shared<detail::SwitchOuter<T, U, F>>(state, f)) : Disposable());
-        return Disposable(state->all);
-    }));
+    return detail::mapToInner<T, U, detail::SwitchState<U>>(m_source, std::move(f));
 }
 
 template <class T>
@@ -1018,10 +981,7 @@ auto Observable<T>::concatMap(F f) const -> Observable<detail::ElementOf<std::in
     auto source = m_source;
     return Observable<U>(detail::makeSource<U>([source, f = std::move(f)](const ObserverPtr<U>& o) {
         auto state = std::make_shared<detail::ConcatState<T, U, F>>(o, f);
-        auto outer = std::make_shared<SingleAssignmentDisposable>();
-        state->all->add(Disposable(outer));
-        outer->set(source ? source->subscribe(state) : Disposable());
-        return Disposable(state->all);
+        return detail::subscribeOuter(state, source, ObserverPtr<T>(state));
     }));
 }
 
@@ -1076,49 +1036,34 @@ Observable<T> Observable<T>::take(size_t count) const
 {
     if (count == 0)
         return empty();
-    auto source = m_source;
-    return Observable(detail::makeSource<T>([source, count](const ObserverPtr<T>& o) {
-        auto upstream = std::make_shared<detail::UpstreamDisposable>();
-        return detail::subscribeWithUpstream<T>(source, upstream, [&] {
-            return detail::makeObserver<T, T>(o, [left = count, upstream](Observer<T>& down, const T& v) mutable {
-                down.onNext(v);
-                if (--left > 0)
-                    return true;
-                down.onCompleted();
-                upstream->dispose();
-                return false;
-            });
-        });
-    }));
+    return detail::liftEndingEarly(m_source, [left = count](Observer<T>& down, const T& v) mutable {
+        down.onNext(v);
+        if (--left > 0)
+            return true;
+        down.onCompleted();
+        return false;
+    });
 }
 
 template <class T>
 template <class P>
 Observable<T> Observable<T>::takeWhile(P predicate) const
 {
-    auto source = m_source;
-    return Observable(detail::makeSource<T>([source, predicate = std::move(predicate)](const ObserverPtr<T>& o) {
-        auto upstream = std::make_shared<detail::UpstreamDisposable>();
-        return detail::subscribeWithUpstream<T>(source, upstream, [&] {
-            return detail::makeObserver<T, T>(o, [p = predicate, upstream](Observer<T>& down, const T& v) mutable {
-                bool pass;
-                try {
-                    pass = p(v);
-                } catch (...) {
-                    down.onError(detail::currentError());
-                    upstream->dispose();
-                    return false;
-                }
-                if (pass) {
-                    down.onNext(v);
-                    return true;
-                }
-                down.onCompleted();
-                upstream->dispose();
-                return false;
-            });
-        });
-    }));
+    return detail::liftEndingEarly(m_source, [p = std::move(predicate)](Observer<T>& down, const T& v) mutable {
+        bool pass;
+        try {
+            pass = p(v);
+        } catch (...) {
+            down.onError(detail::currentError());
+            return false;
+        }
+        if (pass) {
+            down.onNext(v);
+            return true;
+        }
+        down.onCompleted();
+        return false;
+    });
 }
 
 template <class T>
@@ -1181,9 +1126,7 @@ Observable<T> Observable<T>::catchError(F handler) const
     auto source = m_source;
     return Observable(detail::makeSource<T>([source, handler = std::move(handler)](const ObserverPtr<T>& o) {
         auto serial = std::make_shared<SerialDisposable>();
-        auto slot = std::make_shared<SingleAssignmentDisposable>();
-        serial->set(Disposable(slot));
-        slot->set(source ? source->subscribe(std::make_shared<detail::CatchObserver<T, F>>(o, handler, serial)) : Disposable());
+        serial->startNext([&] { return source ? source->subscribe(std::make_shared<detail::CatchObserver<T, F>>(o, handler, serial)) : Disposable(); });
         return Disposable(serial);
     }));
 }

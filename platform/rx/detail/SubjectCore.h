@@ -117,7 +117,17 @@ class SubjectState final : public SubjectCore<T> {
 public:
     bool stopped = false;
     std::optional<Error> error;
-    std::optional<T> value; // BehaviorSubject's current value
+    std::optional<T> value; // the current value: a BehaviorSubject's only, replayed to new subscribers
+
+    void next(const T& v)
+    {
+        std::lock_guard lock(this->emitMutex);
+        if (stopped)
+            return;
+        if (value)
+            *value = v;
+        this->emitNext(v);
+    }
 
     void terminate(std::optional<Error> e)
     {
@@ -138,7 +148,7 @@ public:
         }
     }
 
-    Disposable subscribe(const ObserverPtr<T>& observer, bool replayValue)
+    Disposable subscribe(const ObserverPtr<T>& observer)
     {
         std::lock_guard lock(this->emitMutex);
         if (stopped) {
@@ -149,7 +159,7 @@ public:
             return Disposable();
         }
         const uint64_t id = this->add(observer);
-        if (replayValue && value)
+        if (value)
             observer->onNext(*value);
         return this->subscription(id);
     }
