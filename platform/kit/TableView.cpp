@@ -1,5 +1,6 @@
 #include "platform/kit/TableView.h"
 #include "platform/kit/Animation.h"
+#include "platform/kit/BatchIndex_p.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/Painter.h"
 
@@ -718,30 +719,6 @@ void TableView::performBatchUpdates(const std::function<void()>& updates, std::f
     commitBatch(b, std::move(completion));
 }
 
-namespace {
-
-// Index of `old` after removing `deleted` (old indices) and adding `inserted` (new indices).
-int mapIndex(int old, const std::set<int>& deleted, const std::set<int>& inserted)
-{
-    int n = old - int(std::distance(deleted.begin(), deleted.lower_bound(old)));
-    for (int i : inserted) {
-        if (i <= n)
-            ++n;
-        else
-            break;
-    }
-    return n;
-}
-
-const std::set<int>& rowsOf(const std::map<int, std::set<int>>& m, int s)
-{
-    static const std::set<int> none;
-    auto it = m.find(s);
-    return it == m.end() ? none : it->second;
-}
-
-} // namespace
-
 void TableView::commitBatch(Batch& b, std::function<void(bool)> completion)
 {
     const int oldCount = int(m_sections.size());
@@ -770,7 +747,7 @@ void TableView::commitBatch(Batch& b, std::function<void(bool)> completion)
     for (int s = 0; s < oldCount; ++s) {
         if (delSections.count(s))
             continue;
-        int n = mapIndex(s, delSections, insSections);
+        int n = indexAfterUpdate(s, delSections, insSections);
         oldToNew[size_t(s)] = n;
         if (n >= 0 && n < newCount)
             newToOld[size_t(n)] = s;
@@ -784,15 +761,15 @@ void TableView::commitBatch(Batch& b, std::function<void(bool)> completion)
         sec.measured.assign(size_t(sec.rows), 0);
         std::vector<int8_t> filled(size_t(sec.rows), 0);
         int os = newToOld[size_t(ns)];
-        const std::set<int>& ins = rowsOf(b.insertedRows, ns);
+        const std::set<int>& ins = indicesIn(b.insertedRows, ns);
         for (int r : ins)
             if (r < 0 || r >= sec.rows)
                 fail("insert of row " + std::to_string(r) + " in section " + std::to_string(ns) + " but there are only "
                     + std::to_string(sec.rows) + " rows in that section after the update");
         if (os >= 0 && !b.reloadedSections.count(os)) {
             const Section& old = m_sections[size_t(os)];
-            const std::set<int>& del = rowsOf(b.deletedRows, os);
-            const std::set<int>& rel = rowsOf(b.reloadedRows, os);
+            const std::set<int>& del = indicesIn(b.deletedRows, os);
+            const std::set<int>& rel = indicesIn(b.reloadedRows, os);
             for (int r : del)
                 if (r < 0 || r >= old.rows)
                     fail("delete of row " + std::to_string(r) + " from section " + std::to_string(os) + " which has only "
@@ -809,7 +786,7 @@ void TableView::commitBatch(Batch& b, std::function<void(bool)> completion)
             for (int r = 0; r < old.rows; ++r) {
                 if (del.count(r))
                     continue;
-                int nr = mapIndex(r, del, ins);
+                int nr = indexAfterUpdate(r, del, ins);
                 if (nr < 0 || nr >= sec.rows)
                     continue;
                 filled[size_t(nr)] = 1;
@@ -838,22 +815,22 @@ void TableView::commitBatch(Batch& b, std::function<void(bool)> completion)
     std::vector<TableViewCell*> leaving;
     for (const Visible& v : m_visible) {
         int ns = oldToNew[size_t(v.path.section)];
-        bool gone = ns < 0 || b.reloadedSections.count(v.path.section) || rowsOf(b.deletedRows, v.path.section).count(v.path.row)
-            || rowsOf(b.reloadedRows, v.path.section).count(v.path.row);
+        bool gone = ns < 0 || b.reloadedSections.count(v.path.section) || indicesIn(b.deletedRows, v.path.section).count(v.path.row)
+            || indicesIn(b.reloadedRows, v.path.section).count(v.path.row);
         if (gone) {
             leaving.push_back(v.cell);
             continue;
         }
-        int nr = mapIndex(v.path.row, rowsOf(b.deletedRows, v.path.section), rowsOf(b.insertedRows, ns));
+        int nr = indexAfterUpdate(v.path.row, indicesIn(b.deletedRows, v.path.section), indicesIn(b.insertedRows, ns));
         moved.push_back({ { ns, nr }, v.cell });
     }
     std::sort(moved.begin(), moved.end(), [](const Visible& a, const Visible& c) { return a.path < c.path; });
     if (m_selected) {
         int ns = m_selected->section < oldCount ? oldToNew[size_t(m_selected->section)] : -1;
-        if (ns < 0 || rowsOf(b.deletedRows, m_selected->section).count(m_selected->row))
+        if (ns < 0 || indicesIn(b.deletedRows, m_selected->section).count(m_selected->row))
             m_selected.reset();
         else
-            m_selected = IndexPath { ns, mapIndex(m_selected->row, rowsOf(b.deletedRows, m_selected->section), rowsOf(b.insertedRows, ns)) };
+            m_selected = IndexPath { ns, indexAfterUpdate(m_selected->row, indicesIn(b.deletedRows, m_selected->section), indicesIn(b.insertedRows, ns)) };
     }
     m_sections = std::move(next);
     m_visible = std::move(moved);
