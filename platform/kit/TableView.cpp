@@ -2,7 +2,6 @@
 #include "platform/kit/Animation.h"
 #include "platform/kit/BatchIndex_p.h"
 #include "platform/kit/Label.h"
-#include "platform/kit/Painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +30,6 @@ TableView::TableView(TableViewStyle style)
     else
         setBackgroundColor(Color::background());
     alwaysBounceVertical = true;
-    if (style == TableViewStyle::InsetGrouped)
-        separatorInset = { 0, 16, 0, 0 };
 }
 
 TableView::~TableView() { *m_alive = false; }
@@ -185,6 +182,8 @@ void TableView::measureSectionChrome(int s)
 void TableView::loadSections()
 {
     m_loaded = true;
+    // Everything below is measured at the current width.
+    m_layoutWidth = bounds().width();
     m_sections.clear();
     if (!m_dataSource)
         return;
@@ -382,14 +381,14 @@ void TableView::layoutVisible(bool animatedMoves)
         m_layoutWidth = bounds().width();
         for (size_t s = 0; s < m_sections.size(); ++s) {
             Section& sec = m_sections[s];
-            for (int r = 0; r < sec.rows; ++r)
-                if (!sec.measured[size_t(r)] || (m_tableDelegate ? m_tableDelegate->heightForRow(*this, { int(s), r }) : rowHeight) == kAutomaticDimension) {
-                    bool final = false;
-                    if (sec.measured[size_t(r)])
-                        continue; // keeps the last measurement as the estimate
-                    sec.heights[size_t(r)] = rowHeightFor({ int(s), r }, final);
-                    sec.measured[size_t(r)] = final;
-                }
+            // Measured rows keep their last measurement as the estimate.
+            for (int r = 0; r < sec.rows; ++r) {
+                if (sec.measured[size_t(r)])
+                    continue;
+                bool final = false;
+                sec.heights[size_t(r)] = rowHeightFor({ int(s), r }, final);
+                sec.measured[size_t(r)] = final;
+            }
             measureSectionChrome(int(s));
         }
         recomputeOffsets();
@@ -545,13 +544,6 @@ void TableView::contentOffsetDidChange(Point)
     if (!m_inLayout)
         layoutVisible();
 }
-
-void TableView::boundsSizeDidChange(Size oldSize)
-{
-    ScrollView::boundsSizeDidChange(oldSize);
-}
-
-void TableView::draw(Painter&) { }
 
 // Scrolling and selection -------------------------------------------------------------------------------
 

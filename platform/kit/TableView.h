@@ -156,11 +156,9 @@ public:
     void cellTapped(TableViewCell& cell);
 
     void layoutSubviews() override;
-    void draw(Painter& painter) override;
 
 protected:
     void contentOffsetDidChange(Point oldOffset) override;
-    void boundsSizeDidChange(Size oldSize) override;
 
 private:
     struct Section {
