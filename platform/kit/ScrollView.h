@@ -99,7 +99,6 @@ public:
 protected:
     // Called after every offset change, before the delegate; subclasses lay out what became visible.
     virtual void contentOffsetDidChange(Point oldOffset);
-    void boundsSizeDidChange(Size oldSize) override;
 
 private:
     enum class Motion { None, Decelerating, Animating };
