@@ -395,8 +395,7 @@ void CollectionView::performBatchUpdates(const std::function<void()>& updates, s
                 m_selected->row = indexAfterUpdate(m_selected->row, indicesIn(b.deleted, m_selected->section), indicesIn(b.inserted, m_selected->section));
         }
         computeLayout();
-        Point clamped { std::clamp(contentOffset().x, minimumContentOffset().x, maximumContentOffset().x),
-            std::clamp(contentOffset().y, minimumContentOffset().y, maximumContentOffset().y) };
+        Point clamped = clampOffset(contentOffset());
         if (!(clamped == contentOffset()))
             setContentOffset(clamped);
         layoutVisible();
