@@ -381,12 +381,14 @@ void TableView::layoutVisible(bool animatedMoves)
         m_layoutWidth = bounds().width();
         for (size_t s = 0; s < m_sections.size(); ++s) {
             Section& sec = m_sections[s];
-            // Measured rows keep their last measurement as the estimate.
             for (int r = 0; r < sec.rows; ++r) {
-                if (sec.measured[size_t(r)])
-                    continue;
                 bool final = false;
-                sec.heights[size_t(r)] = rowHeightFor({ int(s), r }, final);
+                double h = rowHeightFor({ int(s), r }, final);
+                if (!final && sec.measured[size_t(r)]) {
+                    sec.measured[size_t(r)] = 0; // its last measurement is the estimate
+                    continue;
+                }
+                sec.heights[size_t(r)] = h;
                 sec.measured[size_t(r)] = final;
             }
             measureSectionChrome(int(s));
@@ -434,16 +436,15 @@ void TableView::layoutVisible(bool animatedMoves)
         // Rows measured taller than estimated push the later ones down: stop once they leave.
         double shift = 0;
         for (IndexPath p : wanted) {
-            if (cellForRow(p))
-                continue;
-            {
-                const Section& sec = m_sections[size_t(p.section)];
-                if (sec.top + sec.headerHeight + sec.tops[size_t(p.row)] + shift >= area.maxY())
-                    break;
-            }
-            TableViewCell& cell = m_dataSource->cellForRow(*this, p);
-            cell.m_table = this;
             Section& sec = m_sections[size_t(p.section)];
+            TableViewCell* shown = cellForRow(p);
+            if (shown && sec.measured[size_t(p.row)])
+                continue;
+            if (!shown && sec.top + sec.headerHeight + sec.tops[size_t(p.row)] + shift >= area.maxY())
+                break;
+            // A row on screen is measured again here after a width change.
+            TableViewCell& cell = shown ? *shown : m_dataSource->cellForRow(*this, p);
+            cell.m_table = this;
             if (!sec.measured[size_t(p.row)]) {
                 double w = bounds().width() - 2 * groupedInset();
                 double h = std::ceil(cell.sizeThatFits({ w, 0 }).height);
@@ -455,6 +456,8 @@ void TableView::layoutVisible(bool animatedMoves)
                     firstChanged = std::min(firstChanged, p.section);
                 }
             }
+            if (shown)
+                continue;
             auto pos = std::lower_bound(m_visible.begin(), m_visible.end(), p, [](const Visible& v, IndexPath q) { return v.path < q; });
             m_visible.insert(pos, { p, &cell });
             performWithoutAnimation([&] { place(cell, p); });
