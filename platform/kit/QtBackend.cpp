@@ -369,12 +369,18 @@ TextLayout::TextLayout(const AttributedText& text, const TextLayoutOptions& opti
         double available = options.width > 0 ? options.width : kUnbounded;
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, full.mid(lastStart, paragraphEnd - lastStart));
         int cut = 0;
+        // The ellipsis takes the font of the grapheme before it; measured again only when that changes.
+        const Font* ellipsisFont = nullptr;
+        double ellipsisWidth = 0;
         for (int pos = graphemes.toNextBoundary(); pos > 0; pos = graphemes.toNextBoundary()) {
             const Font* f = &options.font;
             for (const TextRange& r : rest)
                 if (pos - 1 >= r.start && pos - 1 < r.start + r.length && r.attributes.font)
                     f = &*r.attributes.font;
-            double ellipsisWidth = QFontMetricsF(toQt(*f), textDevice()).horizontalAdvance(ellipsis);
+            if (f != ellipsisFont) {
+                ellipsisFont = f;
+                ellipsisWidth = QFontMetricsF(toQt(*f), textDevice()).horizontalAdvance(ellipsis);
+            }
             if (line.cursorToX(pos) + ellipsisWidth > available)
                 break;
             cut = pos;
