@@ -209,7 +209,6 @@ private:
     std::map<int, TableViewHeaderFooterView*> m_footers;
     View* m_tableHeader = nullptr;
     View* m_tableFooter = nullptr;
-    View* m_cellLayer = nullptr; // cells live here so headers stay above them
     std::optional<IndexPath> m_selected;
     std::optional<Batch> m_batch;
     int m_batchDepth = 0;
