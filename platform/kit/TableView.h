@@ -99,8 +99,6 @@ public:
     double estimatedRowHeight = 44;
     double sectionHeaderHeight = kAutomaticDimension;
     double sectionFooterHeight = kAutomaticDimension;
-    double estimatedSectionHeaderHeight = 28;
-    double estimatedSectionFooterHeight = 28;
     // Rows laid out beyond the visible area, above and below.
     double preloadMargin = 0;
 
@@ -165,8 +163,6 @@ private:
         int rows = 0;
         double headerHeight = 0;
         double footerHeight = 0;
-        bool headerMeasured = false; // automatic heights become real once the view is made
-        bool footerMeasured = false;
         std::vector<double> heights;  // per row
         std::vector<uint8_t> measured; // per row: height is final
         std::vector<double> tops;     // per row, relative to the section's top (after the header)
