@@ -143,7 +143,6 @@ void TypeIntoTwoHundredCharacterField(benchmark::State& state)
     text.resize(200);
     field->setText(text);
     field->becomeFirstResponder();
-    ImagePainter image({ 390, 200 }, 2);
     bool add = true;
     for (auto _ : state) {
         if (add)

@@ -1,4 +1,5 @@
 #include "platform/kit/AttributedText.h"
+#include "platform/base/Text.h"
 
 #include <cctype>
 #include <cstdint>
@@ -66,27 +67,6 @@ std::string AttributedText::linkAt(size_t index) const
 
 namespace {
 
-void appendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 std::string lower(std::string_view s)
 {
     std::string out(s);
@@ -134,7 +114,8 @@ std::string decodeEntities(std::string_view s)
             out += '&';
             continue;
         }
-        appendUtf8(out, cp);
+        // A character reference to NUL stands for the replacement character.
+        out += platform::text::fromCodePoint(cp == 0 ? 0xFFFD : cp);
         i = semi;
     }
     return out;

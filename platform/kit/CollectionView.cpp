@@ -1,32 +1,10 @@
 #include "platform/kit/CollectionView.h"
+#include "platform/kit/BatchIndex_p.h"
 #include "platform/kit/Touch.h"
 
 #include <cmath>
 
 namespace platform::kit {
-
-namespace {
-
-int mapItem(int old, const std::set<int>& deleted, const std::set<int>& inserted)
-{
-    int n = old - int(std::distance(deleted.begin(), deleted.lower_bound(old)));
-    for (int i : inserted) {
-        if (i <= n)
-            ++n;
-        else
-            break;
-    }
-    return n;
-}
-
-const std::set<int>& itemsOf(const std::map<int, std::set<int>>& m, int s)
-{
-    static const std::set<int> none;
-    auto it = m.find(s);
-    return it == m.end() ? none : it->second;
-}
-
-} // namespace
 
 CollectionViewCell::CollectionViewCell() { m_content = addSubview(std::make_unique<View>()); }
 
@@ -385,8 +363,8 @@ void CollectionView::performBatchUpdates(const std::function<void()>& updates, s
             throw InconsistentUpdateError("Invalid collection update: the number of sections changed without section updates");
         for (int s = 0; s < sections; ++s) {
             int before = numberOfItems(s);
-            const auto& del = itemsOf(b.deleted, s);
-            const auto& ins = itemsOf(b.inserted, s);
+            const auto& del = indicesIn(b.deleted, s);
+            const auto& ins = indicesIn(b.inserted, s);
             int after = std::max(0, m_dataSource->numberOfItems(*this, s));
             for (int i : del)
                 if (i < 0 || i >= before)
@@ -403,22 +381,21 @@ void CollectionView::performBatchUpdates(const std::function<void()>& updates, s
         }
         std::map<IndexPath, CollectionViewCell*> moved;
         for (auto& [p, cell] : m_visible) {
-            if (itemsOf(b.deleted, p.section).count(p.row)) {
+            if (indicesIn(b.deleted, p.section).count(p.row)) {
                 enqueue(cell);
                 continue;
             }
-            moved[{ p.section, mapItem(p.row, itemsOf(b.deleted, p.section), itemsOf(b.inserted, p.section)) }] = cell;
+            moved[{ p.section, indexAfterUpdate(p.row, indicesIn(b.deleted, p.section), indicesIn(b.inserted, p.section)) }] = cell;
         }
         m_visible = std::move(moved);
         if (m_selected) {
-            if (itemsOf(b.deleted, m_selected->section).count(m_selected->row))
+            if (indicesIn(b.deleted, m_selected->section).count(m_selected->row))
                 m_selected.reset();
             else
-                m_selected->row = mapItem(m_selected->row, itemsOf(b.deleted, m_selected->section), itemsOf(b.inserted, m_selected->section));
+                m_selected->row = indexAfterUpdate(m_selected->row, indicesIn(b.deleted, m_selected->section), indicesIn(b.inserted, m_selected->section));
         }
         computeLayout();
-        Point clamped { std::clamp(contentOffset().x, minimumContentOffset().x, maximumContentOffset().x),
-            std::clamp(contentOffset().y, minimumContentOffset().y, maximumContentOffset().y) };
+        Point clamped = clampOffset(contentOffset());
         if (!(clamped == contentOffset()))
             setContentOffset(clamped);
         layoutVisible();

@@ -1,12 +1,11 @@
 #include "platform/kit/Color.h"
 #include "platform/kit/ColorTable.h"
 
+#include "platform/base/AppFolders.h"
 #include "platform/base/Log.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace platform::kit {
 
@@ -101,12 +100,8 @@ bool ColorTable::loadJson(std::string_view json)
 
 bool ColorTable::loadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return loadJson(ss.str());
+    auto text = files::readText(path);
+    return text && loadJson(*text);
 }
 
 const Color* ColorTable::find(std::string_view name) const

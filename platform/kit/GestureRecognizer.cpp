@@ -115,13 +115,6 @@ void TapGestureRecognizer::touchEnded(const Touch& t)
         fail();
 }
 
-void TapGestureRecognizer::reset()
-{
-    GestureRecognizer::reset();
-    m_taps = 0;
-    m_timeout.cancel();
-}
-
 // Long press -----------------------------------------------------------------------------------------------
 
 LongPressGestureRecognizer::~LongPressGestureRecognizer()

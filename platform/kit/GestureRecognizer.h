@@ -82,19 +82,16 @@ private:
 class TapGestureRecognizer final : public GestureRecognizer {
 public:
     using GestureRecognizer::GestureRecognizer;
+    // Compared with the touch's tap count, which the window keeps.
     int numberOfTaps = 1;
     double allowableMovement = 10;
-    double maximumTapInterval = 0.35;
     const char* className() const override { return "Tap"; }
     void touchBegan(const Touch& t) override;
     void touchMoved(const Touch& t) override;
     void touchEnded(const Touch& t) override;
-    void reset() override;
 
 private:
     Point m_start;
-    int m_taps = 0;
-    platform::Cancellable m_timeout;
 };
 
 // A finger held still for `minimumDuration`; Began when the time is up, Changed as it moves,

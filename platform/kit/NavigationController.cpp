@@ -420,16 +420,21 @@ bool NavigationController::popViewController(bool animated, std::function<void()
     transition(from, to, false, animated, [this, from, completion = std::move(completion)] {
         from->m_movingFromParent = false;
         from->didMoveToParent(nullptr);
-        auto it = std::find_if(m_leaving.begin(), m_leaving.end(), [from](auto& p) { return p.get() == from; });
-        if (it != m_leaving.end()) {
-            std::shared_ptr<ViewController> gone(std::move(*it));
-            m_leaving.erase(it);
-            platform::mainLoop().post([gone] { });
-        }
+        releaseLeaving(from);
         if (completion)
             completion();
     });
     return true;
+}
+
+void NavigationController::releaseLeaving(ViewController* vc)
+{
+    auto it = std::find_if(m_leaving.begin(), m_leaving.end(), [vc](auto& p) { return p.get() == vc; });
+    if (it == m_leaving.end())
+        return;
+    std::shared_ptr<ViewController> gone(std::move(*it));
+    m_leaving.erase(it);
+    platform::mainLoop().post([gone] { });
 }
 
 void NavigationController::popToRootViewController(bool animated)
@@ -481,12 +486,7 @@ void NavigationController::setViewControllers(std::vector<std::unique_ptr<ViewCo
         if (!oldTop)
             return;
         oldTop->didMoveToParent(nullptr);
-        auto it = std::find_if(m_leaving.begin(), m_leaving.end(), [oldTop](auto& p) { return p.get() == oldTop; });
-        if (it != m_leaving.end()) {
-            std::shared_ptr<ViewController> gone(std::move(*it));
-            m_leaving.erase(it);
-            platform::mainLoop().post([gone] { });
-        }
+        releaseLeaving(oldTop);
     });
 }
 

@@ -112,6 +112,8 @@ private:
     class ContainerView;
     void layoutContent();
     void transition(ViewController* from, ViewController* to, bool forward, bool animated, std::function<void()> done);
+    // Lets go of a controller kept in m_leaving, on a later turn (its callbacks may still be on the stack).
+    void releaseLeaving(ViewController* vc);
 
     NavigationBar* m_bar = nullptr;
     View* m_content = nullptr;

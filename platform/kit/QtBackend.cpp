@@ -1,6 +1,7 @@
 // The kit's Qt backend: fonts, text layout, bitmaps, the Painter over QPainter (bitmap, PDF page)
 // and the desktop window. Qt appears in this file only; the kit's headers stay plain C++.
 
+#include "platform/base/AppFolders.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
@@ -49,7 +50,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -369,12 +369,18 @@ TextLayout::TextLayout(const AttributedText& text, const TextLayoutOptions& opti
         double available = options.width > 0 ? options.width : kUnbounded;
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, full.mid(lastStart, paragraphEnd - lastStart));
         int cut = 0;
+        // The ellipsis takes the font of the grapheme before it; measured again only when that changes.
+        const Font* ellipsisFont = nullptr;
+        double ellipsisWidth = 0;
         for (int pos = graphemes.toNextBoundary(); pos > 0; pos = graphemes.toNextBoundary()) {
             const Font* f = &options.font;
             for (const TextRange& r : rest)
                 if (pos - 1 >= r.start && pos - 1 < r.start + r.length && r.attributes.font)
                     f = &*r.attributes.font;
-            double ellipsisWidth = QFontMetricsF(toQt(*f), textDevice()).horizontalAdvance(ellipsis);
+            if (f != ellipsisFont) {
+                ellipsisFont = f;
+                ellipsisWidth = QFontMetricsF(toQt(*f), textDevice()).horizontalAdvance(ellipsis);
+            }
             if (line.cursorToX(pos) + ellipsisWidth > available)
                 break;
             cut = pos;
@@ -528,11 +534,8 @@ Image Image::decode(std::span<const uint8_t> bytes, double scale)
 
 Image Image::load(const std::string& path, double scale)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decode(data, scale);
+    auto data = files::readBytes(path);
+    return data ? decode(*data, scale) : Image();
 }
 
 Image Image::blank(Size size, double scale)
@@ -604,9 +607,7 @@ bool Image::savePng(const std::string& path) const
     auto bytes = encodePng();
     if (bytes.empty())
         return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
+    return files::writeBytes(path, bytes).ok();
 }
 
 Rgba Image::pixel(int x, int y) const
@@ -618,16 +619,6 @@ Rgba Image::pixel(int x, int y) const
 }
 
 // Bundle and icons ----------------------------------------------------------------------------------
-
-static std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool IconMap::loadJson(std::string_view json)
 {
@@ -662,8 +653,8 @@ bool IconMap::loadJson(std::string_view json)
 
 bool IconMap::loadFile(const std::string& path)
 {
-    std::string text = readFile(path);
-    return !text.empty() && loadJson(text);
+    auto text = files::readText(path);
+    return text && !text->empty() && loadJson(*text);
 }
 
 const IconMap::Entry* IconMap::find(std::string_view name) const
@@ -692,8 +683,7 @@ char32_t IconMap::materialCodepoint(std::string_view glyphName)
     // The icon font package ships its glyph table as a stylesheet map: "name": hex,
     static const std::map<std::string, char32_t, std::less<>> table = [] {
         std::map<std::string, char32_t, std::less<>> t;
-        std::string text = readFile("/usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss");
-        std::istringstream in(text);
+        std::istringstream in(files::readText("/usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss").value_or(""));
         std::string line;
         while (std::getline(in, line)) {
             size_t q1 = line.find('"');

@@ -373,7 +373,6 @@ void ScrollView::startMotion(Motion m)
 {
     m_motion = m;
     m_ticker.cancel();
-    std::weak_ptr<bool> alive = m_alive;
     // The ticker belongs to this view and is cancelled in its destructor.
     m_ticker = platform::mainLoop().repeat(platform::seconds(kTick), [this] { tick(); });
     m_vIndicator->setAlpha(1);
@@ -506,11 +505,6 @@ void ScrollView::updateIndicators()
         bringSubviewToFront(m_vIndicator);
         bringSubviewToFront(m_hIndicator);
     }
-}
-
-void ScrollView::boundsSizeDidChange(Size oldSize)
-{
-    View::boundsSizeDidChange(oldSize);
 }
 
 void ScrollView::layoutSubviews()

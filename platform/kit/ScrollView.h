@@ -99,7 +99,8 @@ public:
 protected:
     // Called after every offset change, before the delegate; subclasses lay out what became visible.
     virtual void contentOffsetDidChange(Point oldOffset);
-    void boundsSizeDidChange(Size oldSize) override;
+    // `p` moved inside the range the content rests between.
+    Point clampOffset(Point p) const;
 
 private:
     enum class Motion { None, Decelerating, Animating };
@@ -111,7 +112,6 @@ private:
     void endMotion();
     void applyOffset(Point p);
     void updateIndicators();
-    Point clampOffset(Point p) const;
     Point rubberBand(Point p) const;
     bool canScrollX() const;
     bool canScrollY() const;

@@ -1,7 +1,7 @@
 #include "platform/kit/TableView.h"
 #include "platform/kit/Animation.h"
+#include "platform/kit/BatchIndex_p.h"
 #include "platform/kit/Label.h"
-#include "platform/kit/Painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +30,6 @@ TableView::TableView(TableViewStyle style)
     else
         setBackgroundColor(Color::background());
     alwaysBounceVertical = true;
-    if (style == TableViewStyle::InsetGrouped)
-        separatorInset = { 0, 16, 0, 0 };
 }
 
 TableView::~TableView() { *m_alive = false; }
@@ -184,6 +182,8 @@ void TableView::measureSectionChrome(int s)
 void TableView::loadSections()
 {
     m_loaded = true;
+    // Everything below is measured at the current width.
+    m_layoutWidth = bounds().width();
     m_sections.clear();
     if (!m_dataSource)
         return;
@@ -381,14 +381,16 @@ void TableView::layoutVisible(bool animatedMoves)
         m_layoutWidth = bounds().width();
         for (size_t s = 0; s < m_sections.size(); ++s) {
             Section& sec = m_sections[s];
-            for (int r = 0; r < sec.rows; ++r)
-                if (!sec.measured[size_t(r)] || (m_tableDelegate ? m_tableDelegate->heightForRow(*this, { int(s), r }) : rowHeight) == kAutomaticDimension) {
-                    bool final = false;
-                    if (sec.measured[size_t(r)])
-                        continue; // keeps the last measurement as the estimate
-                    sec.heights[size_t(r)] = rowHeightFor({ int(s), r }, final);
-                    sec.measured[size_t(r)] = final;
+            for (int r = 0; r < sec.rows; ++r) {
+                bool final = false;
+                double h = rowHeightFor({ int(s), r }, final);
+                if (!final && sec.measured[size_t(r)]) {
+                    sec.measured[size_t(r)] = 0; // its last measurement is the estimate
+                    continue;
                 }
+                sec.heights[size_t(r)] = h;
+                sec.measured[size_t(r)] = final;
+            }
             measureSectionChrome(int(s));
         }
         recomputeOffsets();
@@ -434,16 +436,15 @@ void TableView::layoutVisible(bool animatedMoves)
         // Rows measured taller than estimated push the later ones down: stop once they leave.
         double shift = 0;
         for (IndexPath p : wanted) {
-            if (cellForRow(p))
-                continue;
-            {
-                const Section& sec = m_sections[size_t(p.section)];
-                if (sec.top + sec.headerHeight + sec.tops[size_t(p.row)] + shift >= area.maxY())
-                    break;
-            }
-            TableViewCell& cell = m_dataSource->cellForRow(*this, p);
-            cell.m_table = this;
             Section& sec = m_sections[size_t(p.section)];
+            TableViewCell* shown = cellForRow(p);
+            if (shown && sec.measured[size_t(p.row)])
+                continue;
+            if (!shown && sec.top + sec.headerHeight + sec.tops[size_t(p.row)] + shift >= area.maxY())
+                break;
+            // A row on screen is measured again here after a width change.
+            TableViewCell& cell = shown ? *shown : m_dataSource->cellForRow(*this, p);
+            cell.m_table = this;
             if (!sec.measured[size_t(p.row)]) {
                 double w = bounds().width() - 2 * groupedInset();
                 double h = std::ceil(cell.sizeThatFits({ w, 0 }).height);
@@ -455,6 +456,8 @@ void TableView::layoutVisible(bool animatedMoves)
                     firstChanged = std::min(firstChanged, p.section);
                 }
             }
+            if (shown)
+                continue;
             auto pos = std::lower_bound(m_visible.begin(), m_visible.end(), p, [](const Visible& v, IndexPath q) { return v.path < q; });
             m_visible.insert(pos, { p, &cell });
             performWithoutAnimation([&] { place(cell, p); });
@@ -544,13 +547,6 @@ void TableView::contentOffsetDidChange(Point)
     if (!m_inLayout)
         layoutVisible();
 }
-
-void TableView::boundsSizeDidChange(Size oldSize)
-{
-    ScrollView::boundsSizeDidChange(oldSize);
-}
-
-void TableView::draw(Painter&) { }
 
 // Scrolling and selection -------------------------------------------------------------------------------
 
@@ -718,30 +714,6 @@ void TableView::performBatchUpdates(const std::function<void()>& updates, std::f
     commitBatch(b, std::move(completion));
 }
 
-namespace {
-
-// Index of `old` after removing `deleted` (old indices) and adding `inserted` (new indices).
-int mapIndex(int old, const std::set<int>& deleted, const std::set<int>& inserted)
-{
-    int n = old - int(std::distance(deleted.begin(), deleted.lower_bound(old)));
-    for (int i : inserted) {
-        if (i <= n)
-            ++n;
-        else
-            break;
-    }
-    return n;
-}
-
-const std::set<int>& rowsOf(const std::map<int, std::set<int>>& m, int s)
-{
-    static const std::set<int> none;
-    auto it = m.find(s);
-    return it == m.end() ? none : it->second;
-}
-
-} // namespace
-
 void TableView::commitBatch(Batch& b, std::function<void(bool)> completion)
 {
     const int oldCount = int(m_sections.size());
@@ -770,7 +742,7 @@ void TableView::commitBatch(Batch& b, std::function<void(bool)> completion)
     for (int s = 0; s < oldCount; ++s) {
         if (delSections.count(s))
             continue;
-        int n = mapIndex(s, delSections, insSections);
+        int n = indexAfterUpdate(s, delSections, insSections);
         oldToNew[size_t(s)] = n;
         if (n >= 0 && n < newCount)
             newToOld[size_t(n)] = s;
@@ -784,15 +756,15 @@ void TableView::commitBatch(Batch& b, std::function<void(bool)> completion)
         sec.measured.assign(size_t(sec.rows), 0);
         std::vector<int8_t> filled(size_t(sec.rows), 0);
         int os = newToOld[size_t(ns)];
-        const std::set<int>& ins = rowsOf(b.insertedRows, ns);
+        const std::set<int>& ins = indicesIn(b.insertedRows, ns);
         for (int r : ins)
             if (r < 0 || r >= sec.rows)
                 fail("insert of row " + std::to_string(r) + " in section " + std::to_string(ns) + " but there are only "
                     + std::to_string(sec.rows) + " rows in that section after the update");
         if (os >= 0 && !b.reloadedSections.count(os)) {
             const Section& old = m_sections[size_t(os)];
-            const std::set<int>& del = rowsOf(b.deletedRows, os);
-            const std::set<int>& rel = rowsOf(b.reloadedRows, os);
+            const std::set<int>& del = indicesIn(b.deletedRows, os);
+            const std::set<int>& rel = indicesIn(b.reloadedRows, os);
             for (int r : del)
                 if (r < 0 || r >= old.rows)
                     fail("delete of row " + std::to_string(r) + " from section " + std::to_string(os) + " which has only "
@@ -809,7 +781,7 @@ void TableView::commitBatch(Batch& b, std::function<void(bool)> completion)
             for (int r = 0; r < old.rows; ++r) {
                 if (del.count(r))
                     continue;
-                int nr = mapIndex(r, del, ins);
+                int nr = indexAfterUpdate(r, del, ins);
                 if (nr < 0 || nr >= sec.rows)
                     continue;
                 filled[size_t(nr)] = 1;
@@ -838,22 +810,22 @@ void TableView::commitBatch(Batch& b, std::function<void(bool)> completion)
     std::vector<TableViewCell*> leaving;
     for (const Visible& v : m_visible) {
         int ns = oldToNew[size_t(v.path.section)];
-        bool gone = ns < 0 || b.reloadedSections.count(v.path.section) || rowsOf(b.deletedRows, v.path.section).count(v.path.row)
-            || rowsOf(b.reloadedRows, v.path.section).count(v.path.row);
+        bool gone = ns < 0 || b.reloadedSections.count(v.path.section) || indicesIn(b.deletedRows, v.path.section).count(v.path.row)
+            || indicesIn(b.reloadedRows, v.path.section).count(v.path.row);
         if (gone) {
             leaving.push_back(v.cell);
             continue;
         }
-        int nr = mapIndex(v.path.row, rowsOf(b.deletedRows, v.path.section), rowsOf(b.insertedRows, ns));
+        int nr = indexAfterUpdate(v.path.row, indicesIn(b.deletedRows, v.path.section), indicesIn(b.insertedRows, ns));
         moved.push_back({ { ns, nr }, v.cell });
     }
     std::sort(moved.begin(), moved.end(), [](const Visible& a, const Visible& c) { return a.path < c.path; });
     if (m_selected) {
         int ns = m_selected->section < oldCount ? oldToNew[size_t(m_selected->section)] : -1;
-        if (ns < 0 || rowsOf(b.deletedRows, m_selected->section).count(m_selected->row))
+        if (ns < 0 || indicesIn(b.deletedRows, m_selected->section).count(m_selected->row))
             m_selected.reset();
         else
-            m_selected = IndexPath { ns, mapIndex(m_selected->row, rowsOf(b.deletedRows, m_selected->section), rowsOf(b.insertedRows, ns)) };
+            m_selected = IndexPath { ns, indexAfterUpdate(m_selected->row, indicesIn(b.deletedRows, m_selected->section), indicesIn(b.insertedRows, ns)) };
     }
     m_sections = std::move(next);
     m_visible = std::move(moved);

@@ -99,8 +99,6 @@ public:
     double estimatedRowHeight = 44;
     double sectionHeaderHeight = kAutomaticDimension;
     double sectionFooterHeight = kAutomaticDimension;
-    double estimatedSectionHeaderHeight = 28;
-    double estimatedSectionFooterHeight = 28;
     // Rows laid out beyond the visible area, above and below.
     double preloadMargin = 0;
 
@@ -156,19 +154,15 @@ public:
     void cellTapped(TableViewCell& cell);
 
     void layoutSubviews() override;
-    void draw(Painter& painter) override;
 
 protected:
     void contentOffsetDidChange(Point oldOffset) override;
-    void boundsSizeDidChange(Size oldSize) override;
 
 private:
     struct Section {
         int rows = 0;
         double headerHeight = 0;
         double footerHeight = 0;
-        bool headerMeasured = false; // automatic heights become real once the view is made
-        bool footerMeasured = false;
         std::vector<double> heights;  // per row
         std::vector<uint8_t> measured; // per row: height is final
         std::vector<double> tops;     // per row, relative to the section's top (after the header)
@@ -211,7 +205,6 @@ private:
     std::map<int, TableViewHeaderFooterView*> m_footers;
     View* m_tableHeader = nullptr;
     View* m_tableFooter = nullptr;
-    View* m_cellLayer = nullptr; // cells live here so headers stay above them
     std::optional<IndexPath> m_selected;
     std::optional<Batch> m_batch;
     int m_batchDepth = 0;

@@ -27,9 +27,11 @@ protected:
     int maxLines() const override { return 1; }
     Point textOrigin() const override;
     void textDidChange() override;
+    void boundsSizeDidChange(Size oldSize) override;
 
 private:
-    mutable double m_scrollX = 0;
+    void scrollToCaret();
+    double m_scrollX = 0;
 };
 
 } // namespace platform::kit

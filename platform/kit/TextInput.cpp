@@ -549,18 +549,33 @@ Point TextField::textOrigin() const
 
 void TextField::textDidChange()
 {
-    // Keep the caret in view: scroll the text sideways as needed.
+    scrollToCaret();
+    setNeedsDisplay();
+}
+
+void TextField::boundsSizeDidChange(Size oldSize)
+{
+    TextInput::boundsSizeDidChange(oldSize);
+    // The scroll was chosen for the old width.
+    scrollToCaret();
+}
+
+void TextField::scrollToCaret()
+{
+    // Keep the caret in view: scroll the text sideways as little as needed, never past its end.
     double avail = bounds().width() - textInsets.horizontal() - (isClearButtonShown() ? 26 : 0);
     double w = layout().size().width;
-    if (w <= avail) {
+    if (w <= avail || avail < 2) {
+        // It fits, or nothing shows yet (no width): the text starts at the left inset.
         m_scrollX = 0;
-    } else {
-        double saved = m_scrollX;
-        m_scrollX = 0;
-        double caretX = caretRect(m_caret).x() - textInsets.left;
-        m_scrollX = std::clamp(saved, std::max(0.0, caretX - avail + 2), std::max(0.0, caretX));
+        return;
     }
-    setNeedsDisplay();
+    double saved = m_scrollX;
+    m_scrollX = 0;
+    double caretX = caretRect(m_caret).x() - textInsets.left;
+    double lo = std::max(0.0, caretX - avail + 2);
+    double hi = std::max(lo, std::min(caretX, w - avail + 2));
+    m_scrollX = std::clamp(saved, lo, hi);
 }
 
 Size TextField::sizeThatFits(Size size) const

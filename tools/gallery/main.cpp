@@ -21,48 +21,46 @@ using namespace platform::kit;
 
 namespace {
 
-// Icons the gallery shows; names the bundle's icon map already has keep their entries.
-const char* kGalleryIcons = R"({
-  "ic_close": {"material": "close"},
-  "ic_settings": {"material": "settings"},
-  "ic_check": {"material": "check_circle"},
-  "ic_heart": {"material": "favorite"},
-  "ic_book": {"material": "menu_book"},
-  "ic_star": {"material": "star"},
-  "ic_play": {"material": "play_arrow"},
-  "ic_volume": {"material": "volume_up"},
-  "ic_chevron": {"material": "chevron_right"},
-  "ic_translate": {"material": "translate"},
-  "ic_language": {"material": "language"},
-  "ic_public": {"material": "public"},
-  "cat_ic_animals": {"emoji": "🐶"},
-  "cat_ic_food": {"emoji": "🍎"},
-  "cat_ic_travel": {"emoji": "🚆"},
-  "cat_ic_home": {"emoji": "🏠"},
-  "cat_ic_sport": {"emoji": "⚽"},
-  "cat_ic_music": {"emoji": "🎵"}
-})";
+// Icons the gallery shows.
+struct GalleryIcon {
+    const char* name;
+    const char* kind; // "material" or "emoji"
+    const char* value;
+};
+constexpr GalleryIcon kGalleryIcons[] = {
+    { "ic_close", "material", "close" },
+    { "ic_settings", "material", "settings" },
+    { "ic_check", "material", "check_circle" },
+    { "ic_heart", "material", "favorite" },
+    { "ic_book", "material", "menu_book" },
+    { "ic_star", "material", "star" },
+    { "ic_play", "material", "play_arrow" },
+    { "ic_volume", "material", "volume_up" },
+    { "ic_chevron", "material", "chevron_right" },
+    { "ic_translate", "material", "translate" },
+    { "ic_language", "material", "language" },
+    { "ic_public", "material", "public" },
+    { "cat_ic_animals", "emoji", "🐶" },
+    { "cat_ic_food", "emoji", "🍎" },
+    { "cat_ic_travel", "emoji", "🚆" },
+    { "cat_ic_home", "emoji", "🏠" },
+    { "cat_ic_sport", "emoji", "⚽" },
+    { "cat_ic_music", "emoji", "🎵" },
+};
 
+// Adds the gallery's icons the bundle's icon map lacks; names it already has keep their entries.
 void loadIcons()
 {
-    IconMap gallery;
-    gallery.loadJson(kGalleryIcons);
     IconMap& shared = IconMap::shared();
-    IconMap missing;
-    std::string json = "{";
-    // Only names the bundle lacks.
-    for (const char* name : { "ic_close", "ic_settings", "ic_check", "ic_heart", "ic_book", "ic_star", "ic_play", "ic_volume",
-             "ic_chevron", "ic_translate", "ic_language", "ic_public", "cat_ic_animals", "cat_ic_food", "cat_ic_travel",
-             "cat_ic_home", "cat_ic_sport", "cat_ic_music" }) {
-        if (shared.find(name))
+    std::string json;
+    for (const GalleryIcon& icon : kGalleryIcons) {
+        if (shared.find(icon.name))
             continue;
-        const IconMap::Entry* e = gallery.find(name);
-        if (json.size() > 1)
-            json += ",";
-        json += std::string("\"") + name + "\":{\"" + (e->kind == IconMap::Entry::Kind::Material ? "material" : "emoji") + "\":\"" + e->value + "\"}";
+        json += json.empty() ? "{" : ",";
+        json += std::string("\"") + icon.name + "\":{\"" + icon.kind + "\":\"" + icon.value + "\"}";
     }
-    json += "}";
-    shared.loadJson(json);
+    if (!json.empty())
+        shared.loadJson(json + "}");
 }
 
 } // namespace

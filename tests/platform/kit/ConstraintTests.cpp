@@ -101,11 +101,20 @@ TEST_F(ConstraintTest, StackedBelowASiblingWithIntrinsicHeight)
 TEST_F(ConstraintTest, RemovingAViewsConstraints)
 {
     auto* v = screen->addSubview(std::make_unique<View>());
+    auto* kept = screen->addSubview(std::make_unique<View>());
     screen->layout.pinEdges(v);
+    screen->layout.pinEdges(kept, EdgeInsets::all(10));
     screen->layout.removeConstraints(v);
-    v->removeFromSuperview();
-    window.layoutIfNeeded(); // nothing dangles
-    SUCCEED();
+    v->setFrame({ 1, 2, 3, 4 });
+    screen->setNeedsLayout();
+    window.layoutIfNeeded();
+    EXPECT_EQ(v->frame(), (Rect { 1, 2, 3, 4 })); // no longer placed
+    const Rect keptFrame { 10, 10, 390 - 20, 844 - 20 };
+    EXPECT_EQ(kept->frame(), keptFrame);
+    v->removeFromSuperview(); // and gone: nothing may point at it now
+    screen->setNeedsLayout();
+    window.layoutIfNeeded();
+    EXPECT_EQ(kept->frame(), keptFrame);
 }
 
 } // namespace

@@ -97,6 +97,26 @@ TEST_F(TableViewTest, SelfSizingRowsMeasureTheirCells)
     EXPECT_EQ(table->cellForRow({ 0, 1 })->frame(), b);
 }
 
+TEST_F(TableViewTest, SelfSizedRowsMeasureAgainAtANewWidth)
+{
+    std::string longText(400, 'w');
+    for (size_t i = 5; i < longText.size(); i += 6)
+        longText[i] = ' ';
+    model.sections = { { "Short", longText, "Short" } };
+    setUp();
+    double wide = table->rectForRow({ 0, 1 }).height();
+    table->setFrame({ 0, 0, 200, 600 });
+    window.layoutIfNeeded();
+    Rect narrow = table->rectForRow({ 0, 1 });
+    EXPECT_GT(narrow.height(), wide + 20); // the same text takes more lines
+    EXPECT_EQ(table->rectForRow({ 0, 0 }).height(), 44);
+    EXPECT_EQ(table->rectForRow({ 0, 2 }).y(), narrow.maxY());
+    EXPECT_EQ(table->cellForRow({ 0, 1 })->frame(), narrow);
+    table->setFrame({ 0, 0, 375, 600 });
+    window.layoutIfNeeded();
+    EXPECT_EQ(table->rectForRow({ 0, 1 }).height(), wide);
+}
+
 TEST_F(TableViewTest, EmptyBatchUpdateRemeasuresGrownCellsAndReportsTheContentSize)
 {
     model.sections = { { "One", "Two", "Three" } };

@@ -150,6 +150,42 @@ TEST_F(TextInputTest, KeyboardNotificationsCarryTheProfileFrame)
     EXPECT_EQ(events.back().endFrame.y(), 844);
 }
 
+// Exposes where the field draws its text and caret.
+struct ProbeField : TextField {
+    using TextField::caretRect;
+    using TextField::textOrigin;
+};
+
+TEST_F(TextInputTest, FieldScrollsItsTextForItsCurrentWidth)
+{
+    const std::string longText = "a fairly long line of text that cannot fit in a narrow field";
+    struct Case {
+        const char* name;
+        double widthWhenSet;
+        double widthAfter;
+        std::string text;
+        bool scrolled; // the text's start is hidden to show the caret at its end
+    };
+    for (const Case& c : {
+             Case { "set before it had a width, then fits", 0, 300, "short", false },
+             Case { "set before it had a width, then too narrow", 0, 120, longText, true },
+             Case { "scrolled when narrow, then wide enough", 120, 2000, longText, false },
+         }) {
+        auto* f = window.addSubview(std::make_unique<ProbeField>());
+        f->setFrame({ 0, 200, c.widthWhenSet, 40 });
+        f->setText(c.text);
+        f->setFrame({ 0, 200, c.widthAfter, 40 });
+        if (c.scrolled)
+            EXPECT_LT(f->textOrigin().x, f->textInsets.left) << c.name;
+        else
+            EXPECT_EQ(f->textOrigin().x, f->textInsets.left) << c.name;
+        Rect caret = f->caretRect(f->text().size());
+        EXPECT_GE(caret.x(), f->textInsets.left) << c.name;
+        EXPECT_LE(caret.maxX(), c.widthAfter - f->textInsets.right) << c.name;
+        f->removeFromSuperview();
+    }
+}
+
 TEST_F(TextInputTest, TextViewGrowsWithItsText)
 {
     auto* tv = window.addSubview(std::make_unique<TextView>());
