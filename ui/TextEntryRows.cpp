@@ -130,12 +130,7 @@ void TextFieldAdapterDelegateCell::layoutSubviews()
         fieldWidth = std::max(0.0, right - x - suffix.width);
     }
     fieldWidth = std::max(fieldWidth, 24.0);
-    double oldWidth = textField->bounds().width();
     textField->setFrame({ x, (b.height() - kFieldHeight) / 2, fieldWidth, kFieldHeight });
-    // The field scrolls its text for the width it had when the text was set (none, at bind time):
-    // set the text again at the real width so it shows from its start.
-    if (oldWidth != fieldWidth && !textField->isEditing())
-        textField->setText(std::string(textField->text()));
     suffixLabel->setFrame({ x + fieldWidth, 0, std::min(suffix.width, std::max(0.0, right - x - fieldWidth)), b.height() });
 }
 
