@@ -10,24 +10,28 @@
 
 namespace {
 
-std::string recognitionExpression(bool offered, const std::optional<int64_t>& dueNow)
+// A word whose `own` direction ("rec" or "rep") is in review and the `other` one in review or done,
+// due by dueNow plus a minute when that is given; "0" when the direction is not offered.
+std::string reviewExpression(const std::string& own, const std::string& other, bool offered,
+                             const std::optional<int64_t>& dueNow)
 {
     if (!offered)
         return "0";
-    std::string text = "(w.q_rec = 2 AND w.q_rep IN (2, 4) AND w.t_rec IS NOT NULL AND w.i_rec IS NOT NULL";
+    std::string text = "(w.q_" + own + " = 2 AND w.q_" + other + " IN (2, 4) AND w.t_" + own + " IS NOT NULL AND w.i_"
+        + own + " IS NOT NULL";
     if (dueNow)
-        text += " AND w.t_rec + w.i_rec <= " + std::to_string(*dueNow) + " + 60";
+        text += " AND w.t_" + own + " + w.i_" + own + " <= " + std::to_string(*dueNow) + " + 60";
     return text + ")";
+}
+
+std::string recognitionExpression(bool offered, const std::optional<int64_t>& dueNow)
+{
+    return reviewExpression("rec", "rep", offered, dueNow);
 }
 
 std::string reproductionExpression(bool offered, const std::optional<int64_t>& dueNow)
 {
-    if (!offered)
-        return "0";
-    std::string text = "(w.q_rep = 2 AND w.q_rec IN (2, 4) AND w.t_rep IS NOT NULL AND w.i_rep IS NOT NULL";
-    if (dueNow)
-        text += " AND w.t_rep + w.i_rep <= " + std::to_string(*dueNow) + " + 60";
-    return text + ")";
+    return reviewExpression("rep", "rec", offered, dueNow);
 }
 
 bool offersRecognition(LearningWordCardMode mode)
