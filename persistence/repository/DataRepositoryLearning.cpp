@@ -174,10 +174,10 @@ DataRepository::Selection DataRepository::getNextLearningWord(std::optional<int6
 {
     const int64_t now = platform::currentClock().unixSeconds();
     auto language = nativeLanguage();
-    const bool reviewFromSelected = setting("review_words_from_categories", "selected") == "selected";
+    const bool reviewFromSelected = reviewsFromSelectedCategories();
     const auto newMode = CardModeSettings::newWordsCardMode(m_settings.getString(CardModeSettings::kNewWordsCardModeKey));
-    const auto learningMode = CardModeSettings::learningCardMode(m_settings.getString(CardModeSettings::kWordLearningCardModeKey));
-    const auto reviewMode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
+    const auto learningMode = learningCardMode();
+    const auto reviewMode = reviewCardMode();
 
     const int64_t L = countWordsInLearning(std::nullopt, language);
     const int64_t T = learnedToday;

@@ -84,16 +84,16 @@ int64_t DataRepository::countReviewWords(int64_t now, LearningWordCardMode mode,
 int64_t DataRepository::countWordsDueForReview() const
 {
     auto now = platform::currentClock().unixSeconds();
-    auto mode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
-    bool selected = setting("review_words_from_categories", "selected") == "selected";
+    auto mode = reviewCardMode();
+    bool selected = reviewsFromSelectedCategories();
     return countReviewWords(now, mode, selected, std::nullopt);
 }
 
 std::optional<int64_t> DataRepository::getNextReviewTs() const
 {
     auto language = nativeLanguage();
-    auto mode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
-    bool selected = setting("review_words_from_categories", "selected") == "selected";
+    auto mode = reviewCardMode();
+    bool selected = reviewsFromSelectedCategories();
     std::string sql = "SELECT " + earliestCase(mode) + " FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
                       " INNER JOIN category c ON c.id = wc.category_id WHERE 1";
     if (selected)
@@ -114,8 +114,8 @@ WordsForReviewInfo DataRepository::getWordsForReviewInfo() const
     WordsForReviewInfo info;
     auto now = platform::currentClock().unixSeconds();
     auto language = nativeLanguage();
-    auto mode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
-    bool selected = setting("review_words_from_categories", "selected") == "selected";
+    auto mode = reviewCardMode();
+    bool selected = reviewsFromSelectedCategories();
     if (!selected) {
         auto n = countReviewWords(now, mode, false, std::nullopt);
         info.reviewFromSelectedCategories = false;
@@ -157,8 +157,8 @@ DataRepository::ReviewNotificationWords DataRepository::getWordsForReviewNotific
     auto language = nativeLanguage();
     if (language == NativeLanguage::None)
         return result;
-    auto mode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
-    bool selected = setting("review_words_from_categories", "selected") == "selected";
+    auto mode = reviewCardMode();
+    bool selected = reviewsFromSelectedCategories();
     std::string sql = "SELECT DISTINCT w.word AS word, " + earliestCase(mode) + " FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
                       " INNER JOIN category c ON c.id = wc.category_id WHERE 1";
     if (selected)
