@@ -30,6 +30,12 @@ constexpr std::int64_t rawValue(WordCardMode mode)
     return static_cast<std::int64_t>(mode);
 }
 
+// The direction a card of the given one is not in.
+constexpr WordCardMode otherMode(WordCardMode mode)
+{
+    return mode == WordCardMode::Recognition ? WordCardMode::Reproduction : WordCardMode::Recognition;
+}
+
 // How the two directions of a word are coupled while learning ("word_learning_card_mode") and while
 // reviewing ("word_review_card_mode").
 enum class LearningWordCardMode {

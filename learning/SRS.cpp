@@ -6,28 +6,7 @@
 
 namespace {
 
-// One direction of the fields, seen through references so a rule can read and move it alike.
-struct Direction {
-    std::int64_t& queue;
-    std::optional<std::int64_t>& tsLast;
-    std::optional<std::int64_t>& interval;
-    std::int64_t& step;
-
-    std::int64_t due() const { return *tsLast + *interval; }
-    void setDue(std::int64_t due) { interval = due - *tsLast; }
-};
-
-Direction direction(SRS::WordFields& f, WordCardMode mode)
-{
-    if (mode == WordCardMode::Recognition)
-        return {f.queueRecognition, f.tsLastRecognition, f.intervalRecognition, f.stepRecognition};
-    return {f.queueReproduction, f.tsLastReproduction, f.intervalReproduction, f.stepReproduction};
-}
-
-WordCardMode otherMode(WordCardMode mode)
-{
-    return mode == WordCardMode::Recognition ? WordCardMode::Reproduction : WordCardMode::Recognition;
-}
+using Direction = SRS::Direction;
 
 constexpr std::int64_t kLearned = rawValue(WordStatus::LEARNED);
 constexpr std::int64_t kCompletelyLearned = rawValue(WordStatus::COMPLETELY_LEARNED);
@@ -57,6 +36,15 @@ void keepApart(Direction& moving, const Direction& fixed)
 }
 
 } // namespace
+
+SRS::Direction SRS::direction(WordFields& f, WordCardMode mode)
+{
+    if (mode == WordCardMode::Recognition)
+        return {f.queueRecognition, f.tsLastRecognition, f.intervalRecognition, f.stepRecognition, f.efRecognition,
+                f.failsRecognition};
+    return {f.queueReproduction, f.tsLastReproduction, f.intervalReproduction, f.stepReproduction, f.efReproduction,
+            f.failsReproduction};
+}
 
 std::optional<std::int64_t> SRS::WordFields::dueRecognition() const
 {
@@ -99,8 +87,8 @@ SRS::WordFields spread(WordCardMode answered, LearningWordCardMode mode, const S
     if (isSharedSchedule(mode))
         return fields;
     SRS::WordFields result = fields;
-    auto x = direction(result, answered);
-    auto o = direction(result, otherMode(answered));
+    auto x = SRS::direction(result, answered);
+    auto o = SRS::direction(result, otherMode(answered));
     return rule(x, o) ? result : fields;
 }
 
