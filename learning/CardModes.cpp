@@ -67,6 +67,16 @@ bool isSharedSchedule(LearningWordCardMode mode)
     return mode != LearningWordCardMode::RecognitionOrReproduction;
 }
 
+bool offersRecognition(LearningWordCardMode mode)
+{
+    return mode != LearningWordCardMode::Reproduction;
+}
+
+bool offersReproduction(LearningWordCardMode mode)
+{
+    return mode != LearningWordCardMode::Recognition;
+}
+
 bool mirrorsRecognition(LearningWordCardMode mode)
 {
     return mode == LearningWordCardMode::Recognition || mode == LearningWordCardMode::Random;

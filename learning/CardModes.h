@@ -55,6 +55,9 @@ std::string_view rawValue(LearningWordCardMode mode);
 
 // The two directions move as one (both mirror flags decide which answers copy over).
 bool isSharedSchedule(LearningWordCardMode mode);
+// Cards in this direction are shown in the mode.
+bool offersRecognition(LearningWordCardMode mode);
+bool offersReproduction(LearningWordCardMode mode);
 // An answer on a recognition card also sets the reproduction direction.
 bool mirrorsRecognition(LearningWordCardMode mode);
 // An answer on a reproduction card also sets the recognition direction.

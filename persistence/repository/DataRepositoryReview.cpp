@@ -2,6 +2,7 @@
 
 #include "core/BaseDefaults.h"
 #include "persistence/SQLiteBase.h"
+#include "persistence/repository/SqlText.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"
@@ -10,38 +11,22 @@
 
 namespace {
 
-// A word whose `own` direction ("rec" or "rep") is in review and the `other` one in review or done,
-// due by dueNow plus a minute when that is given; "0" when the direction is not offered.
-std::string reviewExpression(const std::string& own, const std::string& other, bool offered,
-                             const std::optional<int64_t>& dueNow)
+// Due within a minute after `dueNow`, when that is given.
+std::optional<std::string> dueBound(const std::optional<int64_t>& dueNow)
 {
-    if (!offered)
-        return "0";
-    std::string text = "(w.q_" + own + " = 2 AND w.q_" + other + " IN (2, 4) AND w.t_" + own + " IS NOT NULL AND w.i_"
-        + own + " IS NOT NULL";
-    if (dueNow)
-        text += " AND w.t_" + own + " + w.i_" + own + " <= " + std::to_string(*dueNow) + " + 60";
-    return text + ")";
+    if (!dueNow)
+        return std::nullopt;
+    return std::to_string(*dueNow) + " + 60";
 }
 
 std::string recognitionExpression(bool offered, const std::optional<int64_t>& dueNow)
 {
-    return reviewExpression("rec", "rep", offered, dueNow);
+    return reviewDirectionCondition("rec", "rep", offered, dueBound(dueNow));
 }
 
 std::string reproductionExpression(bool offered, const std::optional<int64_t>& dueNow)
 {
-    return reviewExpression("rep", "rec", offered, dueNow);
-}
-
-bool offersRecognition(LearningWordCardMode mode)
-{
-    return mode != LearningWordCardMode::Reproduction;
-}
-
-bool offersReproduction(LearningWordCardMode mode)
-{
-    return mode != LearningWordCardMode::Recognition;
+    return reviewDirectionCondition("rep", "rec", offered, dueBound(dueNow));
 }
 
 std::string combined(LearningWordCardMode mode, const std::optional<int64_t>& dueNow)

@@ -93,6 +93,18 @@ std::string wordStatusFilter(const std::vector<WordStatus>& statuses, const std:
     return anyOf(terms);
 }
 
+std::string reviewDirectionCondition(const std::string& own, const std::string& other, bool offered,
+                                     const std::optional<std::string>& dueBy)
+{
+    if (!offered)
+        return "0";
+    std::string text = "(w.q_" + own + " = 2 AND w.q_" + other + " IN (2, 4) AND w.t_" + own + " IS NOT NULL AND w.i_"
+        + own + " IS NOT NULL";
+    if (dueBy)
+        text += " AND w.t_" + own + " + w.i_" + own + " <= " + *dueBy;
+    return text + ")";
+}
+
 std::string statusTransitionFilter(const std::vector<std::pair<WordStatus, WordStatus>>& pairs, const std::string& prefix)
 {
     std::vector<std::string> terms;
