@@ -47,6 +47,20 @@ std::string earliestCase(LearningWordCardMode mode)
         + " THEN t_rec + i_rec   WHEN " + rep + " THEN t_rep + i_rep   ELSE NULL END AS _ts_earliest";
 }
 
+// The words of the usable categories (the selected ones, or all) that have a review due time, with
+// the earliest of it as _ts_earliest after the given leading columns; callers add order and limit.
+std::string dueReviewWordsQuery(const std::string& leadingColumns, NativeLanguage language, LearningWordCardMode mode,
+                                bool selected)
+{
+    std::string sql = "SELECT " + leadingColumns + earliestCase(mode) + " FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
+                      " INNER JOIN category c ON c.id = wc.category_id WHERE 1";
+    if (selected)
+        sql += " AND c.is_selected";
+    sql += " AND c." + categoryNameColumn(language) + " IS NOT NULL AND w." + translationColumn(language) + " IS NOT NULL AND "
+        + combined(mode, std::nullopt) + " AND _ts_earliest IS NOT NULL";
+    return sql;
+}
+
 } // namespace
 
 int64_t DataRepository::countReviewWords(int64_t now, LearningWordCardMode mode, bool onlySelected, std::optional<int64_t> region) const
@@ -76,15 +90,8 @@ int64_t DataRepository::countWordsDueForReview() const
 
 std::optional<int64_t> DataRepository::getNextReviewTs() const
 {
-    auto language = nativeLanguage();
-    auto mode = reviewCardMode();
-    bool selected = reviewsFromSelectedCategories();
-    std::string sql = "SELECT " + earliestCase(mode) + " FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
-                      " INNER JOIN category c ON c.id = wc.category_id WHERE 1";
-    if (selected)
-        sql += " AND c.is_selected";
-    sql += " AND c." + categoryNameColumn(language) + " IS NOT NULL AND w." + translationColumn(language) + " IS NOT NULL AND "
-        + combined(mode, std::nullopt) + " AND _ts_earliest IS NOT NULL ORDER BY _ts_earliest ASC LIMIT 1";
+    const auto sql = dueReviewWordsQuery("", nativeLanguage(), reviewCardMode(), reviewsFromSelectedCategories())
+        + " ORDER BY _ts_earliest ASC LIMIT 1";
     auto rows = SQLiteBase::shared().query(sql);
     if (rows.empty())
         return std::nullopt;
@@ -142,15 +149,8 @@ DataRepository::ReviewNotificationWords DataRepository::getWordsForReviewNotific
     auto language = nativeLanguage();
     if (language == NativeLanguage::None)
         return result;
-    auto mode = reviewCardMode();
-    bool selected = reviewsFromSelectedCategories();
-    std::string sql = "SELECT DISTINCT w.word AS word, " + earliestCase(mode) + " FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
-                      " INNER JOIN category c ON c.id = wc.category_id WHERE 1";
-    if (selected)
-        sql += " AND c.is_selected";
-    sql += " AND c." + categoryNameColumn(language) + " IS NOT NULL AND w." + translationColumn(language) + " IS NOT NULL AND "
-        + combined(mode, std::nullopt) + " AND _ts_earliest IS NOT NULL AND LENGTH(word) <= 15 ORDER BY _ts_earliest ASC LIMIT "
-        + std::to_string(maxCount);
+    const auto sql = dueReviewWordsQuery("DISTINCT w.word AS word, ", language, reviewCardMode(), reviewsFromSelectedCategories())
+        + " AND LENGTH(word) <= 15 ORDER BY _ts_earliest ASC LIMIT " + std::to_string(maxCount);
     auto rows = SQLiteBase::shared().query(sql);
     if (rows.empty())
         return result;
