@@ -9,8 +9,11 @@
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,3 +45,15 @@ private:
     void generate();
     const char* m_keepVariable;
 };
+
+// The value of a repository call that completes on the calling thread; an error stops the run.
+template <class T>
+T runSingle(const rx::Single<T>& single)
+{
+    std::optional<T> value;
+    single.subscribe([&](const T& v) { value = v; }, [](const rx::Error& e) {
+        std::fprintf(stderr, "error: %s\n", e.message().c_str());
+        std::abort();
+    });
+    return *value;
+}

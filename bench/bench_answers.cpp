@@ -34,14 +34,6 @@ Fixture& fixture()
     return f;
 }
 
-template <class T>
-T run(const rx::Single<T>& single)
-{
-    std::optional<T> value;
-    single.subscribe([&](const T& v) { value = v; }, [](const rx::Error& e) { std::fprintf(stderr, "error: %s\n", e.message().c_str()); std::abort(); });
-    return *value;
-}
-
 // Words as the learning screen holds them: the objects keep the fields they were loaded with, so
 // every answer on them applies again (and writes its fields and rows) however often it is repeated.
 std::vector<Word> words(const std::string& filter)
@@ -85,7 +77,7 @@ void BM_ReviewSucceeded(benchmark::State& state)
         return due;
     }();
     synchronous(state);
-    answerLoop(state, pool, [&](const Word& w) { return run(f.repository->reviewSucceeded(w, WordCardMode::Reproduction)); });
+    answerLoop(state, pool, [&](const Word& w) { return runSingle(f.repository->reviewSucceeded(w, WordCardMode::Reproduction)); });
 }
 
 void BM_FinishLearning(benchmark::State& state)
@@ -93,7 +85,7 @@ void BM_FinishLearning(benchmark::State& state)
     auto& f = fixture();
     static const auto pool = words("q_rec = 1 AND q_rep = 1");
     synchronous(state);
-    answerLoop(state, pool, [&](const Word& w) { return run(f.repository->finishLearningWord(w, WordCardMode::Reproduction)); });
+    answerLoop(state, pool, [&](const Word& w) { return runSingle(f.repository->finishLearningWord(w, WordCardMode::Reproduction)); });
 }
 
 void BM_MarkWordKnown(benchmark::State& state)
@@ -101,7 +93,7 @@ void BM_MarkWordKnown(benchmark::State& state)
     auto& f = fixture();
     static const auto pool = words("q_rec = 0 AND q_rep = 0");
     synchronous(state);
-    answerLoop(state, pool, [&](const Word& w) { return run(f.repository->markWordKnown(w)); });
+    answerLoop(state, pool, [&](const Word& w) { return runSingle(f.repository->markWordKnown(w)); });
 }
 
 // An answer and its undo: "learn again" on a learned word deletes its 46 log rows, undo puts them back.
@@ -113,8 +105,8 @@ void BM_LearnAgainAndUndo(benchmark::State& state)
     size_t i = 0;
     for (auto _ : state) {
         const auto& w = pool[i++ % pool.size()];
-        auto result = run(f.repository->startLearningWord(w, WordCardMode::Reproduction));
-        auto card = run(f.repository->undoAnswer(*w.id, SRS::WordFields::from(w), result.logsIds, WordCardMode::Reproduction,
+        auto result = runSingle(f.repository->startLearningWord(w, WordCardMode::Reproduction));
+        auto card = runSingle(f.repository->undoAnswer(*w.id, SRS::WordFields::from(w), result.logsIds, WordCardMode::Reproduction,
                                                  std::vector<int64_t> {}, result.deletedLogs));
         benchmark::DoNotOptimize(card);
     }

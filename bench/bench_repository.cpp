@@ -33,14 +33,6 @@ Fixture& fixture()
     return f;
 }
 
-template <class T>
-T run(const rx::Single<T>& single)
-{
-    std::optional<T> value;
-    single.subscribe([&](const T& v) { value = v; });
-    return *value;
-}
-
 double peakMegabytes()
 {
     rusage usage {};
@@ -57,7 +49,7 @@ void BM_NextCard(benchmark::State& state)
 {
     auto& f = fixture();
     for (auto _ : state) {
-        auto card = run(f.repository->getLearningWords(std::nullopt, 20, 5, true, true));
+        auto card = runSingle(f.repository->getLearningWords(std::nullopt, 20, 5, true, true));
         benchmark::DoNotOptimize(card);
     }
     reportMemory(state);
@@ -69,7 +61,7 @@ void BM_SearchAsYouType(benchmark::State& state)
     const char* queries[] = {"ber", "Sch", "ana", "ein", "hau"};
     size_t i = 0;
     for (auto _ : state) {
-        auto hits = run(f.repository->searchWords(queries[i++ % 5]));
+        auto hits = runSingle(f.repository->searchWords(queries[i++ % 5]));
         benchmark::DoNotOptimize(hits);
     }
     reportMemory(state);
@@ -119,7 +111,7 @@ void BM_Import20000(benchmark::State& state)
         state.counters["peak_before_MB"] = peakMegabytes();
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
-        auto prepared = run(f.repository->prepareImport(std::move(file), {}));
+        auto prepared = runSingle(f.repository->prepareImport(std::move(file), {}));
         auto t1 = std::chrono::steady_clock::now();
         state.counters["peak_prepared_MB"] = peakMegabytes();
         auto words = std::make_shared<std::vector<Word>>();

@@ -22,7 +22,7 @@ class LRUCache : public std::enable_shared_from_this<LRUCache<Key, Value, Hash>>
 public:
     static std::shared_ptr<LRUCache> create(int64_t totalCostLimit, int64_t countLimit, platform::NotificationCenter& notificationCenter)
     {
-        std::shared_ptr<LRUCache> cache(new LRUCache(totalCostLimit, countLimit, notificationCenter));
+        std::shared_ptr<LRUCache> cache(new LRUCache(totalCostLimit, countLimit));
         std::weak_ptr<LRUCache> weak = cache;
         // The observer holds the cache weakly: it neither keeps it alive nor touches it once gone.
         cache->m_token = notificationCenter.observe(kDidReceiveMemoryWarningNotification, [weak](const platform::Notification&) {
@@ -45,25 +45,23 @@ public:
             removeValue(key);
             return;
         }
-        {
-            std::lock_guard lock(m_mutex);
-            auto it = m_values.find(key);
-            Container* node;
-            if (it != m_values.end()) {
-                node = it->second.get();
-                node->value = std::move(*value);
-                m_totalCost -= node->cost;
-                node->cost = cost;
-                unlink(node);
-            } else {
-                auto owned = std::make_unique<Container>(Container { std::move(*value), cost, key, nullptr, nullptr });
-                node = owned.get();
-                m_values.emplace(key, std::move(owned));
-            }
-            append(node);
-            m_totalCost += cost;
+        std::lock_guard lock(m_mutex);
+        auto it = m_values.find(key);
+        Container* node;
+        if (it != m_values.end()) {
+            node = it->second.get();
+            node->value = std::move(*value);
+            m_totalCost -= node->cost;
+            node->cost = cost;
+            unlink(node);
+        } else {
+            auto owned = std::make_unique<Container>(Container { std::move(*value), cost, key, nullptr, nullptr });
+            node = owned.get();
+            m_values.emplace(key, std::move(owned));
         }
-        clean();
+        append(node);
+        m_totalCost += cost;
+        trim();
     }
 
     // A hit makes the entry the most recent one.
@@ -121,11 +119,9 @@ public:
     }
     void setTotalCostLimit(int64_t limit)
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_totalCostLimit = limit;
-        }
-        clean();
+        std::lock_guard lock(m_mutex);
+        m_totalCostLimit = limit;
+        trim();
     }
 
     int64_t countLimit() const
@@ -135,11 +131,9 @@ public:
     }
     void setCountLimit(int64_t limit)
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_countLimit = limit;
-        }
-        clean();
+        std::lock_guard lock(m_mutex);
+        m_countLimit = limit;
+        trim();
     }
 
 private:
@@ -151,9 +145,8 @@ private:
         Container* next; // more recently used
     };
 
-    LRUCache(int64_t totalCostLimit, int64_t countLimit, platform::NotificationCenter& notificationCenter)
-        : m_notificationCenter(notificationCenter)
-        , m_totalCostLimit(totalCostLimit)
+    LRUCache(int64_t totalCostLimit, int64_t countLimit)
+        : m_totalCostLimit(totalCostLimit)
         , m_countLimit(countLimit)
     {
     }
@@ -182,9 +175,9 @@ private:
         m_tail = node;
     }
 
-    void clean()
+    // Drops the least recently used entries until both limits hold. Called with the lock held.
+    void trim()
     {
-        std::lock_guard lock(m_mutex);
         while (m_totalCost > m_totalCostLimit || static_cast<int64_t>(m_values.size()) > m_countLimit) {
             Container* oldest = m_head;
             if (!oldest)
@@ -201,7 +194,6 @@ private:
     Container* m_head = nullptr;
     Container* m_tail = nullptr;
     platform::ObserverToken m_token;
-    platform::NotificationCenter& m_notificationCenter;
     int64_t m_totalCost = 0;
     int64_t m_totalCostLimit;
     int64_t m_countLimit;

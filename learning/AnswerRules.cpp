@@ -6,28 +6,7 @@
 
 namespace {
 
-struct Direction {
-    std::int64_t& queue;
-    std::optional<std::int64_t>& tsLast;
-    std::optional<std::int64_t>& interval;
-    std::int64_t& step;
-    double& ease;
-    std::int64_t& fails;
-};
-
-Direction direction(SRS::WordFields& f, WordCardMode mode)
-{
-    if (mode == WordCardMode::Recognition)
-        return {f.queueRecognition, f.tsLastRecognition, f.intervalRecognition, f.stepRecognition,
-                f.efRecognition, f.failsRecognition};
-    return {f.queueReproduction, f.tsLastReproduction, f.intervalReproduction, f.stepReproduction,
-            f.efReproduction, f.failsReproduction};
-}
-
-WordCardMode otherMode(WordCardMode mode)
-{
-    return mode == WordCardMode::Recognition ? WordCardMode::Reproduction : WordCardMode::Recognition;
-}
+using Direction = SRS::Direction;
 
 bool isMirrored(WordCardMode answered, LearningWordCardMode mode)
 {
@@ -58,8 +37,8 @@ SRS::WordFields learningAnswer(std::int64_t now, WordCardMode answered, Learning
                                const SRS::WordFields& fields, WordStatus queue, std::int64_t interval)
 {
     SRS::WordFields result = fields;
-    auto x = direction(result, answered);
-    auto o = direction(result, otherMode(answered));
+    auto x = SRS::direction(result, answered);
+    auto o = SRS::direction(result, otherMode(answered));
     x.queue = rawValue(queue);
     x.tsLast = now;
     x.interval = interval;
@@ -164,8 +143,8 @@ std::optional<SRS::WordFields> AnswerRules::reviewSucceeded(std::int64_t now, Wo
                                                             const SRS::WordFields& fields)
 {
     SRS::WordFields result = fields;
-    auto x = direction(result, answered);
-    auto o = direction(result, otherMode(answered));
+    auto x = SRS::direction(result, answered);
+    auto o = SRS::direction(result, otherMode(answered));
     if (!x.tsLast || !x.interval || *x.tsLast >= now || now < *x.tsLast + *x.interval - kReviewSuccessTolerance)
         return std::nullopt;
 
@@ -197,8 +176,8 @@ std::optional<SRS::WordFields> AnswerRules::reviewFailed(std::int64_t now, WordC
                                                          LearningWordCardMode reviewMode, const SRS::WordFields& fields)
 {
     SRS::WordFields result = fields;
-    auto x = direction(result, answered);
-    auto o = direction(result, otherMode(answered));
+    auto x = SRS::direction(result, answered);
+    auto o = SRS::direction(result, otherMode(answered));
     if (!x.tsLast || !x.interval || *x.tsLast >= now || now < *x.tsLast + *x.interval)
         return std::nullopt;
 

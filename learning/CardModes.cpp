@@ -2,35 +2,27 @@
 
 namespace {
 
-struct LearningModeName {
-    LearningWordCardMode mode;
+// A case and its stored text.
+template <class Case>
+struct Name {
+    Case value;
     std::string_view text;
 };
 
-constexpr LearningModeName kLearningModeNames[] = {
+constexpr Name<LearningWordCardMode> kLearningModeNames[] = {
     {LearningWordCardMode::Recognition, "recognition"},
     {LearningWordCardMode::Reproduction, "reproduction"},
     {LearningWordCardMode::RecognitionOrReproduction, "recognition_or_reproduction"},
     {LearningWordCardMode::Random, "random"},
 };
 
-struct NewWordsModeName {
-    NewWordsCardMode mode;
-    std::string_view text;
-};
-
-constexpr NewWordsModeName kNewWordsModeNames[] = {
+constexpr Name<NewWordsCardMode> kNewWordsModeNames[] = {
     {NewWordsCardMode::Recognition, "recognition"},
     {NewWordsCardMode::Reproduction, "reproduction"},
     {NewWordsCardMode::Random, "random"},
 };
 
-struct PictureStrategyName {
-    PictureDisplayStrategy strategy;
-    std::string_view text;
-};
-
-constexpr PictureStrategyName kPictureStrategyNames[] = {
+constexpr Name<PictureDisplayStrategy> kPictureStrategyNames[] = {
     {PictureDisplayStrategy::ShowAlways, "show_always"},
     {PictureDisplayStrategy::ShowWithForeignWord, "show_with_foreign_word"},
     {PictureDisplayStrategy::ShowWithTranslation, "hide_for_foreign_word"},
@@ -38,29 +30,51 @@ constexpr PictureStrategyName kPictureStrategyNames[] = {
     {PictureDisplayStrategy::Disable, "disable"},
 };
 
-} // namespace
-
-std::optional<LearningWordCardMode> learningWordCardModeFromRawValue(std::string_view rawValue)
+template <class Case, std::size_t N>
+std::optional<Case> caseNamed(const Name<Case> (&names)[N], std::string_view text)
 {
-    for (const auto& entry : kLearningModeNames) {
-        if (entry.text == rawValue)
-            return entry.mode;
+    for (const auto& entry : names) {
+        if (entry.text == text)
+            return entry.value;
     }
     return std::nullopt;
 }
 
-std::string_view rawValue(LearningWordCardMode mode)
+template <class Case, std::size_t N>
+std::string_view nameOf(const Name<Case> (&names)[N], Case value)
 {
-    for (const auto& entry : kLearningModeNames) {
-        if (entry.mode == mode)
+    for (const auto& entry : names) {
+        if (entry.value == value)
             return entry.text;
     }
     return {};
 }
 
+} // namespace
+
+std::optional<LearningWordCardMode> learningWordCardModeFromRawValue(std::string_view rawValue)
+{
+    return caseNamed(kLearningModeNames, rawValue);
+}
+
+std::string_view rawValue(LearningWordCardMode mode)
+{
+    return nameOf(kLearningModeNames, mode);
+}
+
 bool isSharedSchedule(LearningWordCardMode mode)
 {
     return mode != LearningWordCardMode::RecognitionOrReproduction;
+}
+
+bool offersRecognition(LearningWordCardMode mode)
+{
+    return mode != LearningWordCardMode::Reproduction;
+}
+
+bool offersReproduction(LearningWordCardMode mode)
+{
+    return mode != LearningWordCardMode::Recognition;
 }
 
 bool mirrorsRecognition(LearningWordCardMode mode)
@@ -75,38 +89,22 @@ bool mirrorsReproduction(LearningWordCardMode mode)
 
 std::optional<NewWordsCardMode> newWordsCardModeFromRawValue(std::string_view rawValue)
 {
-    for (const auto& entry : kNewWordsModeNames) {
-        if (entry.text == rawValue)
-            return entry.mode;
-    }
-    return std::nullopt;
+    return caseNamed(kNewWordsModeNames, rawValue);
 }
 
 std::string_view rawValue(NewWordsCardMode mode)
 {
-    for (const auto& entry : kNewWordsModeNames) {
-        if (entry.mode == mode)
-            return entry.text;
-    }
-    return {};
+    return nameOf(kNewWordsModeNames, mode);
 }
 
 std::optional<PictureDisplayStrategy> pictureDisplayStrategyFromRawValue(std::string_view rawValue)
 {
-    for (const auto& entry : kPictureStrategyNames) {
-        if (entry.text == rawValue)
-            return entry.strategy;
-    }
-    return std::nullopt;
+    return caseNamed(kPictureStrategyNames, rawValue);
 }
 
 std::string_view rawValue(PictureDisplayStrategy strategy)
 {
-    for (const auto& entry : kPictureStrategyNames) {
-        if (entry.strategy == strategy)
-            return entry.text;
-    }
-    return {};
+    return nameOf(kPictureStrategyNames, strategy);
 }
 
 std::optional<Region> regionFromRawValue(std::string_view rawValue)

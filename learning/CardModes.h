@@ -30,6 +30,12 @@ constexpr std::int64_t rawValue(WordCardMode mode)
     return static_cast<std::int64_t>(mode);
 }
 
+// The direction a card of the given one is not in.
+constexpr WordCardMode otherMode(WordCardMode mode)
+{
+    return mode == WordCardMode::Recognition ? WordCardMode::Reproduction : WordCardMode::Recognition;
+}
+
 // How the two directions of a word are coupled while learning ("word_learning_card_mode") and while
 // reviewing ("word_review_card_mode").
 enum class LearningWordCardMode {
@@ -49,6 +55,9 @@ std::string_view rawValue(LearningWordCardMode mode);
 
 // The two directions move as one (both mirror flags decide which answers copy over).
 bool isSharedSchedule(LearningWordCardMode mode);
+// Cards in this direction are shown in the mode.
+bool offersRecognition(LearningWordCardMode mode);
+bool offersReproduction(LearningWordCardMode mode);
 // An answer on a recognition card also sets the reproduction direction.
 bool mirrorsRecognition(LearningWordCardMode mode);
 // An answer on a reproduction card also sets the recognition direction.

@@ -6,35 +6,16 @@
 
 namespace {
 
-// One direction of the fields, seen through references so a rule can read and move it alike.
-struct Direction {
-    std::int64_t& queue;
-    std::optional<std::int64_t>& tsLast;
-    std::optional<std::int64_t>& interval;
-    std::int64_t& step;
-
-    std::int64_t due() const { return *tsLast + *interval; }
-    void setDue(std::int64_t due) { interval = due - *tsLast; }
-};
-
-Direction direction(SRS::WordFields& f, WordCardMode mode)
-{
-    if (mode == WordCardMode::Recognition)
-        return {f.queueRecognition, f.tsLastRecognition, f.intervalRecognition, f.stepRecognition};
-    return {f.queueReproduction, f.tsLastReproduction, f.intervalReproduction, f.stepReproduction};
-}
-
-WordCardMode otherMode(WordCardMode mode)
-{
-    return mode == WordCardMode::Recognition ? WordCardMode::Reproduction : WordCardMode::Recognition;
-}
+using Direction = SRS::Direction;
 
 constexpr std::int64_t kLearned = rawValue(WordStatus::LEARNED);
 constexpr std::int64_t kCompletelyLearned = rawValue(WordStatus::COMPLETELY_LEARNED);
 
-bool hasFullSchedule(const Direction& d)
+// Both directions learnt, each with its last time and its interval.
+bool bothLearnedAndScheduled(const Direction& a, const Direction& b)
 {
-    return d.tsLast.has_value() && d.interval.has_value();
+    const auto ready = [](const Direction& d) { return d.queue == kLearned && d.tsLast && d.interval; };
+    return ready(a) && ready(b);
 }
 
 // Moves the other direction so that it comes due no earlier than now + its gap. A due time exactly
@@ -46,12 +27,24 @@ void push(Direction& other, std::int64_t now)
         other.setDue(target);
 }
 
-std::int64_t distance(const Direction& a, const Direction& b)
+// Moves `moving` to the stated gap after `fixed` when their due times are closer than that gap.
+void keepApart(Direction& moving, const Direction& fixed)
 {
-    return std::llabs(a.due() - b.due());
+    const auto gap = SRS::stepGap(moving.step);
+    if (std::llabs(moving.due() - fixed.due()) < gap)
+        moving.setDue(fixed.due() + gap);
 }
 
 } // namespace
+
+SRS::Direction SRS::direction(WordFields& f, WordCardMode mode)
+{
+    if (mode == WordCardMode::Recognition)
+        return {f.queueRecognition, f.tsLastRecognition, f.intervalRecognition, f.stepRecognition, f.efRecognition,
+                f.failsRecognition};
+    return {f.queueReproduction, f.tsLastReproduction, f.intervalReproduction, f.stepReproduction, f.efReproduction,
+            f.failsReproduction};
+}
 
 std::optional<std::int64_t> SRS::WordFields::dueRecognition() const
 {
@@ -83,62 +76,62 @@ std::int64_t SRS::stepGap(std::int64_t step)
     }
 }
 
-SRS::WordFields SRS::spreadAfterLearning(std::int64_t now, WordCardMode answered, LearningWordCardMode mode,
-                                         const WordFields& fields)
+namespace {
+
+// Runs a spreading rule on a copy of the fields with the answered direction and the other one. The
+// rule returns false when it does not apply, and the fields then stay as they were. With a shared
+// schedule the directions move as one and there is nothing to spread.
+template <class Rule>
+SRS::WordFields spread(WordCardMode answered, LearningWordCardMode mode, const SRS::WordFields& fields, Rule rule)
 {
     if (isSharedSchedule(mode))
         return fields;
-    WordFields result = fields;
-    auto x = direction(result, answered);
-    auto o = direction(result, otherMode(answered));
-    if (!hasFullSchedule(x) || !hasFullSchedule(o) || x.queue != kLearned || o.queue != kLearned)
-        return fields;
+    SRS::WordFields result = fields;
+    auto x = SRS::direction(result, answered);
+    auto o = SRS::direction(result, otherMode(answered));
+    return rule(x, o) ? result : fields;
+}
 
-    // Two directions learnt at the same moment with the same interval would come due together.
-    if (*x.tsLast == *o.tsLast && *x.interval == *o.interval)
-        *o.interval += stepGap(o.step);
-    push(o, now);
-    if (distance(x, o) < stepGap(x.step))
-        x.setDue(o.due() + stepGap(x.step));
-    return result;
+} // namespace
+
+SRS::WordFields SRS::spreadAfterLearning(std::int64_t now, WordCardMode answered, LearningWordCardMode mode,
+                                         const WordFields& fields)
+{
+    return spread(answered, mode, fields, [now](Direction& x, Direction& o) {
+        if (!bothLearnedAndScheduled(x, o))
+            return false;
+        // Two directions learnt at the same moment with the same interval would come due together.
+        if (*x.tsLast == *o.tsLast && *x.interval == *o.interval)
+            *o.interval += stepGap(o.step);
+        push(o, now);
+        keepApart(x, o);
+        return true;
+    });
 }
 
 SRS::WordFields SRS::spreadAfterReviewSuccess(std::int64_t now, WordCardMode answered,
                                               LearningWordCardMode mode, const WordFields& fields)
 {
-    if (isSharedSchedule(mode))
-        return fields;
-    WordFields result = fields;
-    auto x = direction(result, answered);
-    auto o = direction(result, otherMode(answered));
-    const auto inReview = [](std::int64_t queue) { return queue == kLearned || queue == kCompletelyLearned; };
-    if (!x.tsLast || !o.tsLast || !inReview(x.queue) || !inReview(o.queue))
-        return fields;
-    if (!o.interval)
-        return fields;
-
-    push(o, now);
-    if (!x.interval)
-        return result;
-    if (distance(x, o) < stepGap(x.step))
-        x.setDue(o.due() + stepGap(x.step));
-    return result;
+    return spread(answered, mode, fields, [now](Direction& x, Direction& o) {
+        const auto inReview = [](std::int64_t queue) { return queue == kLearned || queue == kCompletelyLearned; };
+        if (!x.tsLast || !o.tsLast || !inReview(x.queue) || !inReview(o.queue) || !o.interval)
+            return false;
+        push(o, now);
+        if (x.interval)
+            keepApart(x, o);
+        return true;
+    });
 }
 
 SRS::WordFields SRS::spreadAfterReviewFailure(std::int64_t now, WordCardMode answered,
                                               LearningWordCardMode mode, const WordFields& fields)
 {
-    if (isSharedSchedule(mode))
-        return fields;
-    WordFields result = fields;
-    auto x = direction(result, answered);
-    auto o = direction(result, otherMode(answered));
-    if (!hasFullSchedule(x) || !hasFullSchedule(o) || x.queue != kLearned || o.queue != kLearned)
-        return fields;
-
-    // The failed direction comes back within a minute; the other one is the one moved away.
-    push(o, now);
-    if (distance(x, o) < stepGap(o.step))
-        o.setDue(x.due() + stepGap(o.step));
-    return result;
+    return spread(answered, mode, fields, [now](Direction& x, Direction& o) {
+        if (!bothLearnedAndScheduled(x, o))
+            return false;
+        // The failed direction comes back within a minute; the other one is the one moved away.
+        push(o, now);
+        keepApart(o, x);
+        return true;
+    });
 }

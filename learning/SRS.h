@@ -75,6 +75,22 @@ public:
         bool operator==(const WordFields&) const = default;
     };
 
+    // One direction of a word's fields, seen through references so that a rule can read and move it
+    // alike.
+    struct Direction {
+        std::int64_t& queue;
+        std::optional<std::int64_t>& tsLast;
+        std::optional<std::int64_t>& interval;
+        std::int64_t& step;
+        double& ease;
+        std::int64_t& fails;
+
+        // Last time + interval; both must be present.
+        std::int64_t due() const { return *tsLast + *interval; }
+        void setDue(std::int64_t due) { interval = due - *tsLast; }
+    };
+    static Direction direction(WordFields& fields, WordCardMode mode);
+
     // Seconds kept between the due times of the two directions, by the step of the one that moves.
     static std::int64_t stepGap(std::int64_t step);
 

@@ -49,26 +49,11 @@ void moveWithoutReplacing(const fs::path& from, const fs::path& to)
         throw DatabaseError("Could not move " + from.string() + " to " + to.string() + ": " + systemError());
 }
 
-// Writes `bytes` to `path` and flushes them to the disk.
-void writeDurably(const fs::path& path, const uint8_t* bytes, size_t size)
+// Writes `bytes` to `path` through a flushed temporary file, so the file is whole or absent.
+void writeDurably(const fs::path& path, const Blob& bytes)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw DatabaseError("Could not write " + path.string() + ": " + systemError());
-    size_t written = 0;
-    while (written < size) {
-        ssize_t n = ::write(fd, bytes + written, size - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            std::string reason = systemError();
-            ::close(fd);
-            throw DatabaseError("Could not write " + path.string() + ": " + reason);
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0)
-        throw DatabaseError("Could not write " + path.string() + ": " + systemError());
+    if (auto status = platform::files::writeBytes(path, bytes, 0600); !status)
+        throw DatabaseError("Could not write " + status.error);
 }
 
 fs::path temporaryBeside(const fs::path& target, const char* purpose)
@@ -88,14 +73,6 @@ void removeJournals(const fs::path& database)
         removeQuietly(database.string() + suffix);
 }
 
-Blob readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw DatabaseError("Could not read " + path.string());
-    return Blob(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 fs::path seedPath()
 {
     auto seed = DatabaseManager::environment().bundleFolder / DatabaseManager::kSeedName;
@@ -107,15 +84,11 @@ fs::path seedPath()
 // Puts the seed database at `target`, replacing what is there in one rename.
 void installSeed(const fs::path& target)
 {
-    Blob seed = readAll(seedPath());
-    auto temporary = temporaryBeside(target, "seed");
-    try {
-        writeDurably(temporary, seed.data(), seed.size());
-    } catch (...) {
-        removeQuietly(temporary);
-        throw;
-    }
-    fs::rename(temporary, target);
+    std::string error;
+    auto seed = platform::files::readBytes(seedPath(), &error);
+    if (!seed)
+        throw DatabaseError("Could not read " + error);
+    writeDurably(target, *seed);
     removeJournals(target);
 }
 
@@ -329,7 +302,7 @@ void DatabaseManager::replaceDatabase(const Blob& data)
     const fs::path target = databaseUrl();
     const fs::path incoming = temporaryBeside(target, "restore");
     try {
-        writeDurably(incoming, data.data(), data.size());
+        writeDurably(incoming, data);
         validateReplacement(incoming);
     } catch (...) {
         removeQuietly(incoming);

@@ -78,25 +78,6 @@ struct CaseTable {
     std::vector<std::u32string> lowerCodePoints;
 };
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 const CaseTable& caseTable()
 {
     static const CaseTable table = [] {
@@ -105,8 +86,7 @@ const CaseTable& caseTable()
         t.upper.resize(kTableEnd);
         t.lowerCodePoints.resize(kTableEnd);
         for (char32_t c = 0x80; c < kTableEnd; ++c) {
-            std::string one;
-            appendUtf8(one, c);
+            const std::string one = platform::text::fromCodePoint(c);
             t.lower[c] = platform::text::lowercase(one);
             t.upper[c] = platform::text::uppercase(one);
             t.lowerCodePoints[c] = platform::text::toUtf32(t.lower[c]);
@@ -254,44 +234,42 @@ void loweredCodePoints(std::string_view s, std::u32string& out, bool asciiPatter
         out = platform::text::toUtf32(platform::text::lowercase(s));
 }
 
-// LIKE over code points after lower-casing both sides: "%" any run, "_" one character, and the
-// optional escape character makes the next one literal.
-bool likeMatch(const std::u32string& pattern, size_t p, const std::u32string& text, size_t t, char32_t escape)
+char asciiLower(char c)
 {
-    while (p < pattern.size()) {
-        char32_t c = pattern[p];
-        if (escape && c == escape) {
-            if (p + 1 >= pattern.size())
-                return false;
-            if (t >= text.size() || text[t] != pattern[p + 1])
-                return false;
-            p += 2;
-            ++t;
-            continue;
-        }
-        if (c == U'%') {
-            while (p < pattern.size() && pattern[p] == U'%')
-                ++p;
-            if (p == pattern.size())
-                return true;
-            for (size_t k = t; k <= text.size(); ++k)
-                if (likeMatch(pattern, p, text, k, escape))
-                    return true;
-            return false;
-        }
-        if (t >= text.size())
-            return false;
-        if (c != U'_' && c != text[t])
-            return false;
-        ++p;
-        ++t;
-    }
-    return t == text.size();
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
 }
 
-// The same matching for an all-ASCII lowered pattern straight on UTF-8 text whose code points each
-// lower-case to one code point, ASCII only from ASCII (checked by asciiMatchable): ASCII bytes are
+size_t nextCharacter(std::string_view text, size_t t)
+{
+    ++t;
+    while (t < text.size() && (static_cast<unsigned char>(text[t]) & 0xC0) == 0x80)
+        ++t;
+    return t;
+}
+
+// The text side of LIKE as code points after lower-casing, one per character.
+struct LoweredText {
+    const std::u32string& codePoints;
+
+    size_t size() const { return codePoints.size(); }
+    size_t next(size_t t) const { return t + 1; }
+    bool matches(size_t t, char32_t c) const { return codePoints[t] == c; }
+};
+
+// The text side of LIKE straight on UTF-8 text whose code points each lower-case to one code point,
+// ASCII only from ASCII (checked by asciiMatchable), for an all-ASCII lowered pattern: ASCII bytes are
 // lower-cased on the fly and any other code point is one character that no literal matches.
+struct AsciiFoldedText {
+    std::string_view bytes;
+
+    size_t size() const { return bytes.size(); }
+    size_t next(size_t t) const { return nextCharacter(bytes, t); }
+    bool matches(size_t t, char32_t c) const
+    {
+        return static_cast<unsigned char>(bytes[t]) < 0x80 && char32_t(asciiLower(bytes[t])) == c;
+    }
+};
+
 bool asciiMatchable(std::string_view text)
 {
     size_t i = 0;
@@ -307,28 +285,18 @@ bool asciiMatchable(std::string_view text)
     return true;
 }
 
-size_t nextCharacter(std::string_view text, size_t t)
-{
-    ++t;
-    while (t < text.size() && (static_cast<unsigned char>(text[t]) & 0xC0) == 0x80)
-        ++t;
-    return t;
-}
-
-bool asciiLikeMatch(const std::u32string& pattern, size_t p, std::string_view text, size_t t, char32_t escape)
+// LIKE over the lowered pattern's code points: "%" any run, "_" one character, and the optional
+// escape character makes the next one literal.
+template <class Text>
+bool likeMatch(const std::u32string& pattern, size_t p, const Text& text, size_t t, char32_t escape)
 {
     while (p < pattern.size()) {
         char32_t c = pattern[p];
         if (escape && c == escape) {
-            if (p + 1 >= pattern.size())
-                return false;
-            if (t >= text.size())
-                return false;
-            auto b = static_cast<unsigned char>(text[t]);
-            if (b >= 0x80 || char32_t((b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b) != pattern[p + 1])
+            if (p + 1 >= pattern.size() || t >= text.size() || !text.matches(t, pattern[p + 1]))
                 return false;
             p += 2;
-            ++t;
+            t = text.next(t);
             continue;
         }
         if (c == U'%') {
@@ -336,22 +304,19 @@ bool asciiLikeMatch(const std::u32string& pattern, size_t p, std::string_view te
                 ++p;
             if (p == pattern.size())
                 return true;
-            for (size_t k = t; k <= text.size(); k = nextCharacter(text, k))
-                if (asciiLikeMatch(pattern, p, text, k, escape))
+            for (size_t k = t; k <= text.size(); k = text.next(k))
+                if (likeMatch(pattern, p, text, k, escape))
                     return true;
             return false;
         }
         if (t >= text.size())
             return false;
-        if (c != U'_') {
-            auto b = static_cast<unsigned char>(text[t]);
-            if (b >= 0x80 || char32_t((b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b) != c)
-                return false;
-        }
+        if (c != U'_' && !text.matches(t, c))
+            return false;
         ++p;
-        t = nextCharacter(text, t);
+        t = text.next(t);
     }
-    return t >= text.size();
+    return t == text.size();
 }
 
 struct LikePattern {
@@ -390,10 +355,9 @@ bool containsFoldingAscii(std::string_view text, std::string_view lowered)
 {
     if (lowered.empty())
         return true;
-    const auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; };
     for (size_t start = 0; start + lowered.size() <= text.size(); ++start) {
         size_t k = 0;
-        while (k < lowered.size() && fold(text[start + k]) == lowered[k])
+        while (k < lowered.size() && asciiLower(text[start + k]) == lowered[k])
             ++k;
         if (k == lowered.size())
             return true;
@@ -457,12 +421,12 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
         }
     }
     if (pattern->ascii && asciiMatchable(subject)) {
-        sqlite3_result_int(context, asciiLikeMatch(pattern->codePoints, 0, subject, 0, pattern->escape) ? 1 : 0);
+        sqlite3_result_int(context, likeMatch(pattern->codePoints, 0, AsciiFoldedText { subject }, 0, pattern->escape) ? 1 : 0);
         return;
     }
     thread_local std::u32string text;
     loweredCodePoints(subject, text, pattern->ascii);
-    sqlite3_result_int(context, likeMatch(pattern->codePoints, 0, text, 0, pattern->escape) ? 1 : 0);
+    sqlite3_result_int(context, likeMatch(pattern->codePoints, 0, LoweredText { text }, 0, pattern->escape) ? 1 : 0);
 }
 
 } // namespace

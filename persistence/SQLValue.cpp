@@ -75,40 +75,43 @@ std::string sqlLiteral(const SQLValue& value)
     return toDisplayText(value);
 }
 
-const std::string* rowText(const Row& row, const std::string& key)
+namespace {
+
+// The cell under the key when it holds a T; nothing for a missing key or another kind.
+template <class T>
+const T* cell(const Row& row, const std::string& key)
 {
     auto it = row.find(key);
-    if (it == row.end())
-        return nullptr;
-    return std::get_if<std::string>(&it->second);
+    return it == row.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+template <class T>
+std::optional<T> cellValue(const Row& row, const std::string& key)
+{
+    const T* value = cell<T>(row, key);
+    return value ? std::optional<T>(*value) : std::nullopt;
+}
+
+} // namespace
+
+const std::string* rowText(const Row& row, const std::string& key)
+{
+    return cell<std::string>(row, key);
 }
 
 std::optional<int64_t> rowInt(const Row& row, const std::string& key)
 {
-    auto it = row.find(key);
-    if (it == row.end())
-        return std::nullopt;
-    if (auto* value = std::get_if<int64_t>(&it->second))
-        return *value;
-    return std::nullopt;
+    return cellValue<int64_t>(row, key);
 }
 
 std::optional<double> rowDouble(const Row& row, const std::string& key)
 {
-    auto it = row.find(key);
-    if (it == row.end())
-        return std::nullopt;
-    if (auto* value = std::get_if<double>(&it->second))
-        return *value;
-    return std::nullopt;
+    return cellValue<double>(row, key);
 }
 
 const Blob* rowBlob(const Row& row, const std::string& key)
 {
-    auto it = row.find(key);
-    if (it == row.end())
-        return nullptr;
-    return std::get_if<Blob>(&it->second);
+    return cell<Blob>(row, key);
 }
 
 namespace {

@@ -1,51 +1,8 @@
 #include "persistence/SQLiteCursor.h"
 
+#include "platform/base/Text.h"
+
 #include <sqlite3.h>
-
-namespace {
-
-// Strict UTF-8 check: rejects overlong forms, surrogates and code points above U+10FFFF.
-bool isValidUtf8(const unsigned char* text, size_t length)
-{
-    size_t i = 0;
-    while (i < length) {
-        unsigned char c = text[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t extra;
-        uint32_t codePoint;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            codePoint = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            codePoint = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            codePoint = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= length)
-            return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            unsigned char d = text[i + k];
-            if ((d & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (d & 0x3F);
-        }
-        if ((extra == 1 && codePoint < 0x80) || (extra == 2 && codePoint < 0x800) || (extra == 3 && codePoint < 0x10000))
-            return false;
-        if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-} // namespace
 
 SQLiteCursor::SQLiteCursor(sqlite3_stmt* stmt, Recycle recycle)
     : m_stmt(stmt)
@@ -109,7 +66,7 @@ std::optional<Row> SQLiteCursor::next()
         default: {
             const unsigned char* text = sqlite3_column_text(m_stmt, i);
             auto size = static_cast<size_t>(sqlite3_column_bytes(m_stmt, i));
-            if (!text || !isValidUtf8(text, size))
+            if (!text || !platform::text::isValidUtf8({ reinterpret_cast<const char*>(text), size }))
                 row.erase(name);
             else
                 row.insert_or_assign(name, SQLValue(std::string(reinterpret_cast<const char*>(text), size)));

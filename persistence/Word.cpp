@@ -1,5 +1,7 @@
 #include "persistence/Word.h"
 
+#include "learning/SRS.h"
+
 Word::Word() = default;
 
 Word::Word(const Row& row)
@@ -97,21 +99,8 @@ Word Word::makeCopy(bool resetLearning) const
     copy.id.reset();
     copy.wordWithoutArticles.reset();
     copy.examplesAsObjects.reset();
-    if (resetLearning) {
-        Word fresh;
-        copy.queueRecognition = fresh.queueRecognition;
-        copy.queueReproduction = fresh.queueReproduction;
-        copy.tsLastRecognition = fresh.tsLastRecognition;
-        copy.tsLastReproduction = fresh.tsLastReproduction;
-        copy.intervalRecognition = fresh.intervalRecognition;
-        copy.intervalReproduction = fresh.intervalReproduction;
-        copy.stepRecognition = fresh.stepRecognition;
-        copy.stepReproduction = fresh.stepReproduction;
-        copy.efRecognition = fresh.efRecognition;
-        copy.efReproduction = fresh.efReproduction;
-        copy.failsRecognition = fresh.failsRecognition;
-        copy.failsReproduction = fresh.failsReproduction;
-    }
+    if (resetLearning)
+        SRS::WordFields::from(Word {}).apply(copy);
     return copy;
 }
 

@@ -48,6 +48,21 @@ std::string DataRepository::setting(const char* key, const std::string& fallback
     return m_settings.getString(key, fallback).value_or(fallback);
 }
 
+LearningWordCardMode DataRepository::learningCardMode() const
+{
+    return CardModeSettings::learningCardMode(m_settings.getString(CardModeSettings::kWordLearningCardModeKey));
+}
+
+LearningWordCardMode DataRepository::reviewCardMode() const
+{
+    return CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
+}
+
+bool DataRepository::reviewsFromSelectedCategories() const
+{
+    return setting("review_words_from_categories", "selected") == "selected";
+}
+
 NativeLanguage DataRepository::nativeLanguage() const
 {
     // A stored value outside the four known ones is treated as no language chosen.

@@ -289,6 +289,10 @@ public:
 
 private:
     std::string setting(const char* key, const std::string& fallback) const;
+    // The card-mode settings and the review source, read anew on every call.
+    LearningWordCardMode learningCardMode() const;
+    LearningWordCardMode reviewCardMode() const;
+    bool reviewsFromSelectedCategories() const;
     std::string formatDay(int64_t t) const;
     // A uniformly drawn index below n (n at least 1).
     static size_t drawIndex(size_t n);

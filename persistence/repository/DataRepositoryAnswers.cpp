@@ -127,8 +127,8 @@ rx::Single<WordWithLogsIds> DataRepository::postponeWord(Word word, int64_t seco
 rx::Single<WordWithLogsIds> DataRepository::finishLearningWord(Word word, WordCardMode cardMode) const
 {
     return rx::Single<WordWithLogsIds>::fromCallable([this, word, cardMode] {
-        const auto learningMode = CardModeSettings::learningCardMode(m_settings.getString(CardModeSettings::kWordLearningCardModeKey));
-        const auto reviewMode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
+        const auto learningMode = learningCardMode();
+        const auto reviewMode = reviewCardMode();
         const auto now = platform::currentClock().unixSeconds();
         const auto before = SRS::WordFields::from(word);
         const auto after = AnswerRules::finishLearningWord(now, cardMode, learningMode, reviewMode, before);
@@ -139,7 +139,7 @@ rx::Single<WordWithLogsIds> DataRepository::finishLearningWord(Word word, WordCa
 rx::Single<DataRepository::WordWithDeletedLogs> DataRepository::startLearningWord(Word word, WordCardMode cardMode) const
 {
     return rx::Single<WordWithDeletedLogs>::fromCallable([this, word, cardMode] {
-        const auto learningMode = CardModeSettings::learningCardMode(m_settings.getString(CardModeSettings::kWordLearningCardModeKey));
+        const auto learningMode = learningCardMode();
         const auto now = platform::currentClock().unixSeconds();
         const auto before = SRS::WordFields::from(word);
         const auto after = AnswerRules::startLearningWord(now, cardMode, learningMode, before);
@@ -170,7 +170,7 @@ rx::Single<DataRepository::WordWithDeletedLogs> DataRepository::startLearningWor
 rx::Single<WordWithLogsIds> DataRepository::reviewSucceeded(Word word, WordCardMode cardMode) const
 {
     return rx::Single<WordWithLogsIds>::fromCallable([this, word, cardMode] {
-        const auto reviewMode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
+        const auto reviewMode = reviewCardMode();
         const auto days = m_settings.getInt64(kCompletelyLearnedDaysKey, AnswerRules::kDefaultCompletelyLearnedDays);
         const auto now = platform::currentClock().unixSeconds();
         const auto before = SRS::WordFields::from(word);
@@ -184,7 +184,7 @@ rx::Single<WordWithLogsIds> DataRepository::reviewSucceeded(Word word, WordCardM
 rx::Single<WordWithLogsIds> DataRepository::reviewFailed(Word word, WordCardMode cardMode) const
 {
     return rx::Single<WordWithLogsIds>::fromCallable([this, word, cardMode] {
-        const auto reviewMode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
+        const auto reviewMode = reviewCardMode();
         const auto now = platform::currentClock().unixSeconds();
         const auto after = AnswerRules::reviewFailed(now, cardMode, reviewMode, SRS::WordFields::from(word));
         if (!after)

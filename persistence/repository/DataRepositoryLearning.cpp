@@ -9,16 +9,6 @@
 
 namespace {
 
-bool offersRecognition(LearningWordCardMode mode)
-{
-    return mode != LearningWordCardMode::Reproduction;
-}
-
-bool offersReproduction(LearningWordCardMode mode)
-{
-    return mode != LearningWordCardMode::Recognition;
-}
-
 std::string modeCondition(LearningWordCardMode mode)
 {
     if (offersRecognition(mode) && offersReproduction(mode))
@@ -144,12 +134,8 @@ DataRepository::Selection DataRepository::getRandomReviewWord(int64_t now, Learn
 {
     auto language = nativeLanguage();
     std::string bound = std::to_string(now) + (withMargin ? " + 60" : "");
-    std::string rec = offersRecognition(mode)
-        ? "(w.q_rec = 2 AND w.q_rep IN (2, 4) AND w.t_rec IS NOT NULL AND w.i_rec IS NOT NULL AND w.t_rec + w.i_rec <= " + bound + ")"
-        : "0";
-    std::string rep = offersReproduction(mode)
-        ? "(w.q_rep = 2 AND w.q_rec IN (2, 4) AND w.t_rep IS NOT NULL AND w.i_rep IS NOT NULL AND w.t_rep + w.i_rep <= " + bound + ")"
-        : "0";
+    std::string rec = reviewDirectionCondition("rec", "rep", offersRecognition(mode), bound);
+    std::string rep = reviewDirectionCondition("rep", "rec", offersReproduction(mode), bound);
     std::string sql = "SELECT DISTINCT w.*, " + rec + " AS _mode_rec_allowed, " + rep + " AS _mode_rep_allowed FROM word w"
                       " INNER JOIN word_category wc ON wc.word_id = w.id INNER JOIN category c ON c.id = wc.category_id WHERE 1";
     if (onlySelected)
@@ -174,10 +160,10 @@ DataRepository::Selection DataRepository::getNextLearningWord(std::optional<int6
 {
     const int64_t now = platform::currentClock().unixSeconds();
     auto language = nativeLanguage();
-    const bool reviewFromSelected = setting("review_words_from_categories", "selected") == "selected";
+    const bool reviewFromSelected = reviewsFromSelectedCategories();
     const auto newMode = CardModeSettings::newWordsCardMode(m_settings.getString(CardModeSettings::kNewWordsCardModeKey));
-    const auto learningMode = CardModeSettings::learningCardMode(m_settings.getString(CardModeSettings::kWordLearningCardModeKey));
-    const auto reviewMode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
+    const auto learningMode = learningCardMode();
+    const auto reviewMode = reviewCardMode();
 
     const int64_t L = countWordsInLearning(std::nullopt, language);
     const int64_t T = learnedToday;

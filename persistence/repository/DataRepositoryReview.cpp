@@ -2,6 +2,7 @@
 
 #include "core/BaseDefaults.h"
 #include "persistence/SQLiteBase.h"
+#include "persistence/repository/SqlText.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"
@@ -10,34 +11,22 @@
 
 namespace {
 
+// Due within a minute after `dueNow`, when that is given.
+std::optional<std::string> dueBound(const std::optional<int64_t>& dueNow)
+{
+    if (!dueNow)
+        return std::nullopt;
+    return std::to_string(*dueNow) + " + 60";
+}
+
 std::string recognitionExpression(bool offered, const std::optional<int64_t>& dueNow)
 {
-    if (!offered)
-        return "0";
-    std::string text = "(w.q_rec = 2 AND w.q_rep IN (2, 4) AND w.t_rec IS NOT NULL AND w.i_rec IS NOT NULL";
-    if (dueNow)
-        text += " AND w.t_rec + w.i_rec <= " + std::to_string(*dueNow) + " + 60";
-    return text + ")";
+    return reviewDirectionCondition("rec", "rep", offered, dueBound(dueNow));
 }
 
 std::string reproductionExpression(bool offered, const std::optional<int64_t>& dueNow)
 {
-    if (!offered)
-        return "0";
-    std::string text = "(w.q_rep = 2 AND w.q_rec IN (2, 4) AND w.t_rep IS NOT NULL AND w.i_rep IS NOT NULL";
-    if (dueNow)
-        text += " AND w.t_rep + w.i_rep <= " + std::to_string(*dueNow) + " + 60";
-    return text + ")";
-}
-
-bool offersRecognition(LearningWordCardMode mode)
-{
-    return mode != LearningWordCardMode::Reproduction;
-}
-
-bool offersReproduction(LearningWordCardMode mode)
-{
-    return mode != LearningWordCardMode::Recognition;
+    return reviewDirectionCondition("rep", "rec", offered, dueBound(dueNow));
 }
 
 std::string combined(LearningWordCardMode mode, const std::optional<int64_t>& dueNow)
@@ -56,6 +45,20 @@ std::string earliestCase(LearningWordCardMode mode)
     auto rep = reproductionExpression(offersReproduction(mode), std::nullopt);
     return "CASE   WHEN " + rec + " AND " + rep + " THEN MIN(t_rec + i_rec, t_rep + i_rep)   WHEN " + rec
         + " THEN t_rec + i_rec   WHEN " + rep + " THEN t_rep + i_rep   ELSE NULL END AS _ts_earliest";
+}
+
+// The words of the usable categories (the selected ones, or all) that have a review due time, with
+// the earliest of it as _ts_earliest after the given leading columns; callers add order and limit.
+std::string dueReviewWordsQuery(const std::string& leadingColumns, NativeLanguage language, LearningWordCardMode mode,
+                                bool selected)
+{
+    std::string sql = "SELECT " + leadingColumns + earliestCase(mode) + " FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
+                      " INNER JOIN category c ON c.id = wc.category_id WHERE 1";
+    if (selected)
+        sql += " AND c.is_selected";
+    sql += " AND c." + categoryNameColumn(language) + " IS NOT NULL AND w." + translationColumn(language) + " IS NOT NULL AND "
+        + combined(mode, std::nullopt) + " AND _ts_earliest IS NOT NULL";
+    return sql;
 }
 
 } // namespace
@@ -80,22 +83,15 @@ int64_t DataRepository::countReviewWords(int64_t now, LearningWordCardMode mode,
 int64_t DataRepository::countWordsDueForReview() const
 {
     auto now = platform::currentClock().unixSeconds();
-    auto mode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
-    bool selected = setting("review_words_from_categories", "selected") == "selected";
+    auto mode = reviewCardMode();
+    bool selected = reviewsFromSelectedCategories();
     return countReviewWords(now, mode, selected, std::nullopt);
 }
 
 std::optional<int64_t> DataRepository::getNextReviewTs() const
 {
-    auto language = nativeLanguage();
-    auto mode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
-    bool selected = setting("review_words_from_categories", "selected") == "selected";
-    std::string sql = "SELECT " + earliestCase(mode) + " FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
-                      " INNER JOIN category c ON c.id = wc.category_id WHERE 1";
-    if (selected)
-        sql += " AND c.is_selected";
-    sql += " AND c." + categoryNameColumn(language) + " IS NOT NULL AND w." + translationColumn(language) + " IS NOT NULL AND "
-        + combined(mode, std::nullopt) + " AND _ts_earliest IS NOT NULL ORDER BY _ts_earliest ASC LIMIT 1";
+    const auto sql = dueReviewWordsQuery("", nativeLanguage(), reviewCardMode(), reviewsFromSelectedCategories())
+        + " ORDER BY _ts_earliest ASC LIMIT 1";
     auto rows = SQLiteBase::shared().query(sql);
     if (rows.empty())
         return std::nullopt;
@@ -110,8 +106,8 @@ WordsForReviewInfo DataRepository::getWordsForReviewInfo() const
     WordsForReviewInfo info;
     auto now = platform::currentClock().unixSeconds();
     auto language = nativeLanguage();
-    auto mode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
-    bool selected = setting("review_words_from_categories", "selected") == "selected";
+    auto mode = reviewCardMode();
+    bool selected = reviewsFromSelectedCategories();
     if (!selected) {
         auto n = countReviewWords(now, mode, false, std::nullopt);
         info.reviewFromSelectedCategories = false;
@@ -153,15 +149,8 @@ DataRepository::ReviewNotificationWords DataRepository::getWordsForReviewNotific
     auto language = nativeLanguage();
     if (language == NativeLanguage::None)
         return result;
-    auto mode = CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
-    bool selected = setting("review_words_from_categories", "selected") == "selected";
-    std::string sql = "SELECT DISTINCT w.word AS word, " + earliestCase(mode) + " FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
-                      " INNER JOIN category c ON c.id = wc.category_id WHERE 1";
-    if (selected)
-        sql += " AND c.is_selected";
-    sql += " AND c." + categoryNameColumn(language) + " IS NOT NULL AND w." + translationColumn(language) + " IS NOT NULL AND "
-        + combined(mode, std::nullopt) + " AND _ts_earliest IS NOT NULL AND LENGTH(word) <= 15 ORDER BY _ts_earliest ASC LIMIT "
-        + std::to_string(maxCount);
+    const auto sql = dueReviewWordsQuery("DISTINCT w.word AS word, ", language, reviewCardMode(), reviewsFromSelectedCategories())
+        + " AND LENGTH(word) <= 15 ORDER BY _ts_earliest ASC LIMIT " + std::to_string(maxCount);
     auto rows = SQLiteBase::shared().query(sql);
     if (rows.empty())
         return result;

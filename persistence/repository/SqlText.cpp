@@ -62,16 +62,13 @@ std::string joinCategoryIds(const std::vector<Category>& categories)
     return joinQuotedIds(ids, "''");
 }
 
-std::string wordStatusFilter(const std::vector<WordStatus>& statuses, const std::string& prefix)
+namespace {
+
+// The terms joined with OR, in parentheses unless there is only one; "0" for none.
+std::string anyOf(const std::vector<std::string>& terms)
 {
-    if (statuses.empty())
+    if (terms.empty())
         return "0";
-    std::vector<std::string> terms;
-    for (auto status : statuses) {
-        auto v = std::to_string(rawValue(status));
-        bool either = status == WordStatus::NEW_IN_PROGRESS || status == WordStatus::LEARNED;
-        terms.push_back("(" + prefix + "q_rec = " + v + (either ? " OR " : " AND ") + prefix + "q_rep = " + v + ")");
-    }
     if (terms.size() == 1)
         return terms.front();
     std::string out = "(";
@@ -83,23 +80,38 @@ std::string wordStatusFilter(const std::vector<WordStatus>& statuses, const std:
     return out + ")";
 }
 
+} // namespace
+
+std::string wordStatusFilter(const std::vector<WordStatus>& statuses, const std::string& prefix)
+{
+    std::vector<std::string> terms;
+    for (auto status : statuses) {
+        auto v = std::to_string(rawValue(status));
+        bool either = status == WordStatus::NEW_IN_PROGRESS || status == WordStatus::LEARNED;
+        terms.push_back("(" + prefix + "q_rec = " + v + (either ? " OR " : " AND ") + prefix + "q_rep = " + v + ")");
+    }
+    return anyOf(terms);
+}
+
+std::string reviewDirectionCondition(const std::string& own, const std::string& other, bool offered,
+                                     const std::optional<std::string>& dueBy)
+{
+    if (!offered)
+        return "0";
+    std::string text = "(w.q_" + own + " = 2 AND w.q_" + other + " IN (2, 4) AND w.t_" + own + " IS NOT NULL AND w.i_"
+        + own + " IS NOT NULL";
+    if (dueBy)
+        text += " AND w.t_" + own + " + w.i_" + own + " <= " + *dueBy;
+    return text + ")";
+}
+
 std::string statusTransitionFilter(const std::vector<std::pair<WordStatus, WordStatus>>& pairs, const std::string& prefix)
 {
-    if (pairs.empty())
-        return "0";
     std::vector<std::string> terms;
     for (auto [from, to] : pairs)
         terms.push_back("(" + prefix + "queue = " + std::to_string(rawValue(from)) + " AND " + prefix + "nqueue = "
                         + std::to_string(rawValue(to)) + ")");
-    if (terms.size() == 1)
-        return terms.front();
-    std::string out = "(";
-    for (size_t i = 0; i < terms.size(); ++i) {
-        if (i)
-            out += " OR ";
-        out += terms[i];
-    }
-    return out + ")";
+    return anyOf(terms);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "learning/WordStatus.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,10 @@ std::string joinCategoryIds(const std::vector<Category>& categories);
 // A condition on the two queue columns: NEW, ALREADY_KNOWN and COMPLETELY_LEARNED hold in both
 // directions, NEW_IN_PROGRESS and LEARNED in either. No status gives "0".
 std::string wordStatusFilter(const std::vector<WordStatus>& statuses, const std::string& prefix);
+// A word whose `own` direction ("rec" or "rep") is in review and whose `other` one is in review or
+// completely learned; with `dueBy` (an SQL expression), also due by then. "0" when not offered.
+std::string reviewDirectionCondition(const std::string& own, const std::string& other, bool offered,
+                                     const std::optional<std::string>& dueBy);
 // A condition on the log's queue and nqueue columns. No pair gives "0".
 std::string statusTransitionFilter(const std::vector<std::pair<WordStatus, WordStatus>>& pairs, const std::string& prefix);
 

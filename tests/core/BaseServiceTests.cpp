@@ -21,6 +21,25 @@ using coretest::CoreFixture;
 
 namespace {
 
+// Runs getSync on a background thread while the main loop delivers its reply.
+std::variant<platform::Bytes, std::string> getSyncInBackground(BaseService& service, const std::string& url)
+{
+    std::variant<platform::Bytes, std::string> result;
+    std::atomic<bool> done { false };
+    std::thread worker([&] {
+        try {
+            result = service.getSync(url);
+        } catch (const PlainError& e) {
+            result = e.message();
+        }
+        done = true;
+        platform::mainLoop().post([] {}); // wakes the pump below
+    });
+    EXPECT_TRUE(fakes::runMainLoopUntil([&] { return done.load(); }));
+    worker.join();
+    return result;
+}
+
 class BaseServiceTest : public ::testing::Test {
 protected:
     BaseServiceTest() { BaseService::setApiBase(server.baseUrl() + "/api"); }
@@ -33,25 +52,6 @@ protected:
         EXPECT_TRUE(fakes::runMainLoopUntil([&] { return reply.has_value(); }));
         auto seen = server.requests();
         return seen.empty() ? fakes::ReceivedRequest {} : seen.back();
-    }
-
-    // Runs getSync on a background thread while the main loop delivers its reply.
-    std::variant<platform::Bytes, std::string> getSyncInBackground(BaseService& service, const std::string& url)
-    {
-        std::variant<platform::Bytes, std::string> result;
-        std::atomic<bool> done { false };
-        std::thread worker([&] {
-            try {
-                result = service.getSync(url);
-            } catch (const PlainError& e) {
-                result = e.message();
-            }
-            done = true;
-            platform::mainLoop().post([] {}); // wakes the pump below
-        });
-        EXPECT_TRUE(fakes::runMainLoopUntil([&] { return done.load(); }));
-        worker.join();
-        return result;
     }
 
     CoreFixture env;
@@ -184,19 +184,7 @@ TEST(BaseServiceWithoutApiBase, RequestsFailWithTheirOwnTextsAndNothingHangs)
     env.scheduler.runUntilIdle();
     EXPECT_EQ(error, "Error retrieving remote config");
 
-    std::variant<platform::Bytes, std::string> result;
-    std::atomic<bool> done { false };
-    std::thread worker([&] {
-        try {
-            result = service.getSync(service.baseUrl() + "/word/picture");
-        } catch (const PlainError& e) {
-            result = e.message();
-        }
-        done = true;
-        platform::mainLoop().post([] {}); // wakes the pump below
-    });
-    EXPECT_TRUE(fakes::runMainLoopUntil([&] { return done.load(); }));
-    worker.join();
+    auto result = getSyncInBackground(service, service.baseUrl() + "/word/picture");
     ASSERT_TRUE(std::holds_alternative<std::string>(result));
     EXPECT_EQ(std::get<std::string>(result), "unsupported URL");
 }

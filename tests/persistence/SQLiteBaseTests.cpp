@@ -131,6 +131,30 @@ TEST_F(SQLiteBaseTest, RowsFollowColumnOrderForDuplicateNamesAndSkipInvalidText)
     EXPECT_TRUE(rowDouble(rows[2], "v"));
 }
 
+// Text cells are read only when they are well-formed UTF-8; anything else reads as a missing value.
+TEST_F(SQLiteBaseTest, TextCellsMustBeWellFormedUtf8)
+{
+    struct Case {
+        const char* hex;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "C3A4", true },           // two bytes
+        { "F09F9880", true },       // four bytes
+        { "C080", false },          // overlong form of NUL
+        { "E08080", false },        // overlong three-byte form
+        { "EDA080", false },        // a surrogate
+        { "F4908080", false },      // above the last code point
+        { "61E282", false },        // cut short at the end
+        { "80", false },            // a lone continuation byte
+    };
+    for (const auto& c : cases) {
+        auto rows = db.query(std::string("SELECT CAST(x'") + c.hex + "' AS TEXT) AS v");
+        ASSERT_EQ(rows.size(), 1u) << c.hex;
+        EXPECT_EQ(rowText(rows[0], "v") != nullptr, c.kept) << c.hex;
+    }
+}
+
 TEST_F(SQLiteBaseTest, UserVersionReadsThePragma)
 {
     EXPECT_EQ(db.userVersion(), 0);
