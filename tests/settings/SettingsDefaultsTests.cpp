@@ -1,9 +1,12 @@
 #include "SettingsFixture.h"
 
 #include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
 #include "settings/SettingsKeys.h"
 
+#include <filesystem>
 #include <functional>
+#include <unistd.h>
 
 #include <thread>
 
@@ -374,4 +377,35 @@ TEST_F(Settings, ReloadOfARestoredTableOfBadValues)
     }
     EXPECT_EQ(rowText("show_kanji"), "1");
     EXPECT_EQ(rowText("word_review_interval_completely_learned_days"), "60");
+}
+
+TEST_F(Settings, SettingsSurviveARestart)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("lexafy-settings-restart-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto preferences = folder / "preferences.json";
+    const auto database = (folder / "words.db").string();
+    auto& db = SQLiteBase::shared();
+    {
+        platform::PreferenceStore::setStandard(std::make_shared<platform::PreferenceStore>(preferences));
+        ASSERT_TRUE(db.open(database));
+        ASSERT_TRUE(Schema::create(db));
+        SettingsDefaults before(&SettingsRepository::shared());
+        before.setDailyGoal(12);
+        before.setNightMode(NightMode::On);
+        before.setTtsSpeed(0.7f);
+        before.setNotificationsSleepMode(NotificationsSleepMode(true, "23:00", "06:30"));
+        db.close();
+    }
+    platform::PreferenceStore::setStandard(std::make_shared<platform::PreferenceStore>(preferences));
+    ASSERT_TRUE(db.open(database));
+    SettingsDefaults after(&SettingsRepository::shared());
+    EXPECT_EQ(after.dailyGoal(), 12);
+    EXPECT_EQ(after.nightMode(), NightMode::On);
+    EXPECT_EQ(after.ttsSpeed(), 0.7f);
+    EXPECT_EQ(after.notificationsSleepMode().description(), "23:00 - 06:30");
+    EXPECT_EQ(rowText("ios_tts_speed"), "0.7");
+    EXPECT_EQ(rowText("notifications_sleep_mode_end"), "06:30");
+    db.close();
+    std::filesystem::remove_all(folder);
 }
