@@ -22,7 +22,9 @@ std::vector<int64_t> PushNotificationsDefaults::scheduledTimestamps() const
     return result;
 }
 
-void PushNotificationsDefaults::setScheduledTimestamps(const std::vector<int64_t>& timestamps) const
+namespace {
+
+std::string joined(const std::vector<int64_t>& timestamps)
 {
     std::string text;
     for (auto t : timestamps) {
@@ -30,7 +32,14 @@ void PushNotificationsDefaults::setScheduledTimestamps(const std::vector<int64_t
             text += ',';
         text += std::to_string(t);
     }
-    writeString(SettingsKeys::scheduledPushNotificationsTimestamps, text);
+    return text;
+}
+
+} // namespace
+
+void PushNotificationsDefaults::setScheduledTimestamps(const std::vector<int64_t>& timestamps) const
+{
+    writeString(SettingsKeys::scheduledPushNotificationsTimestamps, joined(timestamps));
 }
 
 void PushNotificationsDefaults::keepPastTimestamps() const
@@ -41,5 +50,10 @@ void PushNotificationsDefaults::keepPastTimestamps() const
         if (t < now)
             kept.push_back(t);
     }
-    setScheduledTimestamps(kept);
+    // Every write rewrites the preference file; the launch and each return to the foreground
+    // usually find nothing to drop.
+    const std::string text = joined(kept);
+    if (getString(SettingsKeys::scheduledPushNotificationsTimestamps) == text)
+        return;
+    writeString(SettingsKeys::scheduledPushNotificationsTimestamps, text);
 }

@@ -1,5 +1,6 @@
 #include "settings/SettingsDefaults.h"
 
+#include "persistence/SQLiteBase.h"
 #include "platform/base/PreferenceStore.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Text.h"
@@ -355,32 +356,63 @@ std::string SettingsDefaults::currentText(std::string_view key) const
 
 void SettingsDefaults::reloadFromSettingsTable()
 {
+    // The rows are written in one transaction: one commit instead of one for each of the keys, and
+    // the restored table is settled in one step.
+    try {
+        SQLiteBase::shared().transaction([this] {
+            reloadKeys();
+            return false;
+        });
+    } catch (const SQLiteError&) {
+        reloadKeys(); // no transaction could be started: every row on its own
+    }
+    emitUiLanguage(uiLanguage());
+}
+
+void SettingsDefaults::reloadKeys()
+{
     auto& table = settingsRepository();
     for (auto key : K::kAll) {
         const std::string name = text(key);
-        auto row = table.findValue(name);
+        const auto row = table.findValue(name);
         const std::optional<std::string> rowText = row && *row ? *row : std::nullopt;
         switch (kindOf(key)) {
-        case Kind::TableOnlyText:
-            setString(key, rowText.value_or(""));
+        case Kind::TableOnlyText: {
+            const std::string value = rowText.value_or("");
+            keep(key, value, value, rowText);
             break;
-        case Kind::Text:
-            setString(key, rowText ? *rowText : currentText(key));
+        }
+        case Kind::Text: {
+            const std::string value = rowText ? *rowText : currentText(key);
+            keep(key, value, value, rowText);
             break;
-        case Kind::Bool:
-            setBool(key, rowText ? *rowText != "0" : getBool(key, boolDefault(key)));
+        }
+        case Kind::Bool: {
+            const bool value = rowText ? *rowText != "0" : getBool(key, boolDefault(key));
+            keep(key, value, value ? "1" : "0", rowText);
             break;
+        }
         case Kind::Interval: {
-            const int64_t current = reviewIntervalCompletelyLearnedDays();
-            setInt64(key, (rowText ? wholeNumber(*rowText) : std::nullopt).value_or(current));
+            const int64_t value = (rowText ? wholeNumber(*rowText) : std::nullopt).value_or(reviewIntervalCompletelyLearnedDays());
+            keep(key, value, std::to_string(value), rowText);
             break;
         }
         case Kind::Speed: {
-            const float current = ttsSpeed();
-            setFloat(key, (rowText ? finiteFloat(*rowText) : std::nullopt).value_or(current));
+            const float value = (rowText ? finiteFloat(*rowText) : std::nullopt).value_or(ttsSpeed());
+            keep(key, value, platform::text::shortestText(value), rowText);
             break;
         }
         }
     }
-    emitUiLanguage(uiLanguage());
+}
+
+void SettingsDefaults::keep(std::string_view key, const platform::PreferenceValue& value, const std::string& tableText,
+                            const std::optional<std::string>& rowText)
+{
+    // Each write of the preference store rewrites its file, so a value it already holds is left.
+    auto& store = storeFor(key);
+    if (store.object(key) != value)
+        store.set(key, value);
+    if (rowText != tableText)
+        settingsRepository().save(std::string(key), tableText);
 }

@@ -4,6 +4,7 @@
 #include "learning/CardModes.h"
 #include "persistence/NativeLanguage.h"
 #include "persistence/repository/SettingsRepository.h"
+#include "platform/base/PreferenceValue.h"
 #include "platform/rx/BehaviorSubject.h"
 #include "settings/NotificationsSleepMode.h"
 #include "settings/NotificationsThrottle.h"
@@ -118,6 +119,10 @@ private:
     // The current value of a text key in its table form, as its getter reads it.
     std::string currentText(std::string_view key) const;
     void emitUiLanguage(UiLanguage language);
+    void reloadKeys();
+    // Stores the reloaded value in both places, skipping a place that already holds it.
+    void keep(std::string_view key, const platform::PreferenceValue& value, const std::string& tableText,
+              const std::optional<std::string>& rowText);
 
     std::mutex m_subjectMutex;
     std::optional<rx::BehaviorSubject<UiLanguage>> m_uiLanguageSubject;
