@@ -285,9 +285,7 @@ TEST_F(Scheduler, OldStoredTimesDoNotOpenTheQuietHours)
 
 TEST_F(Scheduler, SantiagoDayWithoutMidnight)
 {
-    platform::Calendar::setCurrent(std::make_shared<platform::Calendar>("America/Santiago", "es-CL"));
-    ::setenv("TZ", "America/Santiago", 1);
-    ::tzset();
+    platform::TimeZoneOverride santiago("America/Santiago", "es-CL");
     settings.setDailyGoal(5);
     learnt("2026-09-05", 9);
     setNow(at("2026-09-05", 12));
@@ -299,8 +297,6 @@ TEST_F(Scheduler, SantiagoDayWithoutMidnight)
     EXPECT_EQ(at("2026-09-06", 9) - at("2026-09-05", 12), 20 * 3600); // one hour of the night is skipped
     ASSERT_NE(request("daily"), nullptr);
     EXPECT_EQ(request("daily")->trigger, platform::NotificationTrigger(CalendarTrigger { 11, 0, true }));
-    ::setenv("TZ", "Europe/Berlin", 1);
-    ::tzset();
 }
 
 TEST_F(Scheduler, RecordScheduledTimeKeepsTheSpacingHorizon)
