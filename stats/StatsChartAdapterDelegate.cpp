@@ -185,7 +185,6 @@ StatsChartAdapterDelegateCell::StatsChartAdapterDelegateCell()
     x.gridColor = ColorScheme::chartGrid();
     x.labelTextColor = ColorScheme::textNormal();
     x.labelFont = Fonts::chartLabel();
-    x.drawsAxisLine = false;
 
     chart.rightAxis().isEnabled = false;
 
@@ -198,7 +197,6 @@ StatsChartAdapterDelegateCell::StatsChartAdapterDelegateCell()
     left.gridColor = ColorScheme::divider();
     left.labelTextColor = ColorScheme::textNormal();
     left.labelFont = Fonts::chartLabel();
-    left.drawsAxisLine = false;
 
     chart.setRenderer(std::make_unique<CustomRenderer>(&chart, chart.phases(), chart.viewport()));
     chart.setXAxisRenderer(std::make_unique<CustomAxisRenderer>(chart.viewport(), chart.xAxis(), &chart.transform(AxisDependency::Left)));

@@ -11,6 +11,10 @@
 #include "platform/kit/Window.h"
 #include "stats/CustomRenderer.h"
 #include "stats/StatsChartAdapterDelegate.h"
+#include "stats/StatsLegendAdapterDelegate.h"
+#include "platform/kit/TableView.h"
+#include "ui/DiffAdapter.h"
+#include "ui/DiffDataSource.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +287,37 @@ TEST_F(ChartRowTest, DraggingTheMonthChartShowsOlderDays)
     driver.drag({ 20, 200 }, { 380, 200 }, 5, 0.05);
     driver.advance(5);
     EXPECT_TRUE(chart().viewport().isAtLeftEnd());
+}
+
+TEST_F(ChartRowTest, InAListSidewaysDragsScrollTheChartAndUpAndDownDragsTheList)
+{
+    cell->removeFromSuperview();
+    DiffAdapter adapter({ std::make_shared<StatsChartAdapterDelegate>(), std::make_shared<StatsLegendAdapterDelegate>() });
+    auto* table = window.addSubview(std::make_unique<TableView>());
+    table->setFrame(window.bounds());
+    adapter.attach(*table, nullptr);
+    std::vector<ListItemPtr> items { makeItem<Item>("stats_chart", days(30, stat(0, 5, 0, 0)), GroupBy::DAY, false) };
+    for (int i = 0; i < 6; ++i)
+        items.push_back(makeItem<StatsLegendAdapterDelegate::Item>("legend" + std::to_string(i), "30 days", DataRepository::CombinedStatValue {}));
+    adapter.dataSource()->update({ SectionItem(items, "stats") }, false);
+    window.layoutIfNeeded();
+    auto* chartCell = dynamic_cast<StatsChartAdapterDelegateCell*>(adapter.cellForItem("stats_chart"));
+    ASSERT_TRUE(chartCell);
+    BarChartView& chart = *chartCell->barChartView;
+    const Rect onChart = chart.convertTo(chart.bounds(), nullptr);
+    const double y = onChart.midY();
+    const double newest = chart.lowestVisibleX();
+
+    driver.drag({ { 100, y }, { 300, y }, { 300, y } }, 20, 1.5);
+    driver.advance(1);
+    EXPECT_LT(chart.lowestVisibleX(), newest);
+    EXPECT_DOUBLE_EQ(table->contentOffset().y, table->minimumContentOffset().y);
+
+    const double sideways = chart.lowestVisibleX();
+    driver.drag({ { 200, y }, { 200, y - 150 }, { 200, y - 150 } }, 20, 1.5);
+    driver.advance(2);
+    EXPECT_GT(table->contentOffset().y, table->minimumContentOffset().y + 50);
+    EXPECT_DOUBLE_EQ(chart.lowestVisibleX(), sideways);
 }
 
 } // namespace
