@@ -124,7 +124,8 @@ void StatsSectionFirstFrame(benchmark::State& state)
     }
     state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(StatsSectionFirstFrame)->Unit(benchmark::kMillisecond);
+// Three runs: the first also pays for loading fonts and icons once per process.
+BENCHMARK(StatsSectionFirstFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void StatsPeriodSwitch(benchmark::State& state)
 {
@@ -164,6 +165,30 @@ void StatsChartDragFrame(benchmark::State& state)
     }
 }
 BENCHMARK(StatsChartDragFrame)->Unit(benchmark::kMillisecond);
+
+// What the repository alone takes of a first frame and of each period switch: the share of the
+// goals above that the rows cannot change.
+void StatsRepositoryLoads(benchmark::State& state)
+{
+    prepare();
+    DataRepository& repository = *database().repository;
+    auto calendar = platform::Calendar::current();
+    const int64_t now = platform::currentClock().unixSeconds();
+    const int64_t tomorrow = calendar->addDays(calendar->startOfDay(now), 1);
+    const Period& period = kPeriods[state.range(0)];
+    for (auto _ : state) {
+        const int64_t start = period.days > 0 ? calendar->addDays(tomorrow, -period.days)
+                                              : *calendar->date(int(repository.getFirstActivityYear()), 1, 1);
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(runSingle(repository.getWeekStats()));
+            benchmark::DoNotOptimize(runSingle(repository.getStreakDataSingle()));
+            benchmark::DoNotOptimize(runSingle(repository.countMemorizedWordsSingle(false, true)));
+        }
+        benchmark::DoNotOptimize(runSingle(repository.getStatTimeline(period.groupBy, start, tomorrow)));
+        benchmark::DoNotOptimize(runSingle(repository.getCombinedStat(start, tomorrow)));
+    }
+}
+BENCHMARK(StatsRepositoryLoads)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void StatsChartBindHundredBars(benchmark::State& state)
 {

@@ -133,10 +133,8 @@ void CustomRenderer::drawSegments(Painter& painter, const BarDataSet& set, size_
         const Rgba c2 = lighter(c1, 10);
         Path shape = Path::roundedRect(r, radius, TopLeft | TopRight);
         LinearGradient gradient { { r.minX(), r.minY() }, { r.maxX(), r.maxY() }, { { 0, Color(c1) }, { 1, Color(c2) } } };
-        painter.save();
-        painter.clipToPath(shape);
+        // Filling the rounded shape with the gradient paints exactly what clipping to it would.
         painter.fillPath(shape, gradient);
-        painter.restore();
         if (set.barBorderWidth > 0) {
             StrokeStyle style;
             style.width = set.barBorderWidth;

@@ -5,6 +5,9 @@
 #include "platform/kit/TextLayout.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
 #include <numbers>
 
 using namespace platform::kit;
@@ -13,7 +16,7 @@ namespace platform::charts {
 
 namespace {
 
-TextLayout layoutFor(const std::string& text, const Font& font, const Color& color, double maxWidth)
+TextLayout makeLayout(const std::string& text, const Font& font, const Color& color, double maxWidth)
 {
     TextLayoutOptions options;
     options.width = maxWidth > 0 ? maxWidth : 0;
@@ -22,6 +25,24 @@ TextLayout layoutFor(const std::string& text, const Font& font, const Color& col
     options.alignment = TextAlignment::Center;
     options.lineBreak = maxWidth > 0 ? LineBreakMode::WordWrap : LineBreakMode::Clip;
     return TextLayout(AttributedText(text), options);
+}
+
+// Charts draw the same few labels frame after frame while they scroll; laying text out is the
+// dearest part of a frame, so recent layouts are kept. Main thread, like all text layout.
+TextLayout layoutFor(const std::string& text, const Font& font, const Color& color, double maxWidth)
+{
+    static std::unordered_map<std::string, TextLayout> cache;
+    constexpr size_t kMaxEntries = 2048;
+    char head[160];
+    const Rgba l = color.light(), d = color.dark();
+    std::snprintf(head, sizeof head, "%s|%g|%d|%d|%.4f,%.4f,%.4f,%.4f|%.4f,%.4f,%.4f,%.4f|%g|", font.family.c_str(), font.size,
+        int(font.weight), int(font.italic), l.r, l.g, l.b, l.a, d.r, d.g, d.b, d.a, maxWidth);
+    std::string key = head + text;
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    if (cache.size() >= kMaxEntries)
+        cache.clear();
+    return cache.emplace(std::move(key), makeLayout(text, font, color, maxWidth)).first->second;
 }
 
 } // namespace
