@@ -75,6 +75,7 @@ DesktopLocalNotifications::BannerPresenter makeWindowBannerPresenter()
         const double margin = 8;
         const double width = window->bounds().width() - 2 * margin;
         auto banner = std::make_unique<View>();
+        banner->setAccessibilityIdentifier("notification.banner");
         banner->setBackgroundColor(Color::dynamic(Color::rgb(0.97, 0.97, 0.97, 0.98), Color::rgb(0.17, 0.17, 0.18, 0.98)));
         banner->setCornerRadius(14);
 
@@ -101,6 +102,7 @@ DesktopLocalNotifications::BannerPresenter makeWindowBannerPresenter()
         close->setTextAlignment(TextAlignment::Center);
         close->setFrame({ width - 40, 0, 40, 40 });
         close->setUserInteractionEnabled(true);
+        close->setAccessibilityIdentifier("notification.banner.close");
         Label* closeMark = banner->addSubview(std::move(close));
 
         banner->setFrame({ margin, window->windowSafeAreaInsets().top + margin, width, height });
