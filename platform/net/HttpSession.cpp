@@ -185,6 +185,8 @@ HttpReply perform(const HttpConfiguration& configuration, const HttpRequest& req
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(request.body.data()));
+    } else if (request.method == HttpMethod::Delete) {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE");
     } else {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
