@@ -25,34 +25,45 @@ std::string foldedKey(const std::string& name)
 
 } // namespace
 
-FileBrowserController::FileBrowserController(std::filesystem::path folder, Mode mode, std::shared_ptr<Callbacks> callbacks)
+FileBrowserController::FileBrowserController(std::filesystem::path folder, Mode mode, std::shared_ptr<Callbacks> callbacks, Level level)
     : m_folder(std::move(folder))
     , m_mode(mode)
+    , m_level(level)
     , m_callbacks(std::move(callbacks))
 {
     const std::string name = m_folder.filename().string();
     setTitle(name.empty() ? m_folder.string() : name);
-    navigationItem().setLeftItems({ kit::BarButtonItem { serviceText("platform_sheet_cancel"), std::nullopt, [this] {
-                                                              // The bar belongs to this controller.
-                                                              auto callbacks = m_callbacks;
-                                                              closeServiceSheet(*this, [callbacks] {
-                                                                  if (callbacks->onCancel)
-                                                                      callbacks->onCancel();
-                                                              });
-                                                          },
-        true, "picker.cancel" } });
+    std::vector<kit::BarButtonItem> right;
     if (m_mode == Mode::Folders) {
-        navigationItem().setRightItems({ kit::BarButtonItem { serviceText("platform_sheet_save_here"), std::nullopt, [this] {
-                                                                   auto callbacks = m_callbacks;
-                                                                   auto folder = m_folder;
-                                                                   closeServiceSheet(*this, [callbacks, folder] {
-                                                                       if (callbacks->onChoose)
-                                                                           callbacks->onChoose(folder);
-                                                                   });
-                                                               },
-            true, "picker.saveHere" } });
+        right.push_back(kit::BarButtonItem { serviceText("platform_sheet_save_here"), std::nullopt, [this] {
+                                                 auto callbacks = m_callbacks;
+                                                 auto folder = m_folder;
+                                                 closeServiceSheet(*this, [callbacks, folder] {
+                                                     if (callbacks->onChoose)
+                                                         callbacks->onChoose(folder);
+                                                 });
+                                             },
+            true, "picker.saveHere" });
     }
+    if (m_level == Level::First)
+        navigationItem().setLeftItems({ cancelItem() });
+    else if (m_mode == Mode::Files)
+        right.push_back(cancelItem());
+    navigationItem().setRightItems(std::move(right));
     m_entries = list(m_folder, m_mode, m_callbacks->matches, &m_listingError);
+}
+
+kit::BarButtonItem FileBrowserController::cancelItem()
+{
+    return kit::BarButtonItem { serviceText("platform_sheet_cancel"), std::nullopt, [this] {
+                                   // The bar belongs to this controller.
+                                   auto callbacks = m_callbacks;
+                                   closeServiceSheet(*this, [callbacks] {
+                                       if (callbacks->onCancel)
+                                           callbacks->onCancel();
+                                   });
+                               },
+        true, "picker.cancel" };
 }
 
 FileBrowserController::~FileBrowserController()
@@ -184,7 +195,7 @@ void FileBrowserController::chooseEntry(const Entry& entry)
     const std::filesystem::path path = m_folder / entry.name;
     if (entry.isFolder) {
         if (auto* navigation = navigationController())
-            navigation->pushViewController(std::make_unique<FileBrowserController>(path, m_mode, m_callbacks), true);
+            navigation->pushViewController(std::make_unique<FileBrowserController>(path, m_mode, m_callbacks, Level::Pushed), true);
         return;
     }
     auto callbacks = m_callbacks;

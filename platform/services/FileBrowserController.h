@@ -32,7 +32,11 @@ public:
         std::function<void()> onCancel;
     };
 
-    FileBrowserController(std::filesystem::path folder, Mode mode, std::shared_ptr<Callbacks> callbacks);
+    // The first level of a sheet carries Cancel on the left; a pushed one has the back button
+    // there and Cancel (file mode) on the right.
+    enum class Level { First, Pushed };
+
+    FileBrowserController(std::filesystem::path folder, Mode mode, std::shared_ptr<Callbacks> callbacks, Level level = Level::First);
     ~FileBrowserController() override;
 
     const std::filesystem::path& folder() const { return m_folder; }
@@ -58,9 +62,11 @@ private:
     void didSelectRow(kit::TableView&, kit::IndexPath) override;
     void chooseEntry(const Entry& entry);
     void updateEmptyNote();
+    kit::BarButtonItem cancelItem();
 
     std::filesystem::path m_folder;
     Mode m_mode;
+    Level m_level;
     std::shared_ptr<Callbacks> m_callbacks;
     std::vector<Entry> m_entries;
     std::string m_listingError;

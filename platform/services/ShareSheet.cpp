@@ -127,7 +127,8 @@ private:
                 log("Save a copy failed: " + status.error);
             shared->finish(status.ok());
         };
-        auto chooser = std::make_unique<FileBrowserController>(m_shared->environment.saveFolder, FileBrowserController::Mode::Folders, callbacks);
+        auto chooser = std::make_unique<FileBrowserController>(m_shared->environment.saveFolder, FileBrowserController::Mode::Folders, callbacks,
+            FileBrowserController::Level::Pushed);
         // The folder chooser ends the sheet with its own outcome.
         if (auto* navigation = navigationController())
             navigation->pushViewController(std::move(chooser), true);

@@ -123,7 +123,8 @@ TEST_F(ShareSheetTest, CancelAndFailedOpenReportNotCompleted)
     auto chooserCancelled = share([&] {
         ASSERT_TRUE(tapId("share.saveCopy"));
         settle();
-        ASSERT_TRUE(tapId("picker.cancel"));
+        EXPECT_FALSE(driver.find("picker.cancel")) << "the back button leads to Cancel";
+        kit::topViewController(window)->dismissByUser();
     });
     ASSERT_TRUE(chooserCancelled);
     EXPECT_FALSE(*chooserCancelled);
