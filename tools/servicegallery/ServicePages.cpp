@@ -136,7 +136,12 @@ const std::filesystem::path& sampleFolder()
 
 const std::vector<ServicePage>& servicePages()
 {
-    static const std::vector<ServicePage> pages = makePages();
+    static const std::vector<ServicePage> pages = [] {
+        auto all = makePages();
+        for (auto& page : mediaPages())
+            all.push_back(std::move(page));
+        return all;
+    }();
     return pages;
 }
 

@@ -22,6 +22,8 @@ struct ServicePage {
 };
 
 const std::vector<ServicePage>& servicePages();
+// Speech, MP3 playback and the reminder's alert and banner.
+std::vector<ServicePage> mediaPages();
 const ServicePage* findServicePage(const std::string& name);
 
 // A plain screen with a title line that the sheets open above.
