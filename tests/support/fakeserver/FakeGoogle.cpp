@@ -164,7 +164,7 @@ FakeResponse FakeGoogle::upload(const ReceivedRequest& request)
         return jsonReply(400, { { "error", "bad upload" } });
     const std::string boundary = "--" + type.substr(at + 9);
     const std::string& body = request.body;
-    // Part 1: metadata; part 2: media; each after its blank line, before the next boundary.
+    // The metadata, then the media: each after its blank line, before the next boundary.
     const auto meta = body.find("\r\n\r\n");
     const auto second = meta == std::string::npos ? meta : body.find("\r\n" + boundary, meta);
     const auto media = second == std::string::npos ? second : body.find("\r\n\r\n", second + 2);
