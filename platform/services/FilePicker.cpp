@@ -7,7 +7,7 @@
 #include "platform/base/TaskQueue.h"
 #include "platform/services/DesktopFilePicker.h"
 #include "platform/services/FileBrowserController.h"
-#include "platform/services/ProcessLauncher.h"
+#include "platform/services/Subprocess.h"
 #include "platform/services/ServiceSheet.h"
 #include "platform/services/ServiceTexts.h"
 
@@ -48,7 +48,7 @@ std::filesystem::path userFolder(const char* xdgName, const char* fallback)
 {
     const char* home = std::getenv("HOME");
     const std::filesystem::path homePath = home && *home ? home : "/";
-    if (auto output = captureProcessOutput({ "xdg-user-dir", xdgName })) {
+    if (auto output = runProgram({ "xdg-user-dir", xdgName })) {
         std::string path = *output;
         while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
             path.pop_back();

@@ -6,6 +6,7 @@
 #include "platform/services/DesktopMailComposer.h"
 #include "platform/services/LayoutView.h"
 #include "platform/services/ProcessLauncher.h"
+#include "platform/services/Subprocess.h"
 #include "platform/services/ServiceSheet.h"
 #include "platform/services/ServiceTexts.h"
 
@@ -148,7 +149,7 @@ std::string mailtoUrl(const MailDraft& draft)
 MailComposerEnvironment defaultMailComposerEnvironment()
 {
     return MailComposerEnvironment {
-        .query = [](const std::vector<std::string>& arguments) { return captureProcessOutput(arguments); },
+        .query = [](const std::vector<std::string>& arguments) { return runProgram(arguments); },
         .launch = [](const std::vector<std::string>& arguments) { return launchProcess(arguments); },
     };
 }

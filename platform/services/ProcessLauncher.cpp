@@ -1,10 +1,8 @@
 #include "platform/services/ProcessLauncher.h"
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -36,43 +34,6 @@ bool launchProcess(const std::vector<std::string>& arguments)
         waitpid(pid, &status, 0);
     }).detach();
     return true;
-}
-
-std::optional<std::string> captureProcessOutput(const std::vector<std::string>& arguments)
-{
-    if (arguments.empty())
-        return std::nullopt;
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    auto pointers = argumentPointers(arguments);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, arguments.front().c_str(), &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
-        return std::nullopt;
-    }
-    std::string output;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        if (output.size() < 65536)
-            output.append(buffer, size_t(n));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return output;
 }
 
 } // namespace platform

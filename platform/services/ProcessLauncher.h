@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,6 @@ namespace platform {
 // Starts the program in the background and reaps it; false when it could not be started.
 bool launchProcess(const std::vector<std::string>& arguments);
 
-// Runs the program to its end and gives its standard output (at most 64 KiB), or nullopt when it
-// could not run or exited with a failure.
-std::optional<std::string> captureProcessOutput(const std::vector<std::string>& arguments);
+// (Programs whose output is needed run through runProgram of Subprocess.h.)
 
 } // namespace platform
