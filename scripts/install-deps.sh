@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-inter fonts-noto-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
   fonts-wqy-microhei
-  xvfb xauth
+  xvfb xauth dbus-daemon
 )
 
 missing=()

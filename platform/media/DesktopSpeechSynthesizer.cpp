@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -151,6 +152,8 @@ struct DesktopSpeechSynthesizer::State {
     // Utterances not yet finished or stopped, with their jobs; only the main thread touches it.
     std::map<UtteranceId, std::shared_ptr<AudioJob>> active;
     UtteranceId lastId = 0;
+    // Language string → eSpeak language, read again when a language is missing from it.
+    std::map<std::string, std::string> voices;
 };
 
 DesktopSpeechSynthesizer::DesktopSpeechSynthesizer(AudioOutput& output)
@@ -219,14 +222,21 @@ UtteranceId DesktopSpeechSynthesizer::speak(const std::string& text, const std::
         return id;
     }
 
-    auto voices = readVoices();
-    std::string voice;
-    if (auto it = voices.find(language); it != voices.end())
-        voice = it->second;
-    else if (auto lower = voices.find(languageString(language)); lower != voices.end())
-        voice = lower->second;
-    else
+    auto findVoice = [&]() -> std::optional<std::string> {
+        for (const std::string& key : { language, languageString(language) }) {
+            if (auto it = m_state->voices.find(key); it != m_state->voices.end())
+                return it->second;
+        }
+        return std::nullopt;
+    };
+    auto found = findVoice();
+    if (!found) {
+        m_state->voices = readVoices();
+        found = findVoice();
+    }
+    if (!found)
         log("Speech: no voice for \"" + language + "\", using the default one");
+    std::string voice = found.value_or("");
     const int wpm = wordsPerMinute(rate);
 
     auto job = m_output.play(

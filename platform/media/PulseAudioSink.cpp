@@ -103,19 +103,19 @@ public:
         if (m_stream && format == m_format)
             return true;
         close();
-        pa_sample_spec spec {};
-        spec.format = PA_SAMPLE_S16LE;
-        spec.rate = uint32_t(format.sampleRate);
-        spec.channels = uint8_t(format.channels);
+        pa_sample_spec sampleFormat {};
+        sampleFormat.format = PA_SAMPLE_S16LE;
+        sampleFormat.rate = uint32_t(format.sampleRate);
+        sampleFormat.channels = uint8_t(format.channels);
         // A short target queue keeps stop quick: whatever the server holds is heard before silence.
         pa_buffer_attr attr {};
         attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(kMaxQueuedMillis * 1000, &spec));
+        attr.tlength = uint32_t(pa_usec_to_bytes(kMaxQueuedMillis * 1000, &sampleFormat));
         attr.prebuf = uint32_t(-1);
         attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(-1);
         int code = 0;
-        m_stream = pa_simple_new(nullptr, kClientName, PA_STREAM_PLAYBACK, nullptr, "speech and pronunciation", &spec, nullptr, &attr, &code);
+        m_stream = pa_simple_new(nullptr, kClientName, PA_STREAM_PLAYBACK, nullptr, "speech and pronunciation", &sampleFormat, nullptr, &attr, &code);
         if (!m_stream) {
             if (error)
                 *error = pa_strerror(code);

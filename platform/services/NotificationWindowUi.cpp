@@ -78,6 +78,7 @@ DesktopLocalNotifications::BannerPresenter makeWindowBannerPresenter()
         banner->setAccessibilityIdentifier("notification.banner");
         banner->setBackgroundColor(Color::dynamic(Color::rgb(0.97, 0.97, 0.97, 0.98), Color::rgb(0.17, 0.17, 0.18, 0.98)));
         banner->setCornerRadius(14);
+        banner->setShadow({ .color = Color::black(), .opacity = 0.18, .radius = 12, .offset = { 0, 4 } });
 
         auto title = std::make_unique<Label>("Lexafy");
         title->setFont(Font::bold(13));

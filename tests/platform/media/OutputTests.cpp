@@ -1,6 +1,7 @@
 #include "TestSink.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/media/DesktopAudioSession.h"
 
 #include <gtest/gtest.h>
 
@@ -63,4 +64,23 @@ TEST(AudioOutput, PlaysJobsInOrderAndSkipsCancelledOnes)
     EXPECT_EQ(output.volume(), 1.0);
     log->volume = 0.0; // a muted output
     EXPECT_EQ(output.volume(), 0.0);
+}
+
+TEST(AudioSession, DesktopSessionKeepsItsCategoryAndReportsTheOutputsVolume)
+{
+    auto log = std::make_shared<SinkLog>();
+    AudioOutput output { testSink(log) };
+    DesktopAudioSession session { output };
+    EXPECT_EQ(session.setCategory(AudioSessionCategory::Playback, AudioSessionMode::Default, { .mixWithOthers = true }), std::nullopt);
+    EXPECT_EQ(session.setActive(true), std::nullopt);
+    EXPECT_EQ(session.category(), AudioSessionCategory::Playback);
+    EXPECT_TRUE(session.options().mixWithOthers);
+    EXPECT_TRUE(session.isActive());
+    const double volumes[] = { 0.0, 0.35, 1.0 };
+    for (double volume : volumes) {
+        log->volume = volume;
+        EXPECT_EQ(session.outputVolume(), volume);
+    }
+    log->volume = 1.7; // an output past its nominal level still reads as full
+    EXPECT_EQ(session.outputVolume(), 1.0);
 }
