@@ -91,7 +91,8 @@ public:
             to->setFrame({ 100, 12, std::max(0.0, width - 116), 32 });
             line1->setFrame({ 16, 50, std::max(0.0, width - 16), 0.5 });
             subjectTitle->setFrame({ 16, 56, 80, 32 });
-            subject->setFrame({ 100, 56, std::max(0.0, width - 116), 32 });
+            // The field insets its text by 8 points; it lines up with the recipient above.
+            subject->setFrame({ 92, 56, std::max(0.0, width - 108), 32 });
             line2->setFrame({ 16, 94, std::max(0.0, width - 16), 0.5 });
             body->setFrame({ 12, 100, std::max(0.0, width - 24), std::max(0.0, v.bounds().height() - 112) });
         };

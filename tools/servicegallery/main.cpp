@@ -14,12 +14,15 @@
 #include "platform/kit/WindowHost.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 using namespace platform::kit;
 
 int main(int argc, char** argv)
 {
+    // The build's bundle unless the caller names another.
+    ::setenv("LEXAFY_BUNDLE", LEXAFY_GALLERY_BUNDLE, 0);
     gallery::GalleryOptions options;
     std::string pageName;
     bool list = false;
