@@ -212,6 +212,8 @@ HttpReply perform(const HttpConfiguration& configuration, const HttpRequest& req
         set(CURLOPT_POST, 1L);
         set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         set(CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(request.body.data()));
+    } else if (request.method == HttpMethod::Delete) {
+        set(CURLOPT_CUSTOMREQUEST, "DELETE");
     } else {
         set(CURLOPT_HTTPGET, 1L);
     }

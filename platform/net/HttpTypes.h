@@ -13,7 +13,7 @@ namespace platform {
 // Raw bytes of a request or reply body.
 using HttpData = std::vector<std::uint8_t>;
 
-enum class HttpMethod { Get, Post };
+enum class HttpMethod { Get, Post, Delete };
 
 // Header fields in the order they were added; names compare without regard to letter case.
 class HttpHeaders {

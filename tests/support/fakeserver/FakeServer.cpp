@@ -78,8 +78,19 @@ struct FakeServer::Impl {
                 }
             }
             auto it = routes.find({ request.method, request.path });
-            if (it != routes.end())
+            if (it != routes.end()) {
                 handler = it->second;
+            } else {
+                // A route whose path ends in "*" takes every path that starts with the rest.
+                for (const auto& [key, candidate] : routes) {
+                    const auto& [method, path] = key;
+                    if (method == request.method && !path.empty() && path.back() == '*'
+                        && request.path.compare(0, path.size() - 1, path, 0, path.size() - 1) == 0) {
+                        handler = candidate;
+                        break;
+                    }
+                }
+            }
         }
         if (handler) {
             ReceivedRequest copy;
@@ -139,6 +150,7 @@ FakeServer::FakeServer(std::chrono::seconds lifetime)
     auto handler = [impl = m.get()](const httplib::Request& request, httplib::Response& response) { impl->handle(request, response); };
     m->server.Get(".*", handler);
     m->server.Post(".*", handler);
+    m->server.Delete(".*", handler);
     m->server.set_keep_alive_max_count(1);
     m->port = m->server.bind_to_any_port("127.0.0.1");
     if (m->port <= 0)

@@ -35,7 +35,8 @@ struct FakeResponse {
 //   GET /slow            waits (up to slowDelay, or until the server stops) before answering "{}"
 //   GET /drop            sends the status line and headers, then closes the connection mid-body
 //   GET /large           a body of largeBodyBytes "x" characters
-// Later tests add their own routes with `on`. Anything else is 404 "text/plain".
+// Later tests add their own routes with `on` (a path ending in "*" takes every path that starts
+// with the rest). Anything else is 404 "text/plain".
 //
 // The server stops when the object is destroyed, and by itself after `lifetime` in any case, so a
 // broken test never leaves it running.

@@ -1,0 +1,339 @@
+#include "platform/services/BrowserAuthorization.h"
+
+#include "platform/base/Base64.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/kit/ActivityIndicator.h"
+#include "platform/kit/Label.h"
+#include "platform/net/Url.h"
+#include "platform/services/LayoutView.h"
+#include "platform/services/ServiceSheet.h"
+#include "platform/services/ServiceTexts.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecode(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The page "sign in in your browser" with Cancel; tells the round when it goes.
+class BrowserWaitController final : public kit::ViewController {
+public:
+    BrowserWaitController(std::function<void()> onCancel, std::shared_ptr<bool> alive)
+        : m_onCancel(std::move(onCancel))
+        , m_alive(std::move(alive))
+    {
+        setTitle(serviceText("platform_signin_title"));
+        navigationItem().setLeftItems({ kit::BarButtonItem { serviceText("platform_sheet_cancel"), std::nullopt, [this] {
+                                                                  if (m_onCancel)
+                                                                      m_onCancel();
+                                                              },
+            true, "signin.cancel" } });
+    }
+    ~BrowserWaitController() override { *m_alive = false; }
+
+    void loadView() override
+    {
+        auto root = std::make_unique<LayoutView>();
+        root->setBackgroundColor(kit::Color::background());
+        auto spinner = root->addSubview(std::make_unique<kit::ActivityIndicator>());
+        spinner->startAnimating();
+        auto title = root->addSubview(std::make_unique<kit::Label>(serviceText("platform_signin_browser")));
+        title->setFont(kit::Font::system(20, kit::FontWeight::Semibold));
+        title->setTextAlignment(kit::TextAlignment::Center);
+        title->setNumberOfLines(0);
+        title->setAccessibilityIdentifier("signin.title");
+        auto note = root->addSubview(std::make_unique<kit::Label>(serviceText("platform_signin_note")));
+        note->setTextColor(kit::Color::secondaryText());
+        note->setTextAlignment(kit::TextAlignment::Center);
+        note->setNumberOfLines(0);
+        root->onLayout = [spinner, title, note](kit::View& v) {
+            const double width = std::max(0.0, v.bounds().width() - 48);
+            spinner->setFrame({ v.bounds().width() / 2 - 20, 48, 40, 40 });
+            const double titleHeight = title->sizeThatFits({ width, 200 }).height;
+            title->setFrame({ 24, 108, width, titleHeight });
+            note->setFrame({ 24, 108 + titleHeight + 12, width, note->sizeThatFits({ width, 300 }).height });
+        };
+        setView(std::move(root));
+    }
+
+private:
+    std::function<void()> m_onCancel;
+    std::shared_ptr<bool> m_alive;
+};
+
+} // namespace
+
+// Accepts the browser's redirect on 127.0.0.1 on a thread of its own and posts each request's
+// target to the main loop. Stops (and joins) when destroyed.
+struct BrowserAuthorization::Listener {
+    int socket = -1;
+    int wake[2] = { -1, -1 };
+    int port = 0;
+    std::thread thread;
+
+    Listener(std::function<void(std::string target)> onRequest)
+    {
+        socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (socket < 0 || pipe2(wake, O_CLOEXEC) != 0)
+            throw std::runtime_error("cannot listen for the sign-in reply");
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        socklen_t length = sizeof address;
+        if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(socket, 4) != 0
+            || ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            closeAll();
+            throw std::runtime_error("cannot listen for the sign-in reply");
+        }
+        port = ntohs(address.sin_port);
+        thread = std::thread([this, onRequest = std::move(onRequest)] { run(onRequest); });
+    }
+
+    ~Listener()
+    {
+        const char byte = 1;
+        [[maybe_unused]] auto written = ::write(wake[1], &byte, 1);
+        if (thread.joinable())
+            thread.join();
+        closeAll();
+    }
+
+    void closeAll()
+    {
+        for (int* fd : { &socket, &wake[0], &wake[1] }) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+    }
+
+    void run(const std::function<void(std::string)>& onRequest)
+    {
+        for (;;) {
+            pollfd fds[2] = { { socket, POLLIN, 0 }, { wake[0], POLLIN, 0 } };
+            if (::poll(fds, 2, -1) < 0)
+                continue;
+            if (fds[1].revents)
+                return;
+            if (!(fds[0].revents & POLLIN))
+                continue;
+            const int client = ::accept4(socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            serve(client, onRequest);
+            ::close(client);
+        }
+    }
+
+    void serve(int client, const std::function<void(std::string)>& onRequest)
+    {
+        // Only the request line matters; a slow or silent client is given up after a while.
+        std::string request;
+        char buffer[1024];
+        while (request.size() < 8192 && request.find("\r\n") == std::string::npos) {
+            pollfd fds[2] = { { client, POLLIN, 0 }, { wake[0], POLLIN, 0 } };
+            if (::poll(fds, 2, 5000) <= 0 || fds[1].revents)
+                return;
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return;
+            request.append(buffer, size_t(n));
+        }
+        std::string target;
+        if (request.rfind("GET ", 0) == 0) {
+            const auto end = request.find(' ', 4);
+            if (end != std::string::npos)
+                target = request.substr(4, end - 4);
+        }
+        const bool isReply = !target.empty() && target.front() == '/' && target.rfind("/favicon", 0) != 0;
+        const std::string body = isReply ? "<!doctype html><meta charset=utf-8><title>Lexafy</title><p>You can close this window and return to Lexafy.</p>"
+                                         : "not found";
+        const std::string response = std::string(isReply ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
+            + "Content-Type: " + (isReply ? "text/html; charset=utf-8" : "text/plain") + "\r\nContent-Length: " + std::to_string(body.size())
+            + "\r\nConnection: close\r\n\r\n" + body;
+        [[maybe_unused]] auto sent = ::send(client, response.data(), response.size(), MSG_NOSIGNAL);
+        if (isReply)
+            onRequest(target);
+    }
+};
+
+std::string randomUrlSafeToken(size_t bytes)
+{
+    std::vector<uint8_t> data(bytes);
+    if (RAND_bytes(data.data(), int(data.size())) != 1)
+        throw std::runtime_error("no secure random source");
+    return base64::encode(data, base64::Alphabet::Url);
+}
+
+std::string pkceChallenge(const std::string& verifier)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(verifier.data(), verifier.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 is not available");
+    return base64::encode(digest, length, base64::Alphabet::Url);
+}
+
+std::map<std::string, std::string> decodeQuery(const std::string& query)
+{
+    std::map<std::string, std::string> parameters;
+    size_t start = 0;
+    while (start <= query.size()) {
+        size_t end = query.find('&', start);
+        if (end == std::string::npos)
+            end = query.size();
+        const std::string_view item(query.data() + start, end - start);
+        if (!item.empty()) {
+            const auto equals = item.find('=');
+            const std::string key = percentDecode(item.substr(0, equals));
+            const std::string value = equals == std::string_view::npos ? std::string() : percentDecode(item.substr(equals + 1));
+            parameters.emplace(key, value);
+        }
+        start = end + 1;
+    }
+    return parameters;
+}
+
+std::shared_ptr<BrowserAuthorization> BrowserAuthorization::start(kit::ViewController* presenting, Request request, Completion completion)
+{
+    std::shared_ptr<BrowserAuthorization> round(new BrowserAuthorization());
+    round->m_completion = std::move(completion);
+    round->m_state = randomUrlSafeToken(24);
+    round->m_codeVerifier = randomUrlSafeToken(48);
+    std::weak_ptr<BrowserAuthorization> weak = round;
+    try {
+        round->m_listener = std::make_unique<Listener>([weak](std::string target) {
+            RunLoop::main().post([weak, target] {
+                if (auto self = weak.lock())
+                    self->handleRedirect(self->m_redirectUri.substr(0, self->m_redirectUri.size() - 1) + target);
+            });
+        });
+    } catch (const std::exception& e) {
+        round->finish(std::nullopt, Error { Error::Kind::Failed, e.what() });
+        return round;
+    }
+    round->m_redirectUri = "http://127.0.0.1:" + std::to_string(round->m_listener->port) + "/";
+
+    HttpParameters query;
+    for (const auto& [key, value] : request.parameters)
+        query[key] = value;
+    query["redirect_uri"] = round->m_redirectUri;
+    query["response_type"] = std::string("code");
+    query["state"] = round->m_state;
+    query["code_challenge"] = pkceChallenge(round->m_codeVerifier);
+    query["code_challenge_method"] = std::string("S256");
+    round->m_authorizationUrl = appendQuery(request.authorizationEndpoint, query);
+
+    if (presenting) {
+        round->m_sheetAlive = std::make_shared<bool>(true);
+        auto content = std::make_unique<BrowserWaitController>(
+            [weak] {
+                if (auto self = weak.lock())
+                    self->cancel();
+            },
+            round->m_sheetAlive);
+        round->m_sheetContent = content.get();
+        auto sheet = std::make_unique<ServiceSheet>(std::move(content));
+        sheet->onDismissedByUser = [weak] {
+            if (auto self = weak.lock())
+                self->cancel();
+        };
+        ServiceSheet::present(*presenting, std::move(sheet));
+    }
+    if (!request.openBrowser || !request.openBrowser(round->m_authorizationUrl))
+        round->finish(std::nullopt, Error { Error::Kind::Failed, "The browser could not be opened" });
+    return round;
+}
+
+BrowserAuthorization::~BrowserAuthorization() = default;
+
+bool BrowserAuthorization::handleRedirect(const std::string& url)
+{
+    if (!m_completion || m_redirectUri.empty() || url.rfind(m_redirectUri, 0) != 0)
+        return false;
+    const auto question = url.find('?');
+    auto parameters = decodeQuery(question == std::string::npos ? std::string() : url.substr(question + 1));
+    auto state = parameters.find("state");
+    if (state == parameters.end() || state->second != m_state) {
+        log("Sign-in reply refused: its state does not match the request");
+        finish(std::nullopt, Error { Error::Kind::StateMismatch, "The sign-in reply does not belong to this sign-in" });
+        return true;
+    }
+    if (auto error = parameters.find("error"); error != parameters.end()) {
+        const bool denied = error->second == "access_denied";
+        finish(std::nullopt, Error { denied ? Error::Kind::Denied : Error::Kind::Failed, "The sign-in was refused: " + error->second });
+        return true;
+    }
+    auto code = parameters.find("code");
+    if (code == parameters.end() || code->second.empty()) {
+        finish(std::nullopt, Error { Error::Kind::Failed, "The sign-in reply carries no code" });
+        return true;
+    }
+    Grant grant { code->second, m_codeVerifier, m_redirectUri, std::move(parameters) };
+    finish(std::move(grant), std::nullopt);
+    return true;
+}
+
+void BrowserAuthorization::cancel()
+{
+    finish(std::nullopt, Error { Error::Kind::Cancelled, "The sign-in was cancelled" });
+}
+
+void BrowserAuthorization::finish(std::optional<Grant> grant, std::optional<Error> error)
+{
+    auto completion = std::move(m_completion);
+    m_completion = nullptr;
+    if (!completion)
+        return;
+    m_listener.reset();
+    auto deliver = [completion = std::move(completion), grant = std::move(grant), error = std::move(error)] { completion(grant, error); };
+    if (m_sheetContent && m_sheetAlive && *m_sheetAlive) {
+        auto* content = m_sheetContent;
+        m_sheetContent = nullptr;
+        closeServiceSheet(*content, std::move(deliver));
+    } else {
+        RunLoop::main().post(std::move(deliver));
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+namespace kit {
+class ViewController;
+}
+
+// One authorisation round in the learner's browser, as an installed application does it: a
+// one-time state and a PKCE code verifier (S256), the browser sent to the authorisation page, and
+// the redirect received by a listener on 127.0.0.1 (or handed over with handleRedirect). A sheet
+// with Cancel stays up meanwhile. A redirect whose state differs from the round's is refused: the
+// round ends with StateMismatch and hands nothing over.
+//
+// Main thread; the completion runs once, on the main loop, after the sheet has closed.
+class BrowserAuthorization : public std::enable_shared_from_this<BrowserAuthorization> {
+public:
+    struct Request {
+        std::string authorizationEndpoint;                 // the page's address, without query
+        std::map<std::string, std::string> parameters;     // client_id, scope, ...; the round adds the rest
+        // Opens the address in the browser; false when it cannot.
+        std::function<bool(const std::string& url)> openBrowser;
+    };
+
+    struct Grant {
+        std::string code;
+        std::string codeVerifier;
+        std::string redirectUri;
+        std::map<std::string, std::string> parameters; // the redirect's whole query
+    };
+
+    struct Error {
+        enum class Kind { Cancelled, StateMismatch, Denied, Failed };
+        Kind kind = Kind::Failed;
+        std::string message;
+    };
+
+    using Completion = std::function<void(std::optional<Grant>, std::optional<Error>)>;
+
+    // Starts a round: listens, shows the sheet above `presenting` (none without it), opens the
+    // browser. Keep the returned round while it runs.
+    static std::shared_ptr<BrowserAuthorization> start(kit::ViewController* presenting, Request request, Completion completion);
+    ~BrowserAuthorization();
+
+    // Takes a redirect address meant for this round (true), or leaves it (false).
+    bool handleRedirect(const std::string& url);
+    void cancel();
+    bool isFinished() const { return !m_completion; }
+
+    const std::string& redirectUri() const { return m_redirectUri; }
+    const std::string& state() const { return m_state; }
+    // The address the browser was sent to.
+    const std::string& authorizationUrl() const { return m_authorizationUrl; }
+
+    struct Listener;
+
+private:
+    BrowserAuthorization() = default;
+    void finish(std::optional<Grant> grant, std::optional<Error> error);
+
+    std::string m_state;
+    std::string m_codeVerifier;
+    std::string m_redirectUri;
+    std::string m_authorizationUrl;
+    Completion m_completion;
+    std::unique_ptr<Listener> m_listener;
+    kit::ViewController* m_sheetContent = nullptr;
+    std::shared_ptr<bool> m_sheetAlive;
+};
+
+// Helpers shared by the sign-in clients.
+std::string randomUrlSafeToken(size_t bytes);
+std::string pkceChallenge(const std::string& verifier);
+std::map<std::string, std::string> decodeQuery(const std::string& query);
+
+} // namespace platform

@@ -1,0 +1,257 @@
+#include "tests/platform/services/SheetFixture.h"
+
+#include "platform/kit/Image.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/services/DesktopFilePicker.h"
+#include "platform/services/FileBrowserController.h"
+#include "platform/services/RecordingFilePicker.h"
+
+#include <stdexcept>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ContentTypeTest, MatchesFileNamesByType)
+{
+    struct Case {
+        const char* name;
+        const char* type;
+        bool matches;
+    };
+    const Case cases[] = {
+        { "words.csv", "public.item", true },
+        { "README", "public.item", true },
+        { "words.csv", "public.text", true },
+        { "Notes.TXT", "public.text", true },
+        { "deck.apkg", "public.text", false },
+        { "cat.lexafy", "lexafy", true },
+        { "cat.LEXAFY", "lexafy", true },
+        { "cat.lexafy.zip", "lexafy", false },
+        { "lexafy", "lexafy", false },
+        { ".lexafy", "lexafy", false },
+        { "photo.JPG", "public.image", true },
+        { "photo.webp", "public.image", true },
+        { "photo.gif", "public.image", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(matchesContentType(c.name, c.type), c.matches) << c.name << " as " << c.type;
+}
+
+class FilePickerTest : public SheetFixture {
+protected:
+    FilePickerTest()
+    {
+        fs::create_directories(folder / "docs/Sub folder");
+        fs::create_directories(folder / "pics");
+        write(folder / "docs/b words.csv", "a;b\n");
+        write(folder / "docs/A notes.txt", "hello");
+        write(folder / "docs/deck.apkg", "zip");
+        write(folder / "docs/.hidden.csv", "x");
+        write(folder / "docs/Sub folder/inner.csv", "inner");
+    }
+
+    FileBrowserController* shownBrowser()
+    {
+        auto* top = kit::topViewController(window);
+        auto* sheet = dynamic_cast<kit::NavigationController*>(top);
+        return sheet ? dynamic_cast<FileBrowserController*>(sheet->topViewController()) : nullptr;
+    }
+
+    std::optional<DocumentPickResult> pick(DocumentPickerOptions options, const std::function<void(FileBrowserController&)>& act)
+    {
+        std::optional<DocumentPickResult> result;
+        picker.pickDocument(root(), std::move(options), [&](DocumentPickResult r) { result = std::move(r); });
+        settle();
+        EXPECT_FALSE(result) << "answered inside the call";
+        auto* browser = shownBrowser();
+        if (!browser)
+            return std::nullopt;
+        act(*browser);
+        pumpUntil([&] { return result.has_value(); });
+        return result;
+    }
+
+    DesktopFilePicker picker { FilePickerFolders { folder / "docs", folder / "pics", folder / "inbox" } };
+};
+
+std::vector<std::string> names(const std::vector<FileBrowserController::Entry>& entries)
+{
+    std::vector<std::string> out;
+    for (const auto& e : entries)
+        out.push_back(e.name);
+    return out;
+}
+
+TEST_F(FilePickerTest, ListsFoldersFirstThenMatchingFilesWithoutHiddenOnes)
+{
+    picker.pickDocument(root(), { .contentTypes = { "public.text" } }, [](DocumentPickResult) { });
+    settle();
+    auto* browser = shownBrowser();
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(names(browser->entries()), (std::vector<std::string> { "Sub folder", "A notes.txt", "b words.csv" }));
+    EXPECT_TRUE(driver.findText("b words.csv"));
+}
+
+TEST_F(FilePickerTest, OpenModeHandsOverThePathAndImportModeACopy)
+{
+    auto opened = pick({ .contentTypes = { "public.item" }, .mode = DocumentPickerMode::Open }, [&](FileBrowserController&) { tapText("b words.csv"); });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->outcome, PickOutcome::Picked);
+    EXPECT_EQ(fs::path(opened->path), folder / "docs/b words.csv");
+
+    auto imported = pick({ .contentTypes = { "public.item" }, .mode = DocumentPickerMode::Import }, [&](FileBrowserController& b) { b.choose("b words.csv"); });
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->outcome, PickOutcome::Picked);
+    EXPECT_NE(fs::path(imported->path), folder / "docs/b words.csv");
+    EXPECT_EQ(fs::path(imported->path).filename(), "b words.csv");
+    EXPECT_EQ(fs::path(imported->path).parent_path().parent_path(), folder / "inbox");
+    EXPECT_EQ(read(imported->path), "a;b\n");
+    EXPECT_EQ(kit::topViewController(window), &root()) << "the sheet is gone before the answer";
+}
+
+TEST_F(FilePickerTest, SubFoldersOpenInTheirOwnLevel)
+{
+    auto result = pick({}, [&](FileBrowserController& b) {
+        b.choose("Sub folder");
+        settle();
+        ASSERT_TRUE(shownBrowser());
+        EXPECT_EQ(shownBrowser()->folder(), folder / "docs/Sub folder");
+        shownBrowser()->choose("inner.csv");
+    });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(fs::path(result->path), folder / "docs/Sub folder/inner.csv");
+}
+
+TEST_F(FilePickerTest, CancelAndDragDownAnswerCancelledOnce)
+{
+    int answers = 0;
+    std::optional<DocumentPickResult> result;
+    picker.pickDocument(root(), {}, [&](DocumentPickResult r) {
+        ++answers;
+        result = r;
+    });
+    settle();
+    ASSERT_TRUE(tapId("picker.cancel"));
+    pumpUntil([&] { return result.has_value(); });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, PickOutcome::Cancelled);
+
+    std::optional<PhotoPickResult> photo;
+    picker.pickPhoto(root(), [&](PhotoPickResult r) { photo = r; });
+    settle();
+    kit::topViewController(window)->dismissByUser();
+    pumpUntil([&] { return photo.has_value(); });
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->outcome, PickOutcome::Cancelled);
+    settle();
+    EXPECT_EQ(answers, 1);
+}
+
+TEST_F(FilePickerTest, AFileThatVanishedAfterListingIsReported)
+{
+    for (auto mode : { DocumentPickerMode::Open, DocumentPickerMode::Import }) {
+        write(folder / "docs/gone.csv", "x");
+        auto result = pick({ .mode = mode }, [&](FileBrowserController& b) {
+            fs::remove(folder / "docs/gone.csv");
+            b.choose("gone.csv");
+        });
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->outcome, PickOutcome::Failed);
+        EXPECT_NE(result->error.find("gone.csv"), std::string::npos) << result->error;
+    }
+}
+
+TEST_F(FilePickerTest, PhotoPickerDecodesImagesAndReportsBrokenOnes)
+{
+    ASSERT_TRUE(kit::Image::blank({ 30, 20 }).savePng((folder / "pics/small.png").string()));
+    write(folder / "pics/broken.jpg", "not a jpeg");
+    write(folder / "pics/notes.txt", "text");
+
+    auto pickPhoto = [&](const std::string& name) {
+        std::optional<PhotoPickResult> result;
+        picker.pickPhoto(root(), [&](PhotoPickResult r) { result = std::move(r); });
+        settle();
+        auto* browser = shownBrowser();
+        EXPECT_TRUE(browser);
+        if (browser) {
+            EXPECT_EQ(names(browser->entries()), (std::vector<std::string> { "broken.jpg", "small.png" }));
+            browser->choose(name);
+        }
+        pumpUntil([&] { return result.has_value(); });
+        return result;
+    };
+    auto good = pickPhoto("small.png");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->outcome, PickOutcome::Picked);
+    EXPECT_EQ(good->image.pixelWidth(), 30);
+    auto bad = pickPhoto("broken.jpg");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->outcome, PickOutcome::Failed);
+    EXPECT_TRUE(bad->image.isNull());
+}
+
+TEST_F(FilePickerTest, AnUnlistableFolderShowsWhy)
+{
+    DesktopFilePicker missing { FilePickerFolders { folder / "nowhere", folder / "nowhere", folder / "inbox" } };
+    missing.pickDocument(root(), {}, [](DocumentPickResult) { });
+    settle();
+    auto* browser = shownBrowser();
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browser->entries().empty());
+    EXPECT_FALSE(browser->listingError().empty());
+}
+
+class ScopedAccessTest : public ::testing::Test {
+protected:
+    ScopedAccessTest() { setFilePicker(&recorder); }
+    ~ScopedAccessTest() override { setFilePicker(nullptr); }
+    RecordingFilePicker recorder;
+};
+
+TEST_F(ScopedAccessTest, EndsAccessOnEveryWayOut)
+{
+    auto readEarly = [](bool leaveEarly) {
+        ScopedFileAccess access("/tmp/a.csv");
+        if (leaveEarly)
+            return 1;
+        return 2;
+    };
+    readEarly(true);
+    readEarly(false);
+    EXPECT_THROW(
+        {
+            ScopedFileAccess access("/tmp/a.csv");
+            throw std::runtime_error("read failed");
+        },
+        std::runtime_error);
+    {
+        ScopedFileAccess access("/tmp/a.csv");
+        access.end();
+        access.end();
+    }
+    EXPECT_EQ(recorder.openAccesses(), 0);
+    EXPECT_EQ(recorder.accessLog().size(), 8u);
+}
+
+TEST_F(ScopedAccessTest, ARefusedStartIsNeverStopped)
+{
+    recorder.refuseAccess("/tmp/locked.backup");
+    {
+        ScopedFileAccess access("/tmp/locked.backup");
+        EXPECT_FALSE(access);
+    }
+    EXPECT_TRUE(recorder.accessLog().empty());
+}
+
+TEST(DesktopScopedAccessTest, StartFailsForAFileThatCannotBeRead)
+{
+    TempFolder temp;
+    std::ofstream(temp / "readable.backup") << "x";
+    DesktopFilePicker desktop { FilePickerFolders { temp.path(), temp.path(), temp / "inbox" } };
+    EXPECT_TRUE(desktop.startAccessing((temp / "readable.backup").string()));
+    EXPECT_FALSE(desktop.startAccessing((temp / "missing.backup").string()));
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+// The services gallery: each page opens one of the platform's own sheets, in a desktop window or
+// photographed offscreen.
+//
+//   servicegallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]
+
+#include "tools/servicegallery/ServicePages.h"
+
+#include "tools/gallerycommon/GalleryCommon.h"
+
+#include "platform/base/RunLoop.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/ViewController.h"
+#include "platform/kit/Window.h"
+#include "platform/kit/WindowHost.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace platform::kit;
+
+int main(int argc, char** argv)
+{
+    // The build's bundle unless the caller names another.
+    ::setenv("LEXAFY_BUNDLE", LEXAFY_GALLERY_BUNDLE, 0);
+    gallery::GalleryOptions options;
+    std::string pageName;
+    bool list = false;
+    const auto own = [&](const std::string& flag, const char* value) {
+        if (flag == "--page" && value) {
+            pageName = value;
+            return 2;
+        }
+        list = list || flag == "--list";
+        return flag == "--list" ? 1 : 0;
+    };
+    if (auto status = gallery::parseGalleryOptions(argc, argv,
+            "usage: servicegallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]", options, own))
+        return *status;
+    if (list) {
+        for (const auto& page : servicegallery::servicePages())
+            std::printf("%s\t%s\n", page.name.c_str(), page.title.c_str());
+        return 0;
+    }
+    const servicegallery::ServicePage* page = pageName.empty() ? &servicegallery::servicePages().front() : servicegallery::findServicePage(pageName);
+    if (!page) {
+        std::fprintf(stderr, "no page \"%s\" (try --list)\n", pageName.c_str());
+        return 2;
+    }
+
+    gallery::GalleryWindow galleryWindow(argc, argv, options);
+    Window& window = galleryWindow.window();
+    window.makeKey();
+    setRootViewController(window, servicegallery::makeBackdrop(page->title));
+    TestDriver driver(window);
+    if (galleryWindow.virtualTime()) {
+        window.layoutIfNeeded();
+        page->stage(*rootViewController(window), driver);
+        driver.advance(1.5);
+        return gallery::writeGalleryScreenshot(window, options.screenshot, options.scale);
+    }
+    WindowHost host(window, "Lexafy Services Gallery");
+    host.show();
+    // Once the window is up; the sheet's animations run in real time.
+    platform::RunLoop::main().post([&] { page->stage(*rootViewController(window), driver); });
+    return host.exec();
+}
