@@ -124,7 +124,7 @@ void BM_Import20000(benchmark::State& state)
         state.counters["insert_link_ms"] = std::chrono::duration<double, std::milli>(t2 - t1).count();
         state.PauseTiming();
         // Leave the database as it was for the other measurements.
-        f.repository->clearCategory(category).asObservable().subscribe([](const rx::Unit&) {});
+        auto subscription = f.repository->clearCategory(category).asObservable().subscribe([](const rx::Unit&) {});
         SQLiteBase::shared().execute("DELETE FROM category WHERE id = ?", SQLParams {category});
         state.ResumeTiming();
     }

@@ -43,7 +43,8 @@ rx::Single<Config> RemoteConfigService::getRemoteConfig() const
     platform::HttpSession* session = &this->session();
     return rx::Single<Config>::create([url, session](rx::SingleEmitter<Config> emitter) {
         session->get(url, {}, [emitter](platform::HttpReply reply) {
-            decodeReply(reply.body).subscribe([emitter](const Config& config) { emitter.onSuccess(config); },
+            // decodeReply answers at once: the subscription has ended when subscribe returns.
+            [[maybe_unused]] rx::Disposable decoded = decodeReply(reply.body).subscribe([emitter](const Config& config) { emitter.onSuccess(config); },
                 [emitter](const rx::Error& error) { emitter.onError(error); });
         });
     });

@@ -50,12 +50,10 @@ void GoalProgressAdapterDelegate::bindItem(GoalProgressAdapterDelegateCell& cell
         cell.btnEdit->setImage(Image::named("ic_edit", 24));
         cell.buttonAlignmentConstraint = 4;
     }
-    cell.btnEditGoalClickListener = [alive = aliveGuard(), this] {
-        if (alive.expired())
-            return;
+    cell.btnEditGoalClickListener = platform::guard(*this, [this] {
         if (listener)
             listener->onEditGoalClicked();
-    };
+    });
     cell.titleView->setText(localized("stats_learned_today"));
     cell.setNeedsLayout();
 }

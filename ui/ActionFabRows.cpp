@@ -55,11 +55,10 @@ void ActionFabAdapterDelegate::bindItem(ActionFabAdapterDelegateCell& cell, cons
 {
     cell.actionFab->setTitle(item.title);
     auto bound = std::make_shared<const Item>(item);
-    std::weak_ptr<int> alive = aliveGuard();
-    cell.actionFab->listener = [this, alive, bound] {
-        if (alive.lock() && clickListener)
+    cell.actionFab->listener = platform::guard(*this, [this, bound] {
+        if (clickListener)
             clickListener(*bound);
-    };
+    });
     cell.actionFab->setAppearance(item.appearance, true);
     cell.topMargin = item.topMargin;
     cell.bottomMargin = item.bottomMargin;
@@ -119,17 +118,16 @@ void TwinActionButtonsAdapterDelegate::bindItem(TwinActionButtonsAdapterDelegate
     cell.leftButton->setAppearance(item.leftButtonAppearance, true);
     cell.rightButton->setAppearance(item.rightButtonAppearance, true);
     auto bound = std::make_shared<const Item>(item);
-    std::weak_ptr<int> alive = aliveGuard();
     cell.leftButton->setTitle(item.leftTitle);
-    cell.leftButton->listener = [this, alive, bound] {
-        if (alive.lock() && listener)
+    cell.leftButton->listener = platform::guard(*this, [this, bound] {
+        if (listener)
             listener->onLeftButtonClick(*bound);
-    };
+    });
     cell.rightButton->setTitle(item.rightTitle);
-    cell.rightButton->listener = [this, alive, bound] {
-        if (alive.lock() && listener)
+    cell.rightButton->listener = platform::guard(*this, [this, bound] {
+        if (listener)
             listener->onRightButtonClick(*bound);
-    };
+    });
     cell.rightButton->setEnabled(item.rightButtonEnabled, isUpdate);
     cell.setNeedsLayout();
 }

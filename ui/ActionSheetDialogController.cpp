@@ -117,21 +117,20 @@ void ActionSheetDialogController::setItems(std::vector<SectionItem> sections)
     m_adapter->dataSource()->update(std::move(sections), true);
     if (wasEmpty)
         return;
-    std::weak_ptr<bool> alive = m_alive;
-    platform::RunLoop::main().postAfter(platform::seconds(kRelayoutDelay), [this, alive] {
-        if (!alive.lock() || isBeingDismissed())
+    platform::RunLoop::main().postAfter(platform::seconds(kRelayoutDelay), platform::guard(*this, [this] {
+        if (isBeingDismissed())
             return;
         updateTableHeight();
         view().setNeedsLayout();
         animate(0.3, [this] { view().layoutIfNeeded(); });
         setNeedsLayoutUpdate();
         transition(PresentationState::shortForm);
-    });
+    }));
 }
 
 void ActionSheetDialogController::dismissWithAction(std::function<void()> action, bool runAfterDismissal)
 {
-    dismissDialogWithAction(*this, m_alive, std::move(action), runAfterDismissal, kDismissDelay);
+    dismissDialogWithAction(*this, std::move(action), runAfterDismissal, kDismissDelay);
 }
 
 void ActionSheetDialogController::onItemClick(const ListItemPtr& item)

@@ -68,5 +68,4 @@ private:
     std::unique_ptr<DiffAdapter> m_adapter;
     std::unique_ptr<DiffAdapter> m_bottomAdapter;
     double m_tableHeight = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -168,34 +168,34 @@ void BaseBottomDialogDelegate::setSections(std::vector<SectionItem> sections, bo
     m_adapter->dataSource()->update(std::move(all), true);
     if (wasEmpty || skipRelayout)
         return;
-    std::weak_ptr<bool> alive = m_alive;
-    platform::RunLoop::main().postAfter(platform::seconds(kRelayoutDelay), [this, alive] {
-        if (alive.lock() && !m_dialog.isBeingDismissed())
+    // The dialog owns this delegate: while the dialog lives, so does `this`.
+    platform::RunLoop::main().postAfter(platform::seconds(kRelayoutDelay), platform::guard(m_dialog, [this] {
+        if (!m_dialog.isBeingDismissed())
             relayoutSheet();
-    });
+    }));
 }
 
 void BaseBottomDialogDelegate::dismissWithAction(std::function<void()> action, bool runAfterDismissal, bool delayed)
 {
-    dismissDialogWithAction(m_dialog, m_alive, std::move(action), runAfterDismissal,
+    dismissDialogWithAction(m_dialog, std::move(action), runAfterDismissal,
         delayed ? std::optional<double>(kDismissDelay) : std::nullopt);
 }
 
-void dismissDialogWithAction(ViewController& dialog, std::weak_ptr<bool> alive, std::function<void()> action, bool runAfterDismissal,
+void dismissDialogWithAction(ViewController& dialog, std::function<void()> action, bool runAfterDismissal,
     std::optional<double> delay)
 {
     dialog.view().setUserInteractionEnabled(false);
-    auto run = [&dialog, alive, action = std::move(action), runAfterDismissal]() mutable {
+    auto run = [dialog = dialog.weakPtr(), action = std::move(action), runAfterDismissal]() mutable {
         // The dialog may have gone during the wait (its presenter dismissed it).
-        if (!alive.lock())
+        if (!dialog)
             return;
         if (runAfterDismissal) {
-            dialog.dismiss(true, std::move(action));
+            dialog->dismiss(true, std::move(action));
         } else {
             if (action)
                 action();
-            if (alive.lock())
-                dialog.dismiss(true);
+            if (dialog) // the action may have closed it
+                dialog->dismiss(true);
         }
     };
     if (delay)
@@ -206,10 +206,7 @@ void dismissDialogWithAction(ViewController& dialog, std::weak_ptr<bool> alive, 
 
 // Dialog -----------------------------------------------------------------------------------------------
 
-BaseBottomDialog::BaseBottomDialog()
-    : dialogBackgroundColor(ColorScheme::dialogDim())
-{
-}
+BaseBottomDialog::BaseBottomDialog() = default;
 
 BaseBottomDialog::~BaseBottomDialog()
 {
@@ -236,16 +233,6 @@ std::unique_ptr<TableView> BaseBottomDialog::createTableView()
     auto table = std::make_unique<TableView>(TableViewStyle::InsetGrouped);
     table->setBackgroundColor(ColorScheme::mainBackground());
     return table;
-}
-
-ScrollView* BaseBottomDialog::sheetScrollView() const
-{
-    return &const_cast<BaseBottomDialog*>(this)->dialogDelegate().tableView();
-}
-
-PanModalHeight BaseBottomDialog::longFormHeight() const
-{
-    return const_cast<BaseBottomDialog*>(this)->dialogDelegate().sheetHeight();
 }
 
 void BaseBottomDialog::viewDidLoad()

@@ -3,7 +3,7 @@
 #include "platform/kit/TableView.h"
 #include "platform/kit/ViewController.h"
 #include "ui/DiffAdapter.h"
-#include "ui/PanModalPresentable.h"
+#include "ui/BottomDialogPresentable.h"
 
 #include <functional>
 #include <memory>
@@ -25,9 +25,9 @@ public:
 
 // Stops touches on the dialog's view, then runs `action` and dismisses the dialog: the action after
 // the dismissal when runAfterDismissal, else before it. That happens `delay` seconds later, or on
-// the main loop's next turn without a delay; nothing happens once `alive` has expired.
-void dismissDialogWithAction(platform::kit::ViewController& dialog, std::weak_ptr<bool> alive, std::function<void()> action,
-    bool runAfterDismissal, std::optional<double> delay);
+// the main loop's next turn without a delay; nothing happens once the dialog has gone.
+void dismissDialogWithAction(platform::kit::ViewController& dialog, std::function<void()> action, bool runAfterDismissal,
+    std::optional<double> delay);
 
 // Builds and runs a dialog's list: the table, the handle at the top of the card, the adapter with
 // the handle's spacer row, the sheet height that follows the table's content and the keyboard,
@@ -77,40 +77,23 @@ private:
     bool m_needUpdatePanModalOnNextLayout = false;
     platform::kit::Window* m_keyboardWindow = nullptr;
     int m_keyboardObserver = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The base of every list dialog in a bottom sheet: a table on a card with rounded top corners and
 // a handle, exactly as tall as its content, lifted above the keyboard. Shown with presentPanModal.
 // Main thread.
-class BaseBottomDialog : public platform::kit::ViewController, public PanModalPresentable {
+class BaseBottomDialog : public platform::kit::ViewController, public BottomDialogPresentable {
 public:
     BaseBottomDialog();
     ~BaseBottomDialog() override;
 
-    bool allowDismiss = true;
-    bool hasHapticFeedback = true;
-    double dialogCornerRadius = 16;
-    platform::kit::Color dialogBackgroundColor;
-    bool dialogShowsDragIndicator = false;
-
-    BaseBottomDialogDelegate& dialogDelegate();
+    BaseBottomDialogDelegate& dialogDelegate() override;
 
     // The dialog's own row kinds.
     virtual std::vector<DiffAdapterDelegatePtr> delegates() { return {}; }
     virtual std::unique_ptr<platform::kit::TableView> createTableView();
 
     platform::kit::ViewController& asViewController() override { return *this; }
-    platform::kit::ScrollView* sheetScrollView() const override;
-    PanModalHeight shortFormHeight() const override { return longFormHeight(); }
-    PanModalHeight longFormHeight() const override;
-    double cornerRadius() const override { return dialogCornerRadius; }
-    platform::kit::Color panModalBackgroundColor() const override { return dialogBackgroundColor; }
-    bool showDragIndicator() const override { return dialogShowsDragIndicator; }
-    bool hapticFeedbackEnabled() const override { return hasHapticFeedback; }
-    bool dismissibleByDrag() const override { return allowDismiss; }
-    bool dismissibleByTap() const override { return allowDismiss; }
-    bool anchorModalToLongForm() const override { return false; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -13,17 +13,11 @@
 // with the handle's spacer only; the presenter fills it through dialogDelegate().setSections.
 // Main thread.
 template <class ViewT, class P = Presenter<ViewT>>
-class BaseMvpBottomDialog : public MvpController<ViewT, P>, public PanModalPresentable {
+class BaseMvpBottomDialog : public MvpController<ViewT, P>, public BottomDialogPresentable {
 public:
-    bool allowDismiss = true;
-    bool hasHapticFeedback = true;
-    double dialogCornerRadius = 16;
-    platform::kit::Color dialogBackgroundColor = ColorScheme::dialogDim();
-    bool dialogShowsDragIndicator = false;
-
     ~BaseMvpBottomDialog() override { m_dialogDelegate.reset(); }
 
-    BaseBottomDialogDelegate& dialogDelegate()
+    BaseBottomDialogDelegate& dialogDelegate() override
     {
         if (!m_dialogDelegate)
             m_dialogDelegate = std::make_unique<BaseBottomDialogDelegate>(*this, *this,
@@ -32,16 +26,6 @@ public:
     }
 
     platform::kit::ViewController& asViewController() override { return *this; }
-    platform::kit::ScrollView* sheetScrollView() const override { return &self().dialogDelegate().tableView(); }
-    PanModalHeight shortFormHeight() const override { return longFormHeight(); }
-    PanModalHeight longFormHeight() const override { return self().dialogDelegate().sheetHeight(); }
-    double cornerRadius() const override { return dialogCornerRadius; }
-    platform::kit::Color panModalBackgroundColor() const override { return dialogBackgroundColor; }
-    bool showDragIndicator() const override { return dialogShowsDragIndicator; }
-    bool hapticFeedbackEnabled() const override { return hasHapticFeedback; }
-    bool dismissibleByDrag() const override { return allowDismiss; }
-    bool dismissibleByTap() const override { return allowDismiss; }
-    bool anchorModalToLongForm() const override { return false; }
 
     void loadView() override
     {
@@ -67,6 +51,5 @@ public:
     }
 
 private:
-    BaseMvpBottomDialog& self() const { return const_cast<BaseMvpBottomDialog&>(*this); }
     std::unique_ptr<BaseBottomDialogDelegate> m_dialogDelegate;
 };

@@ -16,11 +16,9 @@ BottomAlertViewController::~BottomAlertViewController() = default;
 
 std::vector<DiffAdapterDelegatePtr> BottomAlertViewController::delegates()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    auto onClick = [this, alive](const ActionFabAdapterDelegate::Item& item) {
-        if (alive.lock())
-            onButtonClick(item.id);
-    };
+    auto onClick = platform::guard(*this, [this](const ActionFabAdapterDelegate::Item& item) {
+        onButtonClick(item.id);
+    });
     return { std::make_shared<ImageAdapterDelegate>(), std::make_shared<TextAdapterDelegate>(),
         std::make_shared<ActionFabAdapterDelegate>(onClick), std::make_shared<TitleAdapterDelegate>(),
         std::make_shared<SpaceAdapterDelegate>(true) };

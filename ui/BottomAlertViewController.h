@@ -37,5 +37,4 @@ public:
 private:
     void notifyDismissed();
     bool m_dismissNotified = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

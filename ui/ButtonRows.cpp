@@ -212,12 +212,11 @@ void SecondaryButtonAdapterDelegate::bindItem(SecondaryButtonAdapterDelegateCell
 {
     cell.buttonView->setTitle(item.title);
     cell.buttonView->setEnabled(item.enabled);
-    std::weak_ptr<int> alive = aliveGuard();
     std::string itemId = item.id;
-    cell.clickCallback = [this, alive, itemId] {
-        if (alive.lock() && listener)
+    cell.clickCallback = platform::guard(*this, [this, itemId] {
+        if (listener)
             listener->onSecondaryButtonTap(itemId);
-    };
+    });
     if (item.rightLabel && !item.rightLabel->empty()) {
         cell.rightLabel->setText(*item.rightLabel);
         cell.rightLabel->setHidden(false);

@@ -47,11 +47,10 @@ void ChipsAdapterDelegate::bindItem(ChipsAdapterCell& cell, const Item& item, bo
 {
     cell.setChips(item.chips);
     auto bound = std::make_shared<const Item>(item);
-    std::weak_ptr<int> alive = aliveGuard();
-    cell.onItemClickListener = [this, alive, bound](const Chip& chip) {
-        if (alive.lock() && listener)
+    cell.onItemClickListener = platform::guard(*this, [this, bound](const Chip& chip) {
+        if (listener)
             listener->onChipClicked(*bound, chip);
-    };
+    });
 }
 
 // Chip view ----------------------------------------------------------------------------------------------
@@ -155,9 +154,8 @@ void ChipsAdapterCell::handleTap(GestureRecognizer& recognizer)
     if (chip->removeOnClick) {
         chips.erase(it);
         items.erase(items.begin() + long(index));
-        std::weak_ptr<int> alive = m_alive;
-        animate(0.3, [view] { view->setAlpha(0); }, [this, alive, view](bool) {
-            if (!alive.lock() || !m_container)
+        animate(0.3, [view] { view->setAlpha(0); }, platform::guard(*this, [this, view](bool) {
+            if (!m_container)
                 return;
             // A rebind in between may have replaced the chip views.
             const auto& shown = m_container->subviews();
@@ -175,7 +173,7 @@ void ChipsAdapterCell::handleTap(GestureRecognizer& recognizer)
                     }
                 }
             });
-        });
+        }));
     }
     if (onItemClickListener) {
         auto call = onItemClickListener;

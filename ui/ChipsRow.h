@@ -103,5 +103,4 @@ private:
     // Places the chips in wrapping rows at `width`; returns the height used.
     double flow(double width, bool place) const;
     platform::kit::View* m_container = nullptr;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

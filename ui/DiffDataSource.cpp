@@ -201,11 +201,9 @@ DiffDataSource::DiffDataSource(std::vector<DiffAdapterDelegatePtr> delegates, Ta
     press->minimumDuration = kLongPressDuration;
     // The recogniser belongs to the table; the weak guard keeps it from reaching a data source
     // that was replaced.
-    std::weak_ptr<bool> alive = m_alive;
-    press->setAction([this, alive](GestureRecognizer& g) {
-        if (alive.lock())
-            handleLongPress(g);
-    });
+    press->setAction(platform::guard(*this, [this](GestureRecognizer& g) {
+        handleLongPress(g);
+    }));
     m_longPress = m_table.addGestureRecognizer(std::move(press));
 }
 
@@ -241,11 +239,9 @@ void DiffDataSource::crossDissolveReload(std::vector<SectionItem> sections)
 {
     m_headerHeights.clear();
     m_sections = std::move(sections);
-    std::weak_ptr<bool> alive = m_alive;
-    transitionCrossDissolve(m_table, kCrossDissolveDuration, [this, alive] {
-        if (alive.lock())
-            reloadAll();
-    });
+    transitionCrossDissolve(m_table, kCrossDissolveDuration, platform::guard(*this, [this] {
+        reloadAll();
+    }));
 }
 
 void DiffDataSource::update(std::vector<SectionItem> sections, bool animated)

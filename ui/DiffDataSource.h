@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/WeakPtr.h"
 #include "platform/kit/TableView.h"
 #include "ui/DiffAdapterDelegate.h"
 #include "ui/ListItem.h"
@@ -20,6 +21,8 @@ class DiffAdapterListener;
 // which must outlive it. Main thread.
 class DiffDataSource final : public platform::kit::TableViewDataSource, public platform::kit::TableViewDelegate {
 public:
+    // Deferred callbacks are wrapped in guard(*this, ...): they do nothing once this has gone.
+    platform::WeakPtr<DiffDataSource> weakPtr() { return m_weakFactory.weakPtr(); }
     enum class Change { ADD, REMOVE, UPDATE, ADD_SECTION, REMOVE_SECTION };
 
     struct DiffItem {
@@ -95,5 +98,5 @@ private:
     std::vector<SectionItem> m_sections;
     std::map<std::string, double> m_headerHeights;
     platform::kit::GestureRecognizer* m_longPress = nullptr; // owned by the table
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    platform::WeakPtrFactory<DiffDataSource> m_weakFactory { this }; // last member
 };

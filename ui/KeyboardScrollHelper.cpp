@@ -39,11 +39,9 @@ void KeyboardScrollHelper::keyboardWillShow(Rect endFrame)
     if (!lastFocusedTextItemId || !m_tableView)
         return;
     m_tableView->setContentInset({ 0, 0, endFrame.height(), 0 });
-    std::weak_ptr<bool> alive = m_alive;
-    platform::RunLoop::main().postAfter(platform::seconds(kScrollDelay), [this, alive] {
-        if (alive.lock())
-            scrollToFocusedRow();
-    });
+    platform::RunLoop::main().postAfter(platform::seconds(kScrollDelay), platform::guard(*this, [this] {
+        scrollToFocusedRow();
+    }));
 }
 
 void KeyboardScrollHelper::scrollToFocusedRow()

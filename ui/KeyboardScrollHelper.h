@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/WeakPtr.h"
 #include "platform/kit/Geometry.h"
 
 #include <memory>
@@ -18,6 +19,8 @@ class TableViewWithoutProgrammaticalScrolling;
 // the table and adapter must outlive it. Main thread.
 class KeyboardScrollHelper {
 public:
+    // Deferred callbacks are wrapped in guard(*this, ...): they do nothing once this has gone.
+    platform::WeakPtr<KeyboardScrollHelper> weakPtr() { return m_weakFactory.weakPtr(); }
     static constexpr double kScrollDelay = 0.1;
 
     KeyboardScrollHelper();
@@ -37,5 +40,5 @@ private:
     platform::kit::Window* m_window = nullptr;
     int m_observer = 0;
     bool m_keyboardVisible = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    platform::WeakPtrFactory<KeyboardScrollHelper> m_weakFactory { this }; // last member
 };

@@ -43,15 +43,12 @@ void NumberInputDialogController::viewDidLoad()
 {
     BaseBottomDialog::viewDidLoad();
     render();
-    std::weak_ptr<bool> alive = m_alive;
-    platform::RunLoop::main().postAfter(platform::seconds(kFocusDelay), [this, alive] {
-        if (!alive.lock())
-            return;
+    platform::RunLoop::main().postAfter(platform::seconds(kFocusDelay), platform::guard(*this, [this] {
         auto* adapter = dialogDelegate().adapter();
         if (auto* cell = adapter ? dynamic_cast<TextFieldAdapterDelegateCell*>(adapter->cellForItem("input_field")) : nullptr)
             if (cell->textField)
                 cell->textField->becomeFirstResponder();
-    });
+    }));
 }
 
 void NumberInputDialogController::render()
@@ -90,6 +87,7 @@ void NumberInputDialogController::save()
         return;
     }
     int64_t value = *currentValue;
+    // The deferred action runs only while this dialog exists (the delegate's guard).
     dialogDelegate().dismissWithAction(
         [this, value] {
             if (initialValue && *initialValue == value)

@@ -47,5 +47,4 @@ public:
 
 private:
     std::shared_ptr<TextFieldAdapterDelegate> m_textFieldDelegate;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -74,13 +74,10 @@ DimmedView& PanModalPresentationController::backgroundView()
         auto* p = presentable();
         m_ownedBackground = std::make_unique<DimmedView>(p ? p->panModalBackgroundColor() : Color::black().withAlpha(0.7));
         m_background = m_ownedBackground.get();
-        std::weak_ptr<bool> alive = m_alive;
-        m_background->didTap = [this, alive](TapGestureRecognizer&) {
-            if (!alive.lock())
-                return;
+        m_background->didTap = platform::guard(*this, [this](TapGestureRecognizer&) {
             if (auto* p = presentable(); p && p->dismissibleByTap())
                 dismissPresented();
-        };
+        });
     }
     return *m_background;
 }
@@ -113,19 +110,15 @@ PanGestureRecognizer& PanModalPresentationController::panGestureRecognizer()
 {
     if (!m_pan) {
         auto pan = std::make_unique<PanGestureRecognizer>();
-        std::weak_ptr<bool> alive = m_alive;
-        pan->setAction([this, alive](GestureRecognizer& g) {
-            if (alive.lock())
-                didPanOnPresentedView(static_cast<PanGestureRecognizer&>(g));
-        });
+        pan->setAction(platform::guard(*this, [this](GestureRecognizer& g) {
+            didPanOnPresentedView(static_cast<PanGestureRecognizer&>(g));
+        }));
         // The sheet's list scrolls alongside the drag; yieldsToScrollView decides who moves.
-        pan->shouldRecognizeSimultaneously = [this, alive](GestureRecognizer&, GestureRecognizer& other) {
-            if (!alive.lock())
-                return false;
+        pan->shouldRecognizeSimultaneously = platform::guard(*this, [this](GestureRecognizer&, GestureRecognizer& other) {
             auto* p = presentable();
             View* scroll = p ? p->sheetScrollView() : nullptr;
             return other.view() == scroll;
-        };
+        });
         View* host = containerView() ? containerView() : &panContainerView();
         m_pan = host->addGesture(std::move(pan));
     }
@@ -237,19 +230,15 @@ void PanModalPresentationController::transition(PresentationState state)
 
 void PanModalPresentationController::snap(double y)
 {
-    std::weak_ptr<bool> alive = m_alive;
     sheetSpringAnimation(
         presentable(),
-        [this, alive, y] {
-            if (!alive.lock())
-                return;
+        platform::guard(*this, [this, y] {
             moveSheet(y);
             isPresentedViewAnimating = true;
-        },
-        [this, alive](bool finished) {
-            if (alive.lock())
-                isPresentedViewAnimating = !finished;
-        });
+        }),
+        platform::guard(*this, [this](bool finished) {
+            isPresentedViewAnimating = !finished;
+        }));
 }
 
 void PanModalPresentationController::moveSheet(double y)
@@ -294,11 +283,9 @@ void PanModalPresentationController::presentationTransitionWillBegin()
         card.setBackgroundColor(background);
     }
     configureScrollViewInsets();
-    std::weak_ptr<bool> alive = m_alive;
-    animate(0.3, [this, alive] {
-        if (alive.lock())
-            backgroundView().setDimState({ DimmedView::Kind::max, 1 });
-    });
+    animate(0.3, platform::guard(*this, [this] {
+        backgroundView().setDimState({ DimmedView::Kind::max, 1 });
+    }));
 }
 
 void PanModalPresentationController::presentationTransitionDidEnd(bool completed)
@@ -313,14 +300,11 @@ void PanModalPresentationController::dismissalTransitionWillBegin()
 {
     if (auto* p = presentable())
         p->sheetWillDismiss();
-    std::weak_ptr<bool> alive = m_alive;
-    animate(0.3, [this, alive] {
-        if (!alive.lock())
-            return;
+    animate(0.3, platform::guard(*this, [this] {
         if (m_dragIndicator)
             m_dragIndicator->setAlpha(0);
         backgroundView().setDimState({ DimmedView::Kind::off, 0 });
-    });
+    }));
 }
 
 void PanModalPresentationController::dismissalTransitionDidEnd(bool completed)
@@ -467,6 +451,7 @@ void PanModalPresentationAnimator::animateTransition(TransitionContext& context)
             Rect r = view->frame();
             view->setFrame({ r.x(), target, r.width(), r.height() });
         }, [&context](bool) {
+            // The presenting controller keeps the context until it completes, so it is here now.
             // A snap that takes over the card (new rows, the keyboard) interrupts this spring; the
             // sheet is presented all the same.
             context.completeTransition(true);
@@ -476,5 +461,5 @@ void PanModalPresentationAnimator::animateTransition(TransitionContext& context)
     sheetSpringAnimation(p, [view, height] {
         Rect r = view->frame();
         view->setFrame({ r.x(), height, r.width(), r.height() });
-    }, [&context](bool) { context.completeTransition(true); });
+    }, [&context](bool) { context.completeTransition(true); }); // the context lives until it completes
 }

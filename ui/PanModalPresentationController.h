@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/WeakPtr.h"
 #include "platform/kit/Presentation.h"
 #include "platform/kit/View.h"
 #include "ui/PanModalPresentable.h"
@@ -45,6 +46,8 @@ public:
 // presentation's lifetime. Main thread.
 class PanModalPresentationController final : public platform::kit::PresentationController {
 public:
+    // Deferred callbacks are wrapped in guard(*this, ...): they do nothing once this has gone.
+    platform::WeakPtr<PanModalPresentationController> weakPtr() { return m_weakFactory.weakPtr(); }
     PanModalPresentationController(platform::kit::ViewController& presented, platform::kit::ViewController* presenting);
     ~PanModalPresentationController() override;
 
@@ -98,7 +101,7 @@ private:
     PanContainerView* m_container = nullptr;
     platform::kit::View* m_dragIndicator = nullptr; // owned by the card
     platform::kit::PanGestureRecognizer* m_pan = nullptr; // owned by the container view
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    platform::WeakPtrFactory<PanModalPresentationController> m_weakFactory { this }; // last member
 };
 
 // The one transitioning delegate of every sheet.

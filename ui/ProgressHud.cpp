@@ -44,7 +44,6 @@ public:
 
     View* box = nullptr;
     View* content = nullptr;
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 ProgressHud& ProgressHud::shared()
@@ -55,7 +54,7 @@ ProgressHud& ProgressHud::shared()
 
 bool ProgressHud::isVisible() const
 {
-    return !m_overlayAlive.expired();
+    return bool(m_overlay);
 }
 
 View* ProgressHud::contentView() const
@@ -83,27 +82,24 @@ void ProgressHud::show()
     auto overlay = std::make_unique<Overlay>();
     overlay->setFrame(window->bounds());
     overlay->setContent(std::move(m_pendingContent));
-    m_overlayAlive = overlay->alive;
-    m_overlay = window->addSubview(std::move(overlay));
+    m_overlay = window->addSubview(std::move(overlay))->weakPtr().staticCast<Overlay>();
 }
 
 void ProgressHud::hide(bool animated)
 {
     if (!isVisible())
         return;
-    Overlay* overlay = m_overlay;
-    std::weak_ptr<bool> alive = m_overlayAlive;
+    platform::WeakPtr<Overlay> overlay = m_overlay;
     m_overlay = nullptr;
-    m_overlayAlive.reset();
-    auto remove = [overlay, alive](bool) {
-        if (alive.lock())
+    auto remove = [overlay](bool) {
+        if (overlay)
             overlay->removeFromSuperview();
     };
     if (!animated) {
         remove(true);
         return;
     }
-    animate(kFadeDuration, [overlay] { overlay->setAlpha(0); }, remove);
+    animate(kFadeDuration, [fading = overlay.get()] { fading->setAlpha(0); }, remove);
 }
 
 void ProgressHud::flash(bool success, double duration, std::function<void()> completion)
@@ -115,10 +111,10 @@ void ProgressHud::flash(bool success, double duration, std::function<void()> com
     mark->setFrame({ 0, 0, 120, 120 });
     setContentView(std::move(mark));
     show();
-    std::weak_ptr<bool> alive = m_overlayAlive;
-    platform::RunLoop::main().postAfter(platform::seconds(duration), [this, alive, completion = std::move(completion)] {
+    platform::WeakPtr<Overlay> overlay = m_overlay;
+    platform::RunLoop::main().postAfter(platform::seconds(duration), [this, overlay, completion = std::move(completion)] {
         // The hud is process-wide; only the overlay may have gone.
-        if (alive.lock())
+        if (overlay)
             hide(true);
         if (completion)
             completion();

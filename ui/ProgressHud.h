@@ -27,6 +27,5 @@ public:
 private:
     class Overlay;
     std::unique_ptr<platform::kit::View> m_pendingContent;
-    Overlay* m_overlay = nullptr; // owned by the window
-    std::weak_ptr<bool> m_overlayAlive;
+    platform::WeakPtr<Overlay> m_overlay; // owned by the window; null once it has gone
 };

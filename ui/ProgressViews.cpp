@@ -53,11 +53,9 @@ void CircularProgressView::setUp()
 
 void CircularProgressView::setProgress(double fraction)
 {
-    std::weak_ptr<int> alive = m_alive;
-    platform::RunLoop::main().post([this, alive, fraction] {
-        if (alive.lock())
-            applyProgress(fraction);
-    });
+    platform::RunLoop::main().post(platform::guard(*this, [this, fraction] {
+        applyProgress(fraction);
+    }));
 }
 
 void CircularProgressView::applyProgress(double x)

@@ -57,7 +57,6 @@ private:
     platform::kit::Label* m_progressLabel = nullptr;
     platform::kit::ShapeView* m_backgroundLayer = nullptr;
     platform::kit::ShapeView* m_progressLayer = nullptr;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 // The segmented step bar: one rounded segment per step, the steps done (or the current one)

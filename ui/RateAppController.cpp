@@ -90,15 +90,12 @@ void RateAppController::viewDidLoad()
     subtitleView->setFont(Fonts::mediumText());
     subtitleView->setText(localized("rate_message"));
 
-    std::weak_ptr<int> alive = m_alive;
     // Each tap holds the page weakly: once the page or its listener is gone, a tap does nothing.
-    auto report = [this, alive](void (RateAppListener::*call)()) {
-        return [this, alive, call] {
-            if (!alive.lock())
-                return;
+    auto report = [this](void (RateAppListener::*call)()) {
+        return platform::guard(*this, [this, call] {
             if (auto l = listener.lock())
                 ((*l).*call)();
-        };
+        });
     };
     btnRate->setTitle(localized("rate_go"));
     btnRate->listener = report(&RateAppListener::rateClicked);

@@ -45,5 +45,4 @@ public:
 
 private:
     class PageView;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

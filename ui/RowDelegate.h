@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/WeakPtr.h"
 #include "platform/kit/Color.h"
 #include "platform/kit/TableViewCell.h"
 #include "ui/DiffAdapterDelegate.h"
@@ -30,12 +31,12 @@ public:
         static_cast<Derived*>(this)->bindItem(*typedCell, *typedItem, isUpdate);
     }
 
-protected:
-    // Closures that bind hands to cells hold this weakly and do nothing once the delegate is gone.
-    std::weak_ptr<int> aliveGuard() const { return m_alive; }
+    // Closures that bind hands to cells are wrapped in guard(*this, ...): they do nothing once the
+    // delegate is gone.
+    platform::WeakPtr<RowDelegate> weakPtr() { return m_weakFactory.weakPtr(); }
 
 private:
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    platform::WeakPtrFactory<RowDelegate> m_weakFactory { this }; // last member
 };
 
 // Whether the key window shows the dark style now. Rows that pick their colours at bind time ask it;

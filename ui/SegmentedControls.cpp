@@ -57,9 +57,9 @@ void CustomSegmentedControl::SegmentedControlButton::animateBadge(bool visible)
     animate(options, [label, visible] {
         label->setAlpha(visible ? 1 : 0);
         label->setTransform(visible ? Transform::identity() : Transform::scale(minScale));
-    }, [label, visible, alive = std::weak_ptr<int>(m_alive)](bool) {
+    }, [label, visible, alive = weakPtr()](bool) {
         // A hidden badge is hidden for good once faded out (unless shown again meanwhile).
-        if (alive.lock() && !visible && label->alpha() == 0)
+        if (alive && !visible && label->alpha() == 0)
             label->setHidden(true);
     });
     setNeedsLayout();
@@ -232,12 +232,11 @@ void SegmentedControlAdapterDelegate::bindItem(SegmentedControlAdapterDelegateCe
 {
     cell.segmentedControl->setTitles(item.titles);
     cell.segmentedControl->setSelectedSegmentIndex(item.selectedIndex);
-    std::weak_ptr<int> alive = aliveGuard();
     std::string rowId = item.id;
-    cell.listener = [this, alive, rowId](int index) {
-        if (alive.lock() && listener)
+    cell.listener = platform::guard(*this, [this, rowId](int index) {
+        if (listener)
             listener->onSegmentSelected(rowId, index);
-    };
+    });
 }
 
 // Large segmented row --------------------------------------------------------------------------------------

@@ -43,7 +43,6 @@ public:
 
     private:
         platform::kit::Label* m_badgeLabel = nullptr;
-        std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     };
 
     CustomSegmentedControl(platform::kit::Rect navigationBarFrame, std::vector<std::string> buttonTitles, int selectedIndex);

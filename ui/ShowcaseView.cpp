@@ -150,9 +150,8 @@ void ShowcaseView::dismiss()
             platform::RunLoop::main().post(std::move(handler));
         return;
     }
-    std::weak_ptr<int> alive = m_alive;
-    animate(kFadeDuration, [this] { setAlpha(0); }, [this, alive, handler = std::move(handler)](bool) {
-        if (alive.lock()) {
+    animate(kFadeDuration, [this] { setAlpha(0); }, [this, alive = weakPtr(), handler = std::move(handler)](bool) {
+        if (alive) {
             std::unique_ptr<View> self = removeFromSuperview();
             if (self) {
                 // Destroyed on the next turn: this very call runs inside the mark.

@@ -95,5 +95,4 @@ private:
     double m_targetMargin = 0;
     platform::kit::Size m_previousSize;
     platform::kit::Rect m_lastTargetFrame;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

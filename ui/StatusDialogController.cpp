@@ -69,11 +69,9 @@ View& StatusDialogController::showProgress()
     View& result = *view;
     m_unshownViews.push_back(std::move(view));
 
-    std::weak_ptr<bool> alive = m_alive;
     View* shown = &result;
-    platform::RunLoop::main().postAfter(platform::seconds(kShowDelay), [this, alive, shown] {
-        if (!alive.lock())
-            return; // the destructor gave touches back
+    platform::RunLoop::main().postAfter(platform::seconds(kShowDelay), platform::guard(*this, [this, shown] {
+        // Nothing once this controller has gone: its destructor gave touches back.
         if (m_waitingToShowProgress) {
             auto it = std::find_if(m_unshownViews.begin(), m_unshownViews.end(), [&](const auto& v) { return v.get() == shown; });
             if (it != m_unshownViews.end()) {
@@ -84,6 +82,6 @@ View& StatusDialogController::showProgress()
             }
         }
         hideProgress();
-    });
+    }));
     return result;
 }

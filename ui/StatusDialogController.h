@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/WeakPtr.h"
 #include "platform/kit/View.h"
 
 #include <functional>
@@ -12,6 +13,8 @@
 // show runs, and when the controller goes first. One per screen, owned by it. Main thread.
 class StatusDialogController {
 public:
+    // Deferred callbacks are wrapped in guard(*this, ...): they do nothing once this has gone.
+    platform::WeakPtr<StatusDialogController> weakPtr() { return m_weakFactory.weakPtr(); }
     StatusDialogController();
     virtual ~StatusDialogController();
     StatusDialogController(const StatusDialogController&) = delete;
@@ -39,5 +42,5 @@ private:
     bool m_waitingToShowProgress = false;
     bool m_touchesDisabled = false;
     std::vector<std::unique_ptr<platform::kit::View>> m_unshownViews;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    platform::WeakPtrFactory<StatusDialogController> m_weakFactory { this }; // last member
 };

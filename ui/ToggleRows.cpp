@@ -94,15 +94,14 @@ void SwitchAdapterDelegate::bindItem(SwitchAdapterDelegateCell& cell, const Item
     cell.switchView->setOn(item.selected, isUpdate);
     cell.setAccessibilityIdentifier(item.accessibilityIdentifier.value_or(""));
     auto bound = std::make_shared<const Item>(item);
-    std::weak_ptr<int> alive = aliveGuard();
-    cell.onToggleListener = [this, alive, bound](bool isOn) {
-        if (alive.lock() && listener)
+    cell.onToggleListener = platform::guard(*this, [this, bound](bool isOn) {
+        if (listener)
             listener->onSwitchToggled(*bound, isOn);
-    };
-    cell.onInfoClickListener = [this, alive, bound] {
-        if (alive.lock() && listener)
+    });
+    cell.onInfoClickListener = platform::guard(*this, [this, bound] {
+        if (listener)
             listener->onInfoButtonClicked(*bound);
-    };
+    });
     if (dialogMode) {
         cell.setBackgroundColor(dialogForegroundColor());
         cell.selectedBackgroundColor = dialogPressedColor();
@@ -176,10 +175,9 @@ void CheckBoxAdapterDelegate::bindItem(CheckBoxAdapterDelegateCell& cell, const 
     cell.titleLabel->setText(item.title);
     cell.checkBox->setState(item.checked ? CheckState::On : CheckState::Off, isUpdate);
     auto bound = std::make_shared<const Item>(item);
-    std::weak_ptr<int> alive = aliveGuard();
-    cell.onToggleListener = [this, alive, bound](bool checked) {
-        if (alive.lock() && listener)
+    cell.onToggleListener = platform::guard(*this, [this, bound](bool checked) {
+        if (listener)
             listener->onCheckBoxChanged(*bound, checked);
-    };
+    });
     cell.setNeedsLayout();
 }

@@ -203,46 +203,61 @@ void addGradientToTransparency(platform::kit::View& view, const platform::kit::C
 
 namespace {
 
-// Reads a time of day in a date-format pattern: "HH"/"H" hour, "mm"/"m" minute, "ss"/"s" second,
-// quoted or other characters literal. The whole text must match.
-std::optional<std::pair<int, int>> parseTime(std::string_view text, std::string_view format)
+bool isTimeField(char c) { return c == 'H' || c == 'm' || c == 's'; }
+
+// Walks a date-format pattern one run of a repeated character at a time: "HH"/"H" hour, "mm"/"m"
+// minute, "ss"/"s" second (see isTimeField); any other character stands for itself. `visit(c, run)`
+// returns false to stop the walk; the result says whether it reached the end.
+template <class Visit>
+bool forEachPatternRun(std::string_view format, Visit&& visit)
 {
-    int hour = 0;
-    int minute = 0;
-    size_t at = 0;
     size_t i = 0;
     while (i < format.size()) {
         char f = format[i];
         size_t run = 1;
         while (i + run < format.size() && format[i + run] == f)
             ++run;
-        if (f == 'H' || f == 'm' || f == 's') {
-            size_t digits = 0;
-            int value = 0;
-            size_t maxDigits = run >= 2 ? run : 2;
-            while (at + digits < text.size() && digits < maxDigits && std::isdigit(static_cast<unsigned char>(text[at + digits]))) {
-                value = value * 10 + (text[at + digits] - '0');
-                ++digits;
-            }
-            if (digits == 0 || (run >= 2 && digits != run))
-                return std::nullopt;
-            if ((f == 'H' && value > 23) || (f != 'H' && value > 59))
-                return std::nullopt;
-            if (f == 'H')
-                hour = value;
-            else if (f == 'm')
-                minute = value;
-            at += digits;
-        } else {
-            for (size_t k = 0; k < run; ++k) {
-                if (at >= text.size() || text[at] != f)
-                    return std::nullopt;
-                ++at;
-            }
-        }
+        if (!visit(f, run))
+            return false;
         i += run;
     }
-    if (at != text.size())
+    return true;
+}
+
+// Reads a time of day in a date-format pattern (see forEachPatternRun). The whole text must match.
+std::optional<std::pair<int, int>> parseTime(std::string_view text, std::string_view format)
+{
+    int hour = 0;
+    int minute = 0;
+    size_t at = 0;
+    bool matched = forEachPatternRun(format, [&](char f, size_t run) {
+        if (!isTimeField(f)) {
+            for (size_t k = 0; k < run; ++k) {
+                if (at >= text.size() || text[at] != f)
+                    return false;
+                ++at;
+            }
+            return true;
+        }
+        size_t digits = 0;
+        int value = 0;
+        size_t maxDigits = run >= 2 ? run : 2;
+        while (at + digits < text.size() && digits < maxDigits && std::isdigit(static_cast<unsigned char>(text[at + digits]))) {
+            value = value * 10 + (text[at + digits] - '0');
+            ++digits;
+        }
+        if (digits == 0 || (run >= 2 && digits != run))
+            return false;
+        if ((f == 'H' && value > 23) || (f != 'H' && value > 59))
+            return false;
+        if (f == 'H')
+            hour = value;
+        else if (f == 'm')
+            minute = value;
+        at += digits;
+        return true;
+    });
+    if (!matched || at != text.size())
         return std::nullopt;
     return std::pair { hour, minute };
 }
@@ -270,19 +285,14 @@ void setTime(platform::kit::TimePicker& picker, std::string_view timeText, std::
 std::string timeText(const platform::kit::TimePicker& picker, std::string_view format)
 {
     std::string out;
-    size_t i = 0;
-    while (i < format.size()) {
-        char f = format[i];
-        size_t run = 1;
-        while (i + run < format.size() && format[i + run] == f)
-            ++run;
-        if (f == 'H' || f == 'm' || f == 's') {
+    forEachPatternRun(format, [&](char f, size_t run) {
+        if (isTimeField(f)) {
             int value = f == 'H' ? picker.hour() : f == 'm' ? picker.minute() : 0;
             out += run >= 2 ? twoDigits(value) : std::to_string(value);
         } else {
             out.append(run, f);
         }
-        i += run;
-    }
+        return true;
+    });
     return out;
 }

@@ -46,6 +46,7 @@ public:
 
 // The account screens' façade: forwards to the account service and keeps the sign-in (access token
 // in the secrets store, e-mail and user id in the preference store). The token is never logged.
+// Its owner keeps it for as long as the streams it returns run: their steps capture `this`.
 class AccountRepository {
 public:
     AccountRepository(AccountService& accountService, AccountDefaults& accountDefaults, RemoteConfig* remoteConfig = nullptr);

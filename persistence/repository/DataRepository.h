@@ -65,6 +65,9 @@ struct WordToImport {
 // (BEGIN, the body or COMMIT) reaches the subscriber as an error.
 //
 // Values from outside the code (ids, texts typed or imported) are bound as parameters.
+//
+// Lifetime: the application's one (RepositoryDI::dataRepository()) lives for the whole process, so
+// the stream bodies capture `this`; a test that builds its own keeps it past its subscriptions.
 class DataRepository {
 public:
     // Answers

@@ -38,7 +38,8 @@ struct SuggestPicturesResult {
 
 // The server client for word data: suggestions while typing, picture suggestions, the content of
 // server pictures and recordings, and mistake reports. Replies of the streams are delivered on the
-// main loop; the content downloads block their (background) thread.
+// main loop; the content downloads block their (background) thread. The application's one
+// (RepositoryDI::wordService()) lives for the whole process, so the stream bodies capture `this`.
 class WordService : public BaseService {
 public:
     WordService(AccountDefaults& accountDefaults, const BaseDefaults& settings);

@@ -16,8 +16,9 @@ constexpr Duration seconds(double s) { return Duration(static_cast<int64_t>(s * 
 constexpr Duration milliseconds(int64_t ms) { return std::chrono::milliseconds(ms); }
 constexpr double toSeconds(Duration d) { return static_cast<double>(d.count()) / 1e9; }
 
-// The time source. Nothing in the system reads a global clock directly: the run loop owns one,
-// and tests swap in a VirtualClock whose time only moves when the test says so.
+// The time source. The process has one injectable clock, currentClock() below: the run loop, the
+// schedulers and the code that needs the date or the time all read it, never the system time
+// directly, and tests swap in a VirtualClock whose time only moves when the test says so.
 // Thread-safe.
 class Clock {
 public:

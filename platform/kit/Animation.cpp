@@ -193,6 +193,7 @@ void AnimationEngine::viewStartedAnimating(View* v)
     if (s.ticker.isCancelled() || s.loop != loop) {
         s.ticker.cancel();
         s.loop = loop;
+        // The engine is one per process (shared()), so it outlives every ticker it starts.
         s.ticker = loop->repeat(Duration(16'666'667), [this] { tick(); });
     }
 }

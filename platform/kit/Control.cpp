@@ -47,9 +47,9 @@ void Control::sendEvent(ControlEvent event)
     for (const Entry& e : m_handlers)
         if (e.event == event)
             snapshot.push_back(e);
-    std::weak_ptr<bool> alive = m_alive;
+    platform::WeakPtr<View> alive = weakPtr();
     for (const Entry& e : snapshot) {
-        if (alive.expired())
+        if (!alive)
             return; // a handler destroyed the control
         // A handler may have removed a later one.
         bool still = std::any_of(m_handlers.begin(), m_handlers.end(), [&](const Entry& x) { return x.id == e.id; });

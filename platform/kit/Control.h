@@ -68,7 +68,6 @@ private:
     bool m_highlighted = false;
     bool m_selected = false;
     bool m_tracking = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace platform::kit

@@ -22,6 +22,7 @@ KeyboardObserver::KeyboardObserver(Window& window, std::function<void(const Keyb
         m_handler(e);
         KeyboardEvent did = e;
         did.kind = willShow ? KeyboardEventKind::DidShow : KeyboardEventKind::DidHide;
+        // The destructor cancels the pending call, so `this` is alive when it runs.
         m_pending = platform::mainLoop().postAfter(platform::seconds(kKeyboardAnimationDuration), [this, did] { m_handler(did); });
     });
 }

@@ -309,7 +309,8 @@ void NavigationController::updateNavigationBar()
     for (ViewController* vc : stack)
         vc->navigationItem().onChange = nullptr;
     if (top)
-        top->navigationItem().onChange = [this] { updateNavigationBar(); };
+        // A controller popped off the stack may outlive this one with its item.
+        top->navigationItem().onChange = platform::guard(*this, [this] { updateNavigationBar(); });
     m_bar->show(top ? &top->navigationItem() : nullptr, back);
 }
 
@@ -382,7 +383,7 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     animate(o, [=] {
         toView->setFrame(area);
         fromView->setFrame(area.offsetBy(forward ? -w * 0.3 : w, 0));
-    }, finish);
+    }, platform::guard(*this, std::move(finish))); // the animated views may outlive this controller
 }
 
 void NavigationController::pushViewController(std::unique_ptr<ViewController> vc, bool animated, std::function<void()> completion)

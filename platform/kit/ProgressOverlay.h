@@ -40,7 +40,6 @@ private:
     ActivityIndicator* m_spinner = nullptr;
     Mode m_mode = Mode::Spinner;
     platform::Cancellable m_timer;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace platform::kit

@@ -56,7 +56,7 @@ ScrollView::ScrollView(const Rect& frame)
 
 ScrollView::~ScrollView()
 {
-    *m_alive = false;
+    invalidateWeakPtrs();
     m_ticker.cancel();
     m_indicatorFade.cancel();
 }
@@ -200,11 +200,10 @@ void ScrollView::setContentOffset(Point offset, bool animated)
     m_animElapsed = 0;
     if (m_animFrom == m_animTo) {
         // Nothing to move; the delegate still hears that the animation ended, on a later turn.
-        std::weak_ptr<bool> alive = m_alive;
-        platform::mainLoop().post([this, alive] {
-            if (alive.lock() && *alive.lock() && m_delegate)
+        platform::mainLoop().post(platform::guard(*this, [this] {
+            if (m_delegate)
                 m_delegate->scrollViewDidEndScrollingAnimation(*this);
-        });
+        }));
         return;
     }
     startMotion(Motion::Animating);
@@ -463,14 +462,12 @@ void ScrollView::flashScrollIndicators()
     m_hIndicator->setAlpha(1);
     updateIndicators();
     m_indicatorFade.cancel();
-    std::weak_ptr<bool> alive = m_alive;
-    m_indicatorFade = platform::mainLoop().postAfter(platform::seconds(0.5), [this, alive] {
-        auto a = alive.lock();
-        if (!a || !*a || m_dragging || m_motion != Motion::None)
+    m_indicatorFade = platform::mainLoop().postAfter(platform::seconds(0.5), platform::guard(*this, [this] {
+        if (m_dragging || m_motion != Motion::None)
             return;
         m_vIndicator->setAlpha(0);
         m_hIndicator->setAlpha(0);
-    });
+    }));
 }
 
 void ScrollView::updateIndicators()

@@ -141,7 +141,6 @@ private:
     std::map<int, std::function<void(Point, Point)>> m_offsetObservers;
     std::map<int, std::function<void(Size, Size)>> m_sizeObservers;
     int m_nextObserver = 1;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace platform::kit

@@ -32,7 +32,7 @@ TableView::TableView(TableViewStyle style)
     alwaysBounceVertical = true;
 }
 
-TableView::~TableView() { *m_alive = false; }
+TableView::~TableView() { invalidateWeakPtrs(); }
 
 void TableView::setDataSource(TableViewDataSource* ds)
 {
@@ -134,16 +134,13 @@ int TableView::numberOfRows(int section) const
     return section >= 0 && section < int(m_sections.size()) ? m_sections[size_t(section)].rows : 0;
 }
 
-double TableView::rowHeightFor(IndexPath p, bool& final)
+TableView::RowHeight TableView::rowHeightFor(IndexPath p)
 {
     double h = m_tableDelegate ? m_tableDelegate->heightForRow(*this, p) : rowHeight;
-    if (h != kAutomaticDimension) {
-        final = true;
-        return std::max(0.0, h);
-    }
-    final = false;
+    if (h != kAutomaticDimension)
+        return { std::max(0.0, h), true };
     double e = m_tableDelegate ? m_tableDelegate->estimatedHeightForRow(*this, p) : estimatedRowHeight;
-    return e > 0 ? e : 44;
+    return { e > 0 ? e : 44, false };
 }
 
 void TableView::measureSectionChrome(int s)
@@ -195,9 +192,9 @@ void TableView::loadSections()
         sec.heights.resize(size_t(sec.rows));
         sec.measured.assign(size_t(sec.rows), 0);
         for (int r = 0; r < sec.rows; ++r) {
-            bool final = false;
-            sec.heights[size_t(r)] = rowHeightFor({ s, r }, final);
-            sec.measured[size_t(r)] = final;
+            RowHeight h = rowHeightFor({ s, r });
+            sec.heights[size_t(r)] = h.value;
+            sec.measured[size_t(r)] = h.isFinal;
         }
         measureSectionChrome(s);
     }
@@ -376,118 +373,155 @@ void TableView::layoutVisible(bool animatedMoves)
     m_inLayout = true;
     if (!m_loaded)
         loadSections();
-    if (std::abs(m_layoutWidth - bounds().width()) > 0.01) {
-        // A new width changes self-sized heights: measure again as rows show.
-        m_layoutWidth = bounds().width();
-        for (size_t s = 0; s < m_sections.size(); ++s) {
-            Section& sec = m_sections[s];
-            for (int r = 0; r < sec.rows; ++r) {
-                bool final = false;
-                double h = rowHeightFor({ int(s), r }, final);
-                if (!final && sec.measured[size_t(r)]) {
-                    sec.measured[size_t(r)] = 0; // its last measurement is the estimate
-                    continue;
-                }
-                sec.heights[size_t(r)] = h;
-                sec.measured[size_t(r)] = final;
+    if (std::abs(m_layoutWidth - bounds().width()) > 0.01)
+        remeasureForWidth();
+    showRowsIn(bounds().insetBy(0, -preloadMargin), animatedMoves);
+    placeVisibleCells(animatedMoves);
+    placeTableHeaderAndFooter();
+    updateHeaderFooterViews();
+    m_inLayout = false;
+}
+
+void TableView::remeasureForWidth()
+{
+    // A new width changes self-sized heights: measure again as rows show.
+    m_layoutWidth = bounds().width();
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        Section& sec = m_sections[s];
+        for (int r = 0; r < sec.rows; ++r) {
+            RowHeight h = rowHeightFor({ int(s), r });
+            if (!h.isFinal && sec.measured[size_t(r)]) {
+                sec.measured[size_t(r)] = 0; // its last measurement is the estimate
+                continue;
             }
-            measureSectionChrome(int(s));
+            sec.heights[size_t(r)] = h.value;
+            sec.measured[size_t(r)] = h.isFinal;
         }
-        recomputeOffsets();
+        measureSectionChrome(int(s));
     }
-    Rect area = bounds().insetBy(0, -preloadMargin);
-    for (int pass = 0; pass < 4; ++pass) {
-        // Rows that should have cells.
-        std::vector<IndexPath> wanted;
-        auto first = std::upper_bound(m_sections.begin(), m_sections.end(), area.minY(), [](double y, const Section& s) { return y < s.top; });
-        size_t s0 = first == m_sections.begin() ? 0 : size_t(first - m_sections.begin() - 1);
-        for (size_t s = s0; s < m_sections.size(); ++s) {
-            const Section& sec = m_sections[s];
-            if (sec.top >= area.maxY())
-                break;
-            double rowsTop = sec.top + sec.headerHeight;
-            double from = area.minY() - rowsTop;
-            auto r = std::upper_bound(sec.tops.begin(), sec.tops.end(), from);
-            int row = std::max(0, int(r - sec.tops.begin()) - 1);
-            for (; row < sec.rows; ++row) {
-                double y = rowsTop + sec.tops[size_t(row)];
-                if (y >= area.maxY())
-                    break;
-                if (y + sec.heights[size_t(row)] <= area.minY() || sec.heights[size_t(row)] <= 0)
-                    continue;
-                wanted.push_back({ int(s), row });
-            }
-        }
-        // Cells leaving first, so the newcomers can reuse them.
-        std::vector<Visible> keep;
-        keep.reserve(wanted.size());
-        for (const Visible& v : m_visible) {
-            if (std::binary_search(wanted.begin(), wanted.end(), v.path)) {
-                keep.push_back(v);
-            } else {
-                if (m_tableDelegate)
-                    m_tableDelegate->didEndDisplayingCell(*this, *v.cell, v.path);
-                enqueue(v.cell);
-            }
-        }
-        m_visible = std::move(keep);
-        bool heightsChanged = false;
-        int firstChanged = int(m_sections.size());
-        // Rows measured taller than estimated push the later ones down: stop once they leave.
-        double shift = 0;
-        for (IndexPath p : wanted) {
-            Section& sec = m_sections[size_t(p.section)];
-            TableViewCell* shown = cellForRow(p);
-            if (shown && sec.measured[size_t(p.row)])
-                continue;
-            if (!shown && sec.top + sec.headerHeight + sec.tops[size_t(p.row)] + shift >= area.maxY())
-                break;
-            // A row on screen is measured again here after a width change.
-            TableViewCell& cell = shown ? *shown : m_dataSource->cellForRow(*this, p);
-            cell.m_table = this;
-            if (!sec.measured[size_t(p.row)]) {
-                double w = bounds().width() - 2 * groupedInset();
-                double h = std::ceil(cell.sizeThatFits({ w, 0 }).height);
-                sec.measured[size_t(p.row)] = 1;
-                if (std::abs(h - sec.heights[size_t(p.row)]) > 0.01) {
-                    shift += h - sec.heights[size_t(p.row)];
-                    sec.heights[size_t(p.row)] = h;
-                    heightsChanged = true;
-                    firstChanged = std::min(firstChanged, p.section);
-                }
-            }
-            if (shown)
-                continue;
-            auto pos = std::lower_bound(m_visible.begin(), m_visible.end(), p, [](const Visible& v, IndexPath q) { return v.path < q; });
-            m_visible.insert(pos, { p, &cell });
-            performWithoutAnimation([&] { place(cell, p); });
-            if (animatedMoves) {
-                cell.setAlpha(0);
-                animate(kAnimation, [&] { cell.setAlpha(1); });
-            }
-            if (m_tableDelegate)
-                m_tableDelegate->willDisplayCell(*this, cell, p);
-        }
-        if (!heightsChanged)
+    recomputeOffsets();
+}
+
+void TableView::showRowsIn(const Rect& area, bool animatedMoves)
+{
+    // Measuring the newly shown self-sizing rows replaces their estimates, which moves the rows
+    // below them and so changes which rows are in the area: each pass takes the rows the area holds
+    // now and measures the newcomers. A row is measured once, so heights settle within a pass or
+    // two; the cap bounds the work of one layout when a whole screen of estimates was far off, and
+    // the next layout (the next scroll step) picks up whatever is still unmeasured.
+    constexpr int kMaxMeasuringPasses = 4;
+    for (int pass = 0; pass < kMaxMeasuringPasses; ++pass) {
+        std::vector<IndexPath> wanted = rowsIn(area);
+        releaseCellsNotIn(wanted);
+        std::optional<int> firstChanged = showAndMeasure(wanted, area, animatedMoves);
+        if (!firstChanged)
             break;
-        recomputeOffsets(firstChanged);
+        recomputeOffsets(*firstChanged);
     }
+}
+
+std::vector<IndexPath> TableView::rowsIn(const Rect& area) const
+{
+    std::vector<IndexPath> rows;
+    auto first = std::upper_bound(m_sections.begin(), m_sections.end(), area.minY(), [](double y, const Section& s) { return y < s.top; });
+    size_t s0 = first == m_sections.begin() ? 0 : size_t(first - m_sections.begin() - 1);
+    for (size_t s = s0; s < m_sections.size(); ++s) {
+        const Section& sec = m_sections[s];
+        if (sec.top >= area.maxY())
+            break;
+        double rowsTop = sec.top + sec.headerHeight;
+        double from = area.minY() - rowsTop;
+        auto r = std::upper_bound(sec.tops.begin(), sec.tops.end(), from);
+        int row = std::max(0, int(r - sec.tops.begin()) - 1);
+        for (; row < sec.rows; ++row) {
+            double y = rowsTop + sec.tops[size_t(row)];
+            if (y >= area.maxY())
+                break;
+            if (y + sec.heights[size_t(row)] <= area.minY() || sec.heights[size_t(row)] <= 0)
+                continue;
+            rows.push_back({ int(s), row });
+        }
+    }
+    return rows;
+}
+
+void TableView::releaseCellsNotIn(const std::vector<IndexPath>& wanted)
+{
+    // Cells leaving first, so the newcomers can reuse them.
+    std::vector<Visible> keep;
+    keep.reserve(wanted.size());
+    for (const Visible& v : m_visible) {
+        if (std::binary_search(wanted.begin(), wanted.end(), v.path)) {
+            keep.push_back(v);
+        } else {
+            if (m_tableDelegate)
+                m_tableDelegate->didEndDisplayingCell(*this, *v.cell, v.path);
+            enqueue(v.cell);
+        }
+    }
+    m_visible = std::move(keep);
+}
+
+std::optional<int> TableView::showAndMeasure(const std::vector<IndexPath>& wanted, const Rect& area, bool animatedMoves)
+{
+    std::optional<int> firstChanged;
+    // Rows measured taller than estimated push the later ones down: stop once they leave.
+    double shift = 0;
+    for (IndexPath p : wanted) {
+        Section& sec = m_sections[size_t(p.section)];
+        TableViewCell* shown = cellForRow(p);
+        if (shown && sec.measured[size_t(p.row)])
+            continue;
+        if (!shown && sec.top + sec.headerHeight + sec.tops[size_t(p.row)] + shift >= area.maxY())
+            break;
+        // A row on screen is measured again here after a width change.
+        TableViewCell& cell = shown ? *shown : m_dataSource->cellForRow(*this, p);
+        cell.m_table = this;
+        if (!sec.measured[size_t(p.row)]) {
+            double w = bounds().width() - 2 * groupedInset();
+            double h = std::ceil(cell.sizeThatFits({ w, 0 }).height);
+            sec.measured[size_t(p.row)] = 1;
+            if (std::abs(h - sec.heights[size_t(p.row)]) > 0.01) {
+                shift += h - sec.heights[size_t(p.row)];
+                sec.heights[size_t(p.row)] = h;
+                firstChanged = std::min(firstChanged.value_or(p.section), p.section);
+            }
+        }
+        if (shown)
+            continue;
+        auto pos = std::lower_bound(m_visible.begin(), m_visible.end(), p, [](const Visible& v, IndexPath q) { return v.path < q; });
+        m_visible.insert(pos, { p, &cell });
+        performWithoutAnimation([&] { place(cell, p); });
+        if (animatedMoves) {
+            cell.setAlpha(0);
+            animate(kAnimation, [&] { cell.setAlpha(1); });
+        }
+        if (m_tableDelegate)
+            m_tableDelegate->willDisplayCell(*this, cell, p);
+    }
+    return firstChanged;
+}
+
+void TableView::placeVisibleCells(bool animated)
+{
     auto placeAll = [&] {
         for (const Visible& v : m_visible)
             place(*v.cell, v.path);
     };
-    if (animatedMoves)
+    if (animated)
         animate(kAnimation, placeAll);
     else
         placeAll();
+}
+
+void TableView::placeTableHeaderAndFooter()
+{
     if (m_tableHeader)
         m_tableHeader->setFrame({ 0, 0, bounds().width(), m_tableHeader->frame().height() });
     if (m_tableFooter && !m_sections.empty()) {
         const Section& last = m_sections.back();
         m_tableFooter->setFrame({ 0, last.top + last.height, bounds().width(), m_tableFooter->frame().height() });
     }
-    updateHeaderFooterViews();
-    m_inLayout = false;
 }
 
 void TableView::updateHeaderFooterViews()
@@ -796,9 +830,9 @@ void TableView::commitBatch(Batch& b, std::function<void(bool)> completion)
                 continue;
             if (filled[size_t(r)] && sec.heights[size_t(r)] > 0)
                 continue;
-            bool final = false;
-            sec.heights[size_t(r)] = rowHeightFor({ ns, r }, final);
-            sec.measured[size_t(r)] = final;
+            RowHeight h = rowHeightFor({ ns, r });
+            sec.heights[size_t(r)] = h.value;
+            sec.measured[size_t(r)] = h.isFinal;
         }
     }
     for (auto& [os, rows] : b.deletedRows)
@@ -845,14 +879,10 @@ void TableView::commitBatch(Batch& b, std::function<void(bool)> completion)
             continue;
         }
         // Fades out where it was, then goes back to the pool.
-        std::weak_ptr<bool> alive = m_alive;
-        animate(kAnimation, [cell] { cell->setAlpha(0); }, [this, alive, cell](bool) {
-            auto a = alive.lock();
-            if (!a || !*a)
-                return;
+        animate(kAnimation, [cell] { cell->setAlpha(0); }, platform::guard(*this, [this, cell](bool) {
             cell->setAlpha(1);
             enqueue(cell);
-        });
+        }));
     }
     // Cells of deleted rows are still subviews while they fade; they must not be taken as visible.
     layoutVisible(animated);
@@ -872,9 +902,8 @@ void TableView::remeasureVisibleRows(bool animated)
     int first = int(m_sections.size());
     for (const Visible& v : m_visible) {
         Section& sec = m_sections[size_t(v.path.section)];
-        bool final = false;
-        double fixed = rowHeightFor(v.path, final);
-        double h = final ? fixed : std::ceil(v.cell->sizeThatFits({ contentWidth(), 0 }).height);
+        RowHeight fixed = rowHeightFor(v.path);
+        double h = fixed.isFinal ? fixed.value : std::ceil(v.cell->sizeThatFits({ contentWidth(), 0 }).height);
         if (std::abs(h - sec.heights[size_t(v.path.row)]) > 0.01) {
             sec.heights[size_t(v.path.row)] = h;
             changed = true;

@@ -182,10 +182,26 @@ private:
     void loadSections();
     void measureSectionChrome(int s);
     void recomputeOffsets(int fromSection = 0);
+    // Shows cells for the rows in the visible area (plus preloadMargin), measuring self-sizing rows
+    // as they appear, and places them and the table's header and footer.
     void layoutVisible(bool animatedMoves = false);
+    void remeasureForWidth();
+    void showRowsIn(const Rect& area, bool animatedMoves);
+    std::vector<IndexPath> rowsIn(const Rect& area) const;
+    void releaseCellsNotIn(const std::vector<IndexPath>& wanted);
+    // Gives the wanted rows cells and measures the new self-sizing ones; returns the first section
+    // whose heights changed, if any.
+    std::optional<int> showAndMeasure(const std::vector<IndexPath>& wanted, const Rect& area, bool animatedMoves);
+    void placeVisibleCells(bool animated);
+    void placeTableHeaderAndFooter();
     void enqueue(TableViewCell* cell);
     void place(TableViewCell& cell, IndexPath p);
-    double rowHeightFor(IndexPath p, bool& final);
+    // A row's height from the delegate, or its estimate while it still has to be measured.
+    struct RowHeight {
+        double value;
+        bool isFinal;
+    };
+    RowHeight rowHeightFor(IndexPath p);
     double groupedInset() const;
     double contentWidth() const;
     Batch& batch();
@@ -211,7 +227,6 @@ private:
     bool m_loaded = false;
     bool m_inLayout = false;
     double m_layoutWidth = -1;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace platform::kit

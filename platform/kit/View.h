@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/WeakPtr.h"
 #include "platform/kit/Color.h"
 #include "platform/kit/Geometry.h"
 #include "platform/kit/Image.h"
@@ -282,7 +283,14 @@ public:
     // Frames cached by the last render (device coordinates): used to redraw only what changed.
     const Rect& lastDrawnSubtreeRect() const { return m_drawnSubtree; }
 
+    // A pointer that reads as null once this view is gone; guard(*this, callback) wraps a deferred
+    // callback so it does nothing then.
+    platform::WeakPtr<View> weakPtr() { return m_weakFactory.weakPtr(); }
+
 protected:
+    // Subclasses whose callbacks must stop before their own members go call this first thing in
+    // their destructor.
+    void invalidateWeakPtrs() { m_weakFactory.invalidateWeakPtrs(); }
     // Setters of animatable values call this before they change the model, so block animations
     // can capture the change. Subclasses with their own animatable values do the same.
     void willChange(AnimatableProperty p, double from, double to);
@@ -334,6 +342,7 @@ private:
 
     Rect m_drawnSubtree; // device rect of the subtree at the last render
     std::unique_ptr<ViewAnimations> m_animations;
+    platform::WeakPtrFactory<View> m_weakFactory { this }; // last member
 };
 
 } // namespace platform::kit

@@ -44,7 +44,7 @@ ViewController::ViewController() = default;
 
 ViewController::~ViewController()
 {
-    *m_alive = false;
+    m_weakFactory.invalidateWeakPtrs();
     if (m_presented) {
         ViewController* p = m_presented.get();
         View* container = p->m_presentationController ? p->m_presentationController->containerView() : nullptr;
@@ -382,10 +382,9 @@ void ViewController::present(std::unique_ptr<ViewController> vc, bool animated, 
     presented->beginAppearanceTransition(true, animated);
 
     auto run = std::make_shared<TransitionRun>();
-    std::weak_ptr<bool> alive = presented->m_alive;
+    platform::WeakPtr<ViewController> alive = presented->weakPtr();
     auto finish = [alive, presented, host, removesPresenter, completion = std::move(completion), run](bool completed) mutable {
-        auto a = alive.lock();
-        if (!a || !*a)
+        if (!alive)
             return;
         presented->m_presentationController->endTransition(completed);
         presented->m_presentationController->presentationTransitionDidEnd(completed);
@@ -465,10 +464,9 @@ void ViewController::dismissPresented(bool animated, bool byUser, std::function<
         beginAppearanceTransition(true, animated);
     }
     auto run = std::make_shared<TransitionRun>();
-    std::weak_ptr<bool> alive = m_alive;
+    platform::WeakPtr<ViewController> alive = weakPtr();
     auto finish = [this, alive, presented, byUser, completion = std::move(completion), run](bool) mutable {
-        auto a = alive.lock();
-        if (!a || !*a)
+        if (!alive)
             return;
         if (run->animator)
             run->animator->animationEnded(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/WeakPtr.h"
 #include "platform/kit/Image.h"
 #include "platform/kit/View.h"
 
@@ -181,6 +182,10 @@ public:
     // Called by presentation controllers for the learner's own dismissal (swipe, tap outside).
     void dismissByUser();
 
+    // A pointer that reads as null once this controller is gone; guard(*this, callback) wraps a
+    // deferred callback so it does nothing then.
+    platform::WeakPtr<ViewController> weakPtr() { return m_weakFactory.weakPtr(); }
+
 protected:
     // For loadView overrides: installs the controller's view.
     void setView(std::unique_ptr<View> v)
@@ -215,7 +220,7 @@ private:
     ViewController* m_presenting = nullptr;
     std::unique_ptr<ViewController> m_presented;
     std::unique_ptr<PresentationController> m_presentationController;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    platform::WeakPtrFactory<ViewController> m_weakFactory { this }; // last member
 };
 
 // The window's root controller: its view fills the window. With `crossDissolve` the window fades

@@ -170,7 +170,8 @@ void Window::sendTouch(TouchPhase phase, Point p)
             for (auto& g : v->gestureRecognizers())
                 if (g->isEnabled()) {
                     g->reset();
-                    g->onRecognize = [this](GestureRecognizer& winner) { recognizerRecognized(winner); };
+                    // A recogniser may outlive this window (its view taken out and kept).
+                    g->onRecognize = platform::guard(*this, [this](GestureRecognizer& winner) { recognizerRecognized(winner); });
                     m_recognizers.push_back(g.get());
                 }
         deliverTouch(TouchPhase::Began);

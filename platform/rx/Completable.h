@@ -136,8 +136,8 @@ public:
         return detail::andThen(m_observable, Observable<T>::empty());
     }
 
-    Disposable subscribe(std::function<void()> onCompleted = {}, std::function<void(const Error&)> onError = {}) const;
-    Disposable subscribe(const ObserverPtr<Unit>& observer) const { return m_observable.subscribe(observer); }
+    [[nodiscard]] Disposable subscribe(std::function<void()> onCompleted = {}, std::function<void(const Error&)> onError = {}) const;
+    [[nodiscard]] Disposable subscribe(const ObserverPtr<Unit>& observer) const { return m_observable.subscribe(observer); }
 
 private:
     Observable<Unit> m_observable;

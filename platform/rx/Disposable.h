@@ -29,7 +29,7 @@ public:
     }
 
     // Runs `action` once, on the first dispose().
-    static Disposable create(std::function<void()> action);
+    [[nodiscard]] static Disposable create(std::function<void()> action);
     static Disposable empty() { return {}; }
 
     void dispose() const

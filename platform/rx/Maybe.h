@@ -123,7 +123,7 @@ public:
     Observable<T> asObservable() const { return m_observable; }
     Completable asCompletable() const { return m_observable.ignoreElements(); }
 
-    Disposable subscribe(std::function<void(const T&)> onSuccess = {}, std::function<void(const Error&)> onError = {},
+    [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onSuccess = {}, std::function<void(const Error&)> onError = {},
         std::function<void()> onCompleted = {}) const
     {
         // A value ends the Maybe: onCompleted runs only when it finishes empty.
@@ -140,7 +140,7 @@ public:
                     onCompleted();
             });
     }
-    Disposable subscribe(const ObserverPtr<T>& observer) const { return m_observable.subscribe(observer); }
+    [[nodiscard]] Disposable subscribe(const ObserverPtr<T>& observer) const { return m_observable.subscribe(observer); }
 
 private:
     class IfEmpty final : public Observer<T> {

@@ -202,12 +202,12 @@ public:
 
     // ---- subscribing ------------------------------------------------------------------------
 
-    Disposable subscribe(const ObserverPtr<T>& observer) const
+    [[nodiscard]] Disposable subscribe(const ObserverPtr<T>& observer) const
     {
         return m_source ? m_source->subscribe(observer) : Disposable();
     }
 
-    Disposable subscribe(std::function<void(const T&)> onNext = {}, std::function<void(const Error&)> onError = {},
+    [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onNext = {}, std::function<void(const Error&)> onError = {},
         std::function<void()> onCompleted = {}) const
     {
         auto sink = std::make_shared<detail::CallbackObserver<T>>(std::move(onNext), std::move(onError), std::move(onCompleted));

@@ -53,7 +53,7 @@ public:
     }
     ObserverPtr<T> asObserver() const { return std::make_shared<SubjectObserver<T>>(m_state); }
 
-    Disposable subscribe(std::function<void(const T&)> onNext, std::function<void(const Error&)> onError = {},
+    [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onNext, std::function<void(const Error&)> onError = {},
         std::function<void()> onCompleted = {}) const
     {
         return asObservable().subscribe(std::move(onNext), std::move(onError), std::move(onCompleted));

@@ -26,7 +26,7 @@ public:
     virtual Disposable schedule(Task task) = 0;
     virtual Disposable scheduleAfter(Duration delay, Task task) = 0;
     // Runs `task` every `interval`, first after one interval, until disposed.
-    virtual Disposable schedulePeriodically(Duration interval, Task task) = 0;
+    [[nodiscard]] virtual Disposable schedulePeriodically(Duration interval, Task task) = 0;
     virtual TimePoint now() const = 0;
 };
 

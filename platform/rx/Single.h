@@ -128,11 +128,11 @@ public:
     Completable asCompletable() const { return m_observable.ignoreElements(); }
     Maybe<T> asMaybe() const;
 
-    Disposable subscribe(std::function<void(const T&)> onSuccess = {}, std::function<void(const Error&)> onError = {}) const
+    [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onSuccess = {}, std::function<void(const Error&)> onError = {}) const
     {
         return m_observable.subscribe(std::move(onSuccess), std::move(onError));
     }
-    Disposable subscribe(const ObserverPtr<T>& observer) const { return m_observable.subscribe(observer); }
+    [[nodiscard]] Disposable subscribe(const ObserverPtr<T>& observer) const { return m_observable.subscribe(observer); }
 
 private:
     Observable<T> m_observable;

@@ -161,7 +161,7 @@ TEST(RemoteConfigService, ReplyDecoding)
             body = platform::HttpData(c.body->begin(), c.body->end());
         std::optional<Config> value;
         std::string error;
-        RemoteConfigService::decodeReply(body).subscribe([&](const Config& v) { value = v; }, [&](const rx::Error& e) { error = e.message(); });
+        auto subscription = RemoteConfigService::decodeReply(body).subscribe([&](const Config& v) { value = v; }, [&](const rx::Error& e) { error = e.message(); });
         EXPECT_EQ(value, c.value) << c.body.value_or("<no body>");
         EXPECT_EQ(error, c.error) << c.body.value_or("<no body>");
     }

@@ -25,14 +25,18 @@ public:
 class ListPresenter : public Presenter<ListView> {
 public:
     int attaches = 0, detaches = 0;
-    std::shared_ptr<bool> subscriptionAlive;
+    // Whether the subscription made at the last attach is still in its bag.
+    struct SubscriptionProbe {
+        bool inBag = true;
+    };
+    std::shared_ptr<SubscriptionProbe> subscriptionAlive;
     void attach(ListView& v) override
     {
         Presenter::attach(v);
         ++attaches;
-        subscriptionAlive = std::make_shared<bool>(true);
-        auto flag = subscriptionAlive;
-        disposedIfPresent(rx::Disposable::create([flag] { *flag = false; }), disposeBag());
+        subscriptionAlive = std::make_shared<SubscriptionProbe>();
+        auto probe = subscriptionAlive;
+        disposedIfPresent(rx::Disposable::create([probe] { probe->inBag = false; }), disposeBag());
         v.showTitle("attached");
     }
     void detach() override
@@ -92,13 +96,13 @@ TEST(PresenterTest, TheBagExistsOnlyWhileAViewIsAttached)
     ASSERT_NE(presenter.disposeBag(), nullptr);
     auto first = presenter.subscriptionAlive;
     presenter.attach(view); // again: the old bag goes
-    EXPECT_FALSE(*first);
-    EXPECT_TRUE(*presenter.subscriptionAlive);
+    EXPECT_FALSE(first->inBag);
+    EXPECT_TRUE(presenter.subscriptionAlive->inBag);
 
     presenter.detach();
     EXPECT_EQ(presenter.view(), nullptr);
     EXPECT_EQ(presenter.disposeBag(), nullptr);
-    EXPECT_FALSE(*presenter.subscriptionAlive);
+    EXPECT_FALSE(presenter.subscriptionAlive->inBag);
     EXPECT_TRUE(early) << "a subscription made with no view attached belongs to no bag";
     presenter.detach(); // harmless
 
@@ -106,7 +110,7 @@ TEST(PresenterTest, TheBagExistsOnlyWhileAViewIsAttached)
     destroyed->attach(view);
     auto alive = destroyed->subscriptionAlive;
     destroyed.reset();
-    EXPECT_FALSE(*alive);
+    EXPECT_FALSE(alive->inBag);
 }
 
 TEST_F(ScreenBaseTest, PushedScreenAttachesOnLoadAndDetachesWhenPopped)
@@ -130,7 +134,7 @@ TEST_F(ScreenBaseTest, PushedScreenAttachesOnLoadAndDetachesWhenPopped)
     navigation->popViewController(true);
     driver.advance(1);
     EXPECT_EQ(presenter.detaches, 1);
-    EXPECT_FALSE(*presenter.subscriptionAlive);
+    EXPECT_FALSE(presenter.subscriptionAlive->inBag);
 }
 
 TEST_F(ScreenBaseTest, PageSheetDetachesWhenDismissedButNotWhenCovered)
@@ -168,7 +172,7 @@ TEST_F(ScreenBaseTest, FullScreenModalDetachesWhenDismissed)
     root().dismiss(true);
     driver.advance(1);
     EXPECT_EQ(presenter.detaches, 1);
-    EXPECT_FALSE(*presenter.subscriptionAlive);
+    EXPECT_FALSE(presenter.subscriptionAlive->inBag);
 }
 
 TEST_F(ScreenBaseTest, ProgrammaticScrollsDoNothingWhileDisabled)

@@ -49,7 +49,7 @@ protected:
     std::optional<User> user()
     {
         std::optional<User> result;
-        repository.getUser().subscribe([&](const std::optional<User>& u) { result = u; });
+        auto fetch = repository.getUser().subscribe([&](const std::optional<User>& u) { result = u; });
         return result;
     }
     std::optional<std::string> stored(const char* key) { return AccountDefaults::shared().getString(key); }
@@ -67,7 +67,7 @@ TEST_F(Account, SignInStoresTokenEmailAndUserId)
     auto t = token(R"({"user_uuid":"u-1","exp":1})");
     service.signInReply = rx::Single<SignInResult>::just({t, std::nullopt, std::nullopt, 5});
     platform::LogCapture log;
-    repository.signIn("a@b.c", "pw").subscribe([](const SignInResult&) {});
+    auto signedIn = repository.signIn("a@b.c", "pw").subscribe([](const SignInResult&) {});
     EXPECT_EQ(AccountDefaults::shared().accessToken(), t);
     EXPECT_EQ(platform::PreferenceStore::standard().getString("access_token"), std::nullopt); // kept in the secrets store
     EXPECT_EQ(user(), (User {"a@b.c", "u-1"}));
@@ -81,11 +81,11 @@ TEST_F(Account, SignInStoresTokenEmailAndUserId)
 TEST_F(Account, ConfirmationStoresTheSignInLater)
 {
     service.signInReply = rx::Single<SignInResult>::just({std::nullopt, 60, true, 7});
-    repository.signUp("new@b.c", "pw").subscribe([](const SignUpResult&) {});
+    auto signedUp = repository.signUp("new@b.c", "pw").subscribe([](const SignUpResult&) {});
     EXPECT_EQ(AccountDefaults::shared().accessToken(), std::nullopt);
     service.confirm = rx::Single<ConfirmEmailResult>::just({token(R"({"user_uuid":"u-7"})")});
     bool completed = false;
-    repository.confirmEmail(7, "1234", "new@b.c").asObservable().subscribe([](const rx::Unit&) {}, {}, [&] { completed = true; });
+    auto confirm = repository.confirmEmail(7, "1234", "new@b.c").asObservable().subscribe([](const rx::Unit&) {}, {}, [&] { completed = true; });
     EXPECT_TRUE(completed);
     EXPECT_EQ(user(), (User {"new@b.c", "u-7"}));
 }
@@ -93,7 +93,7 @@ TEST_F(Account, ConfirmationStoresTheSignInLater)
 TEST_F(Account, GoogleAndAppleEmails)
 {
     service.google = rx::Single<SignInWithGoogleResult>::just({std::nullopt, token(R"({"user_uuid":"g"})"), std::nullopt, 1});
-    repository.signInWithGoogle("id", "").subscribe([](const SignInWithGoogleResult&) {});
+    auto signedInWithGoogle = repository.signInWithGoogle("id", "").subscribe([](const SignInWithGoogleResult&) {});
     EXPECT_EQ(stored("user_email"), "");
     platform::PreferenceStore::standard().setString("apple_id_credential_email", "apple@b.c");
     repository.signInWithApple({std::nullopt, token(R"({"user_uuid":"a"})"), std::nullopt, 2});
@@ -123,12 +123,12 @@ TEST_F(Account, DeleteAccount)
     repository.storeSignIn(token(R"({"user_uuid":"u"})"), "a@b.c");
     service.failDelete = true;
     std::string error;
-    repository.deleteAccount().asObservable().subscribe([](const rx::Unit&) {}, [&](const rx::Error& e) { error = e.message(); });
+    auto failedDelete = repository.deleteAccount().asObservable().subscribe([](const rx::Unit&) {}, [&](const rx::Error& e) { error = e.message(); });
     EXPECT_EQ(error, "server says no");
     EXPECT_TRUE(user());
     service.failDelete = false;
     bool completed = false;
-    repository.deleteAccount().asObservable().subscribe([](const rx::Unit&) {}, {}, [&] { completed = true; });
+    auto deletion = repository.deleteAccount().asObservable().subscribe([](const rx::Unit&) {}, {}, [&] { completed = true; });
     EXPECT_TRUE(completed);
     EXPECT_EQ(user(), std::nullopt);
     EXPECT_EQ(service.deleteCalls, 2);

@@ -71,7 +71,7 @@ protected:
         Outcome outcome;
         std::atomic<bool> done = false;
         std::thread worker([&] {
-            single.subscribe([&](const Image& image) { outcome.image = image; }, [&](const rx::Error& e) { outcome.error = e.message(); });
+            auto subscription = single.subscribe([&](const Image& image) { outcome.image = image; }, [&](const rx::Error& e) { outcome.error = e.message(); });
             done = true;
             platform::RunLoop::main().post([] {}); // wakes the pump to see it
         });

@@ -92,7 +92,7 @@ std::optional<Word> RepositoryTest::word(int64_t id)
 std::string outcomeOf(const rx::Completable& completable)
 {
     std::string outcome = "<nothing>";
-    completable.asObservable().subscribe([](const rx::Unit&) {}, [&](const rx::Error& e) { outcome = e.message(); },
-                                         [&] { outcome = ""; });
+    auto subscription = completable.asObservable().subscribe([](const rx::Unit&) {}, [&](const rx::Error& e) { outcome = e.message(); },
+        [&] { outcome = ""; });
     return outcome;
 }

@@ -63,7 +63,7 @@ T valueOf(const rx::Single<T>& single)
 {
     std::optional<T> value;
     std::string error;
-    single.subscribe([&](const T& v) { value = v; }, [&](const rx::Error& e) { error = e.message(); });
+    auto subscription = single.subscribe([&](const T& v) { value = v; }, [&](const rx::Error& e) { error = e.message(); });
     if (!value)
         throw std::runtime_error("no value, error: " + error);
     return *value;
@@ -73,7 +73,7 @@ template <class T>
 std::string errorOf(const rx::Single<T>& single)
 {
     std::string error = "<no error>";
-    single.subscribe([](const T&) {}, [&](const rx::Error& e) { error = e.message(); });
+    auto subscription = single.subscribe([](const T&) {}, [&](const rx::Error& e) { error = e.message(); });
     return error;
 }
 

@@ -61,7 +61,7 @@ protected:
     T await(const rx::Single<T>& single)
     {
         std::optional<T> value;
-        single.subscribe([&](const T& v) { value = v; });
+        auto subscription = single.subscribe([&](const T& v) { value = v; });
         EXPECT_TRUE(fakes::runMainLoopUntil([&] { return value.has_value(); }));
         return value ? *value : T {};
     }

@@ -30,7 +30,7 @@ TEST_F(Words, ReadOneWord)
     EXPECT_EQ(errorOf(repository.getWord(999)), "word not found");
     bool completed = false;
     int values = 0;
-    repository.getWordOptional(999).asObservable().subscribe([&](const Word&) { ++values; }, {}, [&] { completed = true; });
+    auto subscription = repository.getWordOptional(999).asObservable().subscribe([&](const Word&) { ++values; }, {}, [&] { completed = true; });
     EXPECT_TRUE(completed);
     EXPECT_EQ(values, 0);
     auto with = valueOf(repository.getWordWithCategories(*w.id));

@@ -21,8 +21,8 @@ TEST(RxSingle, BodyRunsOncePerSubscription)
     EXPECT_EQ(runs, 0) << "creating runs nothing";
 
     std::vector<int> got;
-    single.subscribe([&](int v) { got.push_back(v); });
-    single.subscribe([&](int v) { got.push_back(v); });
+    auto first = single.subscribe([&](int v) { got.push_back(v); });
+    auto second = single.subscribe([&](int v) { got.push_back(v); });
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(got, (std::vector<int> { 10, 20 }));
 }
@@ -30,7 +30,7 @@ TEST(RxSingle, BodyRunsOncePerSubscription)
 TEST(RxSingle, OnlyTheFirstResultOfABodyCounts)
 {
     std::vector<std::string> events;
-    Single<int>::create([](SingleEmitter<int> e) {
+    auto subscription = Single<int>::create([](SingleEmitter<int> e) {
         e.onSuccess(1);
         e.onSuccess(2);
         e.onError(Error("late"));
@@ -70,7 +70,7 @@ TEST(RxSingle, MapFlatMapAndConversions)
     EXPECT_TRUE(observer.completed);
 
     bool done = false;
-    Single<int>::just(1).asCompletable().subscribe([&] { done = true; });
+    auto subscription = Single<int>::just(1).asCompletable().subscribe([&] { done = true; });
     EXPECT_TRUE(done);
 }
 
@@ -281,7 +281,7 @@ TEST(RxObservable, FirstWhereAndAsSingle)
     for (const auto& c : cases) {
         std::vector<int> values;
         bool empty = false;
-        c.maybe.subscribe([&](int v) { values.push_back(v); }, nullptr, [&] { empty = true; });
+        auto subscription = c.maybe.subscribe([&](int v) { values.push_back(v); }, nullptr, [&] { empty = true; });
         EXPECT_EQ(values, c.values) << c.name;
         EXPECT_EQ(empty, c.completedEmpty) << c.name;
     }
@@ -320,7 +320,7 @@ TEST(RxCompletable, AndThenRunsInOrderAndStopsAtAnError)
 
     steps.clear();
     std::string error;
-    step("a").andThen(Completable::error(Error("stop"))).andThen(step("never")).subscribe([] { }, [&](const Error& e) { error = e.message(); });
+    auto subscription = step("a").andThen(Completable::error(Error("stop"))).andThen(step("never")).subscribe([] { }, [&](const Error& e) { error = e.message(); });
     EXPECT_EQ(steps, (std::vector<std::string> { "a" }));
     EXPECT_EQ(error, "stop");
 }
@@ -330,7 +330,7 @@ TEST(RxCompletable, ZipCompletesWhenBothCompleteAndFailsOnTheFirstError)
     PublishSubject<Unit> a;
     PublishSubject<Unit> b;
     bool done = false;
-    Completable::zip({ Completable(a.asObservable()), Completable(b.asObservable()) }).subscribe([&] { done = true; });
+    auto subscription = Completable::zip({ Completable(a.asObservable()), Completable(b.asObservable()) }).subscribe([&] { done = true; });
     a.onCompleted();
     EXPECT_FALSE(done);
     b.onCompleted();
@@ -339,7 +339,7 @@ TEST(RxCompletable, ZipCompletesWhenBothCompleteAndFailsOnTheFirstError)
     PublishSubject<Unit> c;
     PublishSubject<Unit> d;
     std::string error;
-    Completable(c.asObservable()).andAlso(Completable(d.asObservable())).subscribe(nullptr, [&](const Error& e) { error = e.message(); });
+    auto failing = Completable(c.asObservable()).andAlso(Completable(d.asObservable())).subscribe(nullptr, [&](const Error& e) { error = e.message(); });
     c.onError(Error("c failed"));
     EXPECT_EQ(error, "c failed");
     EXPECT_FALSE(d.hasObservers()) << "the other one ends with the error";
@@ -348,7 +348,7 @@ TEST(RxCompletable, ZipCompletesWhenBothCompleteAndFailsOnTheFirstError)
 TEST(RxCompletable, CatchToComplete)
 {
     bool done = false;
-    Completable::error(Error("x")).onErrorComplete().subscribe([&] { done = true; });
+    auto subscription = Completable::error(Error("x")).onErrorComplete().subscribe([&] { done = true; });
     EXPECT_TRUE(done);
 }
 
@@ -544,6 +544,6 @@ TEST(RxCreate, EmittersOfEachKind)
 
     // Fire and forget: no callbacks at all.
     int fired = 0;
-    Single<int>::fromCallable([&] { return ++fired; }).subscribe();
+    auto subscription = Single<int>::fromCallable([&] { return ++fired; }).subscribe();
     EXPECT_EQ(fired, 1);
 }

@@ -94,7 +94,7 @@ TEST(RxSubjects, HandlerMaySubscribeAndEmitDuringDelivery)
 TEST(RxSubjects, SubjectAsObserverForwardsAStream)
 {
     BehaviorSubject<int> subject(0);
-    Observable<int>::from({ 1, 2 }).subscribe(subject.asObserver());
+    auto subscription = Observable<int>::from({ 1, 2 }).subscribe(subject.asObserver());
     EXPECT_EQ(subject.value(), 2);
 }
 

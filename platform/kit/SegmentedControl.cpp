@@ -1,0 +1,91 @@
+#include "platform/kit/SegmentedControl.h"
+
+#include "platform/kit/ControlDrawing_p.h"
+#include "platform/kit/Painter.h"
+#include "platform/kit/Path.h"
+#include "platform/kit/Touch.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace platform::kit {
+
+SegmentedControl::SegmentedControl(std::vector<std::string> titles)
+    : m_titles(std::move(titles))
+{
+    setFrame({ 0, 0, 200, 32 });
+}
+
+void SegmentedControl::setTitles(std::vector<std::string> titles)
+{
+    m_titles = std::move(titles);
+    if (m_selected >= int(m_titles.size()))
+        m_selected = kNoSegment;
+    setNeedsDisplay();
+}
+
+void SegmentedControl::setSelectedSegmentIndex(int index)
+{
+    if (index < kNoSegment || index >= int(m_titles.size()))
+        index = kNoSegment;
+    m_selected = index;
+    setNeedsDisplay();
+}
+
+Size SegmentedControl::sizeThatFits(Size size) const
+{
+    double widest = 0;
+    for (auto& t : m_titles)
+        widest = std::max(widest, measureText(AttributedText(t), Font::system(13, FontWeight::Medium), 0).width);
+    double w = (widest + 24) * double(std::max<size_t>(1, m_titles.size()));
+    return { size.width > 0 ? std::min(size.width, w) : w, 32 };
+}
+
+void SegmentedControl::draw(Painter& p)
+{
+    Rect b = bounds();
+    p.fillRoundedRect(b, 8, kGroupFill);
+    if (m_titles.empty())
+        return;
+    double w = b.width() / double(m_titles.size());
+    for (size_t i = 0; i < m_titles.size(); ++i) {
+        Rect seg { w * double(i), 0, w, b.height() };
+        bool sel = int(i) == m_selected;
+        if (sel) {
+            Rect pill = seg.insetBy(2, 2);
+            p.drawShadow(Path::roundedRect(pill, 7), Color::black().withAlpha(0.12), 4, { 0, 2 });
+            p.fillRoundedRect(pill, 7, Color::dynamic(Color::white(), Color::hex(0x636366)));
+        } else if (i > 0 && int(i) != m_selected + 1) {
+            p.fillRect({ seg.x() - 0.5, 8, 1, b.height() - 16 }, Color::gray().withAlpha(0.3));
+        }
+        TextLayoutOptions o;
+        o.width = w - 8;
+        o.maxLines = 1;
+        o.alignment = TextAlignment::Center;
+        o.font = Font::system(13, sel ? FontWeight::Semibold : FontWeight::Regular);
+        o.color = isEnabled() ? Color::primaryText() : Color::gray();
+        TextLayout l(AttributedText(m_titles[i]), o);
+        p.drawText(l, { seg.x() + 4, seg.midY() - l.size().height / 2 });
+    }
+}
+
+void SegmentedControl::touchesEnded(const Touch& t)
+{
+    bool inside = isHighlighted();
+    Control::touchesEnded(t);
+    if (!inside || !isEnabled() || m_titles.empty())
+        return;
+    int i = std::clamp(int(t.location(this).x / (bounds().width() / double(m_titles.size()))), 0, int(m_titles.size()) - 1);
+    if (i == m_selected)
+        return;
+    setSelectedSegmentIndex(i);
+    sendEvent(ControlEvent::ValueChanged);
+}
+
+std::string SegmentedControl::accessibilityText() const
+{
+    return m_selected >= 0 ? m_titles[size_t(m_selected)] : std::string();
+}
+
+} // namespace platform::kit
