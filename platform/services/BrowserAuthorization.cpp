@@ -57,9 +57,8 @@ std::string percentDecode(std::string_view text)
 // The page "sign in in your browser" with Cancel; tells the round when it goes.
 class BrowserWaitController final : public kit::ViewController {
 public:
-    BrowserWaitController(std::function<void()> onCancel, std::shared_ptr<bool> alive)
+    explicit BrowserWaitController(std::function<void()> onCancel)
         : m_onCancel(std::move(onCancel))
-        , m_alive(std::move(alive))
     {
         setTitle(serviceText("platform_signin_title"));
         navigationItem().setLeftItems({ kit::BarButtonItem { serviceText("platform_sheet_cancel"), std::nullopt, [this] {
@@ -68,8 +67,6 @@ public:
                                                               },
             true, "signin.cancel" } });
     }
-    ~BrowserWaitController() override { *m_alive = false; }
-
     void loadView() override
     {
         auto root = std::make_unique<LayoutView>();
@@ -97,7 +94,6 @@ public:
 
 private:
     std::function<void()> m_onCancel;
-    std::shared_ptr<bool> m_alive;
 };
 
 } // namespace
@@ -265,14 +261,11 @@ std::shared_ptr<BrowserAuthorization> BrowserAuthorization::start(kit::ViewContr
     round->m_authorizationUrl = appendQuery(request.authorizationEndpoint, query);
 
     if (presenting) {
-        round->m_sheetAlive = std::make_shared<bool>(true);
-        auto content = std::make_unique<BrowserWaitController>(
-            [weak] {
-                if (auto self = weak.lock())
-                    self->cancel();
-            },
-            round->m_sheetAlive);
-        round->m_sheetContent = content.get();
+        auto content = std::make_unique<BrowserWaitController>([weak] {
+            if (auto self = weak.lock())
+                self->cancel();
+        });
+        round->m_sheetContent = content->weakPtr();
         auto sheet = std::make_unique<ServiceSheet>(std::move(content));
         sheet->onDismissedByUser = [weak] {
             if (auto self = weak.lock())
@@ -327,9 +320,8 @@ void BrowserAuthorization::finish(std::optional<Grant> grant, std::optional<Erro
         return;
     m_listener.reset();
     auto deliver = [completion = std::move(completion), grant = std::move(grant), error = std::move(error)] { completion(grant, error); };
-    if (m_sheetContent && m_sheetAlive && *m_sheetAlive) {
-        auto* content = m_sheetContent;
-        m_sheetContent = nullptr;
+    if (auto* content = m_sheetContent.get()) {
+        m_sheetContent = {};
         closeServiceSheet(*content, std::move(deliver));
     } else {
         RunLoop::main().post(std::move(deliver));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/WeakPtr.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,8 +72,7 @@ private:
     std::string m_authorizationUrl;
     Completion m_completion;
     std::unique_ptr<Listener> m_listener;
-    kit::ViewController* m_sheetContent = nullptr;
-    std::shared_ptr<bool> m_sheetAlive;
+    WeakPtr<kit::ViewController> m_sheetContent; // the waiting sheet while it is shown
 };
 
 // Helpers shared by the sign-in clients.
