@@ -29,6 +29,12 @@ if(LEXAFY_USED_LINKER)
   add_link_options(-fuse-ld=${LEXAFY_USED_LINKER})
 endif()
 
+# No precompiled headers: measured with GCC 12 on the sanitizer build, a header set of the test
+# programs (standard library, GoogleTest, the kit's window and driver) precompiles to about 130 MB,
+# and loading it costs each source about what parsing those headers costs, so a target paid the
+# precompilation (10 to 20 s) and won nothing back. The compile time of the tests is template
+# instantiation under the sanitizers, which a precompiled header does not save.
+
 function(lexafy_target_options target)
   target_compile_options(${target} PRIVATE ${LEXAFY_WARNINGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
