@@ -10,7 +10,10 @@ packages=(
   fonts-inter fonts-noto-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
   fonts-wqy-microhei
   xvfb xauth dbus-daemon
+  lld
 )
+# Wanted but not required: the build falls back to lld, then to the default linker, without them.
+optional=(mold)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,11 +22,26 @@ for p in "${packages[@]}"; do
   fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing_optional=()
+for p in "${optional[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
+      && apt-cache show "$p" >/dev/null 2>&1; then
+    missing_optional+=("$p")
+  fi
+done
 
-echo "Installing: ${missing[*]}"
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_optional[@]} -eq 0 ] && exit 0
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if [ ${#missing_optional[@]} -gt 0 ]; then
+  echo "Installing (optional): ${missing_optional[*]}"
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing_optional[@]}" >/dev/null \
+    || echo "Optional packages not installed; the build uses another linker."
+fi
