@@ -119,7 +119,9 @@ function(lexafy_add_header_check)
         endif()
         cmake_path(GET folder PARENT_PATH folder)
       endwhile()
-      if(NOT owned)
+      # Private headers (name_p.h) belong to their library's own sources, which compile them with the
+      # library's private dependencies; only public headers must stand alone.
+      if(NOT owned OR header MATCHES "_p\\.h$")
         continue()
       endif()
       file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
