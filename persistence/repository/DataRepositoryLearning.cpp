@@ -1,11 +1,16 @@
 #include "persistence/repository/DataRepository.h"
 
 #include "core/BaseDefaults.h"
+#include "core/PreferenceKeys.h"
+#include "persistence/SQLTable.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/RowSelect.h"
 #include "persistence/repository/SqlText.h"
+#include "persistence/repository/Transaction.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Random.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -25,7 +30,7 @@ std::string usableClauses(NativeLanguage language)
 
 } // namespace
 
-int64_t DataRepository::countWordsInLearning(std::optional<int64_t> region, NativeLanguage language) const
+int64_t DataRepository::countWordsInLearning(std::optional<int64_t> region, NativeLanguage language, std::optional<int64_t> upTo) const
 {
     std::string sql = "SELECT COUNT(*) FROM (SELECT DISTINCT w.id FROM word w INNER JOIN word_category wc ON w.id = wc.word_id"
                       " INNER JOIN category c ON c.id = wc.category_id WHERE 1 AND c.is_selected"
@@ -36,8 +41,10 @@ int64_t DataRepository::countWordsInLearning(std::optional<int64_t> region, Nati
     if (region)
         sql += " AND (w.reg IS NULL OR w.reg = " + std::to_string(*region) + ")";
     // The queue test as a set of ids: the planner then starts from the (few) words in learning.
-    sql += " AND w.id IN (SELECT id FROM word WHERE q_rec = 1 OR q_rep = 1))";
-    return queryCount(sql);
+    sql += " AND w.id IN (SELECT id FROM word WHERE q_rec = 1 OR q_rep = 1)";
+    if (upTo)
+        sql += " LIMIT " + std::to_string(std::max<int64_t>(*upTo, 0)); // the count stops there
+    return queryCount(sql + ")");
 }
 
 DataRepository::Selection DataRepository::getRandomNewWord(int64_t now, NewWordsCardMode mode, bool excludePostponed) const
@@ -54,18 +61,23 @@ DataRepository::Selection DataRepository::getRandomNewWord(int64_t now, NewWords
     const auto* categoryId = rowText(rows[drawIndex(rows.size())], "id");
     if (!categoryId)
         return std::nullopt;
-    auto words = selectRows<Word>("SELECT DISTINCT w.* FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
-                                  " INNER JOIN category c ON c.id = wc.category_id WHERE c.id = ? AND c.is_selected"
-                                  + clauses + " ORDER BY RANDOM() LIMIT 1",
-                                  SQLParams {*categoryId});
-    if (words.empty())
+    // The draw sorts ids only; the one word drawn is then loaded by its key.
+    auto picked = SQLiteBase::shared().query("SELECT DISTINCT w.id AS id FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
+                                             " INNER JOIN category c ON c.id = wc.category_id WHERE c.id = ? AND c.is_selected"
+                                             + clauses + " ORDER BY RANDOM() LIMIT 1",
+                                             SQLParams {*categoryId});
+    if (picked.empty())
+        return std::nullopt;
+    auto wordId = rowInt(picked.front(), "id");
+    auto word = wordId ? SQLTable::findByKey<Word>(*wordId) : std::nullopt;
+    if (!word)
         return std::nullopt;
     WordCardMode cardMode = WordCardMode::Recognition;
     if (mode == NewWordsCardMode::Reproduction)
         cardMode = WordCardMode::Reproduction;
     else if (mode == NewWordsCardMode::Random)
         cardMode = drawIndex(2) != 0 ? WordCardMode::Reproduction : WordCardMode::Recognition;
-    return std::make_pair(std::move(words.front()), cardMode);
+    return std::make_pair(std::move(*word), cardMode);
 }
 
 namespace {
@@ -93,11 +105,12 @@ std::vector<ModeRow> selectModeRows(const std::string& sql)
 
 } // namespace
 
-static WordCardMode directionOf(bool recAllowed, bool repAllowed)
+// The direction of a picked row: the one it allows, a random one when it allows both.
+static WordCardMode directionOf(const ModeRow& row)
 {
-    if (!recAllowed)
+    if (!row.recAllowed)
         return WordCardMode::Reproduction;
-    if (repAllowed)
+    if (row.repAllowed)
         return platform::randomSource().draw(2) != 0 ? WordCardMode::Reproduction : WordCardMode::Recognition;
     return WordCardMode::Recognition;
 }
@@ -125,22 +138,25 @@ DataRepository::Selection DataRepository::getRandomLearningWord(int64_t now, Lea
     auto rows = selectModeRows(sql);
     if (rows.empty())
         return std::nullopt;
-    auto cardMode = directionOf(rows.front().recAllowed, rows.front().repAllowed);
+    auto cardMode = directionOf(rows.front());
     return std::make_pair(std::move(rows.front().word), cardMode);
 }
 
-DataRepository::Selection DataRepository::getRandomReviewWord(int64_t now, LearningWordCardMode mode, bool onlySelected,
-                                                              bool withMargin, std::optional<int64_t> excludeWordId) const
+DataRepository::Selection DataRepository::getRandomReviewWord(int64_t now, LearningWordCardMode mode, ReviewWordOptions options) const
 {
+    const auto& [onlySelected, withMargin, excludeWordId] = options;
     auto language = nativeLanguage();
     std::string bound = std::to_string(now) + (withMargin ? " + 60" : "");
     std::string rec = reviewDirectionCondition("rec", "rep", offersRecognition(mode), bound);
     std::string rep = reviewDirectionCondition("rep", "rec", offersReproduction(mode), bound);
-    std::string sql = "SELECT DISTINCT w.*, " + rec + " AS _mode_rec_allowed, " + rep + " AS _mode_rep_allowed FROM word w"
-                      " INNER JOIN word_category wc ON wc.word_id = w.id INNER JOIN category c ON c.id = wc.category_id WHERE 1";
+    // Each word once: its categories are a set of ids the word must be in, so no whole row is
+    // compared with another to drop a duplicate.
+    std::string sql = "SELECT w.*, " + rec + " AS _mode_rec_allowed, " + rep + " AS _mode_rep_allowed FROM word w"
+                      " WHERE w.id IN (SELECT wc.word_id FROM word_category wc INNER JOIN category c ON c.id = wc.category_id WHERE 1";
     if (onlySelected)
         sql += " AND c.is_selected";
-    sql += usableClauses(language) + " AND " + modeCondition(mode);
+    sql += " AND c." + categoryNameColumn(language) + " IS NOT NULL) AND w." + translationColumn(language) + " IS NOT NULL AND "
+           + modeCondition(mode);
     if (excludeWordId)
         sql += " AND w.id != " + std::to_string(*excludeWordId);
     sql += " ORDER BY CASE   WHEN w.q_rec = 2 AND w.q_rep = 2 THEN MIN(t_rec + i_rec, t_rep + i_rep)   WHEN w.q_rec = 2 THEN t_rec + i_rec"
@@ -150,22 +166,24 @@ DataRepository::Selection DataRepository::getRandomReviewWord(int64_t now, Learn
     if (rows.empty())
         return std::nullopt;
     std::vector<std::pair<Word, WordCardMode>> pairs;
-    for (auto& row : rows)
-        pairs.emplace_back(std::move(row.word), directionOf(row.recAllowed, row.repAllowed));
+    for (auto& row : rows) {
+        const auto direction = directionOf(row);
+        pairs.emplace_back(std::move(row.word), direction);
+    }
     return std::move(pairs[drawIndex(pairs.size())]);
 }
 
 DataRepository::Selection DataRepository::getNextLearningWord(std::optional<int64_t> excludeWordId, std::optional<int64_t> goal,
-                                                              int64_t learnedToday, bool allowNew, bool allowReview) const
+                                                              int64_t learnedToday, CardKinds kinds) const
 {
+    const auto [allowNew, allowReview] = kinds;
     const int64_t now = platform::currentClock().unixSeconds();
     auto language = nativeLanguage();
     const bool reviewFromSelected = reviewsFromSelectedCategories();
-    const auto newMode = CardModeSettings::newWordsCardMode(m_settings.getString(CardModeSettings::kNewWordsCardModeKey));
+    const auto newMode = CardModeSettings::newWordsCardMode(m_settings.getString(PreferenceKeys::newWordsCardMode));
     const auto learningMode = learningCardMode();
     const auto reviewMode = reviewCardMode();
 
-    const int64_t L = countWordsInLearning(std::nullopt, language);
     const int64_t T = learnedToday;
 
     auto newNotPostponed = [&] { return getRandomNewWord(now, newMode, true); };
@@ -173,9 +191,15 @@ DataRepository::Selection DataRepository::getNextLearningWord(std::optional<int6
     auto learningDue = [&] { return getRandomLearningWord(now, learningMode, true, excludeWordId); };
     auto learningAny = [&] { return getRandomLearningWord(now, learningMode, false, excludeWordId); };
     auto learningAnyAll = [&] { return getRandomLearningWord(now, learningMode, false, std::nullopt); };
-    auto reviewNow = [&] { return getRandomReviewWord(now, reviewMode, reviewFromSelected, false, excludeWordId); };
-    auto reviewMargin = [&] { return getRandomReviewWord(now, reviewMode, reviewFromSelected, true, excludeWordId); };
-    auto reviewMarginAll = [&] { return getRandomReviewWord(now, reviewMode, reviewFromSelected, true, std::nullopt); };
+    auto reviewNow = [&] {
+        return getRandomReviewWord(now, reviewMode, {.onlySelected = reviewFromSelected, .withMargin = false, .excludeWordId = excludeWordId});
+    };
+    auto reviewMargin = [&] {
+        return getRandomReviewWord(now, reviewMode, {.onlySelected = reviewFromSelected, .withMargin = true, .excludeWordId = excludeWordId});
+    };
+    auto reviewMarginAll = [&] {
+        return getRandomReviewWord(now, reviewMode, {.onlySelected = reviewFromSelected, .withMargin = true, .excludeWordId = std::nullopt});
+    };
 
     if (!allowNew || (goal && T >= *goal)) {
         if (!allowReview)
@@ -186,6 +210,9 @@ DataRepository::Selection DataRepository::getNextLearningWord(std::optional<int6
             return found;
         return reviewMarginAll();
     }
+    // The words in learning are only compared with what is left of the goal (and with 0): counting
+    // stops there.
+    const int64_t L = countWordsInLearning(std::nullopt, language, goal ? std::max<int64_t>(*goal - T, 1) : 1);
     const bool room = !goal || L + T < *goal;
     if (goal && room && drawIndex(11) <= 3) {
         if (auto found = newNotPostponed())
@@ -231,22 +258,23 @@ DataRepository::Selection DataRepository::getNextLearningWord(std::optional<int6
 }
 
 rx::Single<WordCardDataPtr> DataRepository::getLearningWords(std::optional<int64_t> excludeWordId, std::optional<int64_t> goal,
-                                                             int64_t learnedToday, bool allowNew, bool allowReview) const
+                                                             int64_t learnedToday, CardKinds kinds) const
 {
     return rx::Single<WordCardDataPtr>::fromCallable([=, this] {
-        auto next = getNextLearningWord(excludeWordId, goal, learnedToday, allowNew, allowReview);
+        auto next = getNextLearningWord(excludeWordId, goal, learnedToday, kinds);
         if (!next)
             return makeWordCardData(std::nullopt, std::nullopt);
         return makeWordCardData(next->first, next->second);
     });
 }
 
-void DataRepository::updateWordSrs(const SRS::WordFields& f, int64_t wordId)
+void DataRepository::updateWordSrs(const SRS::WordFields& f, std::optional<int64_t> wordId)
 {
-    SQLiteBase::shared().execute(
-        "UPDATE word SET q_rec = ?, q_rep = ?, t_rec = ?, t_rep = ?, i_rec = ?, i_rep = ?, s_rec = ?, s_rep = ?, e_rec = ?, e_rep = ?,"
-        " f_rec = ?, f_rep = ? WHERE id = ?",
-        SQLParams {f.queueRecognition, f.queueReproduction, optionalValue(f.tsLastRecognition), optionalValue(f.tsLastReproduction),
-                   optionalValue(f.intervalRecognition), optionalValue(f.intervalReproduction), f.stepRecognition, f.stepReproduction,
-                   f.efRecognition, f.efReproduction, f.failsRecognition, f.failsReproduction, wordId});
+    executeOrThrow(SQLiteBase::shared(),
+                   "UPDATE word SET q_rec = ?, q_rep = ?, t_rec = ?, t_rep = ?, i_rec = ?, i_rep = ?, s_rec = ?, s_rep = ?,"
+                   " e_rec = ?, e_rep = ?, f_rec = ?, f_rep = ? WHERE id = ?",
+                   SQLParams {f.queueRecognition, f.queueReproduction, optionalValue(f.tsLastRecognition),
+                              optionalValue(f.tsLastReproduction), optionalValue(f.intervalRecognition),
+                              optionalValue(f.intervalReproduction), f.stepRecognition, f.stepReproduction, f.efRecognition,
+                              f.efReproduction, f.failsRecognition, f.failsReproduction, optionalValue(wordId)});
 }
