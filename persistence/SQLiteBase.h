@@ -91,7 +91,7 @@ public:
     // raised. Raises SQLiteError("could not start transaction") when BEGIN fails; `tryTransaction`
     // reports that as an outcome instead.
     virtual TransactionOutcome transaction(const std::function<bool()>& body);
-    TransactionOutcome tryTransaction(const std::function<bool()>& body);
+    [[nodiscard]] TransactionOutcome tryTransaction(const std::function<bool()>& body);
     virtual int64_t userVersion();
 
     // `execute` together with the number of rows the statement changed, read in the same locked
