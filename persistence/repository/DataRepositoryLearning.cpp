@@ -82,38 +82,47 @@ DataRepository::Selection DataRepository::getRandomNewWord(int64_t now, NewWords
 
 namespace {
 
+// The card directions a picked row allows.
+struct AllowedModes {
+    bool recognition { false };
+    bool reproduction { false };
+};
+
+AllowedModes allowedModes(const Row& row)
+{
+    return {rowInt(row, "_mode_rec_allowed").value_or(0) != 0, rowInt(row, "_mode_rep_allowed").value_or(0) != 0};
+}
+
 struct ModeRow {
     Word word;
-    bool recAllowed;
-    bool repAllowed;
+    AllowedModes allowed;
 };
 
 std::vector<ModeRow> selectModeRows(const std::string& sql)
 {
     std::vector<ModeRow> out;
     for (auto& row : SQLiteBase::shared().query(sql)) {
-        bool rec = rowInt(row, "_mode_rec_allowed").value_or(0) != 0;
-        bool rep = rowInt(row, "_mode_rep_allowed").value_or(0) != 0;
+        const auto allowed = allowedModes(row);
         lowercaseRowKeys(row);
         try {
-            out.push_back({Word(row), rec, rep});
+            out.push_back({Word(row), allowed});
         } catch (const RowFormatError&) {
         }
     }
     return out;
 }
 
-} // namespace
-
 // The direction of a picked row: the one it allows, a random one when it allows both.
-static WordCardMode directionOf(const ModeRow& row)
+WordCardMode directionOf(AllowedModes allowed)
 {
-    if (!row.recAllowed)
+    if (!allowed.recognition)
         return WordCardMode::Reproduction;
-    if (row.repAllowed)
+    if (allowed.reproduction)
         return platform::randomSource().draw(2) != 0 ? WordCardMode::Reproduction : WordCardMode::Recognition;
     return WordCardMode::Recognition;
 }
+
+} // namespace
 
 DataRepository::Selection DataRepository::getRandomLearningWord(int64_t now, LearningWordCardMode mode, bool onlyDue,
                                                                  std::optional<int64_t> excludeWordId) const
@@ -138,7 +147,7 @@ DataRepository::Selection DataRepository::getRandomLearningWord(int64_t now, Lea
     auto rows = selectModeRows(sql);
     if (rows.empty())
         return std::nullopt;
-    auto cardMode = directionOf(rows.front());
+    auto cardMode = directionOf(rows.front().allowed);
     return std::make_pair(std::move(rows.front().word), cardMode);
 }
 
@@ -149,28 +158,29 @@ DataRepository::Selection DataRepository::getRandomReviewWord(int64_t now, Learn
     std::string bound = std::to_string(now) + (withMargin ? " + 60" : "");
     std::string rec = reviewDirectionCondition("rec", "rep", offersRecognition(mode), bound);
     std::string rep = reviewDirectionCondition("rep", "rec", offersReproduction(mode), bound);
-    // Each word once: its categories are a set of ids the word must be in, so no whole row is
-    // compared with another to drop a duplicate.
-    std::string sql = "SELECT w.*, " + rec + " AS _mode_rec_allowed, " + rep + " AS _mode_rep_allowed FROM word w"
-                      " WHERE w.id IN (SELECT wc.word_id FROM word_category wc INNER JOIN category c ON c.id = wc.category_id WHERE 1";
+    // The ten most due words are found and ranked by id alone; only the one drawn is loaded.
+    std::string sql = "SELECT DISTINCT w.id AS id, " + rec + " AS _mode_rec_allowed, " + rep + " AS _mode_rep_allowed FROM word w"
+                      " INNER JOIN word_category wc ON wc.word_id = w.id INNER JOIN category c ON c.id = wc.category_id WHERE 1";
     if (onlySelected)
         sql += " AND c.is_selected";
-    sql += " AND c." + categoryNameColumn(language) + " IS NOT NULL) AND w." + translationColumn(language) + " IS NOT NULL AND "
-           + modeCondition(mode);
+    sql += usableClauses(language) + " AND " + modeCondition(mode);
     if (excludeWordId)
         sql += " AND w.id != " + std::to_string(*excludeWordId);
     sql += " ORDER BY CASE   WHEN w.q_rec = 2 AND w.q_rep = 2 THEN MIN(t_rec + i_rec, t_rep + i_rep)   WHEN w.q_rec = 2 THEN t_rec + i_rec"
            "   WHEN w.q_rep = 2 THEN t_rep + i_rep END ASC, CASE   WHEN w.q_rec = 2 AND w.q_rep = 2 THEN MIN(s_rec, s_rep)"
            "   WHEN w.q_rec = 2 THEN s_rec   WHEN w.q_rep = 2 THEN s_rep END ASC LIMIT 10";
-    auto rows = selectModeRows(sql);
-    if (rows.empty())
-        return std::nullopt;
-    std::vector<std::pair<Word, WordCardMode>> pairs;
-    for (auto& row : rows) {
-        const auto direction = directionOf(row);
-        pairs.emplace_back(std::move(row.word), direction);
+    std::vector<std::pair<int64_t, WordCardMode>> candidates;
+    for (const auto& row : SQLiteBase::shared().query(sql)) {
+        if (auto id = rowInt(row, "id"))
+            candidates.emplace_back(*id, directionOf(allowedModes(row)));
     }
-    return std::move(pairs[drawIndex(pairs.size())]);
+    if (candidates.empty())
+        return std::nullopt;
+    const auto [wordId, direction] = candidates[drawIndex(candidates.size())];
+    auto word = SQLTable::findByKey<Word>(wordId);
+    if (!word)
+        return std::nullopt;
+    return std::make_pair(std::move(*word), direction);
 }
 
 DataRepository::Selection DataRepository::getNextLearningWord(std::optional<int64_t> excludeWordId, std::optional<int64_t> goal,
