@@ -5,6 +5,7 @@
 #include "platform/kit/Path.h"
 #include "platform/kit/ScrollView.h"
 #include "platform/kit/ViewController.h"
+#include "platform/services/DeviceFlags.h"
 #include "ui/SheetGeometry.h"
 
 #include <cmath>
@@ -433,12 +434,6 @@ std::unique_ptr<AnimatedTransitioning> PanModalPresentationDelegate::animationCo
     return std::make_unique<PanModalPresentationAnimator>(PanModalPresentationAnimator::TransitionStyle::dismissal);
 }
 
-int& PanModalPresentationAnimator::hapticTicks()
-{
-    static int ticks = 0;
-    return ticks;
-}
-
 double PanModalPresentationAnimator::transitionDuration(const TransitionContext* context) const
 {
     if (!context)
@@ -467,7 +462,7 @@ void PanModalPresentationAnimator::animateTransition(TransitionContext& context)
             f = container.bounds();
         view->setFrame({ f.x(), height, f.width(), f.height() });
         if (p && p->hapticFeedbackEnabled())
-            ++hapticTicks();
+            platform::deviceFlags().selectionChanged();
         sheetSpringAnimation(p, [view, target] {
             Rect r = view->frame();
             view->setFrame({ r.x(), target, r.width(), r.height() });

@@ -121,9 +121,6 @@ public:
 
     double transitionDuration(const platform::kit::TransitionContext* context) const override;
     void animateTransition(platform::kit::TransitionContext& context) override;
-
-    // Selection ticks emitted on presentation (the desktop has no haptics; tests read this).
-    static int& hapticTicks();
 };
 
 // Every sheet movement: a spring with the presentable's duration, damping and options.

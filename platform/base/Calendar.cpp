@@ -8,6 +8,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -176,6 +177,22 @@ std::optional<int64_t> Calendar::date(int year, int month, int day, int hour, in
     return m->time();
 }
 
+int64_t Calendar::nextExistingTime(int64_t t, int hour, int minute, int second) const
+{
+    hour = std::clamp(hour, 0, 23);
+    minute = std::clamp(minute, 0, 59);
+    second = std::clamp(second, 0, 59);
+    std::lock_guard lock(m->mutex);
+    m->setTime(t);
+    const int y = m->get(UCAL_YEAR), mo = m->get(UCAL_MONTH), d = m->get(UCAL_DATE);
+    m->calendar->clear();
+    m->calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    m->calendar->set(y, mo, d, hour, minute, second);
+    const int64_t result = m->time();
+    m->calendar->setSkippedWallTimeOption(UCAL_WALLTIME_LAST);
+    return result;
+}
+
 int64_t Calendar::startOfDay(int64_t t) const
 {
     std::lock_guard lock(m->mutex);
@@ -208,7 +225,9 @@ int64_t Calendar::startOfWeek(int64_t t) const
     const int back = (m->get(UCAL_DAY_OF_WEEK) - m->firstWeekday + 7) % 7;
     UErrorCode status = U_ZERO_ERROR;
     m->calendar->add(UCAL_DATE, -back, status);
-    return m->time();
+    // Stepping back keeps the time of day of today's start, which is not midnight on a day whose
+    // midnight a daylight-saving change skips.
+    return m->startOfDayLocked(m->time());
 }
 
 int Calendar::secondsFromGMT(int64_t t) const

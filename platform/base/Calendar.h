@@ -53,6 +53,11 @@ public:
     // daylight-saving change skips moves forward by the gap (02:30 in a gap from 02:00 to 03:00 gives
     // 03:30); a repeated local time gives its first occurrence.
     std::optional<int64_t> date(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) const;
+    // The moment of hour:minute:second on the local day of `t` (fields clamped to a time of day). A
+    // local time that a daylight-saving change skips gives the next existing time, the first moment
+    // after the gap (02:30 in a gap from 02:00 to 03:00 gives 03:00); a repeated local time gives
+    // its first occurrence.
+    int64_t nextExistingTime(int64_t t, int hour, int minute, int second = 0) const;
 
     int64_t startOfDay(int64_t t) const;
     int64_t addDays(int64_t t, int days) const;

@@ -1424,6 +1424,9 @@ private:
 
 } // namespace
 
+// WindowLifecycle.cpp: reports the window's lifecycle to the handler set on WindowHost.
+void watchWindowLifecycle(QWindow& window);
+
 struct WindowHost::Impl {
     Window& window;
     std::unique_ptr<HostWindow> host;
@@ -1449,6 +1452,7 @@ WindowHost::WindowHost(Window& window, const char* title)
     host->setMaximumSize(size);
     host->resize(size);
     host->startPump();
+    watchWindowLifecycle(*host);
     window.setRedrawRequest([host] { host->update(); });
     // Tasks posted from any thread wake the desktop loop, which then runs them on this thread.
     mainLoop().setWakeup([host] {

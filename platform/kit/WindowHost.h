@@ -2,12 +2,16 @@
 
 #include "platform/kit/Color.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace platform::kit {
 
 class Window;
+
+// What happens to the desktop window, as the desktop reports it.
+enum class WindowLifecycleEvent { Shown, Activated, Deactivated, Minimized, Restored, Closed };
 
 // Shows a Window on the desktop: a portrait window scaled to fit the screen, the mouse as one
 // finger, the wheel as scrolling, keys to the focused view. The main run loop runs inside the
@@ -28,6 +32,9 @@ public:
     static UserInterfaceStyle desktopStyle();
     // Writes what the desktop shows of the window to a PNG (a look at the real window).
     bool grabToPng(const std::string& path) const;
+    // Receives every host window's lifecycle events, on the main thread, as they happen (nullptr
+    // stops them).
+    static void setLifecycleHandler(std::function<void(WindowLifecycleEvent)> handler);
 
 private:
     struct Impl;

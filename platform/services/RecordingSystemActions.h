@@ -3,13 +3,22 @@
 #include "platform/services/SystemActions.h"
 
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace platform {
 
-// A test double that records the addresses opened and the rating requests.
+// A test double that records the addresses opened and the rating requests. canOpenUrl answers
+// true for the schemes a test allowed ("https", "lexafy-eng" …); openUrl records every call.
 class RecordingSystemActions final : public SystemActions {
 public:
+    bool canOpenUrl(const std::string& url) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_asked.push_back(url);
+        auto colon = url.find(':');
+        return colon != std::string::npos && m_openable.count(url.substr(0, colon)) > 0;
+    }
     void openUrl(const std::string& url) override
     {
         std::lock_guard lock(m_mutex);
@@ -21,10 +30,20 @@ public:
         ++m_reviewRequests;
     }
 
+    void allowScheme(const std::string& scheme)
+    {
+        std::lock_guard lock(m_mutex);
+        m_openable.insert(scheme);
+    }
     std::vector<std::string> openedUrls() const
     {
         std::lock_guard lock(m_mutex);
         return m_opened;
+    }
+    std::vector<std::string> askedUrls() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_asked;
     }
     int reviewRequests() const
     {
@@ -34,6 +53,8 @@ public:
 
 private:
     mutable std::mutex m_mutex;
+    std::set<std::string> m_openable;
+    std::vector<std::string> m_asked;
     std::vector<std::string> m_opened;
     int m_reviewRequests = 0;
 };

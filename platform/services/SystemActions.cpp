@@ -1,43 +1,111 @@
 #include "platform/services/SystemActions.h"
 
+#include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
+#include "platform/services/DesktopSystemActions.h"
+#include "platform/services/Subprocess.h"
 
+#include <algorithm>
 #include <atomic>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <cctype>
 #include <thread>
-
-extern char** environ;
 
 namespace platform {
 
 namespace {
 
-bool isWebAddress(const std::string& url)
+std::string lowercase(std::string s)
 {
-    return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
-class DesktopSystemActions final : public SystemActions {
-public:
-    void openUrl(const std::string& url) override
-    {
-        if (!isWebAddress(url))
-            return;
-        // The address is one argument of the opener, never part of a shell command.
-        std::thread([url] {
-            std::string program = "xdg-open";
-            char* argv[] = { program.data(), const_cast<char*>(url.c_str()), nullptr };
-            pid_t pid = 0;
-            if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0) {
-                int status = 0;
-                waitpid(pid, &status, 0);
-            }
-        }).detach();
-    }
+bool hasControlCharacters(const std::string& s)
+{
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
 
-    void requestReview() override { log("Rating requested"); }
-};
+} // namespace
+
+DesktopSystemActions::DesktopSystemActions(std::vector<std::string> declaredSchemes)
+    : m_declaredSchemes(std::move(declaredSchemes))
+{
+    for (auto& s : m_declaredSchemes)
+        s = lowercase(s);
+}
+
+std::optional<std::string> DesktopSystemActions::scheme(const std::string& url)
+{
+    auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
+        return std::nullopt;
+    for (size_t i = 1; i < colon; ++i) {
+        char c = url[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return std::nullopt;
+    }
+    return lowercase(url.substr(0, colon));
+}
+
+std::vector<std::string> DesktopSystemActions::declaredSchemes(const std::string& propertyList)
+{
+    std::vector<std::string> schemes;
+    auto key = propertyList.find("<key>LSApplicationQueriesSchemes</key>");
+    if (key == std::string::npos)
+        return schemes;
+    auto open = propertyList.find("<array>", key);
+    auto close = propertyList.find("</array>", key);
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return schemes;
+    size_t at = open;
+    for (;;) {
+        auto start = propertyList.find("<string>", at);
+        if (start == std::string::npos || start > close)
+            break;
+        start += 8;
+        auto end = propertyList.find("</string>", start);
+        if (end == std::string::npos || end > close)
+            break;
+        schemes.push_back(lowercase(propertyList.substr(start, end - start)));
+        at = end;
+    }
+    return schemes;
+}
+
+bool DesktopSystemActions::canOpenUrl(const std::string& url)
+{
+    auto s = scheme(url);
+    if (!s || hasControlCharacters(url))
+        return false;
+    if (*s == "http" || *s == "https")
+        return isProgramOnPath("xdg-open");
+    bool declared = *s == "mailto" || std::find(m_declaredSchemes.begin(), m_declaredSchemes.end(), *s) != m_declaredSchemes.end();
+    if (!declared || !isProgramOnPath("xdg-open"))
+        return false;
+    auto handler = runProgram({ "xdg-mime", "query", "default", "x-scheme-handler/" + *s });
+    return handler && handler->find_first_not_of(" \t\r\n") != std::string::npos;
+}
+
+bool DesktopSystemActions::openUrlAndWait(const std::string& url)
+{
+    if (!canOpenUrl(url))
+        return false;
+    // The address is one argument of the opener, never part of a shell command.
+    return runProgram({ "xdg-open", url }).has_value();
+}
+
+void DesktopSystemActions::openUrl(const std::string& url)
+{
+    std::thread([this, url] { openUrlAndWait(url); }).detach();
+}
+
+void DesktopSystemActions::requestReview()
+{
+    log("Rating requested");
+}
+
+namespace {
 
 std::atomic<SystemActions*> g_actions { nullptr };
 
@@ -47,7 +115,8 @@ SystemActions& systemActions()
 {
     if (auto* actions = g_actions.load(std::memory_order_acquire))
         return *actions;
-    static DesktopSystemActions* desktop = new DesktopSystemActions();
+    // Lives for the process, so the opener threads it starts never outlive it.
+    static DesktopSystemActions* desktop = new DesktopSystemActions(DesktopSystemActions::declaredSchemes(Bundle::main().text("Info", "plist").value_or("")));
     return *desktop;
 }
 

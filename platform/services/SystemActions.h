@@ -4,13 +4,16 @@
 
 namespace platform {
 
-// Hand-offs to the rest of the desktop: opening a web address and asking for an in-app rating.
+// Hand-offs to the rest of the desktop: opening an address and asking for an in-app rating.
 // Thread-safe.
 class SystemActions {
 public:
     virtual ~SystemActions() = default;
 
-    // Opens an http or https address in the user's browser; other addresses are ignored.
+    // True when openUrl would hand the address on: http and https while the desktop has an opener,
+    // mailto and the bundle's declared schemes while the desktop names a handler for them.
+    virtual bool canOpenUrl(const std::string& url) = 0;
+    // Opens the address when canOpenUrl holds for it; any other address is ignored.
     virtual void openUrl(const std::string& url) = 0;
     // Asks for the in-app rating prompt; whether anything is shown is the platform's decision.
     virtual void requestReview() = 0;

@@ -3,6 +3,7 @@
 #include "platform/kit/Label.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
+#include "platform/services/DeviceFlags.h"
 #include "ui/BaseBottomDialog.h"
 #include "ui/BaseMvpBottomDialog.h"
 #include "ui/PanModalPresentationController.h"
@@ -147,14 +148,14 @@ protected:
 
 TEST_F(SheetTest, DialogIsAsTallAsItsContentWithAHandle)
 {
-    int ticks = PanModalPresentationAnimator::hapticTicks();
+    int ticks = platform::deviceFlags().selectionTicks();
     TestDialog& d = present();
     ASSERT_TRUE(d.isPresentedAsSheet());
     double content = d.dialogDelegate().tableView().contentSize().height;
     EXPECT_GT(content, 0);
     double bottomInset = window.windowSafeAreaInsets().bottom;
     EXPECT_DOUBLE_EQ(cardTop(d), window.bounds().height() - content - bottomInset);
-    EXPECT_EQ(PanModalPresentationAnimator::hapticTicks(), ticks + 1);
+    EXPECT_EQ(platform::deviceFlags().selectionTicks(), ticks + 1);
     EXPECT_EQ(controller(d).backgroundView().alpha(), 1);
     Rect handle = d.dialogDelegate().indicatorView().frame();
     EXPECT_EQ(handle.x(), double(int(window.bounds().width()) / 2) - 20);

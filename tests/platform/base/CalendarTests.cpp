@@ -49,6 +49,40 @@ TEST(Calendar, DaysAcrossDaylightSavingChangesInBerlin)
     EXPECT_EQ(berlin.formatTime(*berlin.date(2026, 3, 29, 2, 30)), "03:30");
 }
 
+TEST(Calendar, NextExistingTimeTakesTheEndOfAGapAndTheFirstOfARepeat)
+{
+    Calendar berlin("Europe/Berlin", "de-DE");
+    Calendar santiago("America/Santiago", "es-CL");
+    struct Case {
+        const char* name;
+        const Calendar& calendar;
+        int64_t day;
+        int hour;
+        int minute;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        { "Berlin spring gap 02:30", berlin, kSpringNoonUtc, 2, 30, 1774746000 /* 03:00 CEST */ },
+        { "Berlin spring gap 02:00", berlin, kSpringNoonUtc, 2, 0, 1774746000 },
+        { "Berlin spring 03:00", berlin, kSpringNoonUtc, 3, 0, 1774746000 },
+        { "Berlin spring 01:59", berlin, kSpringNoonUtc, 1, 59, 1774745940 },
+        { "Berlin autumn repeat 02:30", berlin, kAutumnNoonUtc, 2, 30, 1792888200 /* 00:30Z, summer time */ },
+        { "Berlin autumn 08:00", berlin, kAutumnNoonUtc, 8, 0, 1792911600 /* 07:00Z */ },
+        { "Santiago skipped midnight", santiago, 1788667200 + 12 * 3600, 0, 0, 1788667200 /* 01:00 -03 */ },
+        { "Santiago skipped 00:30", santiago, 1788667200 + 12 * 3600, 0, 30, 1788667200 },
+        { "Santiago 22:00 the day before", santiago, 1788667200 - 12 * 3600, 22, 0, 1788667200 - 2 * 3600 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.calendar.nextExistingTime(c.day, c.hour, c.minute), c.expected) << c.name;
+    // A week that starts before a day without midnight still starts at midnight.
+    Calendar chile("America/Santiago", "es-CL");
+    EXPECT_EQ(chile.format(chile.startOfWeek(1788667200 + 12 * 3600), "yyyy-MM-dd HH:mm"), "2026-08-31 00:00");
+    EXPECT_EQ(chile.format(chile.startOfDay(1788667200 + 12 * 3600), "yyyy-MM-dd HH:mm"), "2026-09-06 01:00");
+    // The older form moves a skipped time by the gap; it is left as it was.
+    EXPECT_EQ(berlin.formatTime(*berlin.date(2026, 3, 29, 2, 30)), "03:30");
+    EXPECT_EQ(berlin.formatTime(berlin.nextExistingTime(kSpringNoonUtc, 22, 15, 30)), "22:15");
+}
+
 TEST(Calendar, MonthsYearsAndLimits)
 {
     Calendar utc("UTC", "en-US");

@@ -1,0 +1,220 @@
+// The statistics section of the start menu on the large learning database (50,000 words, about
+// 1,000,000 log rows): its first frame (repository loads, binds, layout and paint of the streak,
+// goal, 7-day chart and legend), a switch to each other period, a frame of the 30-day chart while it
+// is dragged, and a bind of a 100-bar timeline. A 390 × 844 point phone at scale 2, offscreen.
+// Reports the process's peak memory.
+
+#include "bench/LearningDatabase.h"
+#include "platform/base/Calendar.h"
+#include "platform/base/RunLoop.h"
+#include "platform/charts/BarChartView.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/ImagePainter.h"
+#include "platform/kit/TableView.h"
+#include "platform/kit/Window.h"
+#include "stats/GoalProgressAdapterDelegate.h"
+#include "stats/StatsChartAdapterDelegate.h"
+#include "stats/StatsLegendAdapterDelegate.h"
+#include "stats/StreakProgressViewAdapterDelegate.h"
+#include "ui/DiffAdapter.h"
+#include "ui/DiffDataSource.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+
+using namespace platform::kit;
+using StatValue = DataRepository::StatValue;
+using GroupBy = DataRepository::StatGroupBy;
+
+namespace {
+
+LearningDatabase& database()
+{
+    static LearningDatabase db("bench_stats", "BENCH_STATS_KEEP_DB");
+    return db;
+}
+
+// The run loop and clock the views live on, at the database's moment.
+platform::VirtualTime& loop()
+{
+    static platform::VirtualTime time(double(LearningDatabase::kNow));
+    return time;
+}
+
+void prepare()
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("LEXAFY_BUNDLE", LEXAFY_BENCH_BUNDLE, 0);
+    Application::ensure();
+    database();
+    loop();
+}
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The periods of the selector: the last 7 and 30 days by day, 90 days by week, all time by month.
+struct Period {
+    GroupBy groupBy;
+    bool isWeek;
+    int days; // 0: from the first year with activity
+};
+const Period kPeriods[] { { GroupBy::DAY, true, 7 }, { GroupBy::DAY, false, 30 }, { GroupBy::WEEK, false, 90 }, { GroupBy::MONTH, false, 0 } };
+
+// The start menu's statistics section, loaded from the repository as the start tab loads it.
+struct Section {
+    Window window { *DeviceProfile::named("phone-notch") };
+    DiffAdapter adapter { { std::make_shared<StreakProgressViewAdapterDelegate>(), std::make_shared<GoalProgressAdapterDelegate>(nullptr),
+        std::make_shared<StatsChartAdapterDelegate>(), std::make_shared<StatsLegendAdapterDelegate>() } };
+    TableView* table = nullptr;
+    ImagePainter image { { 390, 844 }, 2 };
+    std::vector<SectionItem> sections;
+
+    Section()
+    {
+        window.makeKey();
+        table = window.addSubview(std::make_unique<TableView>(TableViewStyle::InsetGrouped));
+        table->setFrame(window.bounds());
+        adapter.attach(*table, nullptr);
+    }
+
+    void load(const Period& period)
+    {
+        DataRepository& repository = *database().repository;
+        auto calendar = platform::Calendar::current();
+        const int64_t now = platform::currentClock().unixSeconds();
+        const int64_t tomorrow = calendar->addDays(calendar->startOfDay(now), 1);
+        const int64_t start = period.days > 0 ? calendar->addDays(tomorrow, -period.days)
+                                              : *calendar->date(int(repository.getFirstActivityYear()), 1, 1);
+        if (sections.empty()) {
+            auto week = runSingle(repository.getWeekStats());
+            auto streak = runSingle(repository.getStreakDataSingle());
+            const int64_t today = runSingle(repository.countMemorizedWordsSingle({.eitherDirection = false, .todayOnly = true}));
+            sections.emplace_back(std::vector<ListItemPtr> {
+                                      makeItem<StreakProgressViewAdapterDelegate::Item>("streak", week, streak, 10),
+                                      makeItem<GoalProgressAdapterDelegate::Item>("daily_goal", today, 10),
+                                  },
+                "daily_goal", std::string("Statistics"));
+            sections.emplace_back(std::vector<ListItemPtr> {}, "stats");
+        }
+        auto timeline = runSingle(repository.getStatTimeline(period.groupBy, start, tomorrow));
+        auto combined = runSingle(repository.getCombinedStat(start, tomorrow));
+        sections[1].items = {
+            makeItem<StatsChartAdapterDelegate::Item>("stats_chart", timeline, period.groupBy, period.isWeek),
+            makeItem<StatsLegendAdapterDelegate::Item>("stats_legend", "period", combined),
+        };
+        adapter.dataSource()->update(sections, false);
+        window.renderFrame(image.painter(), 2, false);
+    }
+};
+
+void StatsSectionFirstFrame(benchmark::State& state)
+{
+    prepare();
+    for (auto _ : state) {
+        Section section;
+        section.load(kPeriods[0]);
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+// Three runs: the first also pays for loading fonts and icons once per process.
+BENCHMARK(StatsSectionFirstFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void StatsPeriodSwitch(benchmark::State& state)
+{
+    prepare();
+    Section section;
+    section.load(kPeriods[0]);
+    const Period& period = kPeriods[state.range(0)];
+    for (auto _ : state) {
+        section.load(period);
+        state.PauseTiming();
+        section.load(kPeriods[0]);
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(StatsPeriodSwitch)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// One frame per step of a drag across the 30-day chart: scroll, then redraw what changed.
+void StatsChartDragFrame(benchmark::State& state)
+{
+    prepare();
+    Section section;
+    section.load(kPeriods[1]);
+    auto* cell = dynamic_cast<StatsChartAdapterDelegateCell*>(section.adapter.cellForItem("stats_chart"));
+    if (!cell) {
+        state.SkipWithError("the chart row is not on screen");
+        return;
+    }
+    platform::charts::Viewport& viewport = cell->barChartView->viewport();
+    double step = 6;
+    for (auto _ : state) {
+        if (viewport.isAtLeftEnd() || viewport.isAtRightEnd())
+            step = -step;
+        viewport.setTranslationX(viewport.translationX() + step);
+        cell->barChartView->setNeedsDisplay();
+        section.window.renderFrame(section.image.painter(), 2, false);
+    }
+}
+BENCHMARK(StatsChartDragFrame)->Unit(benchmark::kMillisecond);
+
+// What the repository alone takes of a first frame and of each period switch: the share of the
+// goals above that the rows cannot change.
+void StatsRepositoryLoads(benchmark::State& state)
+{
+    prepare();
+    DataRepository& repository = *database().repository;
+    auto calendar = platform::Calendar::current();
+    const int64_t now = platform::currentClock().unixSeconds();
+    const int64_t tomorrow = calendar->addDays(calendar->startOfDay(now), 1);
+    const Period& period = kPeriods[state.range(0)];
+    for (auto _ : state) {
+        const int64_t start = period.days > 0 ? calendar->addDays(tomorrow, -period.days)
+                                              : *calendar->date(int(repository.getFirstActivityYear()), 1, 1);
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(runSingle(repository.getWeekStats()));
+            benchmark::DoNotOptimize(runSingle(repository.getStreakDataSingle()));
+            benchmark::DoNotOptimize(runSingle(repository.countMemorizedWordsSingle({.eitherDirection = false, .todayOnly = true})));
+        }
+        benchmark::DoNotOptimize(runSingle(repository.getStatTimeline(period.groupBy, start, tomorrow)));
+        benchmark::DoNotOptimize(runSingle(repository.getCombinedStat(start, tomorrow)));
+    }
+}
+BENCHMARK(StatsRepositoryLoads)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void StatsChartBindHundredBars(benchmark::State& state)
+{
+    prepare();
+    Window window { *DeviceProfile::named("phone-notch") };
+    window.makeKey();
+    StatsChartAdapterDelegate delegate;
+    auto* cell = static_cast<StatsChartAdapterDelegateCell*>(window.addSubview(delegate.makeCell()));
+    cell->setFrame({ 0, 0, 390, 256 });
+    cell->layoutIfNeeded();
+    std::vector<StatValue> timeline;
+    for (int i = 0; i < 100; ++i) {
+        StatValue v;
+        v.memorized = (i * 37) % 50;
+        v.reviewed = (i * 11) % 80;
+        v.learnedCompletely = i % 7;
+        v.alreadyKnown = i % 3;
+        v.periodStart = 1'700'000'000 + int64_t(i) * 86400;
+        timeline.push_back(v);
+    }
+    StatsChartAdapterDelegate::Item item("stats_chart", timeline, GroupBy::DAY, false);
+    for (auto _ : state) {
+        delegate.bind(*cell, item, false);
+        benchmark::DoNotOptimize(cell->barChartView->data());
+    }
+}
+BENCHMARK(StatsChartBindHundredBars)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/charts/ChartAxis.h"
+
+namespace platform::charts {
+
+enum class XAxisLabelPosition { Top, Bottom, BothSided, TopInside, BottomInside };
+
+// The horizontal axis. Granularity 1 by default, so labels fall on whole bar positions.
+class XAxis final : public ChartAxis {
+public:
+    XAxis()
+    {
+        granularityEnabled = true;
+        granularity = 1;
+        yOffset = 4;
+    }
+
+    XAxisLabelPosition labelPosition = XAxisLabelPosition::Top;
+    double labelRotationAngle = 0; // degrees
+    bool wordWrapEnabled = false;
+    double wordWrapWidthPercent = 1;
+    bool avoidFirstLastClipping = false;
+
+    // Measured by the renderer: the longest label, unrotated and rotated.
+    double labelWidth = 1;
+    double labelHeight = 1;
+    double labelRotatedWidth = 1;
+    double labelRotatedHeight = 1;
+};
+
+} // namespace platform::charts

@@ -1,0 +1,402 @@
+#include "platform/services/DesktopLocalNotifications.h"
+
+#include "platform/base/AppFolders.h"
+#include "platform/base/Calendar.h"
+#include "platform/base/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// Fired notifications are looked for at least this often, so a wall clock that jumps (suspend,
+// a change of time zone) is noticed soon.
+constexpr double kLongestWaitSeconds = 60;
+
+double now()
+{
+    return mainLoop().clock().now();
+}
+
+bool isRepeating(const NotificationTrigger& trigger)
+{
+    auto* calendar = std::get_if<CalendarTrigger>(&trigger);
+    return calendar && calendar->repeats;
+}
+
+// The reason a request cannot be added, or nothing.
+std::optional<std::string> invalidReason(const NotificationRequest& request)
+{
+    if (request.identifier.empty())
+        return "it has no identifier";
+    if (auto* interval = std::get_if<TimeIntervalTrigger>(&request.trigger)) {
+        if (!std::isfinite(interval->seconds) || interval->seconds <= 0)
+            return "its time interval is not positive";
+    } else if (auto* calendar = std::get_if<CalendarTrigger>(&request.trigger)) {
+        if (calendar->hour < 0 || calendar->hour > 23 || calendar->minute < 0 || calendar->minute > 59)
+            return "its hour or minute is out of range";
+    }
+    return std::nullopt;
+}
+
+// The first moment after `after` whose local time is hour:minute, in the device's time zone. Days
+// where that time does not exist give the moment after the gap; repeated times their first one.
+int64_t nextCalendarTime(const CalendarTrigger& trigger, double after)
+{
+    auto calendar = Calendar::current();
+    int64_t day = calendar->startOfDay(int64_t(std::floor(after)));
+    for (int i = 0; i < 3; ++i) {
+        DateParts parts = calendar->parts(calendar->addDays(day, i));
+        auto at = calendar->date(parts.year, parts.month, parts.day, trigger.hour, trigger.minute);
+        if (at && double(*at) > after)
+            return *at;
+    }
+    return int64_t(after) + 86400; // not reached with a sane calendar
+}
+
+nlohmann::json toJson(const NotificationRequest& request, double fireAt)
+{
+    nlohmann::json trigger;
+    if (auto* interval = std::get_if<TimeIntervalTrigger>(&request.trigger))
+        trigger = { { "kind", "interval" }, { "seconds", interval->seconds } };
+    else if (auto* calendar = std::get_if<CalendarTrigger>(&request.trigger))
+        trigger = { { "kind", "calendar" }, { "hour", calendar->hour }, { "minute", calendar->minute }, { "repeats", calendar->repeats } };
+    return { { "identifier", request.identifier }, { "body", request.body }, { "defaultSound", request.defaultSound }, { "trigger", trigger }, { "fireAt", fireAt } };
+}
+
+std::optional<std::pair<NotificationRequest, double>> fromJson(const nlohmann::json& j)
+{
+    if (!j.is_object() || !j.contains("identifier") || !j["identifier"].is_string() || !j.contains("body") || !j["body"].is_string()
+        || !j.contains("trigger") || !j["trigger"].is_object() || !j.contains("fireAt") || !j["fireAt"].is_number())
+        return std::nullopt;
+    NotificationRequest request;
+    request.identifier = j["identifier"].get<std::string>();
+    request.body = j["body"].get<std::string>();
+    request.defaultSound = j.value("defaultSound", true);
+    const auto& t = j["trigger"];
+    std::string kind = t.value("kind", "");
+    if (kind == "interval" && t.contains("seconds") && t["seconds"].is_number())
+        request.trigger = TimeIntervalTrigger { t["seconds"].get<double>() };
+    else if (kind == "calendar" && t.contains("hour") && t["hour"].is_number_integer() && t.contains("minute") && t["minute"].is_number_integer())
+        request.trigger = CalendarTrigger { t["hour"].get<int>(), t["minute"].get<int>(), t.value("repeats", true) };
+    else
+        return std::nullopt;
+    if (invalidReason(request))
+        return std::nullopt;
+    return std::make_pair(request, j["fireAt"].get<double>());
+}
+
+} // namespace
+
+struct DesktopLocalNotifications::Entry {
+    NotificationRequest request;
+    double fireAt = 0;
+};
+
+struct DesktopLocalNotifications::State : std::enable_shared_from_this<State> {
+    std::filesystem::path file;
+    std::vector<Entry> entries; // sorted by fireAt
+    std::optional<bool> authorization;
+    bool isAsking = false;
+    std::vector<std::function<void(bool)>> waitingForAnswer;
+    NotificationResponseDelegate* delegate = nullptr;
+    PermissionPrompt prompt;
+    BannerPresenter banner;
+    NotificationDisplay* display = nullptr;
+    bool isForeground = true;
+    std::vector<NotificationRequest> waitingBanners;
+    Cancellable timer;
+    bool isSaveScheduled = false;
+
+    void sortAndTrim()
+    {
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.fireAt < b.fireAt; });
+        while (entries.size() > kMaximumPending) {
+            log("Local notification \"" + entries.back().request.identifier + "\" dropped: more than 64 are pending");
+            entries.pop_back();
+        }
+    }
+
+    void load()
+    {
+        auto text = files::readText(file);
+        if (!text)
+            return;
+        auto j = nlohmann::json::parse(*text, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            log("Local notifications: the pending list is unreadable and starts empty");
+            return;
+        }
+        if (j.contains("authorization") && j["authorization"].is_boolean())
+            authorization = j["authorization"].get<bool>();
+        const double t = now();
+        if (j.contains("pending") && j["pending"].is_array()) {
+            for (const auto& item : j["pending"]) {
+                auto parsed = fromJson(item);
+                if (!parsed)
+                    continue;
+                auto& [request, fireAt] = *parsed;
+                if (isRepeating(request.trigger))
+                    fireAt = double(nextCalendarTime(std::get<CalendarTrigger>(request.trigger), t));
+                else if (fireAt <= t)
+                    continue; // its time passed while the program was closed
+                std::erase_if(entries, [&](const Entry& e) { return e.request.identifier == request.identifier; });
+                entries.push_back({ request, fireAt });
+            }
+        }
+        sortAndTrim();
+    }
+
+    void save()
+    {
+        isSaveScheduled = false;
+        nlohmann::json pending = nlohmann::json::array();
+        for (const auto& e : entries)
+            pending.push_back(toJson(e.request, e.fireAt));
+        nlohmann::json j = { { "pending", pending } };
+        if (authorization)
+            j["authorization"] = *authorization;
+        if (auto status = files::createDirectories(file.parent_path()); !status)
+            log("Local notifications: " + status.error);
+        if (auto status = files::writeText(file, j.dump(), 0600); !status)
+            log("Local notifications: " + status.error);
+    }
+
+    void scheduleSave()
+    {
+        if (isSaveScheduled)
+            return;
+        isSaveScheduled = true;
+        std::weak_ptr<State> weak = weak_from_this();
+        mainLoop().post([weak] {
+            if (auto self = weak.lock(); self && self->isSaveScheduled)
+                self->save();
+        });
+    }
+
+    void changed()
+    {
+        scheduleSave();
+        reschedule();
+    }
+
+    void reschedule()
+    {
+        timer.cancel();
+        // Without permission requests stay pending and are never shown.
+        if (entries.empty() || authorization != true)
+            return;
+        double wait = std::clamp(entries.front().fireAt - now(), 0.0, kLongestWaitSeconds);
+        std::weak_ptr<State> weak = weak_from_this();
+        timer = mainLoop().postAfter(seconds(wait), [weak] {
+            if (auto self = weak.lock()) {
+                self->fireDue();
+                self->reschedule();
+            }
+        });
+    }
+
+    void fireDue()
+    {
+        const double t = now();
+        std::vector<NotificationRequest> fired;
+        bool any = false;
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (it->fireAt > t) {
+                ++it;
+                continue;
+            }
+            any = true;
+            fired.push_back(it->request);
+            if (isRepeating(it->request.trigger)) {
+                it->fireAt = double(nextCalendarTime(std::get<CalendarTrigger>(it->request.trigger), t));
+                ++it;
+            } else {
+                it = entries.erase(it);
+            }
+        }
+        if (!any)
+            return;
+        sortAndTrim();
+        scheduleSave();
+        // A notification due while the window is in front is not shown.
+        if (isForeground)
+            return;
+        for (const auto& request : fired) {
+            if (display && display->show(request, responder(request)))
+                continue;
+            waitingBanners.push_back(request);
+        }
+    }
+
+    std::function<void(NotificationResponse::Action)> responder(const NotificationRequest& request)
+    {
+        std::weak_ptr<State> weak = weak_from_this();
+        return [weak, request](NotificationResponse::Action action) {
+            auto self = weak.lock();
+            if (!self || !self->delegate)
+                return;
+            NotificationResponse response;
+            response.action = action;
+            response.requestIdentifier = request.identifier;
+            response.body = request.body;
+            self->delegate->didReceive(response, [] { });
+        };
+    }
+
+    void showWaitingBanners()
+    {
+        auto waiting = std::move(waitingBanners);
+        waitingBanners.clear();
+        if (!banner)
+            return;
+        for (const auto& request : waiting)
+            banner(request, responder(request));
+    }
+
+    void answer(bool granted)
+    {
+        authorization = granted;
+        isAsking = false;
+        auto waiting = std::move(waitingForAnswer);
+        waitingForAnswer.clear();
+        for (auto& completion : waiting) {
+            if (completion)
+                completion(granted);
+        }
+        changed();
+    }
+};
+
+DesktopLocalNotifications::DesktopLocalNotifications(std::filesystem::path file)
+    : m(std::make_shared<State>())
+{
+    m->file = std::move(file);
+    m->load();
+    m->reschedule();
+}
+
+DesktopLocalNotifications::~DesktopLocalNotifications()
+{
+    m->timer.cancel();
+    if (m->isSaveScheduled)
+        m->save();
+}
+
+void DesktopLocalNotifications::requestAuthorization(bool, bool, std::function<void(bool)> completion)
+{
+    std::weak_ptr<State> weak = m;
+    if (m->authorization) {
+        bool granted = *m->authorization;
+        mainLoop().post([completion = std::move(completion), granted] {
+            if (completion)
+                completion(granted);
+        });
+        return;
+    }
+    m->waitingForAnswer.push_back(std::move(completion));
+    if (m->isAsking)
+        return;
+    m->isAsking = true;
+    // The question is asked on the next turn, so the answer never arrives inside this call.
+    mainLoop().post([weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        auto onAnswer = [weak](bool granted) {
+            mainLoop().post([weak, granted] {
+                if (auto self = weak.lock(); self && self->isAsking)
+                    self->answer(granted);
+            });
+        };
+        if (self->prompt)
+            self->prompt(onAnswer);
+        else
+            onAnswer(false); // nobody to ask: as if the learner said no
+    });
+}
+
+void DesktopLocalNotifications::removeAllPending()
+{
+    m->entries.clear();
+    m->changed();
+}
+
+void DesktopLocalNotifications::add(const NotificationRequest& request)
+{
+    if (auto reason = invalidReason(request)) {
+        log("Local notification \"" + request.identifier + "\" not added: " + *reason);
+        return;
+    }
+    double fireAt = 0;
+    if (auto* interval = std::get_if<TimeIntervalTrigger>(&request.trigger))
+        fireAt = now() + interval->seconds;
+    else
+        fireAt = double(nextCalendarTime(std::get<CalendarTrigger>(request.trigger), now()));
+    std::erase_if(m->entries, [&](const Entry& e) { return e.request.identifier == request.identifier; });
+    m->entries.push_back({ request, fireAt });
+    m->sortAndTrim();
+    m->changed();
+}
+
+std::vector<NotificationRequest> DesktopLocalNotifications::pendingRequests() const
+{
+    std::vector<NotificationRequest> requests;
+    for (const auto& e : m->entries)
+        requests.push_back(e.request);
+    return requests;
+}
+
+void DesktopLocalNotifications::setDelegate(NotificationResponseDelegate* delegate)
+{
+    m->delegate = delegate;
+}
+
+void DesktopLocalNotifications::setPermissionPrompt(PermissionPrompt prompt)
+{
+    m->prompt = std::move(prompt);
+}
+
+void DesktopLocalNotifications::setBannerPresenter(BannerPresenter presenter)
+{
+    m->banner = std::move(presenter);
+}
+
+void DesktopLocalNotifications::setDisplay(NotificationDisplay* display)
+{
+    m->display = display;
+}
+
+void DesktopLocalNotifications::setForeground(bool isForeground)
+{
+    if (m->isForeground == isForeground)
+        return;
+    m->isForeground = isForeground;
+    if (isForeground)
+        m->showWaitingBanners();
+}
+
+std::optional<int64_t> DesktopLocalNotifications::nextFireTime(const std::string& identifier) const
+{
+    for (const auto& e : m->entries) {
+        if (e.request.identifier == identifier)
+            return int64_t(std::llround(e.fireAt));
+    }
+    return std::nullopt;
+}
+
+void DesktopLocalNotifications::flush()
+{
+    m->save();
+}
+
+std::filesystem::path desktopNotificationsPath(const std::filesystem::path& dataRoot)
+{
+    return dataRoot / "Application Support" / "notifications" / "pending.json";
+}
+
+} // namespace platform

@@ -1,0 +1,11 @@
+#include "platform/services/DeviceFlags.h"
+
+namespace platform {
+
+DeviceFlags& deviceFlags()
+{
+    static DeviceFlags flags;
+    return flags;
+}
+
+} // namespace platform

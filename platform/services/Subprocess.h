@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Runs a program found on PATH with an argument vector (never through a shell), waits for it and
+// gives what it wrote to standard output when it exited with 0; nothing when it could not start
+// or failed. Blocks the caller; any thread.
+std::optional<std::string> runProgram(const std::vector<std::string>& argv);
+
+// True when `program` names an executable file on PATH.
+bool isProgramOnPath(const std::string& program);
+
+} // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "settings/NotificationsSleepMode.h"
+#include "settings/NotificationsThrottle.h"
+#include "settings/PushNotificationsDefaults.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class DataRepository;
+class SettingsDefaults;
+namespace platform {
+class LocalNotifications;
+}
+
+// Schedules the local reminders each time the window goes to the background: up to four requests,
+// "review" (words are due), "goal_or_streak" (today's goal or streak still needs work),
+// "streak_tomorrow" and the repeating "daily" one. Every time is moved out of the quiet hours and
+// kept the spacing away from the reminder times already stored.
+//
+// Holds references to the settings, the repository and the notification centre, which outlive it
+// (the container keeps one shared instance). Main thread: a run reads the database synchronously.
+class NotificationsScheduler {
+public:
+    // A closed range of whole seconds, both ends included.
+    struct Interval {
+        int64_t first = 0;
+        int64_t last = 0;
+        bool operator==(const Interval&) const = default;
+    };
+
+    NotificationsScheduler(const SettingsDefaults& settings, const DataRepository& repository,
+                           platform::LocalNotifications& notifications);
+
+    // Removes every pending request and schedules afresh (nothing when reminders are off).
+    void scheduleNotifications();
+
+    // The earliest time not before t outside every quiet-hours window and every spacing window
+    // around the stored times.
+    static int64_t firstAllowedTime(int64_t t, const std::vector<int64_t>& stored, const NotificationsSleepMode& sleepMode,
+                                    NotificationsThrottle throttle);
+    // Sorted windows with overlapping and touching ones joined; windows that end before they start
+    // are dropped.
+    static std::vector<Interval> mergeIntervals(std::vector<Interval> intervals);
+    // Appends the time, keeps the stored times within the spacing of now (only the new one without
+    // spacing), saves the list and returns it.
+    std::vector<int64_t> recordScheduledTime(int64_t time, const std::vector<int64_t>& stored, NotificationsThrottle throttle) const;
+    // Replaces the placeholders whose values are given: "%%streak_days%%" (streak), "%%words_to_review%%"
+    // and "%%words_to_review_ucf%%" (at least two words: the first two joined by ", ", for the second
+    // placeholder with its first character capitalised in `locale`) and
+    // "%%words_more%%" (goal and learnt today both). Others stay as they are.
+    static std::string fillPlaceholders(const std::string& text, std::optional<int64_t> streak,
+                                        const std::optional<std::vector<std::string>>& words, const std::string& locale,
+                                        std::optional<int64_t> goal, std::optional<int64_t> learntToday);
+
+private:
+    struct Run;
+    void schedule(Run& run, const std::string& identifier, const std::string& body, int64_t time, bool daily);
+    void scheduleReview(Run& run);
+    void scheduleGoalOrStreak(Run& run);
+    void scheduleStreakTomorrow(Run& run);
+    void scheduleDaily(Run& run);
+
+    const SettingsDefaults& m_settings;
+    const DataRepository& m_repository;
+    platform::LocalNotifications& m_notifications;
+    PushNotificationsDefaults m_pushDefaults;
+};

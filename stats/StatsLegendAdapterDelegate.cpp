@@ -1,0 +1,156 @@
+#include "stats/StatsLegendAdapterDelegate.h"
+
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
+#include "core/Localization.h"
+#include "platform/kit/Label.h"
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+#include <cmath>
+
+using namespace platform::kit;
+
+StatsLegendAdapterDelegate::Item::Item(std::string id, std::string selectedPeriod, DataRepository::CombinedStatValue values)
+    : ListItem(std::move(id))
+    , selectedPeriod(std::move(selectedPeriod))
+    , values(std::move(values))
+{
+}
+
+bool StatsLegendAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
+{
+    auto* o = sameItemClass<Item>(other);
+    return o && id == o->id && selectedPeriod == o->selectedPeriod && values == o->values;
+}
+
+void StatsLegendAdapterDelegate::bindItem(StatsLegendAdapterDelegateCell& cell, const Item& item, bool)
+{
+    const auto& all = item.values.statAllTime;
+    const auto& period = item.values.statPeriod;
+    cell.columnPeriod->setText(item.selectedPeriod);
+    cell.wordsBeingMemorizedTitle->setText(localizedFormat("stats_now_learning_new_words", item.values.memorizingNow));
+    // Plain digits, never grouped.
+    cell.memorizedTotalValue->setText(std::to_string(all.memorized));
+    cell.memorizedPeriodValue->setText(std::to_string(period.memorized));
+    cell.reviewedTotalValue->setText(std::to_string(all.reviewed));
+    cell.reviewedPeriodValue->setText(std::to_string(period.reviewed));
+    cell.learnedTotalValue->setText(std::to_string(all.learnedCompletely));
+    cell.learnedPeriodValue->setText(std::to_string(period.learnedCompletely));
+    cell.alreadyKnownTotalValue->setText(std::to_string(all.alreadyKnown));
+    cell.alreadyKnownPeriodValue->setText(std::to_string(period.alreadyKnown));
+    // Titles last, from the keys, so a new interface language shows at once.
+    cell.columnTotal->setText(localized("stats_total"));
+    cell.memorizedTitle->setText(localized("stats_learned"));
+    cell.reviewedTitle->setText(localized("stats_reviewed_unique"));
+    cell.learnedTitle->setText(localized("stats_completely_learned"));
+    cell.alreadyKnownTitle->setText(localized("stats_already_known"));
+    cell.setNeedsLayout();
+}
+
+namespace {
+
+constexpr double kPadding = 16;
+constexpr double kSwatch = 14;
+constexpr double kRowSpacing = 6;
+
+} // namespace
+
+StatsLegendAdapterDelegateCell::StatsLegendAdapterDelegateCell()
+{
+    selectionStyle = CellSelectionStyle::None;
+    hasDividers = false;
+    setBackgroundColor(ColorScheme::mainForeground());
+    auto text = [&](TextAlignment alignment) {
+        Label* label = contentView().addSubview(std::make_unique<Label>());
+        label->setFont(Fonts::mediumSmallText());
+        label->setTextColor(ColorScheme::textNormal());
+        label->setTextAlignment(alignment);
+        return label;
+    };
+    auto value = [&] {
+        Label* label = contentView().addSubview(std::make_unique<Label>());
+        label->setFont(Fonts::mediumText());
+        label->setTextColor(ColorScheme::textNormal());
+        label->setTextAlignment(TextAlignment::Right);
+        return label;
+    };
+    auto swatch = [&](const Color& color) {
+        View* view = contentView().addSubview(std::make_unique<View>());
+        view->setBackgroundColor(color);
+        view->setCornerRadius(5);
+        return view;
+    };
+    wordsBeingMemorizedTitle = text(TextAlignment::Left);
+    wordsBeingMemorizedTitle->setNumberOfLines(0);
+    columnTotal = text(TextAlignment::Right);
+    columnPeriod = text(TextAlignment::Right);
+    columnTotal->setTextColor(ColorScheme::textLight());
+    columnPeriod->setTextColor(ColorScheme::textLight());
+    // The swatches match the chart's series colours.
+    memorizedRect = swatch(ColorScheme::chartCategoryWordNewInProgress());
+    memorizedTitle = text(TextAlignment::Left);
+    memorizedTotalValue = value();
+    memorizedPeriodValue = value();
+    reviewedRect = swatch(ColorScheme::chartCategoryWordLearned());
+    reviewedTitle = text(TextAlignment::Left);
+    reviewedTotalValue = value();
+    reviewedPeriodValue = value();
+    learnedRect = swatch(ColorScheme::chartCategoryWordCompletelyLearned());
+    learnedTitle = text(TextAlignment::Left);
+    learnedTotalValue = value();
+    learnedPeriodValue = value();
+    alreadyKnownRect = swatch(ColorScheme::chartCategoryWordAlreadyKnown());
+    alreadyKnownTitle = text(TextAlignment::Left);
+    alreadyKnownTotalValue = value();
+    alreadyKnownPeriodValue = value();
+}
+
+double StatsLegendAdapterDelegateCell::rowHeight() const
+{
+    return std::ceil(std::max(Fonts::mediumText().lineHeight(), kSwatch)) + 2;
+}
+
+void StatsLegendAdapterDelegateCell::layoutSubviews()
+{
+    CustomizedTableViewCell::layoutSubviews();
+    const double width = contentView().bounds().width();
+    const double inner = std::max(0.0, width - 2 * kPadding);
+    double y = 12;
+    const double headerHeight = wordsBeingMemorizedTitle->sizeThatFits({ inner, 0 }).height;
+    wordsBeingMemorizedTitle->setFrame({ kPadding, y, inner, headerHeight });
+    y += headerHeight + 12;
+
+    const double column = std::clamp(inner * 0.22, 64.0, 140.0);
+    const double periodX = width - kPadding - column;
+    const double totalX = periodX - column - 8;
+    const double smallHeight = std::ceil(Fonts::mediumSmallText().lineHeight()) + 2;
+    columnTotal->setFrame({ totalX, y, column, smallHeight });
+    columnPeriod->setFrame({ periodX, y, column, smallHeight });
+    y += smallHeight + kRowSpacing;
+
+    const double rh = rowHeight();
+    const std::array<std::tuple<View*, Label*, Label*, Label*>, 4> rows { {
+        { memorizedRect, memorizedTitle, memorizedTotalValue, memorizedPeriodValue },
+        { reviewedRect, reviewedTitle, reviewedTotalValue, reviewedPeriodValue },
+        { learnedRect, learnedTitle, learnedTotalValue, learnedPeriodValue },
+        { alreadyKnownRect, alreadyKnownTitle, alreadyKnownTotalValue, alreadyKnownPeriodValue },
+    } };
+    for (const auto& [swatch, title, total, period] : rows) {
+        swatch->setFrame({ kPadding, y + (rh - kSwatch) / 2, kSwatch, kSwatch });
+        const double titleX = kPadding + kSwatch + 10;
+        title->setFrame({ titleX, y, std::max(0.0, totalX - titleX - 4), rh });
+        total->setFrame({ totalX, y, column, rh });
+        period->setFrame({ periodX, y, column, rh });
+        y += rh + kRowSpacing;
+    }
+}
+
+Size StatsLegendAdapterDelegateCell::sizeThatFits(Size size) const
+{
+    const double inner = std::max(1.0, size.width - 2 * kPadding);
+    const double header = wordsBeingMemorizedTitle->sizeThatFits({ inner, 0 }).height;
+    const double smallHeight = std::ceil(Fonts::mediumSmallText().lineHeight()) + 2;
+    return { size.width, 12 + header + 12 + smallHeight + kRowSpacing + 4 * (rowHeight() + kRowSpacing) + 10 };
+}

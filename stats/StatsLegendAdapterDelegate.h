@@ -1,0 +1,62 @@
+#pragma once
+
+#include "persistence/repository/DataRepository.h"
+#include "ui/RowDelegate.h"
+
+#include <string>
+
+namespace platform::kit {
+class Label;
+class View;
+}
+
+class StatsLegendAdapterDelegateCell;
+
+// The totals under the statistics chart: the four kinds of activity with their swatches, each
+// with its all-time count and its count for the chosen period, and a line on the words being
+// learned now. Made by the list's owner; main thread.
+class StatsLegendAdapterDelegate : public RowDelegate<StatsLegendAdapterDelegate, StatsLegendAdapterDelegateCell> {
+public:
+    class Item : public ListItem {
+    public:
+        Item(std::string id, std::string selectedPeriod, DataRepository::CombinedStatValue values);
+        std::string selectedPeriod;
+        DataRepository::CombinedStatValue values;
+        bool isContentTheSame(const ListItem& other) const override;
+    };
+
+    std::string identifier() const override { return "StatsLegendAdapterDelegate"; }
+    void bindItem(StatsLegendAdapterDelegateCell& cell, const Item& item, bool isUpdate);
+};
+
+class StatsLegendAdapterDelegateCell : public CustomizedTableViewCell {
+public:
+    StatsLegendAdapterDelegateCell();
+    const char* className() const override { return "StatsLegendAdapterDelegateCell"; }
+
+    platform::kit::Label* wordsBeingMemorizedTitle = nullptr;
+    platform::kit::Label* columnTotal = nullptr;
+    platform::kit::Label* columnPeriod = nullptr;
+    platform::kit::Label* memorizedTotalValue = nullptr;
+    platform::kit::Label* memorizedPeriodValue = nullptr;
+    platform::kit::Label* reviewedTotalValue = nullptr;
+    platform::kit::Label* reviewedPeriodValue = nullptr;
+    platform::kit::Label* learnedTotalValue = nullptr;
+    platform::kit::Label* learnedPeriodValue = nullptr;
+    platform::kit::Label* alreadyKnownTotalValue = nullptr;
+    platform::kit::Label* alreadyKnownPeriodValue = nullptr;
+    platform::kit::Label* memorizedTitle = nullptr;
+    platform::kit::Label* reviewedTitle = nullptr;
+    platform::kit::Label* learnedTitle = nullptr;
+    platform::kit::Label* alreadyKnownTitle = nullptr;
+    platform::kit::View* memorizedRect = nullptr;
+    platform::kit::View* reviewedRect = nullptr;
+    platform::kit::View* learnedRect = nullptr;
+    platform::kit::View* alreadyKnownRect = nullptr;
+
+    void layoutSubviews() override;
+    platform::kit::Size sizeThatFits(platform::kit::Size size) const override;
+
+private:
+    double rowHeight() const;
+};

@@ -1,0 +1,288 @@
+#include "platform/services/DesktopLocalNotifications.h"
+
+#include "platform/base/AppFolders.h"
+#include "platform/base/Calendar.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kMarch28Noon = 1774695600; // 2026-03-28 12:00 in Berlin, the day before summer time
+
+struct ShownDisplay final : NotificationDisplay {
+    bool isAvailable = true;
+    std::vector<NotificationRequest> shown;
+    std::vector<std::function<void(NotificationResponse::Action)>> responders;
+    bool show(const NotificationRequest& request, std::function<void(NotificationResponse::Action)> onResponse) override
+    {
+        if (!isAvailable)
+            return false;
+        shown.push_back(request);
+        responders.push_back(std::move(onResponse));
+        return true;
+    }
+};
+
+struct Responses final : NotificationResponseDelegate {
+    std::vector<NotificationResponse> received;
+    int completions = 0;
+    void didReceive(const NotificationResponse& response, std::function<void()> completion) override
+    {
+        received.push_back(response);
+        completion();
+        ++completions;
+    }
+};
+
+class NotificationCentreTest : public ::testing::Test {
+protected:
+    NotificationCentreTest()
+    {
+        folder = fs::temp_directory_path() / ("lexafy-notifications-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        fs::create_directories(folder);
+        file = desktopNotificationsPath(folder);
+    }
+    ~NotificationCentreTest() override { fs::remove_all(folder); }
+
+    std::unique_ptr<DesktopLocalNotifications> makeCentre(std::optional<bool> answer = true)
+    {
+        auto centre = std::make_unique<DesktopLocalNotifications>(file);
+        centre->setDisplay(&display);
+        centre->setDelegate(&responses);
+        centre->setPermissionPrompt([this, answer](std::function<void(bool)> reply) {
+            ++prompts;
+            if (answer)
+                reply(*answer);
+        });
+        centre->setBannerPresenter([this](const NotificationRequest& request, std::function<void(NotificationResponse::Action)> onResponse) {
+            banners.push_back(request);
+            bannerResponders.push_back(std::move(onResponse));
+        });
+        return centre;
+    }
+
+    void authorize(DesktopLocalNotifications& centre)
+    {
+        centre.requestAuthorization(true, true, nullptr);
+        time.runUntilIdle();
+    }
+
+    static NotificationRequest interval(std::string id, double seconds) { return { id, "Body of " + id, true, TimeIntervalTrigger { seconds } }; }
+    static NotificationRequest daily(std::string id, int hour, int minute) { return { id, "Body of " + id, true, CalendarTrigger { hour, minute, true } }; }
+
+    TimeZoneOverride zone { "Europe/Berlin" };
+    VirtualTime time { kMarch28Noon };
+    fs::path folder;
+    fs::path file;
+    ShownDisplay display;
+    Responses responses;
+    int prompts = 0;
+    std::vector<NotificationRequest> banners;
+    std::vector<std::function<void(NotificationResponse::Action)>> bannerResponders;
+    static inline int counter = 0;
+};
+
+std::vector<std::string> ids(const std::vector<NotificationRequest>& requests)
+{
+    std::vector<std::string> result;
+    for (const auto& r : requests)
+        result.push_back(r.identifier);
+    return result;
+}
+
+} // namespace
+
+TEST_F(NotificationCentreTest, InvalidRequestsAreLoggedAndNotAdded)
+{
+    auto centre = makeCentre();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const NotificationRequest invalid[] = {
+        interval("", 60),
+        interval("zero", 0),
+        interval("negative", -5),
+        interval("nan", nan),
+        daily("hour", 24, 0),
+        daily("minute", 9, 60),
+        daily("negative-hour", -1, 0),
+    };
+    for (const auto& request : invalid) {
+        LogCapture log;
+        centre->add(request);
+        EXPECT_TRUE(log.contains("not added")) << request.identifier;
+    }
+    EXPECT_TRUE(centre->pendingRequests().empty());
+
+    // The edges of the ranges are fine; a same identifier replaces.
+    centre->add(daily("daily", 23, 59));
+    centre->add(daily("early", 0, 0));
+    centre->add(interval("daily", 1));
+    EXPECT_EQ(ids(centre->pendingRequests()), (std::vector<std::string> { "daily", "early" }));
+    EXPECT_EQ(centre->nextFireTime("daily"), int64_t(kMarch28Noon) + 1);
+}
+
+TEST_F(NotificationCentreTest, KeepsTheSixtyFourSoonest)
+{
+    auto centre = makeCentre();
+    for (int i = 70; i >= 1; --i)
+        centre->add(interval("n" + std::to_string(i), i * 60.0));
+    auto pending = ids(centre->pendingRequests());
+    ASSERT_EQ(pending.size(), 64u);
+    EXPECT_EQ(pending.front(), "n1");
+    EXPECT_EQ(pending.back(), "n64");
+}
+
+TEST_F(NotificationCentreTest, PendingListIsPrivateAndSurvivesARestartExceptMissedOneShots)
+{
+    {
+        auto centre = makeCentre();
+        authorize(*centre);
+        centre->add(interval("soon", 60));
+        centre->add(interval("later", 7200));
+        centre->add(daily("daily", 9, 30));
+        time.runUntilIdle(); // written at the end of the turn
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    // Closed for two hours minus a minute: "soon" was missed, "later" is still ahead.
+    time.clock().setWall(kMarch28Noon + 7140);
+    auto reopened = makeCentre();
+    EXPECT_EQ(ids(reopened->pendingRequests()), (std::vector<std::string> { "later", "daily" }));
+    EXPECT_EQ(reopened->nextFireTime("later"), int64_t(kMarch28Noon) + 7200);
+    // The decision was kept: no second question.
+    bool granted = false;
+    reopened->requestAuthorization(true, true, [&](bool g) { granted = g; });
+    time.runUntilIdle();
+    EXPECT_TRUE(granted);
+    EXPECT_EQ(prompts, 1);
+}
+
+TEST_F(NotificationCentreTest, UnreadablePendingListStartsEmpty)
+{
+    fs::create_directories(file.parent_path());
+    files::writeText(file, "{ not json", 0600);
+    LogCapture log;
+    auto centre = makeCentre();
+    EXPECT_TRUE(centre->pendingRequests().empty());
+    EXPECT_TRUE(log.contains("unreadable"));
+}
+
+TEST_F(NotificationCentreTest, CalendarTriggersKeepTheLocalTimeAcrossDaylightSaving)
+{
+    auto centre = makeCentre();
+    authorize(*centre);
+    centre->setForeground(false);
+    centre->add(daily("daily", 9, 30));
+    centre->add(daily("gap", 2, 30)); // 02:30 does not exist on 29 March
+    EXPECT_EQ(centre->nextFireTime("daily"), 1774769400); // 29 March 09:30 summer time
+    EXPECT_EQ(centre->nextFireTime("gap"), 1774747800);   // 03:30, after the gap
+
+    time.advanceSeconds(1774769400 - kMarch28Noon);
+    ASSERT_EQ(ids(display.shown), (std::vector<std::string> { "gap", "daily" }));
+    EXPECT_EQ(centre->nextFireTime("daily"), 1774855800); // 30 March 09:30, 24 hours later
+    EXPECT_EQ(ids(centre->pendingRequests()).size(), 2u) << "repeating notifications stay pending";
+
+    // Back to winter time: 25 October has 25 hours, and 02:30 comes twice (the first one counts).
+    time.clock().setWall(1792836000); // 24 October 12:00
+    centre->add(daily("autumn", 2, 30));
+    centre->add(daily("daily", 9, 30));
+    EXPECT_EQ(centre->nextFireTime("autumn"), 1792888200);
+    EXPECT_EQ(centre->nextFireTime("daily"), 1792917000);
+    EXPECT_EQ(1792917000 - 1792836000, 21 * 3600 + 30 * 60 + 3600);
+}
+
+TEST_F(NotificationCentreTest, FiresOnlyOutsideTheForeground)
+{
+    auto centre = makeCentre();
+    authorize(*centre);
+
+    // In front: due notifications are not shown and one-shots are gone.
+    centre->add(interval("front", 60));
+    time.advanceSeconds(61);
+    EXPECT_TRUE(display.shown.empty());
+    EXPECT_TRUE(centre->pendingRequests().empty());
+
+    // Behind: shown once through the desktop service; the click and the close come back as
+    // responses.
+    centre->setForeground(false);
+    centre->add(interval("behind", 60));
+    centre->add(interval("second", 120));
+    time.advanceSeconds(59);
+    EXPECT_TRUE(display.shown.empty());
+    time.advanceSeconds(61);
+    ASSERT_EQ(ids(display.shown), (std::vector<std::string> { "behind", "second" }));
+    EXPECT_TRUE(centre->pendingRequests().empty());
+    display.responders[0](NotificationResponse::Action::Default);
+    display.responders[1](NotificationResponse::Action::Dismiss);
+    ASSERT_EQ(responses.received.size(), 2u);
+    EXPECT_EQ(responses.received[0].action, NotificationResponse::Action::Default);
+    EXPECT_EQ(responses.received[0].requestIdentifier, "behind");
+    EXPECT_EQ(responses.received[0].body, "Body of behind");
+    EXPECT_EQ(responses.received[1].action, NotificationResponse::Action::Dismiss);
+    EXPECT_EQ(responses.completions, 2);
+}
+
+TEST_F(NotificationCentreTest, WithoutADesktopServiceABannerShowsWhenTheWindowReturns)
+{
+    display.isAvailable = false;
+    auto centre = makeCentre();
+    authorize(*centre);
+    centre->setForeground(false);
+    centre->add(interval("review", 30));
+    time.advanceSeconds(30);
+    EXPECT_TRUE(banners.empty());
+    centre->setForeground(true);
+    ASSERT_EQ(ids(banners), (std::vector<std::string> { "review" }));
+    bannerResponders[0](NotificationResponse::Action::Default);
+    ASSERT_EQ(responses.received.size(), 1u);
+    EXPECT_EQ(responses.received[0].action, NotificationResponse::Action::Default);
+
+    centre->setForeground(false);
+    centre->setForeground(true);
+    EXPECT_EQ(banners.size(), 1u) << "each banner shows once";
+}
+
+TEST_F(NotificationCentreTest, PermissionIsAskedOnceAndUnpermittedRequestsStayPendingUnshown)
+{
+    auto centre = makeCentre(false);
+    std::vector<bool> answers;
+    centre->requestAuthorization(true, true, [&](bool granted) { answers.push_back(granted); });
+    centre->requestAuthorization(true, false, [&](bool granted) { answers.push_back(granted); });
+    EXPECT_TRUE(answers.empty()) << "never inside the call";
+    time.runUntilIdle();
+    EXPECT_EQ(answers, (std::vector<bool> { false, false }));
+    EXPECT_EQ(prompts, 1);
+
+    centre->requestAuthorization(true, true, [&](bool granted) { answers.push_back(granted); });
+    EXPECT_EQ(answers.size(), 2u);
+    time.runUntilIdle();
+    EXPECT_EQ(answers.size(), 3u);
+    EXPECT_EQ(prompts, 1);
+
+    centre->setForeground(false);
+    centre->add(interval("review", 60));
+    time.advanceSeconds(3600);
+    EXPECT_TRUE(display.shown.empty());
+    EXPECT_EQ(ids(centre->pendingRequests()), (std::vector<std::string> { "review" }));
+}
+
+TEST_F(NotificationCentreTest, AnUnansweredPromptLeavesTheCallerWaiting)
+{
+    auto centre = makeCentre(std::nullopt);
+    bool called = false;
+    centre->requestAuthorization(true, true, [&](bool) { called = true; });
+    time.runUntilIdle();
+    EXPECT_FALSE(called);
+    EXPECT_EQ(prompts, 1);
+}

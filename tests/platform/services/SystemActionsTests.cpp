@@ -1,0 +1,117 @@
+#include "platform/services/DesktopSystemActions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Stand-ins for the desktop's opener and handler query on a private PATH: xdg-open records its
+// arguments one per line; xdg-mime names a handler for mailto and lexafy-eng only.
+class FakeDesktopTools {
+public:
+    explicit FakeDesktopTools(bool withOpener = true)
+    {
+        folder = fs::temp_directory_path() / ("lexafy-xdg-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        fs::create_directories(folder);
+        record = folder / "opened.txt";
+        if (withOpener)
+            script("xdg-open", "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.string() + "'; done\n");
+        script("xdg-mime",
+            "case \"$3\" in x-scheme-handler/mailto|x-scheme-handler/lexafy-eng) printf 'handler.desktop\\n' ;; *) printf '\\n' ;; esac\n");
+        if (const char* old = getenv("PATH"))
+            previousPath = old;
+        setenv("PATH", folder.c_str(), 1);
+    }
+    ~FakeDesktopTools()
+    {
+        setenv("PATH", previousPath.c_str(), 1);
+        fs::remove_all(folder);
+    }
+
+    std::vector<std::string> opened() const
+    {
+        std::ifstream in(record);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    fs::path folder;
+    fs::path record;
+
+private:
+    void script(const std::string& name, const std::string& body)
+    {
+        fs::path path = folder / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body;
+        chmod(path.c_str(), 0700);
+    }
+    std::string previousPath;
+    static inline int counter = 0;
+};
+
+} // namespace
+
+TEST(SystemActions, CanOpenWebAddressesMailAndDeclaredSchemesWithAHandler)
+{
+    FakeDesktopTools tools;
+    DesktopSystemActions actions({ "lexafy-eng", "LEXAFY-FRA" });
+    const struct {
+        const char* url;
+        bool canOpen;
+    } cases[] = {
+        { "https://example.com/words", true },
+        { "HTTP://example.com", true },
+        { "mailto:support@example.com", true },
+        { "lexafy-eng://", true },
+        { "lexafy-fra://", false }, // declared, but nothing handles it
+        { "lexafy-spa://", false }, // not declared
+        { "ftp://example.com", false },
+        { "javascript:alert(1)", false },
+        { "file:///etc/passwd", false },
+        { "", false },
+        { "no scheme at all", false },
+        { "https://example.com/\nsecond line", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(actions.canOpenUrl(c.url), c.canOpen) << c.url;
+}
+
+TEST(SystemActions, OpensExactlyWhatItCanAsOneArgument)
+{
+    FakeDesktopTools tools;
+    DesktopSystemActions actions({ "lexafy-eng" });
+    const std::string tricky = "https://example.com/search?q=a b;touch '/tmp/x'&$(id)";
+    EXPECT_TRUE(actions.openUrlAndWait(tricky));
+    EXPECT_TRUE(actions.openUrlAndWait("lexafy-eng://"));
+    EXPECT_FALSE(actions.openUrlAndWait("lexafy-spa://"));
+    EXPECT_FALSE(actions.openUrlAndWait("ftp://example.com"));
+    EXPECT_EQ(tools.opened(), (std::vector<std::string> { tricky, "lexafy-eng://" }));
+}
+
+TEST(SystemActions, WithoutAnOpenerNothingOpens)
+{
+    FakeDesktopTools tools(false);
+    DesktopSystemActions actions({ "lexafy-eng" });
+    EXPECT_FALSE(actions.canOpenUrl("https://example.com"));
+    EXPECT_FALSE(actions.canOpenUrl("mailto:a@example.com"));
+}
+
+TEST(SystemActions, DeclaredSchemesComeFromThePropertyList)
+{
+    const std::string plist = R"(<plist><dict><key>CFBundleDisplayName</key><string>Lexafy</string>
+        <key>LSApplicationQueriesSchemes</key><array><string>lexafy-eng</string><string>Lexafy-Fra</string></array>
+        <key>Other</key><array><string>nope</string></array></dict></plist>)";
+    EXPECT_EQ(DesktopSystemActions::declaredSchemes(plist), (std::vector<std::string> { "lexafy-eng", "lexafy-fra" }));
+    EXPECT_TRUE(DesktopSystemActions::declaredSchemes("<plist><dict></dict></plist>").empty());
+}

@@ -1,0 +1,52 @@
+#include "platform/services/DesktopAppLifecycle.h"
+
+#include "platform/base/RunLoop.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/DeviceProfile.h"
+#include "platform/kit/Window.h"
+#include "platform/kit/WindowHost.h"
+
+#include <QtGui/QFocusEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace platform::kit;
+
+// The desktop window's own events reach the lifecycle: shown, focus, minimised, restored, closed.
+TEST(WindowHostLifecycle, TheDesktopWindowDrivesForegroundBackgroundAndTerminate)
+{
+    VirtualTime time;
+    Application::ensure();
+    Window window { *DeviceProfile::named("phone-notch") };
+    DesktopAppLifecycle lifecycle;
+    lifecycle.followWindowHost();
+    std::vector<LifecycleEvent> events;
+    lifecycle.addObserver([&](LifecycleEvent e) { events.push_back(e); });
+
+    WindowHost host(window, "lifecycle");
+    QWindow* qwindow = nullptr;
+    for (QWindow* w : QGuiApplication::allWindows()) {
+        if (w->title() == "lifecycle")
+            qwindow = w;
+    }
+    ASSERT_NE(qwindow, nullptr);
+    host.show();
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QCoreApplication::sendEvent(qwindow, &focusIn);
+    EXPECT_TRUE(lifecycle.isInForeground());
+
+    qwindow->setWindowStates(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    qwindow->setWindowStates(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    qwindow->close();
+    WindowHost::setLifecycleHandler(nullptr);
+
+    using E = LifecycleEvent;
+    EXPECT_EQ(events, (std::vector<E> { E::WillEnterForeground, E::DidBecomeActive, E::WillResignActive, E::DidEnterBackground,
+                          E::WillEnterForeground, E::DidEnterBackground, E::WillTerminate }))
+        << "got " << events.size() << " events";
+}
