@@ -1,5 +1,6 @@
 #include "bench/LearningDatabase.h"
 
+#include "persistence/ConnectionSettings.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
 #include "persistence/repository/RowSelect.h"
@@ -32,7 +33,7 @@ std::string LearningDatabase::randomWord(std::mt19937& rng, int minLength, int m
     return out;
 }
 
-LearningDatabase::LearningDatabase(const std::string& name, const char* keepVariable, Locking locking)
+LearningDatabase::LearningDatabase(const std::string& name, const char* keepVariable)
     : m_keepVariable(keepVariable)
 {
     platform::setCurrentClock(&clock);
@@ -44,10 +45,7 @@ LearningDatabase::LearningDatabase(const std::string& name, const char* keepVari
     db.open(path.string());
     Schema::create(db);
     generate();
-    if (locking == Locking::Exclusive)
-        db.query("PRAGMA locking_mode=EXCLUSIVE"); // as the application holds its database
-    // The page cache the application's connection is recommended to use for databases this size.
-    db.execute("PRAGMA cache_size = -32768");
+    ConnectionSettings::apply(db); // the application's own connection settings
     repository = std::make_unique<DataRepository>(settings);
 }
 

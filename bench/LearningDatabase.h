@@ -24,14 +24,12 @@ public:
     static constexpr int kCategories = 100;
     static constexpr int64_t kNow = 1777975200; // 2026-05-05 10:00 UTC
 
-    enum class Locking { Normal, Exclusive };
-
     // A made-up word of letters a–z and umlauts, capitalised.
     static std::string randomWord(std::mt19937& rng, int minLength, int maxLength);
 
     // `name` names the file in the temporary folder; setting the environment variable `keepVariable`
-    // keeps it after the run.
-    LearningDatabase(const std::string& name, const char* keepVariable, Locking locking);
+    // keeps it after the run. The connection gets the application's settings.
+    LearningDatabase(const std::string& name, const char* keepVariable);
     ~LearningDatabase();
 
     platform::VirtualClock clock { double(kNow) };

@@ -1,7 +1,7 @@
 // Applying one answer to a word (new learning fields and log rows, one transaction) on the large
 // learning database of the repository benchmark: 50,000 words in 100 categories and 1,000,000 log
-// rows over two years, in a file on disk as the application keeps it. Each answer runs twice: with
-// the commit waiting for the disk as in the application (argument 2), and without (argument 0).
+// rows over two years, in a file on disk as the application keeps it, on a connection with the
+// application's own settings (every commit waits for the disk).
 
 #include "bench/LearningDatabase.h"
 #include "core/BaseDefaults.h"
@@ -30,7 +30,7 @@ using Fixture = LearningDatabase;
 
 Fixture& fixture()
 {
-    static Fixture f("bench_answers", "BENCH_ANSWERS_KEEP_DB", LearningDatabase::Locking::Exclusive);
+    static Fixture f("bench_answers", "BENCH_ANSWERS_KEEP_DB");
     return f;
 }
 
@@ -39,14 +39,6 @@ Fixture& fixture()
 std::vector<Word> words(const std::string& filter)
 {
     return selectRows<Word>("SELECT * FROM word WHERE " + filter + " ORDER BY id LIMIT 500");
-}
-
-// Argument 2: every commit waits for the disk (SQLite's default, which the application keeps);
-// argument 0: it does not, which leaves the cost of the statements themselves.
-void synchronous(const benchmark::State& state)
-{
-    fixture();
-    SQLiteBase::shared().execute("PRAGMA synchronous = " + std::to_string(state.range(0)));
 }
 
 template <class Answer>
@@ -76,7 +68,6 @@ void BM_ReviewSucceeded(benchmark::State& state)
             w.tsLastReproduction = LearningDatabase::kNow - *w.intervalReproduction;
         return due;
     }();
-    synchronous(state);
     answerLoop(state, pool, [&](const Word& w) { return runSingle(f.repository->reviewSucceeded(w, WordCardMode::Reproduction)); });
 }
 
@@ -84,7 +75,6 @@ void BM_FinishLearning(benchmark::State& state)
 {
     auto& f = fixture();
     static const auto pool = words("q_rec = 1 AND q_rep = 1");
-    synchronous(state);
     answerLoop(state, pool, [&](const Word& w) { return runSingle(f.repository->finishLearningWord(w, WordCardMode::Reproduction)); });
 }
 
@@ -92,7 +82,6 @@ void BM_MarkWordKnown(benchmark::State& state)
 {
     auto& f = fixture();
     static const auto pool = words("q_rec = 0 AND q_rep = 0");
-    synchronous(state);
     answerLoop(state, pool, [&](const Word& w) { return runSingle(f.repository->markWordKnown(w)); });
 }
 
@@ -101,7 +90,6 @@ void BM_LearnAgainAndUndo(benchmark::State& state)
 {
     auto& f = fixture();
     static const auto pool = words("q_rec = 2 AND q_rep = 2");
-    synchronous(state);
     size_t i = 0;
     for (auto _ : state) {
         const auto& w = pool[i++ % pool.size()];
@@ -114,7 +102,7 @@ void BM_LearnAgainAndUndo(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReviewSucceeded)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FinishLearning)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MarkWordKnown)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LearnAgainAndUndo)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReviewSucceeded)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FinishLearning)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MarkWordKnown)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LearnAgainAndUndo)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);

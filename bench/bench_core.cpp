@@ -33,7 +33,7 @@ BENCHMARK(LRUCacheHitAndEvict)->Arg(80)->Arg(8000);
 static void SplitTranslationsByCommas(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(StringHelper::splitByCommas("Haus, Gebäude (altes, großes), Heim、Bau", true, true));
+        benchmark::DoNotOptimize(StringHelper::splitByCommas("Haus, Gebäude (altes, großes), Heim、Bau", {}));
 }
 BENCHMARK(SplitTranslationsByCommas);
 

@@ -1,7 +1,7 @@
 // Typed-answer checking speed: scoring a typed answer of up to 40 characters against up to five
 // accepted answers (goal: median under 50 µs) and building a hint (goal: under 100 µs).
 
-#include "learning/WordInputChecker.h"
+#include "learning/rules/WordInputChecker.h"
 
 #include <benchmark/benchmark.h>
 

@@ -29,7 +29,7 @@ using Fixture = LearningDatabase;
 
 Fixture& fixture()
 {
-    static Fixture f("bench_repository", "BENCH_REPOSITORY_KEEP_DB", LearningDatabase::Locking::Normal);
+    static Fixture f("bench_repository", "BENCH_REPOSITORY_KEEP_DB");
     return f;
 }
 
@@ -49,7 +49,7 @@ void BM_NextCard(benchmark::State& state)
 {
     auto& f = fixture();
     for (auto _ : state) {
-        auto card = runSingle(f.repository->getLearningWords(std::nullopt, 20, 5, true, true));
+        auto card = runSingle(f.repository->getLearningWords(std::nullopt, 20, 5, {.allowNew = true, .allowReview = true}));
         benchmark::DoNotOptimize(card);
     }
     reportMemory(state);

@@ -44,7 +44,7 @@ struct Fixture {
         std::filesystem::remove(preferencesFile);
     }
 
-    LearningDatabase database { "bench_settings", "BENCH_SETTINGS_KEEP_DB", LearningDatabase::Locking::Exclusive };
+    LearningDatabase database { "bench_settings", "BENCH_SETTINGS_KEEP_DB" };
     std::filesystem::path preferencesFile;
     platform::SeededRandom random { 7 };
     SettingsDefaults settings { &SettingsRepository::shared() };
@@ -83,7 +83,7 @@ void BM_RunQueries(benchmark::State& state)
             break;
         case 1:
             benchmark::DoNotOptimize(repository.countWordsWithTransitions({ { WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED } },
-                LearningWordCardMode::Random, today, calendar->addDays(today, 1), true, false));
+                LearningWordCardMode::Random, today, calendar->addDays(today, 1), {.distinct = true, .excludeAuto = false}));
             break;
         case 2:
             benchmark::DoNotOptimize(repository.getStreakData());

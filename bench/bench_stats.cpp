@@ -33,7 +33,7 @@ namespace {
 
 LearningDatabase& database()
 {
-    static LearningDatabase db("bench_stats", "BENCH_STATS_KEEP_DB", LearningDatabase::Locking::Normal);
+    static LearningDatabase db("bench_stats", "BENCH_STATS_KEEP_DB");
     return db;
 }
 
@@ -96,7 +96,7 @@ struct Section {
         if (sections.empty()) {
             auto week = runSingle(repository.getWeekStats());
             auto streak = runSingle(repository.getStreakDataSingle());
-            const int64_t today = runSingle(repository.countMemorizedWordsSingle(false, true));
+            const int64_t today = runSingle(repository.countMemorizedWordsSingle({.eitherDirection = false, .todayOnly = true}));
             sections.emplace_back(std::vector<ListItemPtr> {
                                       makeItem<StreakProgressViewAdapterDelegate::Item>("streak", week, streak, 10),
                                       makeItem<GoalProgressAdapterDelegate::Item>("daily_goal", today, 10),
@@ -182,7 +182,7 @@ void StatsRepositoryLoads(benchmark::State& state)
         if (state.range(0) == 0) {
             benchmark::DoNotOptimize(runSingle(repository.getWeekStats()));
             benchmark::DoNotOptimize(runSingle(repository.getStreakDataSingle()));
-            benchmark::DoNotOptimize(runSingle(repository.countMemorizedWordsSingle(false, true)));
+            benchmark::DoNotOptimize(runSingle(repository.countMemorizedWordsSingle({.eitherDirection = false, .todayOnly = true})));
         }
         benchmark::DoNotOptimize(runSingle(repository.getStatTimeline(period.groupBy, start, tomorrow)));
         benchmark::DoNotOptimize(runSingle(repository.getCombinedStat(start, tomorrow)));

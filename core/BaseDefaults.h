@@ -44,3 +44,6 @@ protected:
     static void writeInt64(std::string_view key, int64_t value);
     static void removeKey(std::string_view key);
 };
+
+// The interface-language setting ("ui_language"), for the localisation lookup; nothing when unset.
+std::optional<std::string> uiLanguageSetting();

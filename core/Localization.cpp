@@ -1,5 +1,6 @@
 #include "core/Localization.h"
 
+#include "core/BaseDefaults.h"
 #include "core/DeviceLocale.h"
 #include "core/LocalizationTable.h"
 #include "core/PropertyList.h"
@@ -12,12 +13,13 @@
 #include <cctype>
 #include <mutex>
 
-// The interface-language setting; defined with the preference wrappers.
-std::optional<std::string> uiLanguageSetting();
-// The application bundle's folder; defined with the platform glue.
-std::string applicationBundleDirectory();
-
 namespace {
+
+// The application bundle's folder.
+std::string applicationBundleDirectory()
+{
+    return platform::Bundle::main().root().string();
+}
 
 std::mutex g_bundleMutex;
 std::string g_bundleOverride;
@@ -177,9 +179,4 @@ std::string formatWithInteger(std::string_view format, int64_t value)
         out += '%';
     }
     return out;
-}
-
-std::string applicationBundleDirectory()
-{
-    return platform::Bundle::main().root().string();
 }

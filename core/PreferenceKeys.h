@@ -2,16 +2,48 @@
 
 #include <string_view>
 
-// Preference-store keys used by this layer.
+// Every key name of the preference store and of the database's settings table, in one catalogue.
+// Code reads and writes settings through these names only; a key literal at a call site is a bug
+// waiting for a typo. Many settings live under the same name in both places (the migrations and
+// the settings repository copy them across).
 namespace PreferenceKeys {
+
+// ---- Interface and account ----------------------------------------------------------------------
 inline constexpr std::string_view uiLanguage = "ui_language";
 inline constexpr std::string_view accessToken = "access_token";
 inline constexpr std::string_view userEmail = "user_email";
 inline constexpr std::string_view userUuid = "user_uuid";
 inline constexpr std::string_view appleIdCredentialEmail = "apple_id_credential_email";
+
+// ---- Rating prompt (preference store and settings table) ----------------------------------------
 inline constexpr std::string_view isRated = "is_rated";
 inline constexpr std::string_view lastRateAlert = "last_rate_alert";
+
+// ---- Remote configuration cache -----------------------------------------------------------------
 inline constexpr std::string_view serverRemoteConfig = "server_remote_config";
 inline constexpr std::string_view lastServerRemoteConfigFetchTimestamp = "last_server_remote_config_fetch_timestamp";
 inline constexpr std::string_view remoteConfigFetchedOnce = "remote_config_fetched_once";
+
+// ---- Learning (preference store and settings table) ---------------------------------------------
+inline constexpr std::string_view nativeLanguage = "native_language";
+inline constexpr std::string_view dailyGoal = "daily_goal";
+inline constexpr std::string_view newWordsCardMode = "new_words_card_mode";
+inline constexpr std::string_view wordLearningCardMode = "word_learning_card_mode";
+inline constexpr std::string_view wordReviewCardMode = "word_review_card_mode";
+inline constexpr std::string_view pictureDisplayStrategy = "picture_display_strategy";
+inline constexpr std::string_view reviewWordsFromCategories = "review_words_from_categories";
+inline constexpr std::string_view enableGuessingGame = "enable_guessing_game";
+inline constexpr std::string_view enableWordsKeyboardInput = "enable_words_keyboard_input";
+inline constexpr std::string_view wordReviewIntervalCompletelyLearnedDays = "word_review_interval_completely_learned_days";
+inline constexpr std::string_view needShowRecRepDialog = "need_show_rec_rep_dialog";
+
+// ---- Settings table only ------------------------------------------------------------------------
+inline constexpr std::string_view capabilityRegions = "capability_regions";
+inline constexpr std::string_view capabilityPronunciationVariants = "capability_pronunciation_variants";
+
+// ---- Keys of older versions, read once by the upgrade steps and then removed ---------------------
+inline constexpr std::string_view legacyWordInputMode = "word_input_mode";
+inline constexpr std::string_view legacyWordNewFirstLanguage = "word_new_first_language";
+inline constexpr std::string_view legacyWordReviewFirstLanguage = "word_review_first_language";
+
 } // namespace PreferenceKeys

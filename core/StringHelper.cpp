@@ -1,5 +1,6 @@
 #include "core/StringHelper.h"
 
+#include "core/CodePoints.h"
 #include "core/Localization.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Text.h"
@@ -12,22 +13,26 @@ namespace text = platform::text;
 
 namespace {
 
-const std::optional<text::Regex>& edgeSeparators()
+// Drops runs of separators, with the white space around them, at the very start and the very end.
+std::string_view stripOuterSeparators(std::string_view text)
 {
-    static const std::optional<text::Regex> regex = text::Regex::compile("^(\\s*[,，、]\\s*)+|(\\s*[,，、]\\s*)+$");
-    return regex;
-}
-
-const std::optional<text::Regex>& leadingSpace()
-{
-    static const std::optional<text::Regex> regex = text::Regex::compile("^\\s+");
-    return regex;
-}
-
-const std::optional<text::Regex>& trailingSpace()
-{
-    static const std::optional<text::Regex> regex = text::Regex::compile("\\s+$");
-    return regex;
+    size_t start = 0;
+    for (;;) {
+        size_t i = codepoints::leadingSpaceEnd(text, start);
+        if (i >= text.size() || !codepoints::isSeparator(codepoints::next(text, i)))
+            break;
+        start = codepoints::leadingSpaceEnd(text, i);
+    }
+    text.remove_prefix(start);
+    size_t end = text.size();
+    for (;;) {
+        const size_t k = codepoints::trailingSpaceStart(text, end);
+        size_t separatorStart = 0;
+        if (k == 0 || !codepoints::isSeparator(codepoints::previous(text, k, separatorStart)))
+            break;
+        end = codepoints::trailingSpaceStart(text, separatorStart);
+    }
+    return text.substr(0, end);
 }
 
 bool isSeparator(std::string_view grapheme)
@@ -52,43 +57,43 @@ std::vector<std::string> StringHelper::localizedArray(const std::string& key)
     return items;
 }
 
-std::vector<std::string> StringHelper::splitByCommas(std::string_view input, bool trimStart, bool trimEnd)
+std::vector<std::string> StringHelper::splitByCommas(std::string_view input, SplitOptions options)
 {
-    if (input.empty())
-        return {};
-    std::string textValue(input);
-    if (const auto& edges = edgeSeparators())
-        textValue = edges->replaceAll(textValue, "");
-    if (textValue.empty())
+    const std::string_view stripped = stripOuterSeparators(input);
+    if (stripped.empty())
         return {};
 
     std::vector<std::string> pieces;
     std::string current;
     int depth = 0;
-    text::forEachGrapheme(textValue, [&](std::string_view grapheme, size_t) {
+    const auto walk = [&](std::string_view grapheme) {
         if (grapheme == "(" || grapheme == "（")
             ++depth;
         else if (grapheme == ")" || grapheme == "）")
             --depth;
-        if (isSeparator(grapheme) && depth <= 0) {
+        if (depth <= 0 && isSeparator(grapheme)) {
             pieces.push_back(std::move(current));
             current.clear();
-        } else {
-            current += grapheme;
+            return;
         }
-        return true;
-    });
+        current += grapheme;
+    };
+    if (codepoints::isAscii(stripped)) {
+        // No ASCII grapheme cluster joins a bracket or a comma with another character.
+        for (const char& c : stripped)
+            walk(std::string_view(&c, 1));
+    } else {
+        text::forEachGrapheme(stripped, [&](std::string_view grapheme, size_t) {
+            walk(grapheme);
+            return true;
+        });
+    }
     pieces.push_back(std::move(current));
 
     for (auto& piece : pieces) {
-        if (trimStart) {
-            if (const auto& regex = leadingSpace())
-                piece = regex->replaceAll(piece, "");
-        }
-        if (trimEnd) {
-            if (const auto& regex = trailingSpace())
-                piece = regex->replaceAll(piece, "");
-        }
+        const size_t first = options.trimStart ? codepoints::leadingSpaceEnd(piece) : 0;
+        const size_t last = options.trimEnd ? codepoints::trailingSpaceStart(piece, piece.size(), first) : piece.size();
+        piece = piece.substr(first, last - first);
     }
     return pieces;
 }

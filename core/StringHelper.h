@@ -12,10 +12,15 @@ public:
     // broken bundle and stops the application.
     static std::vector<std::string> localizedArray(const std::string& key);
 
-    // Splits a list of translations at ",", "，" and "、" outside brackets; separators at both ends
-    // are dropped first, empty pieces between two separators stay. Each piece loses leading and/or
-    // trailing white space as the flags say.
-    static std::vector<std::string> splitByCommas(std::string_view text, bool trimStart, bool trimEnd);
+    struct SplitOptions {
+        bool trimStart { true }; // each piece loses its leading white space
+        bool trimEnd { true };   // each piece loses its trailing white space
+    };
+    // Splits a list of translations (or a typed answer) at ",", "，" and "、" outside round brackets
+    // of either width; separators with the white space around them at both ends are dropped first,
+    // empty pieces between two separators stay. The empty text, and a text of separators only, give
+    // no pieces.
+    static std::vector<std::string> splitByCommas(std::string_view text, SplitOptions options);
 };
 
 // "%.<digits>f" without locale, then the zeros of the fraction (and the point, if nothing of the

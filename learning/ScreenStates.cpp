@@ -66,10 +66,10 @@ bool StateWordsForReviewCountdown::isSame(const ScreenState& other) const
     return countdown && countdown->dailyProgress == dailyProgress && countdown->undoVisible == undoVisible;
 }
 
-DailyGoalState::DailyGoalState(bool showConfetti, DailyProgressInfo dailyProgress, bool undoVisible)
-    : showConfetti(showConfetti)
-    , dailyProgress(std::move(dailyProgress))
-    , undoVisible(undoVisible)
+DailyGoalState::DailyGoalState(Page page)
+    : showConfetti(page.showConfetti)
+    , dailyProgress(std::move(page.dailyProgress))
+    , undoVisible(page.undoVisible)
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learning/WordCardStateHelper.h"
+#include "learning/rules/WordCardStateHelper.h"
 #include "persistence/DailyGoal.h"
 
 #include <cstdint>
@@ -93,15 +93,22 @@ public:
     DailyProgressInfo dailyProgress;
     bool undoVisible = false;
 
+    // What a goal page shows.
+    struct Page {
+        bool showConfetti { false };
+        DailyProgressInfo dailyProgress;
+        bool undoVisible { false };
+    };
+
 protected:
-    DailyGoalState(bool showConfetti, DailyProgressInfo dailyProgress, bool undoVisible);
+    explicit DailyGoalState(Page page);
 };
 
 // Goal reached; go on learning.
 class StateDailyGoalAndContinue final : public DailyGoalState {
 public:
-    StateDailyGoalAndContinue(bool showConfetti, DailyProgressInfo dailyProgress, bool undoVisible = false)
-        : DailyGoalState(showConfetti, std::move(dailyProgress), undoVisible)
+    explicit StateDailyGoalAndContinue(Page page)
+        : DailyGoalState(std::move(page))
     {
     }
 };
@@ -109,8 +116,8 @@ public:
 // Goal reached; go on learning or review.
 class StateDailyGoalAndContinueOrReview final : public DailyGoalState {
 public:
-    StateDailyGoalAndContinueOrReview(bool showConfetti, DailyProgressInfo dailyProgress, bool undoVisible = false)
-        : DailyGoalState(showConfetti, std::move(dailyProgress), undoVisible)
+    explicit StateDailyGoalAndContinueOrReview(Page page)
+        : DailyGoalState(std::move(page))
     {
     }
 };
@@ -118,8 +125,8 @@ public:
 // Goal reached; a countdown to the next review.
 class StateDailyGoalAndWordsForReviewCountdown final : public DailyGoalState {
 public:
-    StateDailyGoalAndWordsForReviewCountdown(bool showConfetti, DailyProgressInfo dailyProgress, bool undoVisible = false)
-        : DailyGoalState(showConfetti, std::move(dailyProgress), undoVisible)
+    explicit StateDailyGoalAndWordsForReviewCountdown(Page page)
+        : DailyGoalState(std::move(page))
     {
     }
 };

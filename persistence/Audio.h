@@ -20,4 +20,10 @@ public:
     std::optional<int64_t> isCustom;
     std::optional<Blob> content;
     std::optional<int64_t> pronunciationVariant;
+
+private:
+    friend class SQLTable;
+    // The column table: every (column name, member) pair, in the table's order.
+    template <typename Self, typename Visit>
+    static void columns(Self& self, Visit&& visit);
 };

@@ -2,41 +2,33 @@
 
 Category::Category() = default;
 
+template <typename Self, typename Visit>
+void Category::columns(Self& self, Visit&& visit)
+{
+    visit("id", self.id);
+    visit("is_custom", self.isCustom);
+    visit("is_selected", self.isSelected);
+    visit("custom_icon", self.customIcon);
+    visit("reg", self.region);
+    visit("name_rus", self.nameRus);
+    visit("name_eng", self.nameEng);
+    visit("name_tur", self.nameTur);
+    visit("name_spa", self.nameSpa);
+    visit("name_por", self.namePor);
+    visit("name_ita", self.nameIta);
+    visit("name_fra", self.nameFra);
+    visit("name_ukr", self.nameUkr);
+}
+
 Category::Category(const Row& row)
     : SQLTable(row)
 {
-    id = optionalText(row, "id");
-    isCustom = requiredInt(row, "is_custom");
-    isSelected = requiredInt(row, "is_selected");
-    customIcon = optionalText(row, "custom_icon");
-    region = optionalInt(row, "reg");
-    nameRus = optionalText(row, "name_rus");
-    nameEng = optionalText(row, "name_eng");
-    nameTur = optionalText(row, "name_tur");
-    nameSpa = optionalText(row, "name_spa");
-    namePor = optionalText(row, "name_por");
-    nameIta = optionalText(row, "name_ita");
-    nameFra = optionalText(row, "name_fra");
-    nameUkr = optionalText(row, "name_ukr");
+    readColumns(*this, row);
 }
 
 ColumnValues Category::values() const
 {
-    return ColumnValues {
-        { "id", optionalValue(id) },
-        { "is_custom", isCustom },
-        { "is_selected", isSelected },
-        { "custom_icon", optionalValue(customIcon) },
-        { "reg", optionalValue(region) },
-        { "name_rus", optionalValue(nameRus) },
-        { "name_eng", optionalValue(nameEng) },
-        { "name_tur", optionalValue(nameTur) },
-        { "name_spa", optionalValue(nameSpa) },
-        { "name_por", optionalValue(namePor) },
-        { "name_ita", optionalValue(nameIta) },
-        { "name_fra", optionalValue(nameFra) },
-        { "name_ukr", optionalValue(nameUkr) },
-    };
+    return columnValues(*this);
 }
 
 std::vector<std::string> Category::getTopCategoriesIds()

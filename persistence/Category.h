@@ -42,4 +42,10 @@ public:
     std::optional<std::string> nameUkr;
     int wordsCount { 0 };
     double progress { 0 };
+
+private:
+    friend class SQLTable;
+    // The column table: every (column name, member) pair, in the table's order.
+    template <typename Self, typename Visit>
+    static void columns(Self& self, Visit&& visit);
 };

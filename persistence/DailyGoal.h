@@ -18,4 +18,10 @@ public:
     std::string date;
     std::optional<int64_t> goal;
     std::optional<int64_t> adjustedGoal;
+
+private:
+    friend class SQLTable;
+    // The column table: every (column name, member) pair, in the table's order.
+    template <typename Self, typename Visit>
+    static void columns(Self& self, Visit&& visit);
 };

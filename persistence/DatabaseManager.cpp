@@ -1,6 +1,7 @@
 #include "persistence/DatabaseManager.h"
 
 #include "persistence/AbstractMigration.h"
+#include "persistence/ConnectionSettings.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/PreferenceAccess.h"
 #include "persistence/Schema.h"
@@ -368,10 +369,7 @@ void DatabaseManager::openAndMigrate()
         if (!db.open(path.string()))
             throw DatabaseError("The database file " + path.string() + " could not be opened");
     }
-    // This process is the file's only user: holding the lock saves a lock round trip and a cache
-    // check on every statement. The file stays a plain rollback-journal database, so a copy of it is
-    // always complete.
-    db.query("PRAGMA locking_mode=EXCLUSIVE");
+    ConnectionSettings::apply(db);
     claimLock(db, path);
     const int64_t version = db.userVersion();
     if (version > Schema::kVersion) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learning/rules/AnswerRules.h"
 #include "persistence/SQLTable.h"
 
 // Row object of table "log": one learning event of one direction of one word. Written once by the
@@ -8,8 +9,9 @@ class Log : public SQLTable {
 public:
     static std::string tableName() { return "log"; }
     static std::string keyName() { return "id"; }
-    static constexpr int64_t FLAG_IS_DELETED = 1; // the word's learning was reset afterwards
-    static constexpr int64_t FLAG_IS_AUTO = 2; // written for the other direction automatically
+    // The flags are the learning rules' own.
+    static constexpr int64_t FLAG_IS_DELETED = AnswerRules::kFlagIsDeleted;
+    static constexpr int64_t FLAG_IS_AUTO = AnswerRules::kFlagIsAuto;
 
     Log(int64_t timestamp, std::string localDate, int64_t wordId, int64_t mode, int64_t queue, int64_t step, int64_t nqueue, int64_t flags = 0);
     explicit Log(const Row& row);
@@ -27,4 +29,10 @@ public:
     int64_t step;
     int64_t nqueue;
     int64_t flags { 0 };
+
+private:
+    friend class SQLTable;
+    // The column table: every (column name, member) pair, in the table's order.
+    template <typename Self, typename Visit>
+    static void columns(Self& self, Visit&& visit);
 };

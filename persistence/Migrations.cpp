@@ -1,3 +1,4 @@
+#include "core/PreferenceKeys.h"
 #include "persistence/AbstractMigration.h"
 
 #include "persistence/PreferenceAccess.h"
@@ -135,9 +136,9 @@ public:
     {
         run(db, "CREATE TABLE IF NOT EXISTS SETTINGS (NAME TEXT PRIMARY KEY NOT NULL, VALUE TEXT);");
         if (auto* preferences = context.preferences) {
-            preferences->setString("native_language", "RUS");
-            if (auto mode = preferences->string("word_input_mode"))
-                preferences->setString("enable_words_keyboard_input", *mode);
+            preferences->setString(std::string(PreferenceKeys::nativeLanguage), "RUS");
+            if (auto mode = preferences->string(std::string(PreferenceKeys::legacyWordInputMode)))
+                preferences->setString(std::string(PreferenceKeys::enableWordsKeyboardInput), *mode);
         }
         run(db, "CREATE TABLE IF NOT EXISTS \"CATEGORY2\" (\"ID\" TEXT PRIMARY KEY NOT NULL, \"NAME_RUS\" TEXT, \"NAME_ENG\" TEXT, \"NAME_TUR\" TEXT, \"IS_CUSTOM\" INTEGER NOT NULL, \"IS_SELECTED\" INTEGER NOT NULL, \"PROGRESS\" REAL NOT NULL, \"CUSTOM_ICON\" TEXT);");
         run(db, "INSERT INTO CATEGORY2 SELECT ID, NAME, NULL, NULL, IS_CUSTOM, IS_SELECTED, PROGRESS, CUSTOM_ICON FROM CATEGORY;");
@@ -157,9 +158,9 @@ public:
     {
         std::string language = "RUS";
         if (context.preferences)
-            language = context.preferences->string("native_language").value_or("RUS");
+            language = context.preferences->string(std::string(PreferenceKeys::nativeLanguage)).value_or("RUS");
         // The stored text is bound: a preference value never becomes SQL.
-        run(db, "INSERT OR REPLACE INTO SETTINGS(NAME, VALUE) VALUES('native_language', ?)", { language });
+        run(db, "INSERT OR REPLACE INTO SETTINGS(NAME, VALUE) VALUES(?, ?)", { std::string(PreferenceKeys::nativeLanguage), language });
     }
 };
 
@@ -183,26 +184,26 @@ public:
         runScript("migration114", db, context);
 
         PreferenceAccess* preferences = context.preferences;
-        auto newMode = cardModeFromFirstLanguage(preferences ? preferences->string("word_new_first_language") : std::nullopt);
+        auto newMode = cardModeFromFirstLanguage(preferences ? preferences->string(std::string(PreferenceKeys::legacyWordNewFirstLanguage)) : std::nullopt);
         if (preferences)
-            preferences->setString("new_words_card_mode", newMode);
-        run(db, "INSERT OR REPLACE INTO SETTINGS(NAME, VALUE) VALUES ('new_words_card_mode', '" + newMode + "');");
+            preferences->setString(std::string(PreferenceKeys::newWordsCardMode), newMode);
+        run(db, "INSERT OR REPLACE INTO SETTINGS(NAME, VALUE) VALUES (?, ?);", { std::string(PreferenceKeys::newWordsCardMode), newMode });
         if (preferences)
-            preferences->remove("word_new_first_language");
-        run(db, "DELETE FROM SETTINGS WHERE NAME = 'word_new_first_language';");
+            preferences->remove(std::string(PreferenceKeys::legacyWordNewFirstLanguage));
+        run(db, "DELETE FROM SETTINGS WHERE NAME = ?;", { std::string(PreferenceKeys::legacyWordNewFirstLanguage) });
 
-        auto reviewMode = cardModeFromFirstLanguage(preferences ? preferences->string("word_review_first_language") : std::nullopt);
+        auto reviewMode = cardModeFromFirstLanguage(preferences ? preferences->string(std::string(PreferenceKeys::legacyWordReviewFirstLanguage)) : std::nullopt);
         if (preferences) {
-            preferences->setString("word_learning_card_mode", reviewMode);
-            preferences->setString("word_review_card_mode", reviewMode);
+            preferences->setString(std::string(PreferenceKeys::wordLearningCardMode), reviewMode);
+            preferences->setString(std::string(PreferenceKeys::wordReviewCardMode), reviewMode);
         }
-        run(db, "INSERT OR REPLACE INTO SETTINGS(NAME, VALUE) VALUES ('word_learning_card_mode', '" + reviewMode + "');");
-        run(db, "INSERT OR REPLACE INTO SETTINGS(NAME, VALUE) VALUES ('word_review_card_mode', '" + reviewMode + "');");
+        run(db, "INSERT OR REPLACE INTO SETTINGS(NAME, VALUE) VALUES (?, ?);", { std::string(PreferenceKeys::wordLearningCardMode), reviewMode });
+        run(db, "INSERT OR REPLACE INTO SETTINGS(NAME, VALUE) VALUES (?, ?);", { std::string(PreferenceKeys::wordReviewCardMode), reviewMode });
         if (preferences)
-            preferences->remove("word_review_first_language");
-        run(db, "DELETE FROM SETTINGS WHERE NAME = 'word_review_first_language';");
+            preferences->remove(std::string(PreferenceKeys::legacyWordReviewFirstLanguage));
+        run(db, "DELETE FROM SETTINGS WHERE NAME = ?;", { std::string(PreferenceKeys::legacyWordReviewFirstLanguage) });
         if (preferences)
-            preferences->setBool("need_show_rec_rep_dialog", true);
+            preferences->setBool(std::string(PreferenceKeys::needShowRecRepDialog), true);
     }
 };
 

@@ -20,4 +20,10 @@ public:
     std::string sourceId;
     std::optional<Blob> content;
     int64_t isCustom;
+
+private:
+    friend class SQLTable;
+    // The column table: every (column name, member) pair, in the table's order.
+    template <typename Self, typename Visit>
+    static void columns(Self& self, Visit&& visit);
 };

@@ -7,17 +7,23 @@
 #include "persistence/WordAudio.h"
 #include "persistence/WordCategory.h"
 
+template <typename Self, typename Visit>
+void WordCategory::columns(Self& self, Visit&& visit)
+{
+    visit("id", self.id);
+    visit("word_id", self.wordId);
+    visit("category_id", self.categoryId);
+}
+
 WordCategory::WordCategory(const Row& row)
     : SQLTable(row)
-    , id(optionalInt(row, "id"))
-    , wordId(requiredInt(row, "word_id"))
-    , categoryId(requiredText(row, "category_id"))
 {
+    readColumns(*this, row);
 }
 
 ColumnValues WordCategory::values() const
 {
-    return { { "id", optionalValue(id) }, { "word_id", wordId }, { "category_id", categoryId } };
+    return columnValues(*this);
 }
 
 Log::Log(int64_t timestamp, std::string localDate, int64_t wordId, int64_t mode, int64_t queue, int64_t step, int64_t nqueue, int64_t flags)
@@ -32,33 +38,29 @@ Log::Log(int64_t timestamp, std::string localDate, int64_t wordId, int64_t mode,
 {
 }
 
+template <typename Self, typename Visit>
+void Log::columns(Self& self, Visit&& visit)
+{
+    visit("id", self.id);
+    visit("timestamp", self.timestamp);
+    visit("local_date", self.localDate);
+    visit("word_id", self.wordId);
+    visit("mode", self.mode);
+    visit("queue", self.queue);
+    visit("step", self.step);
+    visit("nqueue", self.nqueue);
+    visit("flags", self.flags);
+}
+
 Log::Log(const Row& row)
     : SQLTable(row)
-    , id(optionalInt(row, "id"))
-    , timestamp(requiredInt(row, "timestamp"))
-    , localDate(requiredText(row, "local_date"))
-    , wordId(requiredInt(row, "word_id"))
-    , mode(requiredInt(row, "mode"))
-    , queue(requiredInt(row, "queue"))
-    , step(requiredInt(row, "step"))
-    , nqueue(requiredInt(row, "nqueue"))
-    , flags(requiredInt(row, "flags"))
 {
+    readColumns(*this, row);
 }
 
 ColumnValues Log::values() const
 {
-    return {
-        { "id", optionalValue(id) },
-        { "timestamp", timestamp },
-        { "local_date", localDate },
-        { "word_id", wordId },
-        { "mode", mode },
-        { "queue", queue },
-        { "step", step },
-        { "nqueue", nqueue },
-        { "flags", flags },
-    };
+    return columnValues(*this);
 }
 
 DailyGoal::DailyGoal(std::string date, std::optional<int64_t> goal, std::optional<int64_t> adjustedGoal)
@@ -68,17 +70,23 @@ DailyGoal::DailyGoal(std::string date, std::optional<int64_t> goal, std::optiona
 {
 }
 
+template <typename Self, typename Visit>
+void DailyGoal::columns(Self& self, Visit&& visit)
+{
+    visit("date", self.date);
+    visit("goal", self.goal);
+    visit("adjusted_goal", self.adjustedGoal);
+}
+
 DailyGoal::DailyGoal(const Row& row)
     : SQLTable(row)
-    , date(requiredText(row, "date"))
-    , goal(optionalInt(row, "goal"))
-    , adjustedGoal(optionalInt(row, "adjusted_goal"))
 {
+    readColumns(*this, row);
 }
 
 ColumnValues DailyGoal::values() const
 {
-    return { { "date", date }, { "goal", optionalValue(goal) }, { "adjusted_goal", optionalValue(adjustedGoal) } };
+    return columnValues(*this);
 }
 
 Settings::Settings(std::string name, std::optional<std::string> value)
@@ -87,16 +95,22 @@ Settings::Settings(std::string name, std::optional<std::string> value)
 {
 }
 
+template <typename Self, typename Visit>
+void Settings::columns(Self& self, Visit&& visit)
+{
+    visit("name", self.name);
+    visit("value", self.value);
+}
+
 Settings::Settings(const Row& row)
     : SQLTable(row)
-    , name(requiredText(row, "name"))
-    , value(optionalText(row, "value"))
 {
+    readColumns(*this, row);
 }
 
 ColumnValues Settings::values() const
 {
-    return { { "name", name }, { "value", optionalValue(value) } };
+    return columnValues(*this);
 }
 
 Picture::Picture(std::string source, std::string sourceId, std::optional<Blob> content, int64_t isCustom)
@@ -107,25 +121,25 @@ Picture::Picture(std::string source, std::string sourceId, std::optional<Blob> c
 {
 }
 
+template <typename Self, typename Visit>
+void Picture::columns(Self& self, Visit&& visit)
+{
+    visit("id", self.id);
+    visit("source", self.source);
+    visit("source_id", self.sourceId);
+    visit("content", self.content);
+    visit("is_custom", self.isCustom);
+}
+
 Picture::Picture(const Row& row)
     : SQLTable(row)
-    , id(optionalInt(row, "id"))
-    , source(requiredText(row, "source"))
-    , sourceId(requiredText(row, "source_id"))
-    , content(optionalBlob(row, "content"))
-    , isCustom(requiredInt(row, "is_custom"))
 {
+    readColumns(*this, row);
 }
 
 ColumnValues Picture::values() const
 {
-    return {
-        { "id", optionalValue(id) },
-        { "source", source },
-        { "source_id", sourceId },
-        { "content", optionalValue(content) },
-        { "is_custom", isCustom },
-    };
+    return columnValues(*this);
 }
 
 Audio::Audio(std::optional<std::string> id, std::optional<int64_t> isCustom, std::optional<Blob> content, std::optional<int64_t> pronunciationVariant)
@@ -136,25 +150,27 @@ Audio::Audio(std::optional<std::string> id, std::optional<int64_t> isCustom, std
 {
 }
 
+template <typename Self, typename Visit>
+void Audio::columns(Self& self, Visit&& visit)
+{
+    visit("id", self.id);
+    visit("content", self.content);
+    visit("var", self.pronunciationVariant);
+}
+
 Audio::Audio(const Row& row)
     : SQLTable(row)
-    , id(optionalText(row, "id"))
-    , isCustom(requiredInt(row, "is_custom"))
-    , content(optionalBlob(row, "content"))
-    , pronunciationVariant(optionalInt(row, "var"))
 {
+    readColumns(*this, row);
+    isCustom = requiredInt(row, "is_custom"); // read as required, written only when set
 }
 
 ColumnValues Audio::values() const
 {
-    ColumnValues columns {
-        { "id", optionalValue(id) },
-        { "content", optionalValue(content) },
-        { "var", optionalValue(pronunciationVariant) },
-    };
+    ColumnValues values = columnValues(*this);
     if (isCustom)
-        columns.emplace("is_custom", *isCustom);
-    return columns;
+        values.emplace("is_custom", *isCustom);
+    return values;
 }
 
 WordAudio::WordAudio(int64_t wordId, std::string audioId, int64_t order)
@@ -164,16 +180,22 @@ WordAudio::WordAudio(int64_t wordId, std::string audioId, int64_t order)
 {
 }
 
+template <typename Self, typename Visit>
+void WordAudio::columns(Self& self, Visit&& visit)
+{
+    visit("id", self.id);
+    visit("word_id", self.wordId);
+    visit("audio_id", self.audioId);
+    visit("ord", self.order);
+}
+
 WordAudio::WordAudio(const Row& row)
     : SQLTable(row)
-    , id(optionalInt(row, "id"))
-    , wordId(requiredInt(row, "word_id"))
-    , audioId(requiredText(row, "audio_id"))
-    , order(requiredInt(row, "ord"))
 {
+    readColumns(*this, row);
 }
 
 ColumnValues WordAudio::values() const
 {
-    return { { "id", optionalValue(id) }, { "word_id", wordId }, { "audio_id", audioId }, { "ord", order } };
+    return columnValues(*this);
 }

@@ -23,7 +23,9 @@ public:
 // Row classes supply `table()` (and the static `tableName()` used by the class-level operations),
 // `primaryKey()` where the key is not "id", `values()` with every column they write (the key
 // included, kSQLNull for an empty field), a constructor from a row with lower-case keys, and
-// `didInsert` where they keep the id the database assigned.
+// `didInsert` where they keep the id the database assigned. A row class names each column once, in
+// a column table: a function that shows every (column name, member) pair to a visitor; its row
+// constructor runs the table with a ColumnReader and its `values()` with a ColumnWriter.
 //
 // Not thread-safe; a row object belongs to the code that loaded it.
 class SQLTable {
@@ -82,6 +84,37 @@ public:
     }
 
 protected:
+    // Visitors of a column table. The member's type says how its column is read: an optional member
+    // is a nullable column, a plain one a required column (RowFormatError when missing).
+    struct ColumnReader {
+        const Row& row;
+        void operator()(const char* column, std::string& field) const { field = requiredText(row, column); }
+        void operator()(const char* column, int64_t& field) const { field = requiredInt(row, column); }
+        void operator()(const char* column, double& field) const { field = requiredReal(row, column); }
+        void operator()(const char* column, std::optional<std::string>& field) const { field = optionalText(row, column); }
+        void operator()(const char* column, std::optional<int64_t>& field) const { field = optionalInt(row, column); }
+        void operator()(const char* column, std::optional<Blob>& field) const { field = optionalBlob(row, column); }
+    };
+    struct ColumnWriter {
+        ColumnValues& values;
+        template <typename T>
+        void operator()(const char* column, const T& field) const { values.emplace(column, SQLValue(field)); }
+        template <typename T>
+        void operator()(const char* column, const std::optional<T>& field) const { values.emplace(column, optionalValue(field)); }
+    };
+
+    // A row class's column table run with a reader (in its row constructor) or a writer (in
+    // `values()`); the class declares SQLTable its friend so that the table may stay private.
+    template <typename T>
+    static void readColumns(T& object, const Row& row) { T::columns(object, ColumnReader { row }); }
+    template <typename T>
+    static ColumnValues columnValues(const T& object)
+    {
+        ColumnValues values;
+        T::columns(object, ColumnWriter { values });
+        return values;
+    }
+
     // Readers for row constructors: required ones raise RowFormatError when the column is missing
     // or of another class; optional ones give nothing when missing and raise on another class.
     static std::string requiredText(const Row& row, const char* column);

@@ -214,20 +214,27 @@ SQLiteBase::QueryResult SQLiteBase::checkedQuery(const std::string& sql, const s
 int64_t SQLiteBase::execute(const std::string& sql, const std::optional<SQLParams>& parameters)
 {
     std::lock_guard lock(m_lock);
+    checkTransactionAlive();
     sqlite3_stmt* statement = prepare(sql, parameters);
-    if (!statement)
+    if (!statement) {
+        checkTransactionAlive();
         return 0;
-    return step(statement, sql);
+    }
+    const int64_t result = step(statement, sql);
+    checkTransactionAlive();
+    return result;
 }
 
 SQLiteBase::Outcome SQLiteBase::executeWithChanges(const std::string& sql, const std::optional<SQLParams>& parameters)
 {
     std::lock_guard lock(m_lock);
+    checkTransactionAlive();
     Outcome outcome;
     m_prepareFailed = false;
     sqlite3_stmt* statement = prepare(sql, parameters);
     if (!statement) {
         outcome.ok = !m_prepareFailed; // blank or comment-only text: nothing to run, nothing failed
+        checkTransactionAlive();
         return outcome;
     }
     outcome.changes = -1;
@@ -235,6 +242,7 @@ SQLiteBase::Outcome SQLiteBase::executeWithChanges(const std::string& sql, const
     outcome.ok = outcome.changes >= 0;
     if (!outcome.ok)
         outcome.changes = 0;
+    checkTransactionAlive();
     return outcome;
 }
 
@@ -250,6 +258,7 @@ std::vector<Row> SQLiteBase::query(const std::string& sql, const std::optional<S
 std::unique_ptr<SQLiteCursor> SQLiteBase::cursor(const std::string& sql, const std::optional<SQLParams>& parameters)
 {
     std::lock_guard lock(m_lock);
+    checkTransactionAlive();
     sqlite3_stmt* statement = prepare(sql, parameters);
     if (!statement)
         return std::make_unique<SQLiteCursor>();
@@ -262,23 +271,61 @@ std::unique_ptr<SQLiteCursor> SQLiteBase::cursor(const std::string& sql, const s
     });
 }
 
-void SQLiteBase::transaction(const std::function<bool()>& body)
+TransactionOutcome SQLiteBase::transaction(const std::function<bool()>& body)
 {
-    std::lock_guard lock(m_lock);
-    if (execute("BEGIN TRANSACTION") != 1)
+    TransactionOutcome outcome = tryTransaction(body);
+    if (outcome.result == TransactionOutcome::Result::BeginFailed)
         throw SQLiteError("could not start transaction");
+    return outcome;
+}
+
+TransactionOutcome SQLiteBase::tryTransaction(const std::function<bool()>& body)
+{
+    using Result = TransactionOutcome::Result;
+    std::lock_guard lock(m_lock);
+    TransactionOutcome outcome;
+    if (execute("BEGIN TRANSACTION") != 1)
+        return outcome;
+    m_inTransaction = true;
+    m_transactionLost = false;
     bool rollback = true;
     try {
         rollback = body();
     } catch (...) {
+        outcome.error = std::current_exception();
         rollback = true;
+    }
+    const bool lost = m_transactionLost || (m_db && sqlite3_get_autocommit(m_db));
+    m_inTransaction = false;
+    m_transactionLost = false;
+    if (lost) {
+        // Nothing is left to commit or roll back.
+        platform::log("SQLiteDB - failed to finish transaction: the database rolled it back");
+        outcome.result = Result::RolledBackByDatabase;
+        return outcome;
     }
     if (rollback) {
         execute("ROLLBACK TRANSACTION");
-        return;
+        outcome.result = Result::RolledBackByBody;
+        return outcome;
     }
-    if (execute("COMMIT TRANSACTION") != 1)
+    if (execute("COMMIT TRANSACTION") != 1) {
         execute("ROLLBACK TRANSACTION");
+        outcome.result = Result::CommitFailed;
+        return outcome;
+    }
+    outcome.result = Result::Committed;
+    return outcome;
+}
+
+void SQLiteBase::checkTransactionAlive()
+{
+    if (!m_inTransaction)
+        return;
+    if (!m_transactionLost && m_db && sqlite3_get_autocommit(m_db))
+        m_transactionLost = true;
+    if (m_transactionLost)
+        throw SQLiteError("transaction rolled back by the database");
 }
 
 int64_t SQLiteBase::userVersion()

@@ -3,6 +3,7 @@
 #include "persistence/SQLValue.h"
 #include "persistence/SQLiteCursor.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,10 +14,26 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The error `transaction` raises when BEGIN fails.
+// The error `transaction` raises when BEGIN fails, and the error a statement raises inside a
+// transaction the database has already ended on its own.
 class SQLiteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// How a transaction ended.
+struct TransactionOutcome {
+    enum class Result {
+        Committed,
+        RolledBackByBody,     // the body asked for it or threw (`error` holds what it threw)
+        BeginFailed,          // nothing ran
+        CommitFailed,         // COMMIT refused; the unit was rolled back
+        RolledBackByDatabase, // SQLite ended the transaction itself (a full disk, an I/O error)
+    };
+    Result result { Result::BeginFailed };
+    std::exception_ptr error; // what the body threw, if it threw
+
+    bool committed() const { return result == Result::Committed; }
 };
 
 // A statement found the file damaged or not a database at all (SQLite's corruption and
@@ -40,9 +57,12 @@ public:
 // runs its statements on the same thread without waiting for itself.
 //
 // Failures are written to the system log and come back as 0, an empty result or a cursor without
-// statement, with two exceptions: a failed BEGIN in `transaction` raises SQLiteError, and a damaged
+// statement, with three exceptions: a failed BEGIN in `transaction` raises SQLiteError; a damaged
 // file (corruption or not-a-database, met while compiling or stepping) raises SQLiteDamagedError
-// after the same log line. `checkedQuery` reports every failure as a value.
+// after the same log line; and inside a transaction that SQLite ended by itself (SQLITE_FULL, an
+// I/O error) the statement that notices it, and every later one of that body, raises SQLiteError, so
+// that the body stops at once and nothing it would still run lands outside the transaction.
+// `checkedQuery` reports every failure as a value.
 //
 // Every connection waits up to its busy timeout for a lock another connection holds before a
 // statement fails as busy.
@@ -80,9 +100,11 @@ public:
     // A cursor over the statement's rows; without statement when preparation failed.
     virtual std::unique_ptr<SQLiteCursor> cursor(const std::string& sql, const std::optional<SQLParams>& parameters = std::nullopt);
     // Runs `body` between BEGIN and COMMIT under the connection's lock. The body returns true to
-    // ask for a rollback; an exception from the body rolls back and is swallowed. Raises
-    // SQLiteError("could not start transaction") when BEGIN fails.
-    virtual void transaction(const std::function<bool()>& body);
+    // ask for a rollback; an exception from the body rolls back and is kept in the outcome, not
+    // raised. Raises SQLiteError("could not start transaction") when BEGIN fails; `tryTransaction`
+    // reports that as an outcome instead.
+    virtual TransactionOutcome transaction(const std::function<bool()>& body);
+    [[nodiscard]] TransactionOutcome tryTransaction(const std::function<bool()>& body);
     virtual int64_t userVersion();
 
     // `execute` together with the number of rows the statement changed, read in the same locked
@@ -119,6 +141,8 @@ protected:
 
 private:
     int64_t stepCounting(sqlite3_stmt* statement, const std::string& sql, int64_t* changes);
+    // Inside a transaction: raises when SQLite has ended it on its own (see the class comment).
+    void checkTransactionAlive();
     struct StatementCache;
     sqlite3_stmt* compile(const std::string& sql, int* rc);
     void recycle(const std::string& sql, sqlite3_stmt* statement);
@@ -127,6 +151,9 @@ private:
     sqlite3* m_db { nullptr };
     std::shared_ptr<StatementCache> m_cache;
     bool m_prepareFailed { false }; // set by prepare under the lock
+    // Set under the lock by the thread that runs a transaction, for its whole length.
+    bool m_inTransaction { false };
+    bool m_transactionLost { false };
     int m_busyTimeoutMilliseconds { kDefaultBusyTimeoutMilliseconds };
 
 };

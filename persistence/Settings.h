@@ -17,4 +17,10 @@ public:
 
     std::string name;
     std::optional<std::string> value;
+
+private:
+    friend class SQLTable;
+    // The column table: every (column name, member) pair, in the table's order.
+    template <typename Self, typename Visit>
+    static void columns(Self& self, Visit&& visit);
 };

@@ -1,90 +1,59 @@
 #include "persistence/Word.h"
 
-#include "learning/SRS.h"
+#include "learning/rules/SRS.h"
 
 Word::Word() = default;
+
+template <typename Self, typename Visit>
+void Word::columns(Self& self, Visit&& visit)
+{
+    visit("id", self.id);
+    visit("ext_source", self.extSource);
+    visit("ext_source_id", self.extSourceId);
+    visit("word", self.m_word);
+    visit("pos", self.partsOfSpeech);
+    visit("reg", self.region);
+    visit("transcription", self.transcription);
+    visit("picture_id", self.pictureId);
+    visit("q_rec", self.queueRecognition);
+    visit("q_rep", self.queueReproduction);
+    visit("t_rec", self.tsLastRecognition);
+    visit("t_rep", self.tsLastReproduction);
+    visit("i_rec", self.intervalRecognition);
+    visit("i_rep", self.intervalReproduction);
+    visit("s_rec", self.stepRecognition);
+    visit("s_rep", self.stepReproduction);
+    visit("e_rec", self.efRecognition);
+    visit("e_rep", self.efReproduction);
+    visit("f_rec", self.failsRecognition);
+    visit("f_rep", self.failsReproduction);
+    visit("rus", self.rus);
+    visit("examples_rus", self.examplesRus);
+    visit("eng", self.eng);
+    visit("examples_eng", self.examplesEng);
+    visit("tur", self.tur);
+    visit("examples_tur", self.examplesTur);
+    visit("spa", self.spa);
+    visit("examples_spa", self.examplesSpa);
+    visit("por", self.por);
+    visit("examples_por", self.examplesPor);
+    visit("ita", self.ita);
+    visit("examples_ita", self.examplesIta);
+    visit("fra", self.fra);
+    visit("examples_fra", self.examplesFra);
+    visit("ukr", self.ukr);
+    visit("examples_ukr", self.examplesUkr);
+}
 
 Word::Word(const Row& row)
     : SQLTable(row)
 {
-    id = optionalInt(row, "id");
-    extSource = optionalText(row, "ext_source");
-    extSourceId = optionalText(row, "ext_source_id");
-    m_word = requiredText(row, "word");
-    partsOfSpeech = optionalInt(row, "pos");
-    region = optionalInt(row, "reg");
-    transcription = optionalText(row, "transcription");
-    pictureId = optionalInt(row, "picture_id");
-    queueRecognition = requiredInt(row, "q_rec");
-    queueReproduction = requiredInt(row, "q_rep");
-    tsLastRecognition = optionalInt(row, "t_rec");
-    tsLastReproduction = optionalInt(row, "t_rep");
-    intervalRecognition = optionalInt(row, "i_rec");
-    intervalReproduction = optionalInt(row, "i_rep");
-    stepRecognition = requiredInt(row, "s_rec");
-    stepReproduction = requiredInt(row, "s_rep");
-    efRecognition = requiredReal(row, "e_rec");
-    efReproduction = requiredReal(row, "e_rep");
-    failsRecognition = requiredInt(row, "f_rec");
-    failsReproduction = requiredInt(row, "f_rep");
-    rus = optionalText(row, "rus");
-    examplesRus = optionalText(row, "examples_rus");
-    eng = optionalText(row, "eng");
-    examplesEng = optionalText(row, "examples_eng");
-    tur = optionalText(row, "tur");
-    examplesTur = optionalText(row, "examples_tur");
-    spa = optionalText(row, "spa");
-    examplesSpa = optionalText(row, "examples_spa");
-    por = optionalText(row, "por");
-    examplesPor = optionalText(row, "examples_por");
-    ita = optionalText(row, "ita");
-    examplesIta = optionalText(row, "examples_ita");
-    fra = optionalText(row, "fra");
-    examplesFra = optionalText(row, "examples_fra");
-    ukr = optionalText(row, "ukr");
-    examplesUkr = optionalText(row, "examples_ukr");
+    readColumns(*this, row);
 }
 
 ColumnValues Word::values() const
 {
-    return ColumnValues {
-        { "id", optionalValue(id) },
-        { "ext_source", optionalValue(extSource) },
-        { "ext_source_id", optionalValue(extSourceId) },
-        { "word", m_word },
-        { "pos", optionalValue(partsOfSpeech) },
-        { "reg", optionalValue(region) },
-        { "transcription", optionalValue(transcription) },
-        { "picture_id", optionalValue(pictureId) },
-        { "q_rec", queueRecognition },
-        { "q_rep", queueReproduction },
-        { "t_rec", optionalValue(tsLastRecognition) },
-        { "t_rep", optionalValue(tsLastReproduction) },
-        { "i_rec", optionalValue(intervalRecognition) },
-        { "i_rep", optionalValue(intervalReproduction) },
-        { "s_rec", stepRecognition },
-        { "s_rep", stepReproduction },
-        { "e_rec", efRecognition },
-        { "e_rep", efReproduction },
-        { "f_rec", failsRecognition },
-        { "f_rep", failsReproduction },
-        { "rus", optionalValue(rus) },
-        { "examples_rus", optionalValue(examplesRus) },
-        { "eng", optionalValue(eng) },
-        { "examples_eng", optionalValue(examplesEng) },
-        { "tur", optionalValue(tur) },
-        { "examples_tur", optionalValue(examplesTur) },
-        { "spa", optionalValue(spa) },
-        { "examples_spa", optionalValue(examplesSpa) },
-        { "por", optionalValue(por) },
-        { "examples_por", optionalValue(examplesPor) },
-        { "ita", optionalValue(ita) },
-        { "examples_ita", optionalValue(examplesIta) },
-        { "fra", optionalValue(fra) },
-        { "examples_fra", optionalValue(examplesFra) },
-        { "ukr", optionalValue(ukr) },
-        { "examples_ukr", optionalValue(examplesUkr) },
-    };
+    return columnValues(*this);
 }
 
 void Word::setWord(std::string word)

@@ -78,6 +78,11 @@ public:
     std::optional<std::vector<Example>> examplesAsObjects; // cache, not stored
 
 private:
+    friend class SQLTable;
+    // The column table: every (column name, member) pair, in the table's order.
+    template <typename Self, typename Visit>
+    static void columns(Self& self, Visit&& visit);
+
     std::optional<std::string>* translationField(NativeLanguage language);
     std::optional<std::string>* examplesField(NativeLanguage language);
 

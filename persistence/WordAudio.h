@@ -19,4 +19,10 @@ public:
     int64_t wordId;
     std::string audioId;
     int64_t order;
+
+private:
+    friend class SQLTable;
+    // The column table: every (column name, member) pair, in the table's order.
+    template <typename Self, typename Visit>
+    static void columns(Self& self, Visit&& visit);
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learning/CardModes.h"
+#include "learning/rules/CardModes.h"
 #include "persistence/Category.h"
 #include "persistence/Word.h"
 

@@ -18,4 +18,10 @@ public:
     std::optional<int64_t> id;
     int64_t wordId { 0 };
     std::string categoryId;
+
+private:
+    friend class SQLTable;
+    // The column table: every (column name, member) pair, in the table's order.
+    template <typename Self, typename Visit>
+    static void columns(Self& self, Visit&& visit);
 };

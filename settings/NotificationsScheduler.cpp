@@ -2,7 +2,7 @@
 
 #include "core/Localization.h"
 #include "core/StringHelper.h"
-#include "learning/Language.h"
+#include "learning/rules/Language.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
@@ -125,7 +125,8 @@ void NotificationsScheduler::scheduleNotifications()
     scheduleReview(run);
 
     run.learntToday = m_repository.countWordsWithTransitions({ { WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED } },
-                                                             LearningWordCardMode::Random, run.todayStart, run.tomorrowStart, true, false);
+                                                             LearningWordCardMode::Random, run.todayStart, run.tomorrowStart,
+                                                             {.distinct = true, .excludeAuto = false});
     run.streak = m_repository.getStreakData().currentStreak;
     run.currentHour = run.calendar->parts(run.now).hour;
     run.topHours = m_repository.getMostActiveHours(kActivityDays, false);

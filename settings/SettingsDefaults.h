@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/UiLanguage.h"
-#include "learning/CardModes.h"
+#include "learning/rules/CardModes.h"
 #include "persistence/NativeLanguage.h"
 #include "persistence/repository/SettingsRepository.h"
 #include "platform/base/PreferenceValue.h"

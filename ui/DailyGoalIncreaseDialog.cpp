@@ -2,6 +2,7 @@
 
 #include "core/Analytics.h"
 #include "core/Localization.h"
+#include "core/PreferenceKeys.h"
 #include "platform/base/PreferenceStore.h"
 #include "platform/base/Text.h"
 #include "ui/LayoutRows.h"
@@ -69,9 +70,9 @@ std::vector<DiffAdapterDelegatePtr> DailyGoalIncreaseDialog::delegates()
 std::optional<std::string> DailyGoalIncreaseDialog::dailyGoalSetting()
 {
     auto& store = platform::PreferenceStore::standard();
-    if (auto text = store.getString("daily_goal"))
+    if (auto text = store.getString(PreferenceKeys::dailyGoal))
         return text;
-    if (auto number = store.getInt64("daily_goal"))
+    if (auto number = store.getInt64(PreferenceKeys::dailyGoal))
         return std::to_string(*number);
     return "none";
 }

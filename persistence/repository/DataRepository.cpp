@@ -1,7 +1,8 @@
 #include "persistence/repository/DataRepository.h"
 
 #include "core/BaseDefaults.h"
-#include "learning/Language.h"
+#include "core/PreferenceKeys.h"
+#include "learning/rules/Language.h"
 #include "persistence/SQLiteBase.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
@@ -43,30 +44,30 @@ size_t DataRepository::drawIndex(size_t n)
     return static_cast<size_t>(platform::randomSource().draw(static_cast<int64_t>(n)));
 }
 
-std::string DataRepository::setting(const char* key, const std::string& fallback) const
+std::string DataRepository::setting(std::string_view key, const std::string& fallback) const
 {
     return m_settings.getString(key, fallback).value_or(fallback);
 }
 
 LearningWordCardMode DataRepository::learningCardMode() const
 {
-    return CardModeSettings::learningCardMode(m_settings.getString(CardModeSettings::kWordLearningCardModeKey));
+    return CardModeSettings::learningCardMode(m_settings.getString(PreferenceKeys::wordLearningCardMode));
 }
 
 LearningWordCardMode DataRepository::reviewCardMode() const
 {
-    return CardModeSettings::reviewCardMode(m_settings.getString(CardModeSettings::kWordReviewCardModeKey));
+    return CardModeSettings::reviewCardMode(m_settings.getString(PreferenceKeys::wordReviewCardMode));
 }
 
 bool DataRepository::reviewsFromSelectedCategories() const
 {
-    return setting("review_words_from_categories", "selected") == "selected";
+    return setting(PreferenceKeys::reviewWordsFromCategories, "selected") == "selected";
 }
 
 NativeLanguage DataRepository::nativeLanguage() const
 {
     // A stored value outside the four known ones is treated as no language chosen.
-    return nativeLanguageFromRawValue(setting("native_language", "")).value_or(NativeLanguage::None);
+    return nativeLanguageFromRawValue(setting(PreferenceKeys::nativeLanguage, "")).value_or(NativeLanguage::None);
 }
 
 int64_t DataRepository::queryCount(const std::string& sql, const std::optional<SQLParams>& parameters)

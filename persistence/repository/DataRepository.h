@@ -1,8 +1,8 @@
 #pragma once
 
-#include "learning/CardModes.h"
-#include "learning/SRS.h"
-#include "learning/WordStatus.h"
+#include "learning/rules/CardModes.h"
+#include "learning/rules/SRS.h"
+#include "learning/rules/WordStatus.h"
 #include "persistence/Category.h"
 #include "persistence/DailyGoal.h"
 #include "persistence/Example.h"
@@ -146,10 +146,19 @@ public:
     // ---- Categories and daily goals ---------------------------------------------------------
     rx::Single<std::vector<NativeLanguage>> getNativeLanguagesWithCategories() const;
     rx::Single<Category> getCategory(std::string id, bool withWordsCount) const;
-    rx::Single<std::vector<Category>> getCategories(bool withWordsCount, bool withLearnedCount,
-                                                    std::optional<std::vector<WordStatus>> statuses, bool includeStandard,
-                                                    bool includeCustom, bool includeSelected, bool includeUnselected,
-                                                    std::vector<std::string> excludedIds, std::vector<std::string> onlyIds) const;
+    // What `getCategories` lists and counts; the defaults list every category, uncounted.
+    struct CategoriesOptions {
+        bool withWordsCount { false };
+        bool withLearnedCount { false };
+        std::optional<std::vector<WordStatus>> statuses; // of the counted words
+        bool includeStandard { true };
+        bool includeCustom { true };
+        bool includeSelected { true };
+        bool includeUnselected { true };
+        std::vector<std::string> excludedIds;
+        std::vector<std::string> onlyIds; // empty: no restriction
+    };
+    rx::Single<std::vector<Category>> getCategories(CategoriesOptions options) const;
     rx::Single<Category> createCategory(std::string name, std::optional<std::string> icon) const;
     rx::Single<Category> updateCategory(std::string id, std::string name, std::optional<std::string> icon) const;
     rx::Completable deleteCategory(std::string id) const;
@@ -168,8 +177,12 @@ public:
     using AudioFetcher = std::function<Blob(const std::string& id, const std::optional<std::string>& variant)>;
     void setAudioFetcher(AudioFetcher fetcher) { m_audioFetcher = std::move(fetcher); }
     rx::Single<Audio> getAudio(std::string id, bool fetchContent) const;
-    std::vector<Audio> loadWordAudios(int64_t wordId, std::optional<int64_t> variant, bool fetchContent, bool onlyWithContent) const;
-    rx::Single<std::vector<Audio>> getWordAudiosSingle(int64_t wordId, bool fetchContent, bool onlyWithContent) const;
+    struct WordAudiosOptions {
+        bool fetchContent { false };    // download the content of audios stored without it
+        bool onlyWithContent { false }; // leave out audios still without content
+    };
+    std::vector<Audio> loadWordAudios(int64_t wordId, std::optional<int64_t> variant, WordAudiosOptions options) const;
+    rx::Single<std::vector<Audio>> getWordAudiosSingle(int64_t wordId, WordAudiosOptions options) const;
     static std::vector<Audio> getWordAudios(int64_t wordId);
     void fetchAudioContent(Audio& audio) const;
     static Audio saveAudio(const std::string& id, const std::optional<Blob>& content, bool isCustom, std::optional<int64_t> variant);
@@ -185,16 +198,28 @@ public:
     rx::Completable removeWordPicture(Word word) const;
 
     // ---- Learning queues ----------------------------------------------------------------------
+    // The kinds of card the learning screen offers (from its appearance mode).
+    struct CardKinds {
+        bool allowNew { true };
+        bool allowReview { true };
+    };
     rx::Single<WordCardDataPtr> getLearningWords(std::optional<int64_t> excludeWordId, std::optional<int64_t> adjustedGoal,
-                                                 int64_t learnedToday, bool allowNew, bool allowReview) const;
+                                                 int64_t learnedToday, CardKinds kinds) const;
     Selection getNextLearningWord(std::optional<int64_t> excludeWordId, std::optional<int64_t> adjustedGoal,
-                                  int64_t learnedToday, bool allowNew, bool allowReview) const;
-    int64_t countWordsInLearning(std::optional<int64_t> region, NativeLanguage language) const;
+                                  int64_t learnedToday, CardKinds kinds) const;
+    // The words in learning; with `upTo`, counting stops at that number.
+    int64_t countWordsInLearning(std::optional<int64_t> region, NativeLanguage language, std::optional<int64_t> upTo = std::nullopt) const;
     Selection getRandomNewWord(int64_t now, NewWordsCardMode mode, bool excludePostponed) const;
     Selection getRandomLearningWord(int64_t now, LearningWordCardMode mode, bool onlyDue, std::optional<int64_t> excludeWordId) const;
-    Selection getRandomReviewWord(int64_t now, LearningWordCardMode mode, bool onlySelected, bool withMargin,
-                                  std::optional<int64_t> excludeWordId) const;
-    static void updateWordSrs(const SRS::WordFields& fields, int64_t wordId);
+    struct ReviewWordOptions {
+        bool onlySelected { true }; // only words of selected categories
+        bool withMargin { false };  // words due within the next 60 seconds count as due
+        std::optional<int64_t> excludeWordId;
+    };
+    Selection getRandomReviewWord(int64_t now, LearningWordCardMode mode, ReviewWordOptions options) const;
+    // Writes the twelve learning columns of the word row (absent values as NULL); a word without an
+    // id matches no row. Throws rx::Error("database error") when the statement fails.
+    static void updateWordSrs(const SRS::WordFields& fields, std::optional<int64_t> wordId);
 
     // ---- Word cards -------------------------------------------------------------------------------
     WordCardDataPtr makeWordCardData(const std::optional<Word>& word, std::optional<WordCardMode> cardMode,
@@ -233,7 +258,11 @@ public:
     static void unlinkWords(const std::vector<int64_t>& wordIds, const std::optional<std::vector<std::string>>& categoryIds);
     // The ids of the words linked to the category.
     static std::vector<int64_t> categoryWordIds(const std::string& categoryId);
-    std::vector<Category> getCategoriesOfWords(const std::optional<std::vector<Word>>& words, bool onlyNamed, bool onlySelected) const;
+    struct CategoriesOfWordsOptions {
+        bool onlyNamed { false };    // only categories named in the native language
+        bool onlySelected { false }; // only selected categories
+    };
+    std::vector<Category> getCategoriesOfWords(const std::optional<std::vector<Word>>& words, CategoriesOfWordsOptions options) const;
     static std::optional<Word> findWordByExternalSource(const std::string& source, const std::string& sourceId);
     // Of the given audios, deletes those no word links any more.
     static void deleteOrphanAudios(const std::vector<std::string>& audioIds);
@@ -266,8 +295,12 @@ public:
     static bool statusBefore(Word& a, Word& b, int64_t now);
 
     // ---- Statistics and streaks --------------------------------------------------------------------
+    struct TransitionCountOptions {
+        bool distinct { true };     // each word once, else every matching log row
+        bool excludeAuto { false }; // leave out rows written for the other direction automatically
+    };
     int64_t countWordsWithTransitions(const TransitionPairs& pairs, LearningWordCardMode cardMode, std::optional<int64_t> from,
-                                      std::optional<int64_t> to, bool distinct, bool excludeAuto) const;
+                                      std::optional<int64_t> to, TransitionCountOptions options) const;
     int64_t countReviewedWords(std::optional<int64_t> from, std::optional<int64_t> to) const;
     StatValue getPeriodStat(std::optional<int64_t> from, std::optional<int64_t> to) const;
     rx::Single<CombinedStatValue> getCombinedStat(int64_t from, int64_t to) const;
@@ -275,8 +308,12 @@ public:
     rx::Single<std::vector<StatValue>> getWeekStats() const;
     StreakData getStreakData() const;
     rx::Single<StreakData> getStreakDataSingle() const;
-    int64_t countMemorizedWords(bool eitherDirection, bool todayOnly) const;
-    rx::Single<int64_t> countMemorizedWordsSingle(bool eitherDirection, bool todayOnly) const;
+    struct MemorizedWordsOptions {
+        bool eitherDirection { false }; // a word counts once either direction is memorised, else both
+        bool todayOnly { false };
+    };
+    int64_t countMemorizedWords(MemorizedWordsOptions options) const;
+    rx::Single<int64_t> countMemorizedWordsSingle(MemorizedWordsOptions options) const;
     int64_t countReviewAnswersToday() const;
     int64_t getFirstActivityYear() const;
     rx::Single<int64_t> getFirstActivityYearSingle() const;
@@ -291,7 +328,7 @@ public:
     static rx::Completable completeInTransaction(std::function<void()> body);
 
 private:
-    std::string setting(const char* key, const std::string& fallback) const;
+    std::string setting(std::string_view key, const std::string& fallback) const;
     // The card-mode settings and the review source, read anew on every call.
     LearningWordCardMode learningCardMode() const;
     LearningWordCardMode reviewCardMode() const;

@@ -1,7 +1,8 @@
 #include "persistence/repository/DataRepository.h"
 
 #include "core/BaseDefaults.h"
-#include "learning/AnswerRules.h"
+#include "core/PreferenceKeys.h"
+#include "learning/rules/AnswerRules.h"
 #include "persistence/Log.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/RowSelect.h"
@@ -11,21 +12,6 @@
 #include "platform/rx/Error.h"
 
 namespace {
-
-constexpr const char* kCompletelyLearnedDaysKey = "word_review_interval_completely_learned_days";
-
-// Writes the twelve learning columns of the word row (absent values as NULL). A word without an id
-// matches no row. Throws when the statement fails.
-void storeFields(const SRS::WordFields& f, std::optional<int64_t> wordId)
-{
-    executeOrThrow(SQLiteBase::shared(),
-                   "UPDATE word SET q_rec = ?, q_rep = ?, t_rec = ?, t_rep = ?, i_rec = ?, i_rep = ?, s_rec = ?, s_rep = ?,"
-                   " e_rec = ?, e_rep = ?, f_rec = ?, f_rep = ? WHERE id = ?",
-                   SQLParams {f.queueRecognition, f.queueReproduction, optionalValue(f.tsLastRecognition),
-                              optionalValue(f.tsLastReproduction), optionalValue(f.intervalRecognition),
-                              optionalValue(f.intervalReproduction), f.stepRecognition, f.stepReproduction, f.efRecognition,
-                              f.efReproduction, f.failsRecognition, f.failsReproduction, optionalValue(wordId)});
-}
 
 bool rowExists(const Word& word)
 {
@@ -61,7 +47,7 @@ WordWithLogsIds saveWithLogs(Word word, const SRS::WordFields& fields, const std
         stored = false;
         if (!rowExists(word))
             return;
-        storeFields(fields, word.id);
+        DataRepository::updateWordSrs(fields, word.id);
         ids = insertLogRows(rows, *word.id, now, localDate);
         stored = true;
     });
@@ -73,7 +59,7 @@ WordWithLogsIds saveWithLogs(Word word, const SRS::WordFields& fields, const std
 // Answers that write the fields alone: one statement, no log row, no existence check.
 WordWithLogsIds saveFields(Word word, const SRS::WordFields& fields)
 {
-    storeFields(fields, word.id);
+    DataRepository::updateWordSrs(fields, word.id);
     fields.apply(word);
     return {std::move(word), {}};
 }
@@ -146,7 +132,7 @@ rx::Single<DataRepository::WordWithDeletedLogs> DataRepository::startLearningWor
         std::vector<DeletedLog> deleted;
         runTransaction(SQLiteBase::shared(), [&] {
             deleted.clear();
-            storeFields(after, word.id);
+            DataRepository::updateWordSrs(after, word.id);
             if (!word.id || !AnswerRules::startLearningChangesQueues(before, after))
                 return;
             // The rows go, but travel with the result so that undo can bring them back: the delete must
@@ -171,7 +157,7 @@ rx::Single<WordWithLogsIds> DataRepository::reviewSucceeded(Word word, WordCardM
 {
     return rx::Single<WordWithLogsIds>::fromCallable([this, word, cardMode] {
         const auto reviewMode = reviewCardMode();
-        const auto days = m_settings.getInt64(kCompletelyLearnedDaysKey, AnswerRules::kDefaultCompletelyLearnedDays);
+        const auto days = m_settings.getInt64(PreferenceKeys::wordReviewIntervalCompletelyLearnedDays, AnswerRules::kDefaultCompletelyLearnedDays);
         const auto now = platform::currentClock().unixSeconds();
         const auto before = SRS::WordFields::from(word);
         const auto after = AnswerRules::reviewSucceeded(now, cardMode, reviewMode, days, before);
@@ -211,7 +197,7 @@ rx::Single<WordCardDataPtr> DataRepository::undoAnswer(int64_t wordId, SRS::Word
     return rx::Single<WordCardDataPtr>::fromCallable([this, wordId, fields, logsIds, cardMode, variantIds, deletedLogs] {
         std::optional<Word> word;
         runTransaction(SQLiteBase::shared(), [&] {
-            storeFields(fields, wordId);
+            DataRepository::updateWordSrs(fields, wordId);
             if (!logsIds.empty())
                 executeOrThrow(SQLiteBase::shared(), "DELETE FROM LOG WHERE ID IN (" + joinIds(logsIds, 0) + ")");
             word = SQLTable::findByKey<Word>(wordId);

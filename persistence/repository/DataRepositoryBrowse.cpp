@@ -1,6 +1,6 @@
 #include "persistence/repository/DataRepository.h"
 
-#include "learning/Language.h"
+#include "learning/rules/Language.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/RowSelect.h"
 #include "persistence/repository/SqlText.h"

@@ -1,6 +1,7 @@
 #include "persistence/repository/DataRepository.h"
 
-#include "learning/Language.h"
+#include "core/PreferenceKeys.h"
+#include "learning/rules/Language.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/RowSelect.h"
 #include "persistence/repository/SqlText.h"
@@ -14,7 +15,7 @@ WordCardDataPtr DataRepository::makeWordCardData(const std::optional<Word>& word
         return std::make_shared<WordCardData>();
     auto language = nativeLanguage();
     std::vector<Word> one {*word};
-    auto shown = getCategoriesOfWords(one, true, true);
+    auto shown = getCategoriesOfWords(one, {.onlyNamed = true, .onlySelected = true});
     auto all = selectRows<Category>("SELECT DISTINCT C.* FROM CATEGORY C  INNER JOIN WORD_CATEGORY WC ON WC.CATEGORY_ID = C.id"
                                     " INNER JOIN WORD W ON W.id = WC.WORD_ID WHERE 1 AND W.id IN ( " + joinWordIds(one) + " )");
     const int64_t queue = *cardMode == WordCardMode::Recognition ? word->queueRecognition : word->queueReproduction;
@@ -34,7 +35,7 @@ WordCardDataPtr DataRepository::makeWordCardData(const std::optional<Word>& word
             variants = selectPage<Word>("ID IN (" + joinIds(*variantIds, 0) + ") ORDER BY " + order);
         }
     } else if (queue != rawValue(WordStatus::NEW)) {
-        auto game = setting("enable_guessing_game", "foreign");
+        auto game = setting(PreferenceKeys::enableGuessingGame, "foreign");
         bool wanted = game == "both" || (game == "foreign" && *cardMode == WordCardMode::Reproduction);
         if (wanted)
             variants = getSelectionVariants(*word, all);

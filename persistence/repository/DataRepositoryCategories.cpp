@@ -1,7 +1,7 @@
 #include "persistence/repository/DataRepository.h"
 
 #include "core/Localization.h"
-#include "learning/Language.h"
+#include "learning/rules/Language.h"
 #include "persistence/SQLiteBase.h"
 #include "platform/base/Md5.h"
 #include "persistence/repository/RowSelect.h"
@@ -112,13 +112,11 @@ rx::Single<Category> DataRepository::getCategory(std::string id, bool withWordsC
     });
 }
 
-rx::Single<std::vector<Category>> DataRepository::getCategories(bool withWordsCount, bool withLearnedCount,
-                                                                std::optional<std::vector<WordStatus>> statuses,
-                                                                bool includeStandard, bool includeCustom, bool includeSelected,
-                                                                bool includeUnselected, std::vector<std::string> excludedIds,
-                                                                std::vector<std::string> onlyIds) const
+rx::Single<std::vector<Category>> DataRepository::getCategories(CategoriesOptions options) const
 {
-    return rx::Single<std::vector<Category>>::fromCallable([=, this] {
+    return rx::Single<std::vector<Category>>::fromCallable([options = std::move(options), this] {
+        const auto& [withWordsCount, withLearnedCount, statuses, includeStandard, includeCustom, includeSelected, includeUnselected,
+                     excludedIds, onlyIds] = options;
         auto language = nativeLanguage();
         const std::string L = translationColumn(language);
         const std::string nameColumn = categoryNameColumn(language);

@@ -1,11 +1,16 @@
 #include "persistence/repository/DataRepository.h"
 
 #include "core/BaseDefaults.h"
+#include "core/PreferenceKeys.h"
+#include "persistence/SQLTable.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/RowSelect.h"
 #include "persistence/repository/SqlText.h"
+#include "persistence/repository/Transaction.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Random.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -25,7 +30,7 @@ std::string usableClauses(NativeLanguage language)
 
 } // namespace
 
-int64_t DataRepository::countWordsInLearning(std::optional<int64_t> region, NativeLanguage language) const
+int64_t DataRepository::countWordsInLearning(std::optional<int64_t> region, NativeLanguage language, std::optional<int64_t> upTo) const
 {
     std::string sql = "SELECT COUNT(*) FROM (SELECT DISTINCT w.id FROM word w INNER JOIN word_category wc ON w.id = wc.word_id"
                       " INNER JOIN category c ON c.id = wc.category_id WHERE 1 AND c.is_selected"
@@ -36,8 +41,10 @@ int64_t DataRepository::countWordsInLearning(std::optional<int64_t> region, Nati
     if (region)
         sql += " AND (w.reg IS NULL OR w.reg = " + std::to_string(*region) + ")";
     // The queue test as a set of ids: the planner then starts from the (few) words in learning.
-    sql += " AND w.id IN (SELECT id FROM word WHERE q_rec = 1 OR q_rep = 1))";
-    return queryCount(sql);
+    sql += " AND w.id IN (SELECT id FROM word WHERE q_rec = 1 OR q_rep = 1)";
+    if (upTo)
+        sql += " LIMIT " + std::to_string(std::max<int64_t>(*upTo, 0)); // the count stops there
+    return queryCount(sql + ")");
 }
 
 DataRepository::Selection DataRepository::getRandomNewWord(int64_t now, NewWordsCardMode mode, bool excludePostponed) const
@@ -54,53 +61,68 @@ DataRepository::Selection DataRepository::getRandomNewWord(int64_t now, NewWords
     const auto* categoryId = rowText(rows[drawIndex(rows.size())], "id");
     if (!categoryId)
         return std::nullopt;
-    auto words = selectRows<Word>("SELECT DISTINCT w.* FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
-                                  " INNER JOIN category c ON c.id = wc.category_id WHERE c.id = ? AND c.is_selected"
-                                  + clauses + " ORDER BY RANDOM() LIMIT 1",
-                                  SQLParams {*categoryId});
-    if (words.empty())
+    // The draw sorts ids only; the one word drawn is then loaded by its key.
+    auto picked = SQLiteBase::shared().query("SELECT DISTINCT w.id AS id FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
+                                             " INNER JOIN category c ON c.id = wc.category_id WHERE c.id = ? AND c.is_selected"
+                                             + clauses + " ORDER BY RANDOM() LIMIT 1",
+                                             SQLParams {*categoryId});
+    if (picked.empty())
+        return std::nullopt;
+    auto wordId = rowInt(picked.front(), "id");
+    auto word = wordId ? SQLTable::findByKey<Word>(*wordId) : std::nullopt;
+    if (!word)
         return std::nullopt;
     WordCardMode cardMode = WordCardMode::Recognition;
     if (mode == NewWordsCardMode::Reproduction)
         cardMode = WordCardMode::Reproduction;
     else if (mode == NewWordsCardMode::Random)
         cardMode = drawIndex(2) != 0 ? WordCardMode::Reproduction : WordCardMode::Recognition;
-    return std::make_pair(std::move(words.front()), cardMode);
+    return std::make_pair(std::move(*word), cardMode);
 }
 
 namespace {
 
+// The card directions a picked row allows.
+struct AllowedModes {
+    bool recognition { false };
+    bool reproduction { false };
+};
+
+AllowedModes allowedModes(const Row& row)
+{
+    return {rowInt(row, "_mode_rec_allowed").value_or(0) != 0, rowInt(row, "_mode_rep_allowed").value_or(0) != 0};
+}
+
 struct ModeRow {
     Word word;
-    bool recAllowed;
-    bool repAllowed;
+    AllowedModes allowed;
 };
 
 std::vector<ModeRow> selectModeRows(const std::string& sql)
 {
     std::vector<ModeRow> out;
     for (auto& row : SQLiteBase::shared().query(sql)) {
-        bool rec = rowInt(row, "_mode_rec_allowed").value_or(0) != 0;
-        bool rep = rowInt(row, "_mode_rep_allowed").value_or(0) != 0;
+        const auto allowed = allowedModes(row);
         lowercaseRowKeys(row);
         try {
-            out.push_back({Word(row), rec, rep});
+            out.push_back({Word(row), allowed});
         } catch (const RowFormatError&) {
         }
     }
     return out;
 }
 
-} // namespace
-
-static WordCardMode directionOf(bool recAllowed, bool repAllowed)
+// The direction of a picked row: the one it allows, a random one when it allows both.
+WordCardMode directionOf(AllowedModes allowed)
 {
-    if (!recAllowed)
+    if (!allowed.recognition)
         return WordCardMode::Reproduction;
-    if (repAllowed)
+    if (allowed.reproduction)
         return platform::randomSource().draw(2) != 0 ? WordCardMode::Reproduction : WordCardMode::Recognition;
     return WordCardMode::Recognition;
 }
+
+} // namespace
 
 DataRepository::Selection DataRepository::getRandomLearningWord(int64_t now, LearningWordCardMode mode, bool onlyDue,
                                                                  std::optional<int64_t> excludeWordId) const
@@ -125,18 +147,19 @@ DataRepository::Selection DataRepository::getRandomLearningWord(int64_t now, Lea
     auto rows = selectModeRows(sql);
     if (rows.empty())
         return std::nullopt;
-    auto cardMode = directionOf(rows.front().recAllowed, rows.front().repAllowed);
+    auto cardMode = directionOf(rows.front().allowed);
     return std::make_pair(std::move(rows.front().word), cardMode);
 }
 
-DataRepository::Selection DataRepository::getRandomReviewWord(int64_t now, LearningWordCardMode mode, bool onlySelected,
-                                                              bool withMargin, std::optional<int64_t> excludeWordId) const
+DataRepository::Selection DataRepository::getRandomReviewWord(int64_t now, LearningWordCardMode mode, ReviewWordOptions options) const
 {
+    const auto& [onlySelected, withMargin, excludeWordId] = options;
     auto language = nativeLanguage();
     std::string bound = std::to_string(now) + (withMargin ? " + 60" : "");
     std::string rec = reviewDirectionCondition("rec", "rep", offersRecognition(mode), bound);
     std::string rep = reviewDirectionCondition("rep", "rec", offersReproduction(mode), bound);
-    std::string sql = "SELECT DISTINCT w.*, " + rec + " AS _mode_rec_allowed, " + rep + " AS _mode_rep_allowed FROM word w"
+    // The ten most due words are found and ranked by id alone; only the one drawn is loaded.
+    std::string sql = "SELECT DISTINCT w.id AS id, " + rec + " AS _mode_rec_allowed, " + rep + " AS _mode_rep_allowed FROM word w"
                       " INNER JOIN word_category wc ON wc.word_id = w.id INNER JOIN category c ON c.id = wc.category_id WHERE 1";
     if (onlySelected)
         sql += " AND c.is_selected";
@@ -146,26 +169,31 @@ DataRepository::Selection DataRepository::getRandomReviewWord(int64_t now, Learn
     sql += " ORDER BY CASE   WHEN w.q_rec = 2 AND w.q_rep = 2 THEN MIN(t_rec + i_rec, t_rep + i_rep)   WHEN w.q_rec = 2 THEN t_rec + i_rec"
            "   WHEN w.q_rep = 2 THEN t_rep + i_rep END ASC, CASE   WHEN w.q_rec = 2 AND w.q_rep = 2 THEN MIN(s_rec, s_rep)"
            "   WHEN w.q_rec = 2 THEN s_rec   WHEN w.q_rep = 2 THEN s_rep END ASC LIMIT 10";
-    auto rows = selectModeRows(sql);
-    if (rows.empty())
+    std::vector<std::pair<int64_t, WordCardMode>> candidates;
+    for (const auto& row : SQLiteBase::shared().query(sql)) {
+        if (auto id = rowInt(row, "id"))
+            candidates.emplace_back(*id, directionOf(allowedModes(row)));
+    }
+    if (candidates.empty())
         return std::nullopt;
-    std::vector<std::pair<Word, WordCardMode>> pairs;
-    for (auto& row : rows)
-        pairs.emplace_back(std::move(row.word), directionOf(row.recAllowed, row.repAllowed));
-    return std::move(pairs[drawIndex(pairs.size())]);
+    const auto [wordId, direction] = candidates[drawIndex(candidates.size())];
+    auto word = SQLTable::findByKey<Word>(wordId);
+    if (!word)
+        return std::nullopt;
+    return std::make_pair(std::move(*word), direction);
 }
 
 DataRepository::Selection DataRepository::getNextLearningWord(std::optional<int64_t> excludeWordId, std::optional<int64_t> goal,
-                                                              int64_t learnedToday, bool allowNew, bool allowReview) const
+                                                              int64_t learnedToday, CardKinds kinds) const
 {
+    const auto [allowNew, allowReview] = kinds;
     const int64_t now = platform::currentClock().unixSeconds();
     auto language = nativeLanguage();
     const bool reviewFromSelected = reviewsFromSelectedCategories();
-    const auto newMode = CardModeSettings::newWordsCardMode(m_settings.getString(CardModeSettings::kNewWordsCardModeKey));
+    const auto newMode = CardModeSettings::newWordsCardMode(m_settings.getString(PreferenceKeys::newWordsCardMode));
     const auto learningMode = learningCardMode();
     const auto reviewMode = reviewCardMode();
 
-    const int64_t L = countWordsInLearning(std::nullopt, language);
     const int64_t T = learnedToday;
 
     auto newNotPostponed = [&] { return getRandomNewWord(now, newMode, true); };
@@ -173,9 +201,15 @@ DataRepository::Selection DataRepository::getNextLearningWord(std::optional<int6
     auto learningDue = [&] { return getRandomLearningWord(now, learningMode, true, excludeWordId); };
     auto learningAny = [&] { return getRandomLearningWord(now, learningMode, false, excludeWordId); };
     auto learningAnyAll = [&] { return getRandomLearningWord(now, learningMode, false, std::nullopt); };
-    auto reviewNow = [&] { return getRandomReviewWord(now, reviewMode, reviewFromSelected, false, excludeWordId); };
-    auto reviewMargin = [&] { return getRandomReviewWord(now, reviewMode, reviewFromSelected, true, excludeWordId); };
-    auto reviewMarginAll = [&] { return getRandomReviewWord(now, reviewMode, reviewFromSelected, true, std::nullopt); };
+    auto reviewNow = [&] {
+        return getRandomReviewWord(now, reviewMode, {.onlySelected = reviewFromSelected, .withMargin = false, .excludeWordId = excludeWordId});
+    };
+    auto reviewMargin = [&] {
+        return getRandomReviewWord(now, reviewMode, {.onlySelected = reviewFromSelected, .withMargin = true, .excludeWordId = excludeWordId});
+    };
+    auto reviewMarginAll = [&] {
+        return getRandomReviewWord(now, reviewMode, {.onlySelected = reviewFromSelected, .withMargin = true, .excludeWordId = std::nullopt});
+    };
 
     if (!allowNew || (goal && T >= *goal)) {
         if (!allowReview)
@@ -186,6 +220,9 @@ DataRepository::Selection DataRepository::getNextLearningWord(std::optional<int6
             return found;
         return reviewMarginAll();
     }
+    // The words in learning are only compared with what is left of the goal (and with 0): counting
+    // stops there.
+    const int64_t L = countWordsInLearning(std::nullopt, language, goal ? std::max<int64_t>(*goal - T, 1) : 1);
     const bool room = !goal || L + T < *goal;
     if (goal && room && drawIndex(11) <= 3) {
         if (auto found = newNotPostponed())
@@ -231,22 +268,23 @@ DataRepository::Selection DataRepository::getNextLearningWord(std::optional<int6
 }
 
 rx::Single<WordCardDataPtr> DataRepository::getLearningWords(std::optional<int64_t> excludeWordId, std::optional<int64_t> goal,
-                                                             int64_t learnedToday, bool allowNew, bool allowReview) const
+                                                             int64_t learnedToday, CardKinds kinds) const
 {
     return rx::Single<WordCardDataPtr>::fromCallable([=, this] {
-        auto next = getNextLearningWord(excludeWordId, goal, learnedToday, allowNew, allowReview);
+        auto next = getNextLearningWord(excludeWordId, goal, learnedToday, kinds);
         if (!next)
             return makeWordCardData(std::nullopt, std::nullopt);
         return makeWordCardData(next->first, next->second);
     });
 }
 
-void DataRepository::updateWordSrs(const SRS::WordFields& f, int64_t wordId)
+void DataRepository::updateWordSrs(const SRS::WordFields& f, std::optional<int64_t> wordId)
 {
-    SQLiteBase::shared().execute(
-        "UPDATE word SET q_rec = ?, q_rep = ?, t_rec = ?, t_rep = ?, i_rec = ?, i_rep = ?, s_rec = ?, s_rep = ?, e_rec = ?, e_rep = ?,"
-        " f_rec = ?, f_rep = ? WHERE id = ?",
-        SQLParams {f.queueRecognition, f.queueReproduction, optionalValue(f.tsLastRecognition), optionalValue(f.tsLastReproduction),
-                   optionalValue(f.intervalRecognition), optionalValue(f.intervalReproduction), f.stepRecognition, f.stepReproduction,
-                   f.efRecognition, f.efReproduction, f.failsRecognition, f.failsReproduction, wordId});
+    executeOrThrow(SQLiteBase::shared(),
+                   "UPDATE word SET q_rec = ?, q_rep = ?, t_rec = ?, t_rep = ?, i_rec = ?, i_rep = ?, s_rec = ?, s_rep = ?,"
+                   " e_rec = ?, e_rep = ?, f_rec = ?, f_rep = ? WHERE id = ?",
+                   SQLParams {f.queueRecognition, f.queueReproduction, optionalValue(f.tsLastRecognition),
+                              optionalValue(f.tsLastReproduction), optionalValue(f.intervalRecognition),
+                              optionalValue(f.intervalReproduction), f.stepRecognition, f.stepReproduction, f.efRecognition,
+                              f.efReproduction, f.failsRecognition, f.failsReproduction, optionalValue(wordId)});
 }

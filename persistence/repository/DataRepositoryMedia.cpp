@@ -52,9 +52,9 @@ rx::Single<Audio> DataRepository::getAudio(std::string id, bool fetchContent) co
     });
 }
 
-std::vector<Audio> DataRepository::loadWordAudios(int64_t wordId, std::optional<int64_t> variant, bool fetchContent,
-                                                   bool onlyWithContent) const
+std::vector<Audio> DataRepository::loadWordAudios(int64_t wordId, std::optional<int64_t> variant, WordAudiosOptions options) const
 {
+    const auto [fetchContent, onlyWithContent] = options;
     auto audios = selectRows<Audio>("SELECT A.* FROM WORD_AUDIO WA INNER JOIN AUDIO A ON A.ID = WA.AUDIO_ID WHERE WA.WORD_ID = "
                                     + std::to_string(wordId) + " AND " + variantPart(variant) + " ORDER BY WA.ORD ASC");
     std::vector<Audio> kept;
@@ -67,10 +67,9 @@ std::vector<Audio> DataRepository::loadWordAudios(int64_t wordId, std::optional<
     return kept;
 }
 
-rx::Single<std::vector<Audio>> DataRepository::getWordAudiosSingle(int64_t wordId, bool fetchContent, bool onlyWithContent) const
+rx::Single<std::vector<Audio>> DataRepository::getWordAudiosSingle(int64_t wordId, WordAudiosOptions options) const
 {
-    return rx::Single<std::vector<Audio>>::fromCallable(
-        [=, this] { return loadWordAudios(wordId, std::nullopt, fetchContent, onlyWithContent); });
+    return rx::Single<std::vector<Audio>>::fromCallable([=, this] { return loadWordAudios(wordId, std::nullopt, options); });
 }
 
 std::vector<Audio> DataRepository::getWordAudios(int64_t wordId)

@@ -98,8 +98,9 @@ std::string pairedTransitionCondition(const DataRepository::TransitionPairs& pai
 } // namespace
 
 int64_t DataRepository::countWordsWithTransitions(const TransitionPairs& pairs, LearningWordCardMode cardMode, std::optional<int64_t> from,
-                                                  std::optional<int64_t> to, bool distinct, bool excludeAuto) const
+                                                  std::optional<int64_t> to, TransitionCountOptions options) const
 {
+    const auto [distinct, excludeAuto] = options;
     const DayBounds bounds(from, to);
     std::string sql;
     SQLParams params;
@@ -145,13 +146,13 @@ DataRepository::StatValue DataRepository::getPeriodStat(std::optional<int64_t> f
 {
     StatValue value;
     value.memorized = countWordsWithTransitions({{WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED}}, LearningWordCardMode::Random,
-                                                from, to, true, false);
+                                                from, to, {.distinct = true, .excludeAuto = false});
     value.reviewed = countReviewedWords(from, to);
     value.learnedCompletely = countWordsWithTransitions({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}},
-                                                        LearningWordCardMode::Random, from, to, true, false);
+                                                        LearningWordCardMode::Random, from, to, {.distinct = true, .excludeAuto = false});
     value.alreadyKnown = countWordsWithTransitions({{WordStatus::NEW, WordStatus::ALREADY_KNOWN},
                                                     {WordStatus::ALREADY_KNOWN, WordStatus::ALREADY_KNOWN}},
-                                                   LearningWordCardMode::RecognitionOrReproduction, from, to, true, false);
+                                                   LearningWordCardMode::RecognitionOrReproduction, from, to, {.distinct = true, .excludeAuto = false});
     value.periodStart = from;
     if (to)
         value.periodEnd = *to - 1;
@@ -208,7 +209,7 @@ rx::Single<std::vector<DataRepository::StatValue>> DataRepository::getWeekStats(
             auto next = calendar->addDays(d, 1);
             StatValue value;
             value.memorized = countWordsWithTransitions({{WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED}},
-                                                        LearningWordCardMode::Random, d, next, true, false);
+                                                        LearningWordCardMode::Random, d, next, {.distinct = true, .excludeAuto = false});
             value.periodStart = d;
             value.periodEnd = next;
             values.push_back(value);
@@ -262,8 +263,9 @@ rx::Single<DataRepository::StreakData> DataRepository::getStreakDataSingle() con
     return rx::Single<StreakData>::fromCallable([this] { return getStreakData(); });
 }
 
-int64_t DataRepository::countMemorizedWords(bool eitherDirection, bool todayOnly) const
+int64_t DataRepository::countMemorizedWords(MemorizedWordsOptions options) const
 {
+    const auto [eitherDirection, todayOnly] = options;
     std::optional<int64_t> from;
     std::optional<int64_t> to;
     if (todayOnly) {
@@ -273,12 +275,12 @@ int64_t DataRepository::countMemorizedWords(bool eitherDirection, bool todayOnly
     }
     return countWordsWithTransitions({{WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED}},
                                      eitherDirection ? LearningWordCardMode::RecognitionOrReproduction : LearningWordCardMode::Random,
-                                     from, to, true, false);
+                                     from, to, {.distinct = true, .excludeAuto = false});
 }
 
-rx::Single<int64_t> DataRepository::countMemorizedWordsSingle(bool eitherDirection, bool todayOnly) const
+rx::Single<int64_t> DataRepository::countMemorizedWordsSingle(MemorizedWordsOptions options) const
 {
-    return rx::Single<int64_t>::fromCallable([=, this] { return countMemorizedWords(eitherDirection, todayOnly); });
+    return rx::Single<int64_t>::fromCallable([=, this] { return countMemorizedWords(options); });
 }
 
 int64_t DataRepository::countReviewAnswersToday() const
@@ -286,7 +288,7 @@ int64_t DataRepository::countReviewAnswersToday() const
     auto calendar = platform::Calendar::current();
     auto from = calendar->startOfDay(now());
     return countWordsWithTransitions({{WordStatus::LEARNED, WordStatus::LEARNED}, {WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}},
-                                     LearningWordCardMode::RecognitionOrReproduction, from, calendar->addDays(from, 1), false, true);
+                                     LearningWordCardMode::RecognitionOrReproduction, from, calendar->addDays(from, 1), {.distinct = false, .excludeAuto = true});
 }
 
 int64_t DataRepository::getFirstActivityYear() const

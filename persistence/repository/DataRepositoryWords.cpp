@@ -1,6 +1,6 @@
 #include "persistence/repository/DataRepository.h"
 
-#include "learning/Language.h"
+#include "learning/rules/Language.h"
 #include "persistence/Log.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/WordAudio.h"
@@ -76,14 +76,15 @@ rx::Single<WordWithCategories> DataRepository::getWordWithCategories(int64_t id)
         auto word = SQLTable::findByKey<Word>(id);
         if (!word)
             throw rx::Error("word not found");
-        auto categories = getCategoriesOfWords(std::vector<Word> {*word}, true, false);
+        auto categories = getCategoriesOfWords(std::vector<Word> {*word}, {.onlyNamed = true, .onlySelected = false});
         return WordWithCategories {*word, std::move(categories)};
     });
 }
 
-std::vector<Category> DataRepository::getCategoriesOfWords(const std::optional<std::vector<Word>>& words, bool onlyNamed,
-                                                           bool onlySelected) const
+std::vector<Category> DataRepository::getCategoriesOfWords(const std::optional<std::vector<Word>>& words,
+                                                           CategoriesOfWordsOptions options) const
 {
+    const auto [onlyNamed, onlySelected] = options;
     if (!words || words->empty())
         return {};
     std::string sql = "SELECT DISTINCT C.* FROM CATEGORY C  INNER JOIN WORD_CATEGORY WC ON WC.CATEGORY_ID = C.id"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learning/WordStatus.h"
+#include "learning/rules/WordStatus.h"
 
 #include <cstdint>
 #include <optional>

@@ -13,6 +13,8 @@ class SQLiteBase;
 //   BEGIN fails                        -> "could not start transaction"
 //   the body throws                    -> rolled back, the body's error is thrown again
 //   COMMIT fails (and is rolled back)  -> "could not commit transaction"
+//   SQLite ends it by itself           -> "transaction rolled back by the database" (the body is
+//                                         stopped at its next statement, see SQLiteBase)
 void runTransaction(SQLiteBase& db, const std::function<void()>& body);
 
 // Runs one statement of a transaction body; a statement that fails throws rx::Error("database

@@ -1,6 +1,7 @@
 #include "persistence/repository/WordService.h"
 
 #include "core/BaseDefaults.h"
+#include "core/PreferenceKeys.h"
 #include "persistence/NativeLanguage.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpSession.h"
@@ -96,7 +97,7 @@ WordService::WordService(AccountDefaults& accountDefaults, const BaseDefaults& s
 
 std::string WordService::nativeLanguageCode() const
 {
-    auto raw = m_settings.getString("native_language", std::string()).value_or("");
+    auto raw = m_settings.getString(PreferenceKeys::nativeLanguage, std::string()).value_or("");
     // A stored value that names no language is sent as no language.
     return code(nativeLanguageFromRawValue(raw).value_or(NativeLanguage::None));
 }

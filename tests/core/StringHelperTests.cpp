@@ -25,15 +25,15 @@ TEST(StringHelper, SplitByCommasOutsideBrackets)
         { "  single  ", { "single" } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StringHelper::splitByCommas(c.input, true, true), c.expected) << c.input;
+        EXPECT_EQ(StringHelper::splitByCommas(c.input, {.trimStart = true, .trimEnd = true}), c.expected) << c.input;
 }
 
 TEST(StringHelper, SplitTrimsOnlyTheRequestedEnds)
 {
-    EXPECT_EQ(StringHelper::splitByCommas(" a , b ", true, false), (Pieces { "a ", "b " }));
-    EXPECT_EQ(StringHelper::splitByCommas(" a , b ", false, true), (Pieces { " a", " b" }));
-    EXPECT_EQ(StringHelper::splitByCommas(" a , b ", false, false), (Pieces { " a ", " b " }));
-    EXPECT_EQ(StringHelper::splitByCommas(", a ,", false, false), (Pieces { "a" }))
+    EXPECT_EQ(StringHelper::splitByCommas(" a , b ", {.trimStart = true, .trimEnd = false}), (Pieces { "a ", "b " }));
+    EXPECT_EQ(StringHelper::splitByCommas(" a , b ", {.trimStart = false, .trimEnd = true}), (Pieces { " a", " b" }));
+    EXPECT_EQ(StringHelper::splitByCommas(" a , b ", {.trimStart = false, .trimEnd = false}), (Pieces { " a ", " b " }));
+    EXPECT_EQ(StringHelper::splitByCommas(", a ,", {.trimStart = false, .trimEnd = false}), (Pieces { "a" }))
         << "blanks around separators at the ends go with the separators";
 }
 

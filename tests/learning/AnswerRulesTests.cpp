@@ -1,4 +1,4 @@
-#include "learning/AnswerRules.h"
+#include "learning/rules/AnswerRules.h"
 
 #include <gtest/gtest.h>
 

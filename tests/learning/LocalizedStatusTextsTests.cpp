@@ -1,5 +1,5 @@
 #include "core/DeviceLocale.h"
-#include "learning/WordStatus.h"
+#include "learning/rules/WordStatus.h"
 #include "platform/base/Clock.h"
 #include "platform/base/PreferenceStore.h"
 

@@ -1,4 +1,4 @@
-#include "learning/Matcher.h"
+#include "learning/rules/Matcher.h"
 
 #include <gtest/gtest.h>
 

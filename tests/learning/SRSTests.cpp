@@ -1,4 +1,4 @@
-#include "learning/SRS.h"
+#include "learning/rules/SRS.h"
 
 #include <gtest/gtest.h>
 

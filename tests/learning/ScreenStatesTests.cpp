@@ -43,12 +43,12 @@ TEST(ScreenStatesTest, MessagesCompareTextActionAndUndo)
 
 TEST(ScreenStatesTest, GoalStatesCompareKindProgressAndUndoButNotConfetti)
 {
-    const StateDailyGoalAndContinue shown(false, progress(10));
-    EXPECT_TRUE(StateDailyGoalAndContinue(true, progress(10)).isSame(shown));
-    EXPECT_FALSE(StateDailyGoalAndContinue(false, progress(11)).isSame(shown));
-    EXPECT_FALSE(StateDailyGoalAndContinue(false, progress(10), true).isSame(shown));
-    EXPECT_FALSE(StateDailyGoalAndContinueOrReview(false, progress(10)).isSame(shown));
-    EXPECT_FALSE(StateDailyGoalAndWordsForReviewCountdown(false, progress(10)).isSame(shown));
+    const StateDailyGoalAndContinue shown({.showConfetti = false, .dailyProgress = progress(10)});
+    EXPECT_TRUE(StateDailyGoalAndContinue({.showConfetti = true, .dailyProgress = progress(10)}).isSame(shown));
+    EXPECT_FALSE(StateDailyGoalAndContinue({.showConfetti = false, .dailyProgress = progress(11)}).isSame(shown));
+    EXPECT_FALSE(StateDailyGoalAndContinue({.showConfetti = false, .dailyProgress = progress(10), .undoVisible = true}).isSame(shown));
+    EXPECT_FALSE(StateDailyGoalAndContinueOrReview({.showConfetti = false, .dailyProgress = progress(10)}).isSame(shown));
+    EXPECT_FALSE(StateDailyGoalAndWordsForReviewCountdown({.showConfetti = false, .dailyProgress = progress(10)}).isSame(shown));
     EXPECT_FALSE(StateWordsForReviewCountdown(progress(10)).isSame(shown));
 
     const StateWordsForReviewCountdown countdown(progress(3, 10, 1000));

@@ -1,5 +1,5 @@
-#include "learning/FlavorHelper.h"
-#include "learning/WordStatus.h"
+#include "learning/rules/FlavorHelper.h"
+#include "learning/rules/WordStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +120,11 @@ TEST(FlavorHelperTest, ArticlesAreColouredByGender)
         {"Hund", {{"Hund", "textNormal"}}},
         {"der", {{"der", "textNormal"}}},
         {" , der Hund, ", {{"der", "mainBlue"}, {" Hund", "textNormal"}}},
+        // The shared comma split: nothing for nothing, empty pieces skipped, every comma kind.
+        {"", {}},
+        {" ,、", {}},
+        {"der Hund,,die Katze", {{"der", "mainBlue"}, {" Hund, ", "textNormal"}, {"die", "mainPink"}, {" Katze", "textNormal"}}},
+        {"der Hund、das Haus", {{"der", "mainBlue"}, {" Hund, ", "textNormal"}, {"das", "mainGreen"}, {" Haus", "textNormal"}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FlavorHelper::coloredWord(c.spelling), c.runs) << c.spelling;

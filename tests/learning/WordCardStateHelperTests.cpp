@@ -1,4 +1,4 @@
-#include "learning/WordCardStateHelper.h"
+#include "learning/rules/WordCardStateHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "learning/AnswerParts.h"
-#include "learning/WordInputChecker.h"
+#include "learning/rules/AnswerParts.h"
+#include "learning/rules/WordInputChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +138,7 @@ TEST(AnswerPartsTest, SplitByCommas)
         {"\u00FCber, ,\u3000", true, true, {"\u00FCber"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AnswerParts::splitByCommas(c.text, c.trimLeading, c.trimTrailing), c.parts) << c.text;
+        EXPECT_EQ(AnswerParts::splitByCommas(c.text, {.trimStart = c.trimLeading, .trimEnd = c.trimTrailing}), c.parts) << c.text;
 }
 
 TEST(AnswerPartsTest, DropTrailingComma)

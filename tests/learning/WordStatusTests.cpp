@@ -1,5 +1,5 @@
-#include "learning/CardModes.h"
-#include "learning/WordStatus.h"
+#include "learning/rules/CardModes.h"
+#include "learning/rules/WordStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "learning/SRS.h"
+#include "learning/rules/SRS.h"
 #include "persistence/Audio.h"
 #include "persistence/Category.h"
 #include "persistence/DailyGoal.h"

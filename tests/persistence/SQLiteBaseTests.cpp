@@ -195,6 +195,89 @@ TEST_F(SQLiteBaseTest, TransactionThatCannotBeginRaises)
     db.execute("ROLLBACK TRANSACTION");
 }
 
+TEST_F(SQLiteBaseTest, TransactionReportsHowItEnded)
+{
+    using Result = TransactionOutcome::Result;
+    // A deferred foreign key lets every statement pass and makes COMMIT refuse.
+    db.execute("PRAGMA foreign_keys = ON");
+    db.execute("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+    db.execute("CREATE TABLE child (parent_id INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED)");
+    struct Case {
+        const char* name;
+        std::function<bool()> body;
+        bool openFirst; // a transaction already open makes BEGIN fail
+        Result expected;
+        bool hasError;
+    };
+    const std::vector<Case> cases = {
+        {"committed", [&] { db.execute("INSERT INTO t (name) VALUES ('kept')"); return false; }, false, Result::Committed, false},
+        {"asked", [&] { db.execute("INSERT INTO t (name) VALUES ('asked')"); return true; }, false, Result::RolledBackByBody, false},
+        {"thrown", [&]() -> bool { db.execute("INSERT INTO t (name) VALUES ('thrown')"); throw std::runtime_error("boom"); }, false,
+         Result::RolledBackByBody, true},
+        {"begin", [&] { db.execute("INSERT INTO t (name) VALUES ('never')"); return false; }, true, Result::BeginFailed, false},
+        {"commit", [&] { db.execute("INSERT INTO t (name) VALUES ('dangling')"); db.execute("INSERT INTO child VALUES (7)"); return false; },
+         false, Result::CommitFailed, false},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        if (c.openFirst)
+            db.execute("BEGIN TRANSACTION");
+        auto outcome = db.tryTransaction(c.body);
+        if (c.openFirst)
+            db.execute("ROLLBACK TRANSACTION");
+        EXPECT_EQ(outcome.result, c.expected) << c.name;
+        EXPECT_EQ(outcome.committed(), c.expected == Result::Committed) << c.name;
+        EXPECT_EQ(outcome.error != nullptr, c.hasError) << c.name;
+        EXPECT_EQ(db.userVersion(), 0) << c.name; // the connection is usable again, outside any transaction
+        EXPECT_EQ(c.expected == Result::BeginFailed || c.expected == Result::CommitFailed, log.contains("SQLiteDB - failed to")) << c.name;
+    }
+    auto rows = db.query("SELECT name FROM t");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(*rowText(rows[0], "name"), "kept");
+    EXPECT_TRUE(db.query("SELECT * FROM child").empty());
+}
+
+TEST_F(SQLiteBaseTest, TransactionTheDatabaseRolledBackStopsTheBodyAtOnce)
+{
+    using Result = TransactionOutcome::Result;
+    db.execute("INSERT INTO t (name) VALUES ('before')");
+    // Little room and a tiny cache: a large transaction runs out of pages while spilling, and SQLite
+    // then rolls the whole transaction back by itself.
+    db.execute("CREATE INDEX t_b ON t (b)");
+    auto pages = rowInt(db.query("PRAGMA page_count").front(), "page_count").value_or(0);
+    db.query("PRAGMA max_page_count = " + std::to_string(pages + 20));
+    db.execute("PRAGMA cache_size = 5");
+    LogCapture log;
+    int raised = 0;
+    auto outcome = db.tryTransaction([&] {
+        for (int i = 0; i < 5000; ++i) {
+            try {
+                db.execute(raised ? "INSERT INTO t (name) VALUES ('outside')" : "INSERT INTO t (b) VALUES (randomblob(200))");
+            } catch (const SQLiteError&) {
+                // A body that swallows the error and goes on: its later statements raise without running.
+                if (++raised == 3)
+                    throw;
+            }
+        }
+        return false;
+    });
+    ASSERT_EQ(raised, 3) << "the disk never filled";
+    EXPECT_EQ(outcome.result, Result::RolledBackByDatabase);
+    ASSERT_TRUE(outcome.error);
+    try {
+        std::rethrow_exception(outcome.error);
+    } catch (const SQLiteError& error) {
+        EXPECT_STREQ(error.what(), "transaction rolled back by the database");
+    }
+    EXPECT_FALSE(log.contains("no transaction is active"));
+    auto rows = db.query("SELECT name FROM t");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(*rowText(rows[0], "name"), "before");
+    // The connection goes on working outside a transaction.
+    db.query("PRAGMA max_page_count = 1000000");
+    EXPECT_EQ(db.execute("INSERT INTO t (name) VALUES ('after')"), 2);
+}
+
 TEST_F(SQLiteBaseTest, OtherThreadsWaitForAnOpenTransactionInsteadOfJoiningIt)
 {
     std::atomic<bool> inside { false };

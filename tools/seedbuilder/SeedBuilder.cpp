@@ -1,5 +1,6 @@
 #include "tools/seedbuilder/SeedBuilder.h"
 
+#include "core/PreferenceKeys.h"
 #include "persistence/Category.h"
 #include "persistence/Example.h"
 #include "persistence/SQLiteBase.h"
@@ -41,11 +42,11 @@ const char* const kLanguages[] = { "rus", "eng", "tur", "spa", "por", "ita", "fr
 const std::vector<std::pair<std::string, std::string>>& freshSettings()
 {
     static const std::vector<std::pair<std::string, std::string>> rows {
-        { "capability_regions", "" },
-        { "capability_pronunciation_variants", "" },
-        { "new_words_card_mode", "recognition" },
-        { "word_learning_card_mode", "reproduction" },
-        { "word_review_card_mode", "reproduction" },
+        { std::string(PreferenceKeys::capabilityRegions), "" },
+        { std::string(PreferenceKeys::capabilityPronunciationVariants), "" },
+        { std::string(PreferenceKeys::newWordsCardMode), "recognition" },
+        { std::string(PreferenceKeys::wordLearningCardMode), "reproduction" },
+        { std::string(PreferenceKeys::wordReviewCardMode), "reproduction" },
     };
     return rows;
 }

@@ -37,13 +37,13 @@ TEST_F(Categories, OrderCustomThenFrequencyThenByName)
     addCategory("top100", "Топ 100");
     addCategory("birds", "Â птицы"); // sorts with the accent ignored
     addCategory("colors", "Б цвета");
-    auto list = valueOf(repository.getCategories(false, false, std::nullopt, true, true, true, true, {}, {}));
+    auto list = valueOf(repository.getCategories({.withWordsCount = false, .withLearnedCount = false, .statuses = std::nullopt, .includeStandard = true, .includeCustom = true, .includeSelected = true, .includeUnselected = true, .excludedIds = {}, .onlyIds = {}}));
     EXPECT_EQ(ids(list), (std::vector<std::string> {"zoo", "top100", "top1000", "birds", "colors", "animals"}));
 
     setSetting("native_language", "ENG");
     SQLiteBase::shared().execute("UPDATE category SET name_eng = 'Eggs' WHERE id = 'animals'");
     SQLiteBase::shared().execute("UPDATE category SET name_eng = 'Éclairs' WHERE id = 'colors'");
-    list = valueOf(repository.getCategories(false, false, std::nullopt, true, true, true, true, {}, {}));
+    list = valueOf(repository.getCategories({.withWordsCount = false, .withLearnedCount = false, .statuses = std::nullopt, .includeStandard = true, .includeCustom = true, .includeSelected = true, .includeUnselected = true, .excludedIds = {}, .onlyIds = {}}));
     EXPECT_EQ(ids(list), (std::vector<std::string> {"colors", "animals"}));
 }
 
@@ -57,7 +57,7 @@ TEST_F(Categories, FiltersCountsAndProgress)
     addWord("untranslated", {"a"}, std::nullopt);
     addWord("new in b", {"b"});
 
-    auto counted = valueOf(repository.getCategories(true, true, std::nullopt, true, true, true, true, {}, {}));
+    auto counted = valueOf(repository.getCategories({.withWordsCount = true, .withLearnedCount = true}));
     ASSERT_EQ(ids(counted), (std::vector<std::string> {"c", "a", "b"}));
     EXPECT_EQ(counted[1].wordsCount, 10);
     EXPECT_DOUBLE_EQ(counted[1].progress, 0.4);
@@ -84,12 +84,19 @@ TEST_F(Categories, FiltersCountsAndProgress)
         for (bool counts : {false, true}) {
             if (c.statuses && !counts)
                 continue; // statuses only apply to counted lists
-            auto list = valueOf(repository.getCategories(counts, false, c.statuses, c.standard, c.custom, c.selected, c.unselected,
-                                                         c.excluded, c.only));
+            auto list = valueOf(repository.getCategories({.withWordsCount = counts,
+                                                          .withLearnedCount = false,
+                                                          .statuses = c.statuses,
+                                                          .includeStandard = c.standard,
+                                                          .includeCustom = c.custom,
+                                                          .includeSelected = c.selected,
+                                                          .includeUnselected = c.unselected,
+                                                          .excludedIds = c.excluded,
+                                                          .onlyIds = c.only}));
             EXPECT_EQ(ids(list), c.expected) << "case " << i << " counts " << counts;
         }
     }
-    auto newOnly = valueOf(repository.getCategories(true, false, std::vector<WordStatus> {WordStatus::NEW}, true, true, true, true, {}, {}));
+    auto newOnly = valueOf(repository.getCategories({.withWordsCount = true, .statuses = std::vector<WordStatus> {WordStatus::NEW}}));
     EXPECT_EQ(newOnly[0].wordsCount, 6);
 }
 

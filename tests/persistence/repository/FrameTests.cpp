@@ -36,7 +36,7 @@ TEST_F(Frame, NativeLanguageSelectsColumns)
     addCategory("en", std::nullopt, true, false, "Animals");
     addWord("Hund", {"ru", "en"}, "собака");
     auto categories = [&] {
-        return valueOf(repository.getCategories(false, false, std::nullopt, true, true, true, true, {}, {}));
+        return valueOf(repository.getCategories({}));
     };
     ASSERT_EQ(categories().size(), 1u);
     EXPECT_EQ(*categories().front().id, "ru");

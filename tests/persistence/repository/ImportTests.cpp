@@ -1,6 +1,9 @@
 #include "RepositoryFixture.h"
 
 #include "persistence/SQLiteBase.h"
+#include "platform/base/Log.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -130,4 +133,41 @@ TEST_F(Import, FailedImportIsReportedAndLeavesNothing)
     EXPECT_NE(outcomeOf(repository.importWords(words, {}, "target", {})), "");
     EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE word = 'neu'"), 0);
     EXPECT_FALSE((*words)[0].id);
+}
+
+TEST_F(Import, FullDiskLeavesNothingBehind)
+{
+    auto kept = addWord("alt", {"target"});
+    auto snapshot = [&] {
+        std::string text;
+        for (const auto& sql : {"SELECT id, word, rus FROM word ORDER BY id", "SELECT word_id, category_id FROM word_category ORDER BY 1, 2"}) {
+            for (const auto& row : SQLiteBase::shared().query(sql)) {
+                for (const auto& [name, value] : row)
+                    text += name + "=" + toDisplayText(value) + ";";
+                text += "\n";
+            }
+        }
+        return text;
+    };
+    const auto before = snapshot();
+    // Room for a few pages more and a tiny cache: the batched inserts fill the database while the
+    // cache spills, and SQLite rolls the whole transaction back by itself.
+    auto& db = SQLiteBase::shared();
+    auto pages = rowInt(db.query("PRAGMA page_count").front(), "page_count").value_or(0);
+    db.query("PRAGMA max_page_count = " + std::to_string(pages + 30));
+    db.execute("PRAGMA cache_size = 5");
+    auto words = std::make_shared<std::vector<Word>>();
+    for (int i = 0; i < 3000; ++i) {
+        Word w;
+        w.setWord("Wort" + std::to_string(i) + std::string(60, 'x'));
+        w.rus = "слово" + std::to_string(i);
+        words->push_back(w);
+    }
+    platform::LogCapture log;
+    EXPECT_EQ(outcomeOf(repository.importWords(words, {}, "target", {})), "transaction rolled back by the database");
+    EXPECT_FALSE(log.contains("no transaction is active")); // nothing ran after the rollback
+    db.query("PRAGMA max_page_count = 1000000");
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(std::none_of(words->begin(), words->end(), [](const Word& w) { return w.id.has_value(); }));
+    EXPECT_TRUE(word(*kept.id));
 }

@@ -26,7 +26,7 @@ protected:
     }
     std::optional<std::string> next(std::optional<int64_t> goal, int64_t learnedToday, bool allowNew = true, bool allowReview = true)
     {
-        auto card = valueOf(repository.getLearningWords(std::nullopt, goal, learnedToday, allowNew, allowReview));
+        auto card = valueOf(repository.getLearningWords(std::nullopt, goal, learnedToday, {.allowNew = allowNew, .allowReview = allowReview}));
         if (!card->word)
             return std::nullopt;
         return card->word->word();
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(Learning, NothingToLearnGivesTheEmptyCard)
 {
-    auto card = valueOf(repository.getLearningWords(std::nullopt, 10, 0, true, true));
+    auto card = valueOf(repository.getLearningWords(std::nullopt, 10, 0, {.allowNew = true, .allowReview = true}));
     EXPECT_FALSE(card->word);
     EXPECT_FALSE(card->cardMode);
     EXPECT_TRUE(card->allWordCategories.empty());
@@ -106,11 +106,11 @@ TEST_F(Learning, CardDirections)
     auto w = addWord("neu", {"sel"});
     setSetting("new_words_card_mode", "random");
     scriptDraws({0, 1}); // no goal, so no early draws: category 0, then direction 1 -> reproduction
-    auto card = valueOf(repository.getLearningWords(std::nullopt, std::nullopt, 0, true, true));
+    auto card = valueOf(repository.getLearningWords(std::nullopt, std::nullopt, 0, {.allowNew = true, .allowReview = true}));
     ASSERT_TRUE(card->cardMode);
     EXPECT_EQ(*card->cardMode, WordCardMode::Reproduction);
     setSetting("new_words_card_mode", "recognition");
-    card = valueOf(repository.getLearningWords(std::nullopt, std::nullopt, 0, true, true));
+    card = valueOf(repository.getLearningWords(std::nullopt, std::nullopt, 0, {.allowNew = true, .allowReview = true}));
     EXPECT_EQ(*card->cardMode, WordCardMode::Recognition);
 
     // Learning mode "reproduction": only words whose reproduction direction is in learning.
@@ -121,7 +121,7 @@ TEST_F(Learning, CardDirections)
     EXPECT_EQ(next(std::nullopt, 0, true, false), std::nullopt);
     auto repToo = addWord("rep", {"sel"}, "п", 2, 1);
     setSchedule(*repToo.id, kT + 1000, 1000, kT - 60, 30);
-    card = valueOf(repository.getLearningWords(std::nullopt, std::nullopt, 0, true, false));
+    card = valueOf(repository.getLearningWords(std::nullopt, std::nullopt, 0, {.allowNew = true, .allowReview = false}));
     ASSERT_TRUE(card->word);
     EXPECT_EQ(card->word->word(), "rep");
     EXPECT_EQ(*card->cardMode, WordCardMode::Reproduction);
@@ -133,7 +133,7 @@ TEST_F(Learning, ReviewModeRecognitionNeedsTheOtherDirectionLearned)
     reviewWord("halb", -5, "sel", 2, 1);
     EXPECT_EQ(next(std::nullopt, 0, false, true), std::nullopt);
     reviewWord("ganz", -5, "sel", 2, 4);
-    auto card = valueOf(repository.getLearningWords(std::nullopt, std::nullopt, 0, false, true));
+    auto card = valueOf(repository.getLearningWords(std::nullopt, std::nullopt, 0, {.allowNew = false, .allowReview = true}));
     ASSERT_TRUE(card->word);
     EXPECT_EQ(card->word->word(), "ganz");
     EXPECT_EQ(*card->cardMode, WordCardMode::Recognition);
@@ -173,7 +173,7 @@ TEST_F(Learning, OnlyTheTenEarliestReviewsAreDrawn)
     std::set<std::string> seen;
     for (int64_t pick = 0; pick < 15; ++pick) {
         scriptDraws({pick});
-        auto selection = repository.getRandomReviewWord(kT, LearningWordCardMode::Recognition, true, false, std::nullopt);
+        auto selection = repository.getRandomReviewWord(kT, LearningWordCardMode::Recognition, {.onlySelected = true, .withMargin = false, .excludeWordId = std::nullopt});
         ASSERT_TRUE(selection);
         seen.insert(selection->first.word());
     }

@@ -64,13 +64,13 @@ TEST_F(Media, LoadWordAudios)
     DataRepository::saveAudio("bad", std::nullopt, false, 2);
     DataRepository::setWordAudios(*w.id, std::nullopt, {Audio(std::string("with"), 0, std::nullopt, std::nullopt),
                                                         Audio(std::string("without"), 0, std::nullopt, std::nullopt)});
-    auto stored = repository.loadWordAudios(*w.id, std::nullopt, false, true);
+    auto stored = repository.loadWordAudios(*w.id, std::nullopt, {.fetchContent = false, .onlyWithContent = true});
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(*stored[0].id, "with");
-    EXPECT_EQ(valueOf(repository.getWordAudiosSingle(*w.id, true, true)).size(), 2u);
+    EXPECT_EQ(valueOf(repository.getWordAudiosSingle(*w.id, {.fetchContent = true, .onlyWithContent = true})).size(), 2u);
     failFetch = true;
     SQLiteBase::shared().execute("UPDATE audio SET content = NULL");
-    EXPECT_EQ(errorOf(repository.getWordAudiosSingle(*w.id, true, true)), "offline");
+    EXPECT_EQ(errorOf(repository.getWordAudiosSingle(*w.id, {.fetchContent = true, .onlyWithContent = true})), "offline");
 }
 
 TEST_F(Media, SetWordAudiosRewritesOnlyWhenChanged)

@@ -41,8 +41,8 @@ TEST_F(Statistics, MemorizedCountsTheLaterDayOfBothDirections)
     EXPECT_EQ(repository.getPeriodStat(day("2026-05-01"), day("2026-05-02")).memorized, 0);
     EXPECT_EQ(repository.getPeriodStat(day("2026-05-02"), day("2026-05-03")).memorized, 1);
     EXPECT_EQ(repository.getPeriodStat(std::nullopt, std::nullopt).memorized, 1);
-    EXPECT_EQ(repository.countMemorizedWords(true, false), 2);
-    EXPECT_EQ(repository.countMemorizedWords(false, false), 1);
+    EXPECT_EQ(repository.countMemorizedWords({.eitherDirection = true, .todayOnly = false}), 2);
+    EXPECT_EQ(repository.countMemorizedWords({.eitherDirection = false, .todayOnly = false}), 1);
 }
 
 TEST_F(Statistics, ReviewedCompletedAndKnown)
@@ -203,7 +203,7 @@ TEST_F(Statistics, PairsAcrossPeriodBoundsAndRelearnedWords)
         SCOPED_TRACE(std::string(c.from) + " to " + c.to);
         auto stat = repository.getPeriodStat(day(c.from), day(c.to));
         EXPECT_EQ(stat.memorized, c.memorized);
-        EXPECT_EQ(repository.countWordsWithTransitions(memorizing, LearningWordCardMode::Random, day(c.from), day(c.to), true, true),
+        EXPECT_EQ(repository.countWordsWithTransitions(memorizing, LearningWordCardMode::Random, day(c.from), day(c.to), {.distinct = true, .excludeAuto = true}),
                   c.mirroredLeftOut);
         EXPECT_EQ(stat.learnedCompletely, c.learnedCompletely);
         EXPECT_EQ(stat.reviewed, c.reviewed);
@@ -211,9 +211,9 @@ TEST_F(Statistics, PairsAcrossPeriodBoundsAndRelearnedWords)
     auto allTime = repository.getPeriodStat(std::nullopt, std::nullopt);
     EXPECT_EQ(allTime.memorized, 4);
     EXPECT_EQ(allTime.learnedCompletely, 1);
-    EXPECT_EQ(repository.countWordsWithTransitions(memorizing, LearningWordCardMode::Random, std::nullopt, day("2026-05-03"), true, false), 2);
+    EXPECT_EQ(repository.countWordsWithTransitions(memorizing, LearningWordCardMode::Random, std::nullopt, day("2026-05-03"), {.distinct = true, .excludeAuto = false}), 2);
     // Pairs, not words: three of the relearned word's four pairs end in May.
-    EXPECT_EQ(repository.countWordsWithTransitions(memorizing, LearningWordCardMode::Random, day("2026-05-01"), day("2026-05-08"), false, false),
+    EXPECT_EQ(repository.countWordsWithTransitions(memorizing, LearningWordCardMode::Random, day("2026-05-01"), day("2026-05-08"), {.distinct = false, .excludeAuto = false}),
               5);
 
     // Streak days take every flag: 20 April, 2, 3 and 4 May, 9 May.
@@ -270,7 +270,7 @@ TEST_F(Statistics, CountsAgreeWithTheJoinOfBothDirections)
                 const bool excludeAuto = variant & 2;
                 SCOPED_TRACE(from.value_or("-") + " to " + to.value_or("-") + " distinct " + std::to_string(distinct) + " excludeAuto "
                              + std::to_string(excludeAuto) + " pairs " + std::to_string(pairs.size()));
-                EXPECT_EQ(repository.countWordsWithTransitions(pairs, LearningWordCardMode::Random, start, end, distinct, excludeAuto),
+                EXPECT_EQ(repository.countWordsWithTransitions(pairs, LearningWordCardMode::Random, start, end, {.distinct = distinct, .excludeAuto = excludeAuto}),
                           joined(pairs, from, to, distinct, excludeAuto));
             }
         }

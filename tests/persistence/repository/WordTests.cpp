@@ -221,9 +221,9 @@ TEST_F(Words, CategoriesOfWords)
     addCategory("c", "В", false);
     addCategory("d", std::nullopt, true);
     auto w = addWord("Hund", {"a", "c", "d"});
-    EXPECT_TRUE(repository.getCategoriesOfWords(std::nullopt, true, true).empty());
-    EXPECT_TRUE(repository.getCategoriesOfWords(std::vector<Word> {}, true, true).empty());
-    EXPECT_EQ(repository.getCategoriesOfWords(std::vector<Word> {w}, false, false).size(), 3u);
-    EXPECT_EQ(repository.getCategoriesOfWords(std::vector<Word> {w}, true, false).size(), 2u);
-    EXPECT_EQ(repository.getCategoriesOfWords(std::vector<Word> {w}, true, true).size(), 1u);
+    EXPECT_TRUE(repository.getCategoriesOfWords(std::nullopt, {.onlyNamed = true, .onlySelected = true}).empty());
+    EXPECT_TRUE(repository.getCategoriesOfWords(std::vector<Word> {}, {.onlyNamed = true, .onlySelected = true}).empty());
+    EXPECT_EQ(repository.getCategoriesOfWords(std::vector<Word> {w}, {.onlyNamed = false, .onlySelected = false}).size(), 3u);
+    EXPECT_EQ(repository.getCategoriesOfWords(std::vector<Word> {w}, {.onlyNamed = true, .onlySelected = false}).size(), 2u);
+    EXPECT_EQ(repository.getCategoriesOfWords(std::vector<Word> {w}, {.onlyNamed = true, .onlySelected = true}).size(), 1u);
 }

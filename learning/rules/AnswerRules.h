@@ -1,7 +1,7 @@
 #pragma once
 
-#include "learning/CardModes.h"
-#include "learning/SRS.h"
+#include "learning/rules/CardModes.h"
+#include "learning/rules/SRS.h"
 
 #include <cstdint>
 #include <optional>
@@ -66,8 +66,9 @@ public:
         bool operator==(const LogRow&) const = default;
     };
 
-    static constexpr std::int64_t kFlagIsDeleted = 1;
-    static constexpr std::int64_t kFlagIsAuto = 2;
+    // The bits of a log row's `flags`.
+    static constexpr std::int64_t kFlagIsDeleted = 1; // the word's learning was reset afterwards
+    static constexpr std::int64_t kFlagIsAuto = 2;    // written for the other direction automatically
 
     // Rows of "learnt" and of a review success: the answered direction, then, when the mode shares one
     // schedule, the other direction flagged as automatic.

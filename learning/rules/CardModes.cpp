@@ -1,4 +1,4 @@
-#include "learning/CardModes.h"
+#include "learning/rules/CardModes.h"
 
 namespace {
 

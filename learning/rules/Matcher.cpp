@@ -1,7 +1,7 @@
-#include "learning/Matcher.h"
+#include "learning/rules/Matcher.h"
 
-#include "learning/Characters.h"
-#include "learning/Language.h"
+#include "learning/rules/Characters.h"
+#include "learning/rules/Language.h"
 #include "platform/base/Text.h"
 
 #include <algorithm>

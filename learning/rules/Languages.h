@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learning/Language.h"
+#include "learning/rules/Language.h"
 
 // The supported languages. Each answers only where it differs from `Language` (or, for the two written
 // forms of Chinese, from `Chinese`).

@@ -1,8 +1,9 @@
-#include "learning/FlavorHelper.h"
+#include "learning/rules/FlavorHelper.h"
 
-#include "learning/AnswerParts.h"
-#include "learning/Characters.h"
-#include "learning/Language.h"
+#include "core/StringHelper.h"
+#include "learning/rules/AnswerParts.h"
+#include "learning/rules/Characters.h"
+#include "learning/rules/Language.h"
 #include "platform/base/Text.h"
 
 namespace {
@@ -42,7 +43,7 @@ void append(std::vector<FlavorHelper::ColoredRun>& runs, std::string text, std::
 std::vector<FlavorHelper::ColoredRun> FlavorHelper::coloredWord(std::string_view spelling)
 {
     std::vector<ColoredRun> runs;
-    for (const auto& variant : AnswerParts::splitByCommas(spelling, true, true)) {
+    for (const auto& variant : StringHelper::splitByCommas(spelling, {})) {
         if (variant.empty())
             continue;
         if (!runs.empty())

@@ -1,4 +1,4 @@
-#include "learning/WordStatus.h"
+#include "learning/rules/WordStatus.h"
 
 #include "core/DeviceLocale.h"
 #include "core/Localization.h"

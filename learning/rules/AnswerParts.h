@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/StringHelper.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,11 +11,10 @@ class AnswerParts {
 public:
     AnswerParts() = delete;
 
-    // The comma-separated parts of a text. Separators are ",", "，" and "、"; inside round brackets
-    // (either width) they do not split. Separators (with white space) at the very start or end are
-    // dropped first; a text left empty gives no parts, while the empty text gives one empty part.
-    // Empty parts between two separators stay.
-    static std::vector<std::string> splitByCommas(std::string_view text, bool trimLeading, bool trimTrailing);
+    // The comma-separated parts of an answer: StringHelper::splitByCommas, except that the empty
+    // text is one empty part, so that an empty typed answer still fills an optional expected part
+    // such as "(etwas)".
+    static std::vector<std::string> splitByCommas(std::string_view text, StringHelper::SplitOptions options);
 
     // Every dash becomes a space, every run of white space one space, and white space at both ends goes.
     static std::string normalizeForScoring(std::string_view text);

@@ -109,11 +109,6 @@ const std::vector<Region>& offeredRegions();
 // the key is absent or does not hold a text); the engine reads them on every call and never caches.
 namespace CardModeSettings {
 
-inline constexpr std::string_view kWordLearningCardModeKey = "word_learning_card_mode";
-inline constexpr std::string_view kWordReviewCardModeKey = "word_review_card_mode";
-inline constexpr std::string_view kNewWordsCardModeKey = "new_words_card_mode";
-inline constexpr std::string_view kPictureDisplayStrategyKey = "picture_display_strategy";
-
 // Absent: Reproduction; a text naming no case: Recognition.
 LearningWordCardMode learningCardMode(const std::optional<std::string>& stored);
 // Absent: Reproduction; a text naming no case: Reproduction.

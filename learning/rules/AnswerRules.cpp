@@ -1,6 +1,6 @@
-#include "learning/AnswerRules.h"
+#include "learning/rules/AnswerRules.h"
 
-#include "learning/WordStatus.h"
+#include "learning/rules/WordStatus.h"
 
 #include <algorithm>
 

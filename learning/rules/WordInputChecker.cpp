@@ -1,8 +1,8 @@
-#include "learning/WordInputChecker.h"
+#include "learning/rules/WordInputChecker.h"
 
-#include "learning/AnswerParts.h"
-#include "learning/Characters.h"
-#include "learning/Matcher.h"
+#include "learning/rules/AnswerParts.h"
+#include "learning/rules/Characters.h"
+#include "learning/rules/Matcher.h"
 
 #include <algorithm>
 #include <deque>
@@ -123,7 +123,7 @@ namespace {
 
 std::vector<std::string> scoringParts(std::string_view text)
 {
-    return AnswerParts::splitByCommas(AnswerParts::normalizeForScoring(text), true, true);
+    return AnswerParts::splitByCommas(AnswerParts::normalizeForScoring(text), {});
 }
 
 int scoreParts(const std::vector<std::string>& typedParts, std::string_view variant, std::string_view langCode);
@@ -139,7 +139,7 @@ namespace {
 
 int scoreParts(const std::vector<std::string>& typedParts, std::string_view variant, std::string_view langCode)
 {
-    const auto expectedParts = AnswerParts::splitByCommas(AnswerParts::normalizeForScoring(variant), true, true);
+    const auto expectedParts = AnswerParts::splitByCommas(AnswerParts::normalizeForScoring(variant), {});
     // Shared ownership keeps every matcher alive even if the cache is emptied while they are fetched.
     std::vector<std::shared_ptr<Matcher>> matchers;
     matchers.reserve(expectedParts.size());
@@ -179,8 +179,8 @@ int WordInputChecker::score(std::string_view typed, const WordInputOptions& opti
 WordInputChecker::Hint WordInputChecker::hintForVariant(std::string_view typed, std::string_view variant,
                                                         std::string_view langCode)
 {
-    const auto typedParts = AnswerParts::splitByCommas(AnswerParts::dropTrailingComma(typed), true, false);
-    const auto expectedParts = AnswerParts::splitByCommas(variant, true, true);
+    const auto typedParts = AnswerParts::splitByCommas(AnswerParts::dropTrailingComma(typed), {.trimStart = true, .trimEnd = false});
+    const auto expectedParts = AnswerParts::splitByCommas(variant, {});
     std::vector<std::shared_ptr<Matcher>> matchers;
     matchers.reserve(expectedParts.size());
     for (const auto& part : expectedParts)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learning/WordsForReviewInfo.h"
+#include "learning/rules/WordsForReviewInfo.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "learning/Characters.h"
+#include "learning/rules/Characters.h"
 
 #include "platform/base/Text.h"
 

@@ -1,6 +1,6 @@
-#include "learning/SRS.h"
+#include "learning/rules/SRS.h"
 
-#include "learning/WordStatus.h"
+#include "learning/rules/WordStatus.h"
 
 #include <cstdlib>
 

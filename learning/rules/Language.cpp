@@ -1,6 +1,6 @@
-#include "learning/Language.h"
+#include "learning/rules/Language.h"
 
-#include "learning/Languages.h"
+#include "learning/rules/Languages.h"
 #include "platform/base/Text.h"
 
 #include <algorithm>

@@ -1,0 +1,15 @@
+#include "persistence/ConnectionSettings.h"
+
+#include "persistence/SQLiteBase.h"
+
+#include <string>
+
+void ConnectionSettings::apply(SQLiteBase& db)
+{
+    // This process is the file's only user: holding the lock saves a lock round trip and a cache
+    // check on every statement. The file stays a plain rollback-journal database, so a copy of it is
+    // always complete.
+    db.query("PRAGMA locking_mode=EXCLUSIVE");
+    // A negative size is in kibibytes.
+    db.execute("PRAGMA cache_size = -" + std::to_string(kPageCacheKibibytes));
+}
