@@ -163,7 +163,7 @@ TEST_F(StatHelperTest, AgreesWithTheWeekStatistics)
         platform::TimeZoneOverride zone(c.zone, c.locale);
         setNow(at(c.day, 12));
         std::vector<DataRepository::StatValue> week;
-        repository.getWeekStats().subscribe([&](const std::vector<DataRepository::StatValue>& v) { week = v; });
+        auto subscription = repository.getWeekStats().subscribe([&](const std::vector<DataRepository::StatValue>& v) { week = v; });
         auto [start, end] = StatHelper::currentWeekBounds();
         auto days = StatHelper::days(start, end);
         ASSERT_EQ(week.size(), 7u) << c.zone;
