@@ -4,7 +4,6 @@
 #include "core/ColorScheme.h"
 #include "core/Localization.h"
 #include "platform/kit/Window.h"
-#include "settings/SettingsDI.h"
 #include "settings/SettingsDefaults.h"
 #include "settings/ui/DailyGoalSelectionDialogController.h"
 #include "settings/ui/NotificationsSleepModePicker.h"
@@ -20,7 +19,7 @@
 using namespace platform::kit;
 
 SettingsController::SettingsController(std::shared_ptr<SettingsPresenter> presenter)
-    : m_presenter(presenter ? std::move(presenter) : std::make_shared<SettingsPresenter>())
+    : m_presenter(std::move(presenter))
 {
 }
 

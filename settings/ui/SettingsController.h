@@ -16,8 +16,7 @@ class SettingsController : public MvpTableController<SettingsView, SettingsPrese
                            public SwitchAdapterDelegateListener,
                            public SliderAdapterDelegateListener {
 public:
-    // `presenter` nullptr: one over the shared repository and settings.
-    explicit SettingsController(std::shared_ptr<SettingsPresenter> presenter = nullptr);
+    explicit SettingsController(std::shared_ptr<SettingsPresenter> presenter);
     ~SettingsController() override;
 
     SettingsPresenter& presenter() const { return *m_presenter; }

@@ -5,11 +5,9 @@
 #include "core/StringHelper.h"
 #include "persistence/DailyGoal.h"
 #include "persistence/repository/DataRepository.h"
-#include "persistence/repository/RepositoryDI.h"
 #include "platform/base/Log.h"
 #include "platform/rx/Combine.h"
 #include "platform/rx/Scheduler.h"
-#include "settings/SettingsDI.h"
 #include "settings/SettingsDefaults.h"
 #include "settings/ui/TextFormat.h"
 #include "ui/ButtonRows.h"
@@ -103,9 +101,9 @@ void resetVoices()
 
 } // namespace
 
-SettingsPresenter::SettingsPresenter(DataRepository* dataRepository, SettingsDefaults* settings)
-    : m_dataRepository(dataRepository ? *dataRepository : RepositoryDI::dataRepository())
-    , m_settings(settings ? *settings : SettingsDI::settingsDefaults())
+SettingsPresenter::SettingsPresenter(DataRepository& dataRepository, SettingsDefaults& settings)
+    : m_dataRepository(dataRepository)
+    , m_settings(settings)
 {
 }
 

@@ -33,8 +33,8 @@ public:
     static constexpr float kDefaultSpeechRate = 0.5f;
     static constexpr const char* kStudiedLanguage = "DEU";
 
-    // `dataRepository` and `settings` default to the shared instances.
-    explicit SettingsPresenter(DataRepository* dataRepository = nullptr, SettingsDefaults* settings = nullptr);
+    // Over the shared repository and settings store, which the application hands in.
+    SettingsPresenter(DataRepository& dataRepository, SettingsDefaults& settings);
 
     SettingsDefaults& settings() const { return m_settings; }
 
