@@ -4,6 +4,8 @@
 #include "platform/base/RunLoop.h"
 #include "platform/kit/TableView.h"
 
+#include <algorithm>
+
 using namespace platform::kit;
 
 DailyGoalSelectionAdapterDelegateCell::DailyGoalSelectionAdapterDelegateCell()
@@ -25,13 +27,14 @@ void DailyGoalSelectionAdapterDelegateCell::layoutSubviews()
 {
     CustomizedTableViewCell::layoutSubviews();
     const Rect b = contentView().bounds();
-    const double height = goalSelectionView->sizeThatFits({ b.width() - 2 * kMargin, 0 }).height;
-    goalSelectionView->setFrame({ kMargin, 0, b.width() - 2 * kMargin, height });
+    const double width = std::max(0.0, b.width() - 2 * kMargin);
+    goalSelectionView->setFrame({ kMargin, kMargin, width, DailyGoalSelectionView::metricsFor(width, kMargin).height });
 }
 
 Size DailyGoalSelectionAdapterDelegateCell::sizeThatFits(Size size) const
 {
-    return { size.width, goalSelectionView->sizeThatFits({ size.width - 2 * kMargin, 0 }).height };
+    const double width = std::max(0.0, size.width - 2 * kMargin);
+    return { size.width, DailyGoalSelectionView::metricsFor(width, kMargin).height + 2 * kMargin };
 }
 
 DailyGoalSelectionAdapterDelegate::Item::Item(std::string id, std::optional<int64_t> selectedGoal)
@@ -65,7 +68,7 @@ void DailyGoalSelectionAdapterDelegate::bindItem(DailyGoalSelectionAdapterDelega
         // The delegate lives as long as the table that holds the cell.
         if (!alive.lock())
             return;
-        const double height = boundCell->goalSelectionView->sizeThatFits({ boundCell->bounds().width() - 2 * boundCell->kMargin, 0 }).height;
+        const double height = boundCell->goalSelectionView->intrinsicContentSize().height;
         if (height == boundCell->goalSelectionViewHeight)
             return;
         boundCell->goalSelectionViewHeight = height;

@@ -17,7 +17,8 @@ public:
     virtual void onGoalSelectionHeightChanged() = 0;
 };
 
-// The row cell holding the daily-goal grid, 16 points in from each side. Main thread.
+// The row cell holding the daily-goal grid, 16 points in from every side, so the gaps between
+// the cells match the margins. Main thread.
 class DailyGoalSelectionAdapterDelegateCell : public CustomizedTableViewCell, public DailyGoalSelectionViewListener {
 public:
     static constexpr double kMargin = 16;

@@ -59,7 +59,11 @@ DailyGoalSelectionView::Metrics DailyGoalSelectionView::metricsFor(double width,
 
 double DailyGoalSelectionView::screenWidth() const
 {
-    if (const Window* w = window())
+    // The view that holds the grid stands for the screen: on a full-width row they are the same,
+    // and inside a card the gaps then match the card's own margins.
+    if (const View* parent = superview(); parent && parent->bounds().width() > 0)
+        return parent->bounds().width();
+    if (const Window* w = Window::keyWindow())
         return w->bounds().width();
     return bounds().width();
 }

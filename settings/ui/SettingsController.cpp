@@ -62,8 +62,9 @@ void SettingsController::setScreenTitle(const std::string& title) { setTitle(tit
 
 void SettingsController::updateSections(std::vector<SectionItem> sections, bool animated)
 {
+    // The first fill is not animated: the rows appear with the screen.
     if (auto* source = adapter().dataSource())
-        source->update(std::move(sections), animated);
+        source->update(std::move(sections), animated && !source->sections().empty());
 }
 
 template <class T>
