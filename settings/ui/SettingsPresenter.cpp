@@ -139,8 +139,10 @@ void SettingsPresenter::applyLoad(const std::vector<NativeLanguage>& languages, 
 
     nativeLanguageValues = UiUtils::sortedNativeLanguages(languages);
     nativeLanguageTitles.clear();
-    for (NativeLanguage language : nativeLanguageValues)
-        nativeLanguageTitles.push_back(localized("choose_language_" + lower(rawValue(language))));
+    for (NativeLanguage language : nativeLanguageValues) {
+        const std::string titleKey = "choose_language_" + lower(rawValue(language));
+        nativeLanguageTitles.push_back(localized(titleKey));
+    }
 
     regionTitles.assign(regionValues.size(), std::string());
 
