@@ -84,9 +84,13 @@ void SettingsController::presentPicker(const std::string& dialogTitle, const Pic
     picker->largeItems = largeItems;
     picker->note = std::move(note);
     std::weak_ptr<SettingsPresenter> presenter = m_presenter;
+    // The sheet gives this screen no appearance callback when it closes, so the list reloads
+    // right after the choice.
     picker->callback = [presenter, handler](const T& value) {
-        if (auto p = presenter.lock())
+        if (auto p = presenter.lock()) {
             ((*p).*handler)(value);
+            p->load();
+        }
     };
     presentPanModal(*this, std::move(picker));
 }
@@ -189,8 +193,10 @@ void SettingsController::showSleepModePicker(const NotificationsSleepMode& mode)
     picker->value = mode;
     std::weak_ptr<SettingsPresenter> presenter = m_presenter;
     picker->callback = [presenter](const NotificationsSleepMode& chosen) {
-        if (auto p = presenter.lock())
+        if (auto p = presenter.lock()) {
             p->onSleepModeChanged(chosen);
+            p->load();
+        }
     };
     presentPanModal(*this, std::move(picker));
 }

@@ -15,6 +15,14 @@
 #include "settings/ui/NotificationsSleepModePicker.h"
 #include "settings/ui/OtherLangsAdapterDelegate.h"
 #include "settings/ui/OtherLangsPresenter.h"
+#include "settings/ui/SettingsController.h"
+#include "persistence/SQLiteBase.h"
+#include "persistence/repository/DataRepository.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/rx/TestScheduler.h"
+#include "platform/services/RecordingAnalyticsClient.h"
+#include "ui/NumberInputDialogController.h"
+#include "ui/PickerDialogController.h"
 #include "settings/ui/TextFormat.h"
 #include "ui/ActionFab.h"
 #include "ui/ButtonRows.h"
@@ -407,6 +415,73 @@ TEST_F(SettingsScreensTest, AboutTextNamesTheVersionAndLinks)
     ASSERT_TRUE(controller->textView);
     EXPECT_GT(controller->textView->frame().width(), 300);
     EXPECT_GT(controller->textView->frame().y(), window.windowSafeAreaInsets().top);
+}
+
+class SettingsFlowTest : public SettingsScreensTest {
+protected:
+    SettingsFlowTest()
+    {
+        platform::setAnalyticsClient(&analytics);
+        store().setString("native_language", "ENG");
+        SQLiteBase::shared().execute("INSERT INTO category (id, name_rus, name_eng) VALUES ('c', 'к', 'c')");
+        auto controller = std::make_unique<SettingsController>(std::make_shared<SettingsPresenter>(repository, settings));
+        screen = controller.get();
+        setRootViewController(window, std::make_unique<NavigationController>(std::move(controller)));
+        driver.advance(1);
+    }
+    ~SettingsFlowTest() override
+    {
+        setRootViewController(window, std::make_unique<ViewController>());
+        driver.advance(1);
+        platform::setAnalyticsClient(nullptr);
+    }
+    const SelectAdapterDelegate::Item* select(const std::string& id)
+    {
+        const auto& sections = screen->adapter().dataSource()->sections();
+        auto p = DiffDataSource::indexPath(id, sections);
+        return p ? dynamic_cast<const SelectAdapterDelegate::Item*>(sections[size_t(p->section)].items[size_t(p->row)].get()) : nullptr;
+    }
+
+    rx::BackgroundOnMainLoop background;
+    platform::RecordingAnalyticsClient analytics;
+    DataRepository repository { settings };
+    SettingsController* screen = nullptr;
+};
+
+TEST_F(SettingsFlowTest, ChoosingDarkInTheAppearancePickerTurnsTheWindowDark)
+{
+    ASSERT_FALSE(analytics.events().empty());
+    EXPECT_EQ(analytics.events().front().name, "settings_open");
+    ASSERT_TRUE(select("night_mode"));
+    EXPECT_EQ(select("night_mode")->subtitle, "Like the system");
+
+    driver.tap(*screen->adapter().cellForItem("night_mode"));
+    driver.advance(1);
+    auto* picker = dynamic_cast<PickerDialogController<NightMode>*>(screen->presentedViewController());
+    ASSERT_TRUE(picker);
+    driver.tap(*picker->dialogDelegate().adapter()->cellForItem("2"));
+    driver.advance(1.5);
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_EQ(window.overrideUserInterfaceStyle(), UserInterfaceStyle::Dark);
+    EXPECT_EQ(rowText("night_mode"), "1");
+    EXPECT_EQ(select("night_mode")->subtitle, "Dark");
+
+    screen->presenter().onNightModeChanged(NightMode::Auto);
+    EXPECT_EQ(window.overrideUserInterfaceStyle(), UserInterfaceStyle::Unspecified);
+}
+
+TEST_F(SettingsFlowTest, ReviewIntervalSheetStoresTheNumberAndTheRowFollows)
+{
+    driver.tap(*screen->adapter().cellForItem("word_review_interval_completely_learned"));
+    driver.advance(1);
+    ASSERT_TRUE(dynamic_cast<NumberInputDialogController*>(screen->presentedViewController()));
+    for (int i = 0; i < 2; ++i)
+        window.sendKey("Backspace");
+    driver.type("45");
+    static_cast<NumberInputDialogController*>(screen->presentedViewController())->save();
+    driver.advance(1.5);
+    EXPECT_EQ(rowText("word_review_interval_completely_learned_days"), "45");
+    EXPECT_EQ(select("word_review_interval_completely_learned")->subtitle, "45 days");
 }
 
 TEST(SettingsTextFormat, Placeholders)
