@@ -38,6 +38,8 @@ int64_t Environment::secondsSinceInstall()
     return static_cast<int64_t>(std::llround(platform::currentClock().now())) - static_cast<int64_t>(std::llround(installDate()));
 }
 
+std::string Environment::infoValue(const std::string& key, const std::string& fallback) { return ::infoValue(key, fallback); }
+
 std::string Environment::appVersion() { return infoValue("CFBundleShortVersionString", "unknown"); }
 
 std::string Environment::appDisplayName() { return infoValue("CFBundleDisplayName", "Lexafy"); }

@@ -13,6 +13,8 @@ public:
     static int64_t secondsSinceInstall();
     // "CFBundleShortVersionString" of the bundle's information dictionary, else "unknown".
     static std::string appVersion();
+    // The text under `key` in the bundle's information dictionary, else `fallback`.
+    static std::string infoValue(const std::string& key, const std::string& fallback);
     // "CFBundleDisplayName" of the bundle's information dictionary, else "Lexafy".
     static std::string appDisplayName();
 

@@ -49,3 +49,21 @@ void UiCacheDefaults::setRemoteConfigFetchedOnce(const std::string& source)
 {
     writeBool(fetchedOnceKey(source), true);
 }
+
+static std::string categoryWordOrderKey(const std::string& categoryId)
+{
+    return "category_word_order_" + categoryId;
+}
+
+CategoryWordOrder UiCacheDefaults::categoryWordOrder(const std::string& categoryId, CategoryWordOrder fallback) const
+{
+    const auto stored = getString(categoryWordOrderKey(categoryId));
+    if (!stored)
+        return fallback;
+    return categoryWordOrderFromRawValue(*stored).value_or(fallback);
+}
+
+void UiCacheDefaults::setCategoryWordOrder(const std::string& categoryId, CategoryWordOrder order)
+{
+    writeString(categoryWordOrderKey(categoryId), rawValue(order));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BaseDefaults.h"
+#include "core/CategoryWordOrder.h"
 
 #include <map>
 #include <string>
@@ -16,6 +17,9 @@ public:
     std::map<std::string, std::string> serverRemoteConfig() const;
     void setServerRemoteConfig(const std::map<std::string, std::string>& config);
 
+    // The order under "category_word_order_" + the id; `fallback` when missing or naming no order.
+    CategoryWordOrder categoryWordOrder(const std::string& categoryId, CategoryWordOrder fallback) const;
+    void setCategoryWordOrder(const std::string& categoryId, CategoryWordOrder order);
     void setLastServerRemoteConfigFetchTimestamp(int64_t unixSeconds);
 
     // "remote_config_fetched_once_<source>"

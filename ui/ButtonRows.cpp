@@ -304,11 +304,34 @@ SelectAdapterDelegateCell::SelectAdapterDelegateCell()
     valueLabel->setTextAlignment(TextAlignment::Right);
 }
 
+namespace {
+
+// Whether the title and the value of a select row need two lines at this width.
+bool stacksValue(const Label& title, const Label& value, double width, double titleMarginLeft)
+{
+    const double available = width - 16 - titleMarginLeft;
+    return title.sizeThatFits({}).width + 8 + value.sizeThatFits({}).width > available;
+}
+
+} // namespace
+
 void SelectAdapterDelegateCell::layoutSubviews()
 {
     CustomizedTableViewCell::layoutSubviews();
     Rect b = contentView().bounds();
     iconView->setFrame({ 16, b.midY() - kIconSize / 2, kIconSize, kIconSize });
+    if (stacksValue(*titleLabel, *valueLabel, b.width(), titleMarginLeft)) {
+        // Too long for one line: the value goes under the title, so neither is cut.
+        const double width = std::max(0.0, b.width() - 16 - titleMarginLeft);
+        const double titleHeight = titleLabel->sizeThatFits({}).height;
+        const double valueHeight = valueLabel->sizeThatFits({}).height;
+        const double top = std::max(0.0, (b.height() - titleHeight - 2 - valueHeight) / 2);
+        titleLabel->setFrame({ titleMarginLeft, top, width, titleHeight });
+        valueLabel->setTextAlignment(TextAlignment::Left);
+        valueLabel->setFrame({ titleMarginLeft, top + titleHeight + 2, width, valueHeight });
+        return;
+    }
+    valueLabel->setTextAlignment(TextAlignment::Right);
     Size value = valueLabel->sizeThatFits({});
     double valueWidth = std::min(value.width, b.width() / 2);
     valueLabel->setFrame({ b.width() - 16 - valueWidth, 0, valueWidth, b.height() });
@@ -317,7 +340,10 @@ void SelectAdapterDelegateCell::layoutSubviews()
 
 Size SelectAdapterDelegateCell::sizeThatFits(Size size) const
 {
-    return { size.width, std::max(48.0, titleLabel->sizeThatFits({}).height + 24) };
+    const double titleHeight = titleLabel->sizeThatFits({}).height;
+    if (stacksValue(*titleLabel, *valueLabel, size.width, titleMarginLeft))
+        return { size.width, titleHeight + 2 + valueLabel->sizeThatFits({}).height + 24 };
+    return { size.width, std::max(48.0, titleHeight + 24) };
 }
 
 SelectAdapterDelegate::Item::Item(std::string id, std::string title, std::string subtitle, std::optional<std::string> iconName,

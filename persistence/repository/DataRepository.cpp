@@ -9,30 +9,6 @@
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"
 
-std::optional<CategoryWordOrder> categoryWordOrderFromRawValue(std::string_view value)
-{
-    if (value == "default")
-        return CategoryWordOrder::Default;
-    if (value == "alphabetical")
-        return CategoryWordOrder::Alphabetical;
-    if (value == "status")
-        return CategoryWordOrder::ByStatus;
-    if (value == "newest_first")
-        return CategoryWordOrder::NewestFirst;
-    return std::nullopt;
-}
-
-std::string_view rawValue(CategoryWordOrder order)
-{
-    switch (order) {
-    case CategoryWordOrder::Default: return "default";
-    case CategoryWordOrder::Alphabetical: return "alphabetical";
-    case CategoryWordOrder::ByStatus: return "status";
-    case CategoryWordOrder::NewestFirst: return "newest_first";
-    }
-    return "default";
-}
-
 DataRepository::DataRepository(const BaseDefaults& settings, std::shared_ptr<ExtraWordFieldsFiller> extraWordFieldsFiller)
     : m_settings(settings)
     , m_extraWordFieldsFiller(extraWordFieldsFiller ? std::move(extraWordFieldsFiller) : std::make_shared<ExtraWordFieldsFiller>())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CategoryWordOrder.h"
 #include "learning/rules/CardModes.h"
 #include "learning/rules/SRS.h"
 #include "learning/rules/WordStatus.h"
@@ -26,11 +27,6 @@
 
 class BaseDefaults;
 namespace platform::kit { class Image; }
-
-// The order of the words inside one category, kept per category by the category screen.
-enum class CategoryWordOrder { Default, Alphabetical, ByStatus, NewestFirst };
-std::optional<CategoryWordOrder> categoryWordOrderFromRawValue(std::string_view rawValue);
-std::string_view rawValue(CategoryWordOrder order);
 
 // The order of the words of the browse screens.
 enum class BrowseWordsOrder { None, Random, Alphabetical };

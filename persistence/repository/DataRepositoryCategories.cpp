@@ -310,7 +310,9 @@ rx::Single<DailyGoal> DataRepository::setTodayGoal(std::optional<int64_t> goal, 
         auto row = getOrCreateTodayGoal(goal);
         row.goal = goal;
         row.adjustedGoal = adjustedGoal;
-        row.update();
+        // A row that was not written is a failure, so callers keep their own state as it was.
+        if (row.update() == 0)
+            throw rx::Error("could not update today's goal");
         return row;
     });
 }

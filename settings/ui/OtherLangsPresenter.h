@@ -1,0 +1,38 @@
+#pragma once
+
+#include "settings/ui/OtherLangsView.h"
+#include "ui/Presenter.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// How the sibling-courses screen asks the desktop about course applications; the application
+// fills it at start. Without `canOpenUrl` no course counts as installed; without `openUrl` web
+// addresses go to the browser and course addresses are logged.
+struct OtherLangsOpener {
+    std::function<bool(const std::string& url)> canOpenUrl;
+    std::function<void(const std::string& url)> openUrl;
+};
+OtherLangsOpener& otherLangsOpener();
+
+// Lists the other language courses, each installed or not, and opens a tapped one: the course
+// application when installed, else its store page. Owned by its screen; main thread.
+class OtherLangsPresenter : public Presenter<OtherLangsView> {
+public:
+    struct Payload {
+        std::string link;
+        std::string urlScheme;
+    };
+
+    void attach(OtherLangsView& view) override;
+    std::vector<SectionItem> buildSections() const;
+    bool isInstalled(const std::string& urlScheme) const;
+    void onItemClicked(const ListItem& item);
+
+    // The store page with its query: pt the operator's provider token, ct the bundle id + ".ios".
+    static std::string storeLink(const std::string& address, const std::string& providerToken, const std::string& bundleIdentifier);
+    // Whether a scheme is one the bundle declares for its courses.
+    static bool isDeclaredScheme(const std::string& urlScheme);
+    static bool isWebAddress(const std::string& url);
+};

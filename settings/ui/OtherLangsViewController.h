@@ -1,0 +1,20 @@
+#pragma once
+
+#include "settings/ui/OtherLangsPresenter.h"
+#include "settings/ui/OtherLangsView.h"
+#include "ui/MvpTableController.h"
+
+// The sibling-courses screen. Made and shown by the menu; owns its presenter. Main thread.
+class OtherLangsViewController : public MvpTableController<OtherLangsView, OtherLangsPresenter>, public OtherLangsView {
+public:
+    ~OtherLangsViewController() override;
+    OtherLangsPresenter& presenter() { return m_presenter; }
+
+    std::vector<DiffAdapterDelegatePtr> delegates() override;
+    void viewDidLoad() override;
+    void onItemClick(const ListItem& item) override;
+    void updateSections(std::vector<SectionItem> sections) override;
+
+private:
+    OtherLangsPresenter m_presenter;
+};

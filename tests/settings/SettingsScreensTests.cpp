@@ -1,0 +1,508 @@
+#include "SettingsFixture.h"
+
+#include "core/Environment.h"
+#include "core/MiscHelper.h"
+#include "core/UiCacheDefaults.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/Label.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/TextField.h"
+#include "platform/kit/TextView.h"
+#include "platform/kit/Window.h"
+#include "platform/services/RecordingSystemActions.h"
+#include "settings/ui/AboutViewController.h"
+#include "settings/ui/DailyGoalSelectionDialogController.h"
+#include "settings/ui/NotificationsSleepModePicker.h"
+#include "settings/ui/OtherLangsAdapterDelegate.h"
+#include "settings/ui/OtherLangsPresenter.h"
+#include "settings/ui/SettingsController.h"
+#include "persistence/SQLiteBase.h"
+#include "persistence/repository/DataRepository.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/rx/TestScheduler.h"
+#include "platform/services/RecordingAnalyticsClient.h"
+#include "ui/NumberInputDialogController.h"
+#include "ui/PickerDialogController.h"
+#include "settings/ui/TextFormat.h"
+#include "ui/ActionFab.h"
+#include "ui/ButtonRows.h"
+#include "ui/PanModalPresentationController.h"
+#include "ui/TextRows.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::kit;
+
+namespace {
+
+class Recorder : public DailyGoalSelectionViewListener {
+public:
+    std::vector<std::optional<int64_t>> reported;
+    void onGoalValueSelected(std::optional<int64_t> goal) override { reported.push_back(goal); }
+};
+
+class SettingsScreensTest : public SettingsTest {
+protected:
+    SettingsScreensTest()
+    {
+        Application::ensure();
+        window.makeKey();
+        setRootViewController(window, std::make_unique<ViewController>());
+    }
+    ~SettingsScreensTest() override
+    {
+        if (rootViewController(window)->presentedViewController())
+            rootViewController(window)->dismiss(false);
+        driver.advance(1);
+    }
+    DailyGoalSelectionView& hostGrid(double width, DailyGoalSelectionView::Style style)
+    {
+        auto* root = rootViewController(window);
+        auto* grid = root->view().addSubview(std::make_unique<DailyGoalSelectionView>());
+        grid->style = style;
+        grid->listener = &recorder;
+        grid->setFrame({ 24, 100, width, grid->sizeThatFits({ width, 0 }).height });
+        grid->layoutIfNeeded();
+        grid->collectionView().layoutIfNeeded();
+        return *grid;
+    }
+    DailyGoalValueCell& cellAt(DailyGoalSelectionView& grid, int i)
+    {
+        grid.collectionView().layoutIfNeeded();
+        auto* cell = dynamic_cast<DailyGoalValueCell*>(grid.collectionView().cellForItem({ 0, i }));
+        EXPECT_TRUE(cell) << i;
+        return *cell;
+    }
+    template <class D>
+    D& present(std::unique_ptr<D> dialog)
+    {
+        D* d = dialog.get();
+        presentPanModal(*rootViewController(window), std::move(dialog));
+        driver.advance(1);
+        return *d;
+    }
+    bool isShown() { return rootViewController(window)->presentedViewController() != nullptr; }
+
+    Window window { *DeviceProfile::named("phone-notch") };
+    TestDriver driver { window };
+    Recorder recorder;
+};
+
+TEST_F(SettingsScreensTest, GridMetrics)
+{
+    auto m = DailyGoalSelectionView::metricsFor(343, 16);
+    EXPECT_NEAR(m.itemSize, 55.6, 1e-9);
+    EXPECT_NEAR(m.width, 342, 1e-9);
+    EXPECT_NEAR(m.height, 127.2, 1e-9);
+
+    auto& plain = hostGrid(343, DailyGoalSelectionView::Style::Plain);
+    EXPECT_EQ(plain.spacing(), 16);
+    EXPECT_NEAR(plain.itemSize(), 55.6, 1e-9);
+    EXPECT_NEAR(plain.intrinsicContentSize().height, 127.2, 1e-9);
+    EXPECT_NEAR(plain.intrinsicContentSize().width, 342, 1e-9);
+
+    // Inset styles: the gaps equal the side margins on a 390-point screen.
+    auto& inset = hostGrid(358, DailyGoalSelectionView::Style::InsetGrouped);
+    EXPECT_EQ(inset.spacing(), 16);
+}
+
+TEST_F(SettingsScreensTest, SetValueChoosesTheCellOfTheGoal)
+{
+    struct Case {
+        const char* name;
+        std::optional<int64_t> goal;
+        int chosen;
+        std::optional<int64_t> custom;
+    };
+    const Case cases[] = {
+        { "a preset", 15, 3, std::nullopt },
+        { "another number opens the custom cell", 25, 8, 25 },
+        { "no goal chooses the infinity cell", std::nullopt, 9, std::nullopt },
+    };
+    auto& grid = hostGrid(342, DailyGoalSelectionView::Style::Plain);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.setValue(c.goal);
+        driver.advance(0.2);
+        EXPECT_EQ(grid.selectedIndex(), c.chosen);
+        EXPECT_EQ(grid.currentCustomValue(), c.custom);
+        auto& custom = cellAt(grid, 8);
+        EXPECT_EQ(custom.textField->isHidden(), c.chosen != 8);
+        EXPECT_EQ(custom.icon->isHidden(), c.chosen == 8);
+        EXPECT_EQ(custom.textField->text(), c.custom ? std::to_string(*c.custom) : "");
+        EXPECT_EQ(window.firstResponder() == custom.textField, c.chosen == 8);
+        EXPECT_TRUE(cellAt(grid, c.chosen).selected());
+        EXPECT_EQ(cellAt(grid, 9).label->text(), "∞");
+    }
+    EXPECT_TRUE(recorder.reported.empty()) << "setValue reports nothing";
+}
+
+TEST_F(SettingsScreensTest, TapsAndTypingReportTheGoal)
+{
+    auto& grid = hostGrid(342, DailyGoalSelectionView::Style::Plain);
+    grid.setValue(10);
+    driver.tap(cellAt(grid, 9).contentView());
+    driver.tap(cellAt(grid, 9).contentView()); // the same cell again: nothing
+    driver.tap(cellAt(grid, 8).contentView());
+    driver.advance(0.2);
+    ASSERT_EQ(window.firstResponder(), cellAt(grid, 8).textField);
+    driver.type("12");
+    driver.type("a"); // refused
+    driver.type("34"); // the fourth digit is refused
+    EXPECT_EQ(cellAt(grid, 8).textField->text(), "123");
+    for (int i = 0; i < 3; ++i)
+        driver.window().sendKey("Backspace");
+    driver.type("0");
+    EXPECT_EQ(cellAt(grid, 8).textField->text(), "0");
+    EXPECT_EQ(recorder.reported,
+        (std::vector<std::optional<int64_t>> { std::nullopt, std::nullopt, 1, 12, 123, 12, 1, std::nullopt, std::nullopt }));
+
+    // A custom cell that is not chosen ignores its text.
+    driver.tap(cellAt(grid, 0).contentView());
+    recorder.reported.clear();
+    cellAt(grid, 8).textField->setText("77");
+    cellAt(grid, 8).customValueTextDidChange();
+    EXPECT_TRUE(recorder.reported.empty());
+}
+
+TEST_F(SettingsScreensTest, CustomCellEditingRule)
+{
+    struct Case {
+        const char* name;
+        size_t length;
+        size_t replaced;
+        const char* replacement;
+        bool allowed;
+    };
+    const Case cases[] = {
+        { "third digit", 2, 0, "5", true },
+        { "fourth digit", 3, 0, "5", false },
+        { "a letter", 0, 0, "a", false },
+        { "paste of digits and letters", 0, 0, "1a", false },
+        { "paste of three digits", 0, 0, "123", true },
+        { "deletion", 3, 1, "", true },
+        { "replacing a digit when full", 3, 1, "9", true },
+        { "a sign", 0, 0, "-", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DailyGoalValueCell::shouldChange(c.length, c.replaced, c.replacement), c.allowed) << c.name;
+    EXPECT_EQ(DailyGoalValueCell::parseGoal(""), std::nullopt);
+    EXPECT_EQ(DailyGoalValueCell::parseGoal("0"), std::nullopt);
+    EXPECT_EQ(DailyGoalValueCell::parseGoal("007"), 7);
+    EXPECT_EQ(DailyGoalValueCell::parseGoal("9x"), std::nullopt);
+}
+
+class GoalDialogTest : public SettingsScreensTest {
+protected:
+    DailyGoalSelectionDialogController& open(std::optional<int64_t> goal)
+    {
+        auto dialog = std::make_unique<DailyGoalSelectionDialogController>();
+        dialog->initialGoalValue = goal;
+        dialog->currentGoalValue = goal;
+        dialog->onGoalSelectedListener = [this](std::optional<int64_t> g) { saved.push_back(g); };
+        return present(std::move(dialog));
+    }
+    DailyGoalSelectionView& grid(DailyGoalSelectionDialogController& d)
+    {
+        auto* cell = dynamic_cast<DailyGoalSelectionAdapterDelegateCell*>(d.dialogDelegate().adapter()->cellForItem("goal"));
+        EXPECT_TRUE(cell);
+        return *cell->goalSelectionView;
+    }
+    void tapGoal(DailyGoalSelectionDialogController& d, int index)
+    {
+        driver.tap(cellAt(grid(d), index).contentView());
+        driver.advance(0.5);
+    }
+    std::string note(DailyGoalSelectionDialogController& d)
+    {
+        for (const auto& section : d.sections())
+            for (const auto& item : section.items)
+                if (auto* text = dynamic_cast<const TextAdapterDelegate::Item*>(item.get()); text && item->id == "note")
+                    return text->text.value_or("");
+        return "<none>";
+    }
+    void tapButton(DailyGoalSelectionDialogController& d, bool save)
+    {
+        auto* cell = dynamic_cast<TwinActionButtonsAdapterDelegateCell*>(d.dialogDelegate().adapter()->cellForItem("buttons"));
+        ASSERT_TRUE(cell);
+        driver.tap(save ? *cell->rightButton : *cell->leftButton);
+        driver.advance(1);
+    }
+    std::vector<std::optional<int64_t>> saved;
+};
+
+TEST_F(GoalDialogTest, SaveReportsOnlyAChangedGoal)
+{
+    struct Case {
+        const char* name;
+        std::optional<int64_t> opened;
+        std::vector<int> taps;
+        bool save;
+        std::vector<std::optional<int64_t>> reported;
+    };
+    const std::vector<Case> cases {
+        { "unchanged", 10, {}, true, {} },
+        { "a new preset", 10, { 3 }, true, { 15 } },
+        { "back to the first", 10, { 3, 2 }, true, {} },
+        { "from no goal", std::nullopt, { 4 }, true, { 20 } },
+        { "to no goal", 20, { 9 }, true, { std::nullopt } },
+        { "cancel", 10, { 3 }, false, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        saved.clear();
+        auto& d = open(c.opened);
+        for (int t : c.taps)
+            tapGoal(d, t);
+        tapButton(d, c.save);
+        EXPECT_FALSE(isShown());
+        EXPECT_EQ(saved, c.reported);
+    }
+}
+
+TEST_F(GoalDialogTest, TheNoteFollowsTheChoiceAndTheGridKeepsIt)
+{
+    auto& d = open(10);
+    EXPECT_EQ(note(d), "That is about 300 words a month");
+    tapGoal(d, 8);
+    EXPECT_EQ(note(d), "No goal");
+    driver.type("25");
+    driver.advance(0.5);
+    EXPECT_EQ(note(d), "That is about 750 words a month");
+    EXPECT_EQ(grid(d).selectedIndex(), 8);
+    EXPECT_EQ(grid(d).currentCustomValue(), 25);
+    tapButton(d, true);
+    EXPECT_EQ(saved, (std::vector<std::optional<int64_t>> { 25 }));
+}
+
+class SleepPickerTest : public SettingsScreensTest {
+protected:
+    NotificationsSleepModePicker& open(NotificationsSleepMode mode)
+    {
+        auto picker = std::make_unique<NotificationsSleepModePicker>();
+        picker->value = mode;
+        picker->callback = [this](const NotificationsSleepMode& m) { handed.push_back(m); };
+        return present(std::move(picker));
+    }
+    const TimePickerAdapterDelegate::Item* timeRow(NotificationsSleepModePicker& p, const std::string& id)
+    {
+        for (const auto& item : p.sections().front().items)
+            if (item->id == id)
+                return dynamic_cast<const TimePickerAdapterDelegate::Item*>(item.get());
+        return nullptr;
+    }
+    void tapButton(NotificationsSleepModePicker& p, bool save)
+    {
+        auto* cell = dynamic_cast<TwinActionButtonsAdapterDelegateCell*>(p.dialogDelegate().adapter()->cellForItem("buttons"));
+        ASSERT_TRUE(cell);
+        driver.tap(save ? *cell->rightButton : *cell->leftButton);
+        driver.advance(1);
+    }
+    std::vector<NotificationsSleepMode> handed;
+};
+
+TEST_F(SleepPickerTest, SwitchingOffGreysTheTimesAndSaveKeepsThem)
+{
+    auto& p = open(NotificationsSleepMode(true, "22:00", "08:00"));
+    ASSERT_TRUE(timeRow(p, "time_start"));
+    EXPECT_TRUE(timeRow(p, "time_start")->enabled);
+    p.onTimeSelected("time_start", "23:30");
+    // A tap on the switch row outside the switch flips it too.
+    View* switchRow = p.dialogDelegate().adapter()->cellForItem("sleep_mode");
+    ASSERT_TRUE(switchRow);
+    driver.tap(switchRow->convertTo(Point { 40, 20 }, nullptr));
+    driver.advance(0.5);
+    EXPECT_FALSE(timeRow(p, "time_start")->enabled);
+    EXPECT_FALSE(timeRow(p, "time_end")->enabled);
+    tapButton(p, true);
+    EXPECT_EQ(handed, (std::vector<NotificationsSleepMode> { NotificationsSleepMode(false, "23:30", "08:00") }));
+    EXPECT_FALSE(isShown());
+}
+
+TEST_F(SleepPickerTest, CancelHandsNothingBackAndSaveWithoutChangeGivesTheValue)
+{
+    const NotificationsSleepMode mode(true, "21:15", "07:45");
+    auto& p = open(mode);
+    p.onTimeSelected("time_end", "09:00");
+    p.onTimeSelected("other", "10:00");
+    tapButton(p, false);
+    EXPECT_TRUE(handed.empty());
+
+    auto& q = open(mode);
+    tapButton(q, true);
+    EXPECT_EQ(handed, std::vector<NotificationsSleepMode> { mode });
+}
+
+class OtherLangsTest : public SettingsScreensTest, public OtherLangsView {
+protected:
+    OtherLangsTest()
+    {
+        platform::setSystemActions(&actions);
+        otherLangsOpener().canOpenUrl = [this](const std::string& url) { return url == installed; };
+        otherLangsOpener().openUrl = [this](const std::string& url) { opened.push_back(url); };
+    }
+    ~OtherLangsTest() override
+    {
+        presenter.detach();
+        otherLangsOpener() = {};
+        platform::setSystemActions(nullptr);
+    }
+    void updateSections(std::vector<SectionItem> s) override { sections = std::move(s); }
+    const OtherLangsAdapterDelegate::Item& row(size_t i) { return dynamic_cast<const OtherLangsAdapterDelegate::Item&>(*sections.at(0).items.at(i)); }
+
+    platform::RecordingSystemActions actions;
+    std::string installed = "lexafy-fra://";
+    std::vector<std::string> opened;
+    std::vector<SectionItem> sections;
+    OtherLangsPresenter presenter;
+};
+
+TEST_F(OtherLangsTest, RowsShowTheInstalledStateAndTapsOpenTheCourseOrItsStorePage)
+{
+    presenter.attach(*this);
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(sections[0].id, "other_flavors");
+    EXPECT_FALSE(sections[0].hasTitle());
+    ASSERT_EQ(sections[0].items.size(), 4u);
+    EXPECT_EQ(row(0).id, "lexafy-eng");
+    EXPECT_EQ(row(0).title, "English");
+    EXPECT_EQ(row(0).subtitle, "Tap to download");
+    EXPECT_EQ(row(1).subtitle, "Installed");
+
+    presenter.onItemClicked(row(1));
+    presenter.onItemClicked(row(0));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], "lexafy-fra://");
+    EXPECT_EQ(opened[1].rfind("https://lexafy.app/courses/eng?pt=", 0), 0u) << opened[1];
+    EXPECT_NE(opened[1].find(".ios&mt=8"), std::string::npos) << opened[1];
+}
+
+TEST_F(OtherLangsTest, LinksAndSchemesAreChecked)
+{
+    EXPECT_EQ(OtherLangsPresenter::storeLink("https://x.test/app", "123456789", "app.id"),
+        "https://x.test/app?pt=123456789&ct=app.id.ios&mt=8");
+    struct Case {
+        const char* url;
+        bool web;
+    };
+    const Case cases[] = { { "https://a.test/p", true }, { "http://a.test", true }, { "javascript:alert(1)", false },
+        { "file:///etc/passwd", false }, { "https:///nohost", false }, { "https://a.test/with space", false }, { "not a url", false } };
+    for (const auto& c : cases)
+        EXPECT_EQ(OtherLangsPresenter::isWebAddress(c.url), c.web) << c.url;
+
+    // A store link that is not a web address opens nothing; an undeclared scheme never counts as installed.
+    installed = "evil://";
+    presenter.onItemClicked(OtherLangsAdapterDelegate::Item("evil", "E", "", std::nullopt, "",
+        OtherLangsPresenter::Payload { "javascript:alert(1)", "evil" }));
+    EXPECT_TRUE(opened.empty());
+    presenter.onItemClicked(SelectAdapterDelegate::Item("x", "", ""));
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(SettingsScreensTest, AboutTextNamesTheVersionAndLinks)
+{
+    const std::string html = AboutViewController::aboutHtml();
+    EXPECT_NE(html.find("<b>Lexafy</b>"), std::string::npos) << html;
+    EXPECT_NE(html.find(Environment::appVersion()), std::string::npos);
+    EXPECT_NE(html.find("<a href=\"" + MiscHelper::termsUrl() + "\">Terms of use</a>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<a href=\"" + MiscHelper::privacyUrl() + "\">Privacy policy</a>"), std::string::npos) << html;
+    EXPECT_NE(html.find("support@lexafy.app"), std::string::npos);
+
+    auto about = std::make_unique<AboutViewController>();
+    auto* controller = about.get();
+    setRootViewController(window, std::move(about));
+    driver.advance(0.5);
+    ASSERT_TRUE(controller->textView);
+    EXPECT_GT(controller->textView->frame().width(), 300);
+    EXPECT_GT(controller->textView->frame().y(), window.windowSafeAreaInsets().top);
+}
+
+class SettingsFlowTest : public SettingsScreensTest {
+protected:
+    SettingsFlowTest()
+    {
+        platform::setAnalyticsClient(&analytics);
+        store().setString("native_language", "ENG");
+        SQLiteBase::shared().execute("INSERT INTO category (id, name_rus, name_eng) VALUES ('c', 'к', 'c')");
+        auto controller = std::make_unique<SettingsController>(std::make_shared<SettingsPresenter>(repository, settings));
+        screen = controller.get();
+        setRootViewController(window, std::make_unique<NavigationController>(std::move(controller)));
+        driver.advance(1);
+    }
+    ~SettingsFlowTest() override
+    {
+        setRootViewController(window, std::make_unique<ViewController>());
+        driver.advance(1);
+        platform::setAnalyticsClient(nullptr);
+    }
+    const SelectAdapterDelegate::Item* select(const std::string& id)
+    {
+        const auto& sections = screen->adapter().dataSource()->sections();
+        auto p = DiffDataSource::indexPath(id, sections);
+        return p ? dynamic_cast<const SelectAdapterDelegate::Item*>(sections[size_t(p->section)].items[size_t(p->row)].get()) : nullptr;
+    }
+
+    rx::BackgroundOnMainLoop background;
+    platform::RecordingAnalyticsClient analytics;
+    DataRepository repository { settings };
+    SettingsController* screen = nullptr;
+};
+
+TEST_F(SettingsFlowTest, ChoosingDarkInTheAppearancePickerTurnsTheWindowDark)
+{
+    ASSERT_FALSE(analytics.events().empty());
+    EXPECT_EQ(analytics.events().front().name, "settings_open");
+    ASSERT_TRUE(select("night_mode"));
+    EXPECT_EQ(select("night_mode")->subtitle, "Like the system");
+
+    driver.tap(*screen->adapter().cellForItem("night_mode"));
+    driver.advance(1);
+    auto* picker = dynamic_cast<PickerDialogController<NightMode>*>(screen->presentedViewController());
+    ASSERT_TRUE(picker);
+    driver.tap(*picker->dialogDelegate().adapter()->cellForItem("2"));
+    driver.advance(1.5);
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_EQ(window.overrideUserInterfaceStyle(), UserInterfaceStyle::Dark);
+    EXPECT_EQ(rowText("night_mode"), "1");
+    EXPECT_EQ(select("night_mode")->subtitle, "Dark");
+
+    screen->presenter().onNightModeChanged(NightMode::Auto);
+    EXPECT_EQ(window.overrideUserInterfaceStyle(), UserInterfaceStyle::Unspecified);
+}
+
+TEST_F(SettingsFlowTest, ReviewIntervalSheetStoresTheNumberAndTheRowFollows)
+{
+    driver.tap(*screen->adapter().cellForItem("word_review_interval_completely_learned"));
+    driver.advance(1);
+    ASSERT_TRUE(dynamic_cast<NumberInputDialogController*>(screen->presentedViewController()));
+    for (int i = 0; i < 2; ++i)
+        window.sendKey("Backspace");
+    driver.type("45");
+    static_cast<NumberInputDialogController*>(screen->presentedViewController())->save();
+    driver.advance(1.5);
+    EXPECT_EQ(rowText("word_review_interval_completely_learned_days"), "45");
+    EXPECT_EQ(select("word_review_interval_completely_learned")->subtitle, "45 days");
+}
+
+TEST(SettingsTextFormat, Placeholders)
+{
+    EXPECT_EQ(settings_ui::formatWithTexts("%1$@ and %2$@", { "a", "b" }), "a and b");
+    EXPECT_EQ(settings_ui::formatWithTexts("%2$@ %1$@", { "a", "b" }), "b a");
+    EXPECT_EQ(settings_ui::formatWithTexts("%@-%@ 100%%", { "x", "y" }), "x-y 100%");
+    EXPECT_EQ(settings_ui::formatWithTexts("%@ %3$@", { "x" }), "x ");
+}
+
+TEST_F(SettingsScreensTest, CategoryWordOrderCache)
+{
+    UiCacheDefaults cache;
+    EXPECT_EQ(cache.categoryWordOrder("7", CategoryWordOrder::Alphabetical), CategoryWordOrder::Alphabetical);
+    store().setString("category_word_order_7", "newest_first");
+    store().setString("category_word_order_8", "sideways");
+    EXPECT_EQ(cache.categoryWordOrder("7", CategoryWordOrder::Default), CategoryWordOrder::NewestFirst);
+    EXPECT_EQ(cache.categoryWordOrder("8", CategoryWordOrder::ByStatus), CategoryWordOrder::ByStatus);
+    cache.setCategoryWordOrder("8", CategoryWordOrder::ByStatus);
+    EXPECT_EQ(store().getString("category_word_order_8"), "status");
+    EXPECT_EQ(cache.categoryWordOrder("7", CategoryWordOrder::Default), CategoryWordOrder::NewestFirst);
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// The settings gallery: each page shows one of the settings screens or dialogs over a throwaway
+// in-memory database and preference store, in a desktop window or photographed offscreen.
+//
+//   settingsgallery [--device NAME] [--dark] [--page NAME] [--ui-language CODE] [--list] [--screenshot FILE [--scale N]]
+
+#include "tools/gallerycommon/GalleryCommon.h"
+
+#include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
+#include "persistence/repository/DataRepository.h"
+#include "persistence/repository/SettingsRepository.h"
+#include "platform/base/PreferenceStore.h"
+#include "platform/base/RunLoop.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/ViewController.h"
+#include "platform/kit/Window.h"
+#include "platform/kit/WindowHost.h"
+#include "platform/rx/TestScheduler.h"
+#include "settings/SettingsDefaults.h"
+#include "settings/ui/AboutViewController.h"
+#include "settings/ui/DailyGoalSelectionDialogController.h"
+#include "settings/ui/NotificationsSleepModePicker.h"
+#include "settings/ui/OtherLangsViewController.h"
+#include "settings/ui/SettingsController.h"
+#include "ui/PanModalPresentable.h"
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace platform::kit;
+
+namespace {
+
+std::string g_uiLanguage;
+
+// The throwaway data every page shows: a few words, one with a transcription, and settings.
+struct Fixture {
+    platform::ScopedMemoryPreferences prefs;
+    std::optional<SettingsDefaults> settings;
+    std::optional<DataRepository> repository;
+
+    Fixture()
+    {
+        auto& db = SQLiteBase::shared();
+        db.close();
+        db.open(":memory:");
+        Schema::create(db);
+        db.execute("INSERT INTO category (id, name_rus, name_eng) VALUES ('c', 'Дом', 'Home')");
+        db.execute("INSERT INTO word (word, eng, rus, transcription) VALUES ('Haus', 'house', 'дом', 'haʊs')");
+        settings.emplace(&SettingsRepository::shared());
+        prefs.standard().setString("native_language", "ENG");
+        if (!g_uiLanguage.empty())
+            prefs.standard().setString("ui_language", g_uiLanguage);
+        settings->setDailyGoal(15);
+        repository.emplace(*settings);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+std::unique_ptr<ViewController> inNavigation(std::unique_ptr<ViewController> screen)
+{
+    return std::make_unique<NavigationController>(std::move(screen));
+}
+
+std::unique_ptr<ViewController> settingsScreen()
+{
+    auto presenter = std::make_shared<SettingsPresenter>(*fixture().repository, *fixture().settings);
+    return inNavigation(std::make_unique<SettingsController>(presenter));
+}
+
+ViewController& topScreen(ViewController& root)
+{
+    if (auto* nav = dynamic_cast<NavigationController*>(&root); nav && nav->topViewController())
+        return *nav->topViewController();
+    return root;
+}
+
+struct Page {
+    std::string name;
+    std::string title;
+    std::function<std::unique_ptr<ViewController>()> make;
+    std::function<void(ViewController& root, TestDriver& driver)> stage;
+};
+
+const std::vector<Page>& pages()
+{
+    static const std::vector<Page> all {
+        { "settings", "Settings list", settingsScreen, {} },
+        { "goal-dialog", "Daily-goal dialog", settingsScreen,
+            [](ViewController& root, TestDriver& driver) {
+                auto dialog = std::make_unique<DailyGoalSelectionDialogController>();
+                dialog->initialGoalValue = 15;
+                dialog->currentGoalValue = 15;
+                presentPanModal(topScreen(root), std::move(dialog));
+                driver.advance(1);
+            } },
+        { "goal-dialog-custom", "Daily-goal dialog, typed goal", settingsScreen,
+            [](ViewController& root, TestDriver& driver) {
+                auto dialog = std::make_unique<DailyGoalSelectionDialogController>();
+                dialog->initialGoalValue = 125;
+                dialog->currentGoalValue = 125;
+                presentPanModal(topScreen(root), std::move(dialog));
+                driver.advance(1);
+            } },
+        { "quiet-hours", "Quiet-hours picker", settingsScreen,
+            [](ViewController& root, TestDriver& driver) {
+                auto picker = std::make_unique<NotificationsSleepModePicker>();
+                picker->value = NotificationsSleepMode(true, "23:30", "08:00");
+                presentPanModal(topScreen(root), std::move(picker));
+                driver.advance(1);
+            } },
+        { "other-langs", "Other courses", [] { return inNavigation(std::make_unique<OtherLangsViewController>()); }, {} },
+        { "about", "About", [] { return inNavigation(std::make_unique<AboutViewController>()); }, {} },
+    };
+    return all;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    gallery::GalleryOptions options;
+    std::string pageName;
+    bool list = false;
+    const auto own = [&](const std::string& flag, const char* value) {
+        if (flag == "--ui-language" && value) {
+            g_uiLanguage = value;
+            return 2;
+        }
+        if (flag == "--page" && value) {
+            pageName = value;
+            return 2;
+        }
+        list = list || flag == "--list";
+        return flag == "--list" ? 1 : 0;
+    };
+    if (auto status = gallery::parseGalleryOptions(argc, argv,
+            "usage: settingsgallery [--device NAME] [--dark] [--page NAME] [--ui-language CODE] [--list] [--screenshot FILE [--scale N]]", options, own))
+        return *status;
+    if (list) {
+        for (const auto& page : pages())
+            std::printf("%s\t%s\n", page.name.c_str(), page.title.c_str());
+        return 0;
+    }
+    const Page* page = &pages().front();
+    if (!pageName.empty()) {
+        page = nullptr;
+        for (const auto& p : pages())
+            if (p.name == pageName)
+                page = &p;
+    }
+    if (!page) {
+        std::fprintf(stderr, "no page \"%s\" (try --list)\n", pageName.c_str());
+        return 2;
+    }
+
+    gallery::GalleryWindow galleryWindow(argc, argv, options);
+    Window& window = galleryWindow.window();
+    window.makeKey();
+    if (galleryWindow.virtualTime()) {
+        // Loads run on the virtual main loop, so the picture shows their result.
+        rx::BackgroundOnMainLoop background;
+        setRootViewController(window, page->make());
+        TestDriver driver(window);
+        window.layoutIfNeeded();
+        driver.advance(0.5);
+        if (page->stage)
+            page->stage(*rootViewController(window), driver);
+        driver.advance(1.5);
+        return gallery::writeGalleryScreenshot(window, options.screenshot, options.scale);
+    }
+    setRootViewController(window, page->make());
+    TestDriver driver(window);
+    WindowHost host(window, "Lexafy Settings Gallery");
+    host.show();
+    if (page->stage)
+        platform::RunLoop::main().post([&] { page->stage(*rootViewController(window), driver); });
+    return host.exec();
+}
