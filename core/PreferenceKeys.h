@@ -37,6 +37,25 @@ inline constexpr std::string_view enableWordsKeyboardInput = "enable_words_keybo
 inline constexpr std::string_view wordReviewIntervalCompletelyLearnedDays = "word_review_interval_completely_learned_days";
 inline constexpr std::string_view needShowRecRepDialog = "need_show_rec_rep_dialog";
 
+// ---- Settings screen, reminders and backups (preference store and settings table) ---------------
+inline constexpr std::string_view nightMode = "night_mode";
+inline constexpr std::string_view region = "region";
+inline constexpr std::string_view showTranscription = "show_transcription";
+inline constexpr std::string_view showKanji = "show_kanji";
+inline constexpr std::string_view showKanaAlongWithKanji = "show_kana_along_with_kanji";
+inline constexpr std::string_view invertedSwipes = "inverted_swipes";
+inline constexpr std::string_view enableNotifications = "enable_notifications";
+inline constexpr std::string_view notificationsSleepModeEnabled = "notifications_sleep_mode_enabled";
+inline constexpr std::string_view notificationsSleepModeStart = "notifications_sleep_mode_start";
+inline constexpr std::string_view notificationsSleepModeEnd = "notifications_sleep_mode_end";
+inline constexpr std::string_view notificationsThrottle = "notifications_throttle";
+inline constexpr std::string_view enableAutoTts = "enable_auto_tts";
+inline constexpr std::string_view iosTtsSpeed = "ios_tts_speed";
+inline constexpr std::string_view backupReminderPeriod = "backup_reminder_period";
+
+// ---- Preference store only ----------------------------------------------------------------------
+inline constexpr std::string_view scheduledPushNotificationsTs = "scheduled_push_notifications_ts";
+
 // ---- Settings table only ------------------------------------------------------------------------
 inline constexpr std::string_view capabilityRegions = "capability_regions";
 inline constexpr std::string_view capabilityPronunciationVariants = "capability_pronunciation_variants";
