@@ -14,6 +14,14 @@ namespace {
 constexpr double kIcon = 28;
 constexpr double kPadding = 14;
 
+// A row in the middle of its section keeps square corners, also when its height changes after the
+// table placed it.
+void keepMiddleRowSquare(View& cell)
+{
+    if (!cell.clipsToBounds())
+        cell.setCornerRadius(0);
+}
+
 double fittedHeight(const Label& label, double width)
 {
     if (label.isHidden() || label.text().empty())
@@ -40,6 +48,7 @@ StartMenuItemAdapterDelegateCell::StartMenuItemAdapterDelegateCell()
 void StartMenuItemAdapterDelegateCell::layoutSubviews()
 {
     CustomizedTableViewCell::layoutSubviews();
+    keepMiddleRowSquare(*this);
     const double x = 16 + kIcon + 14;
     const double width = contentView().bounds().width() - x - 16;
     const double title = fittedHeight(*titleView, width);
@@ -119,8 +128,12 @@ void StartMenuSelectedCategoriesAdapterDelegateCell::placeIcons(const std::vecto
         auto icon = std::make_unique<ImageView>();
         if (!iconNames[i].empty())
             icon->setImage(Image::named(iconNames[i], h));
+        else
+            icon->setBackgroundColor(ColorScheme::mainForegroundInner());
+        icon->setCornerRadius(6);
         icon->setContentMode(ContentMode::ScaleAspectFit);
-        icon->setFrame({ double(i) * h, 0, h, h });
+        // Square icons side by side; an empty square keeps a small gap to the next one.
+        icon->setFrame({ double(i) * h + 2, 2, h - 4, h - 4 });
         categoriesIconsContainer->addSubview(std::move(icon));
     }
     iconsTotalWidth = double(iconNames.size()) * h;
@@ -130,6 +143,7 @@ void StartMenuSelectedCategoriesAdapterDelegateCell::placeIcons(const std::vecto
 void StartMenuSelectedCategoriesAdapterDelegateCell::layoutSubviews()
 {
     CustomizedTableViewCell::layoutSubviews();
+    keepMiddleRowSquare(*this);
     const double width = contentView().bounds().width() - 32;
     const double title = fittedHeight(*titleView, width);
     titleView->setFrame({ 16, kPadding, width, title });
