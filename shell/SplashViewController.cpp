@@ -86,7 +86,7 @@ void SplashPresenter::start(const std::optional<std::string>& shortcutId)
         try {
             ensureDatabaseManager();
             if (!SQLiteBase::shared().isOpen())
-                throw std::runtime_error(localized("error_database_not_opened"));
+                throw std::runtime_error(localized("splash_database_not_opened"));
         } catch (const std::exception& e) {
             observer.onError(rx::Error(e.what()));
             return;

@@ -202,7 +202,7 @@ void StartMenuPresenter::load()
     const uint64_t generation = ++m_generation;
     const int period = m_periodIndex;
     std::weak_ptr<int> alive = m_alive;
-    auto single = rx::Single<std::vector<SectionItem>>::fromCallable([period] { return buildSections(loadSnapshot(period)); });
+    auto single = rx::Single<std::vector<SectionItem>>::fromCallable([loader = sectionsLoader, period] { return loader(period); });
     auto subscription = single.subscribeOn(rx::schedulers::background())
                             .observeOn(rx::schedulers::main())
                             .subscribe(

@@ -13,6 +13,7 @@
 #include "ui/MvpController.h"
 #include "ui/Presenter.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -64,6 +65,11 @@ public:
     void stopWordsForReviewCountdown();
     // Stores the goal for today and in the setting, then reloads.
     void setDailyGoal(std::optional<int64_t> goal);
+
+    // What a load builds for a period: the repository's snapshot made into rows (tests replace it).
+    std::function<std::vector<SectionItem>(int periodIndex)> sectionsLoader = [](int periodIndex) {
+        return buildSections(loadSnapshot(periodIndex));
+    };
 
     static StartMenuSnapshot loadSnapshot(int periodIndex);
     static StartMenuSnapshot::StatData loadStatData(int periodIndex);
