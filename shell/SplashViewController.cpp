@@ -76,17 +76,22 @@ void SplashPresenter::ensureDatabaseManager()
         DatabaseManager::shared() = std::make_unique<DatabaseManager>();
 }
 
+void SplashPresenter::prepareSharedDatabase()
+{
+    ensureDatabaseManager();
+    if (!SQLiteBase::shared().isOpen())
+        throw std::runtime_error(localized("splash_database_not_opened"));
+}
+
 void SplashPresenter::attach(SplashView& view) { Presenter::attach(view); }
 
 void SplashPresenter::start(const std::optional<std::string>& shortcutId)
 {
     DI::remoteConfigStorage().fetch();
     auto* bag = disposeBag();
-    auto chain = rx::Single<std::vector<NativeLanguage>>::create([](auto observer) {
+    auto chain = rx::Single<std::vector<NativeLanguage>>::create([prepare = prepareDatabase](auto observer) {
         try {
-            ensureDatabaseManager();
-            if (!SQLiteBase::shared().isOpen())
-                throw std::runtime_error(localized("splash_database_not_opened"));
+            prepare();
         } catch (const std::exception& e) {
             observer.onError(rx::Error(e.what()));
             return;

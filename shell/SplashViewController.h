@@ -5,6 +5,7 @@
 #include "ui/MvpController.h"
 #include "ui/Presenter.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ public:
     static bool isNativeLanguageStored();
     // Creates the process's database manager unless one exists; safe from several threads at once.
     static void ensureDatabaseManager();
+
+    // The start-up's database step, on the background scheduler: raises when the database cannot
+    // be used (tests replace it).
+    std::function<void()> prepareDatabase = [] { prepareSharedDatabase(); };
+    static void prepareSharedDatabase();
 
 private:
     platform::Cancellable m_pleaseWait;

@@ -12,6 +12,8 @@
 #include "platform/kit/DeviceProfile.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/ViewController.h"
+#include "platform/rx/Disposable.h"
+#include "platform/rx/Scheduler.h"
 #include "platform/services/DesktopAppLifecycle.h"
 #include "settings/PushNotificationsDefaults.h"
 #include "settings/SettingValues.h"
@@ -40,6 +42,27 @@ public:
     void showPleaseWait() override { calls.push_back("please_wait"); }
     void showUpdating() override { calls.push_back("updating"); }
     void showStartupError(const std::string& text) override { calls.push_back("error:" + text); }
+};
+
+// Background work that waits until the test lets it run: a start-up that takes as long as the
+// test wants.
+class HeldScheduler final : public rx::Scheduler {
+public:
+    rx::Disposable schedule(rx::Task task) override
+    {
+        held.push_back(std::move(task));
+        return rx::Disposable();
+    }
+    rx::Disposable scheduleAfter(platform::Duration, rx::Task task) override { return schedule(std::move(task)); }
+    rx::Disposable schedulePeriodically(platform::Duration, rx::Task) override { return rx::Disposable(); }
+    rx::TimePoint now() const override { return rx::schedulers::main()->now(); }
+    void release()
+    {
+        auto tasks = std::move(held);
+        for (auto& task : tasks)
+            task();
+    }
+    std::vector<rx::Task> held;
 };
 
 NavigationController* rootNavigation(const Window& window) { return dynamic_cast<NavigationController*>(rootViewController(window)); }
@@ -186,6 +209,33 @@ TEST_F(ShellTest, RoutingPresetsTheOnlyLanguageAndOpensTheFirstStartOrTheMainScr
     presenter.detach();
 }
 
+TEST_F(ShellTest, ASlowStartShowsTheFirstHintAtThreeSecondsAndTheSecondAtEight)
+{
+    struct Case {
+        double releaseAfter;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] {
+        { 2.9, { "main:" } },
+        { 10, { "please_wait", "updating", "main:" } },
+        { 5, { "please_wait", "main:" } },
+    };
+    for (const auto& c : cases) {
+        auto held = std::make_shared<HeldScheduler>();
+        rx::schedulers::setBackground(held);
+        RecordingSplashView view;
+        SplashPresenter presenter;
+        presenter.prepareDatabase = [] { }; // the fixture's database is open
+        presenter.attach(view);
+        presenter.start(std::nullopt);
+        time.advanceSeconds(c.releaseAfter);
+        held->release();
+        time.advanceSeconds(20);
+        EXPECT_EQ(view.calls, c.calls) << c.releaseAfter;
+        presenter.detach();
+    }
+}
+
 TEST_F(ShellTest, RoutingWithTwoLanguagesAndNothingStoredAsksForTheLanguage)
 {
     prefs.standard().remove("native_language");
@@ -198,26 +248,10 @@ TEST_F(ShellTest, RoutingWithTwoLanguagesAndNothingStoredAsksForTheLanguage)
     presenter.detach();
 }
 
-// A real database folder: the seed is placed, opened and upgraded once per process.
+// A real database folder: the seed is placed, opened and upgraded by the start-up.
 class ShellDatabaseTest : public ShellTest {
 protected:
-    ShellDatabaseTest()
-    {
-        DatabaseManager::shared().reset();
-        SQLiteBase::shared().close();
-        fs::create_directories(root / "Documents");
-        DatabaseManager::setEnvironment(DatabaseEnvironment { root / "Support", root / "Documents", platform::Bundle::main().root(), &preferences });
-    }
-    ~ShellDatabaseTest() override
-    {
-        DatabaseManager::shared().reset();
-        SQLiteBase::shared().close();
-        DatabaseManager::setEnvironment(std::nullopt);
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    fs::path root = fs::temp_directory_path() / ("lexafy-shell-" + std::to_string(::getpid()));
-    MemoryPreferences preferences;
+    ShellDatabaseTest() { SQLiteBase::shared().close(); }
 };
 
 TEST_F(ShellDatabaseTest, OverlappingStartUpsCreateOneDatabaseManager)

@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 
+#include "persistence/DatabaseManager.h"
 #include "persistence/SQLiteBase.h"
+#include "platform/base/Bundle.h"
 #include "persistence/Schema.h"
 #include "persistence/repository/SettingsRepository.h"
 #include "platform/kit/Application.h"
@@ -12,12 +14,20 @@
 #include "shell/ShellOpeners.h"
 #include "ui/CustomNavigationController.h"
 
+#include <unistd.h>
+
 using namespace platform::kit;
 
 ShellTest::ShellTest()
 {
     Application::ensure();
     time.loop().bindToCurrentThread();
+    static int counter = 0;
+    root = std::filesystem::temp_directory_path() / ("lexafy-shell-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::create_directories(root / "Documents");
+    DatabaseManager::shared().reset();
+    DatabaseManager::setEnvironment(
+        DatabaseEnvironment { root / "Support", root / "Documents", platform::Bundle::main().root(), &databasePreferences });
     auto& db = SQLiteBase::shared();
     db.close();
     EXPECT_TRUE(db.open(":memory:"));
@@ -37,7 +47,11 @@ ShellTest::~ShellTest()
     platform::setLocalNotifications(nullptr);
     platform::setAnalyticsClient(nullptr);
     rx::schedulers::setBackground(nullptr);
+    DatabaseManager::shared().reset();
     SQLiteBase::shared().close();
+    DatabaseManager::setEnvironment(std::nullopt);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 std::vector<std::string> ShellTest::eventNames() const

@@ -8,7 +8,11 @@
 #include "platform/services/RecordingAnalyticsClient.h"
 #include "platform/services/RecordingLocalNotifications.h"
 
+#include "persistence/PreferenceAccess.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -35,6 +39,10 @@ protected:
     // A window of the named device showing the main screen (inside its navigation controller).
     MainViewController& showMainScreen(platform::kit::Window& window, std::optional<std::string> shortcut = std::nullopt,
         std::optional<std::string> file = std::nullopt);
+
+    // The database folders of a start-up under test: never the learner's own.
+    std::filesystem::path root;
+    MemoryPreferences databasePreferences;
 
     platform::VirtualTime time { double(kNow) };
     platform::ScopedMemoryPreferences prefs;
