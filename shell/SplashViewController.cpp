@@ -85,6 +85,13 @@ void SplashPresenter::prepareSharedDatabase()
 
 void SplashPresenter::attach(SplashView& view) { Presenter::attach(view); }
 
+void SplashPresenter::detach()
+{
+    m_pleaseWait.cancel();
+    m_updating.cancel();
+    Presenter::detach();
+}
+
 void SplashPresenter::start(const std::optional<std::string>& shortcutId)
 {
     DI::remoteConfigStorage().fetch();

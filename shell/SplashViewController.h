@@ -33,6 +33,8 @@ public:
 class SplashPresenter final : public Presenter<SplashView> {
 public:
     void attach(SplashView& view) override;
+    // Also stops the hints' timers: a splash replaced while it prepares shows nothing later.
+    void detach() override;
     void start(const std::optional<std::string>& shortcutId);
     void route(const std::vector<NativeLanguage>& available, const std::optional<std::string>& shortcutId);
 

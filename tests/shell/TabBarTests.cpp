@@ -4,6 +4,7 @@
 #include "platform/kit/DeviceProfile.h"
 #include "platform/kit/ScrollView.h"
 #include "platform/kit/TableView.h"
+#include "platform/services/DesktopAppLifecycle.h"
 #include "shell/CustomTabBar.h"
 #include "shell/MainViewController.h"
 #include "shell/MenuViewController.h"
@@ -145,4 +146,31 @@ TEST_F(ShellTest, TheCustomBarSwitchesTabsWithoutScrolling)
     main.customTabBarView->didTapButton(2);
     EXPECT_EQ(main.selectedIndex(), 2);
     EXPECT_EQ(main.lastSelectedIndex, 2);
+}
+
+TEST_F(ShellTest, TheStartTabRefreshesOncePerActivationHoweverOftenItAppeared)
+{
+    platform::DesktopAppLifecycle lifecycle;
+    platform::setAppLifecycle(&lifecycle);
+    {
+        auto profile = *DeviceProfile::named("phone");
+        Environment::setNativeScreenSize(int(profile.pixelSize().width), int(profile.pixelSize().height));
+        Window window(profile);
+        auto& main = showMainScreen(window);
+        int loads = 0;
+        main.startMenuController->presenter.sectionsLoader = [&](int period) {
+            ++loads;
+            return StartMenuPresenter::buildSections(StartMenuSnapshot { .periodIndex = period });
+        };
+        for (int index : { 1, 0, 2, 0 })
+            main.selectTab(index);
+        time.runUntilIdle();
+        EXPECT_EQ(loads, 2); // each appearance of the start tab
+        loads = 0;
+        lifecycle.windowStateChanged(platform::WindowState::Shown);
+        lifecycle.windowStateChanged(platform::WindowState::Activated);
+        time.runUntilIdle();
+        EXPECT_EQ(loads, 1);
+    }
+    platform::setAppLifecycle(nullptr);
 }
