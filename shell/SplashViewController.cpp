@@ -37,6 +37,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The splash's view: the two hint lines and the spinner in the lower half, laid out on every pass.
+class SplashLayoutView final : public platform::kit::View {
+public:
+    SplashViewController* owner = nullptr;
+    void layoutSubviews() override
+    {
+        View::layoutSubviews();
+        if (!owner || !owner->loadingLabel1)
+            return;
+        const Rect area = bounds();
+        const double width = area.width() - 48;
+        const double top = area.height() * 0.62;
+        const double line1 = owner->loadingLabel1->sizeThatFits({ width, 1000 }).height;
+        const double line2 = owner->loadingLabel2->sizeThatFits({ width, 1000 }).height;
+        owner->loadingIndicator->setFrame({ area.width() / 2 - 12, top - 40, 24, 24 });
+        owner->loadingLabel1->setFrame({ 24, top, width, line1 });
+        owner->loadingLabel2->setFrame({ 24, top + line1 + 8, width, line2 });
+    }
+};
+
 bool isKnownLanguageText(const std::optional<std::string>& text)
 {
     return text && nativeLanguageFromRawValue(*text).has_value();
@@ -158,6 +178,13 @@ std::unique_ptr<SplashViewController> SplashViewController::create(std::optional
     return screen;
 }
 
+void SplashViewController::loadView()
+{
+    auto root = std::make_unique<SplashLayoutView>();
+    root->owner = this;
+    setView(std::move(root));
+}
+
 void SplashViewController::viewDidLoad()
 {
     MvpController::viewDidLoad();
@@ -175,13 +202,6 @@ void SplashViewController::viewDidLoad()
     loadingLabel2->setTextColor(ColorScheme::textLight());
     loadingIndicator->color = ColorScheme::textNormal();
     loadingIndicator->setAlpha(0);
-    const Rect area = view().bounds();
-    const double width = area.width() - 48;
-    loadingLabel1->setFrame({ 24, area.height() * 0.62, width, 48 });
-    loadingLabel2->setFrame({ 24, area.height() * 0.62 + 52, width, 48 });
-    loadingIndicator->setFrame({ area.width() / 2 - 12, area.height() * 0.62 - 40, 24, 24 });
-    for (platform::kit::View* v : { static_cast<platform::kit::View*>(loadingLabel1), static_cast<platform::kit::View*>(loadingLabel2), static_cast<platform::kit::View*>(loadingIndicator) })
-        v->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin | FlexibleBottomMargin);
     attachPresenter(presenter);
     presenter.start(shortcutId);
 }
@@ -231,6 +251,7 @@ void SplashViewController::showFirstStart(bool chooseLanguage)
 void SplashViewController::showPleaseWait()
 {
     loadingLabel1->setText(localized("splash_please_wait"));
+    view().setNeedsLayout();
     loadingLabel1->setAlpha(0);
     animate(0.5, [this] { loadingLabel1->setAlpha(1); });
 }
@@ -239,6 +260,7 @@ void SplashViewController::showUpdating()
 {
     loadingLabel1->setText(localized("splash_dont_close"));
     loadingLabel2->setText(localized("splash_we_are_updating"));
+    view().setNeedsLayout();
     loadingLabel2->setAlpha(0);
     loadingIndicator->setAlpha(0);
     animate(0.5, [this] {

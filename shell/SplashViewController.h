@@ -66,6 +66,7 @@ public:
     platform::kit::Label* loadingLabel2 = nullptr;
     platform::kit::ActivityIndicator* loadingIndicator = nullptr;
 
+    void loadView() override;
     void viewDidLoad() override;
     void showMainScreen(const std::optional<std::string>& shortcutId) override;
     void showFirstStart(bool chooseLanguage) override;
