@@ -22,11 +22,13 @@
 #include "platform/services/InstanceHandOff.h"
 #include "shell/MainViewController.h"
 #include "shell/SceneDelegate.h"
+#include "shell/ShellOpeners.h"
 #include "shell/SplashViewController.h"
 #include "shell/StartMenuController.h"
 #include "ui/DiffDataSource.h"
 #include "ui/UiUtils.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -116,7 +118,7 @@ int takeScreenshot(Window& window, platform::VirtualTime& time, const std::strin
         std::fprintf(stderr, "lexafy: could not write %s\n", path.c_str());
         return 1;
     }
-    return showsStartupError(window) ? 1 : 0;
+    return showsStartupError(window) ? std::max(1, SplashPresenter::startupFailureStatus()) : 0;
 }
 
 } // namespace
@@ -156,8 +158,18 @@ int main(int argc, char** argv)
         return printUsage(stderr, 2);
     }
 
-    if (auto dataDir = platform::AppFolders::dataDirFromArguments(argc, argv))
-        platform::AppFolders::configure(*dataDir);
+    auto dataDir = platform::AppFolders::dataDirFromArguments(argc, argv);
+    if (!dataDir)
+        dataDir = platform::AppFolders::defaultRoot();
+    if (!dataDir) {
+        std::fprintf(stderr, "Lexafy: no home folder is known for the learner's data (HOME is not set and the account has none). Start with --data-dir DIR.\n");
+        return 1;
+    }
+    platform::AppFolders::configure(*dataDir);
+    if (auto status = platform::AppFolders::shared().checkRoot(); !status) {
+        std::fprintf(stderr, "Lexafy: refusing the data folder %s. Choose another one with --data-dir DIR.\n", status.error.c_str());
+        return 1;
+    }
     BaseService::configureApiBase(argc, argv);
     const std::string dataRoot = platform::AppFolders::shared().root().string();
     platform::configureDesktopServices(dataRoot);
@@ -182,6 +194,13 @@ int main(int argc, char** argv)
 
     Environment::setNativeScreenSize(int(profile->pixelSize().width), int(profile->pixelSize().height));
     app::wireServices();
+    // A failed start-up shows its reason on the splash; once the learner closes the message the
+    // program ends with the failure's status (2 damaged, 3 in use by another program, 1 otherwise).
+    static int exitStatus = 0;
+    shellOpeners().startupFailureAcknowledged = [] {
+        exitStatus = SplashPresenter::startupFailureStatus();
+        WindowHost::quit();
+    };
     AppDelegate appDelegate;
     appDelegate.onLaunch();
 
@@ -201,5 +220,6 @@ int main(int argc, char** argv)
     WindowHost host(window);
     lifecycle.followWindowHost();
     host.show();
-    return host.exec();
+    const int status = host.exec();
+    return exitStatus != 0 ? exitStatus : status;
 }

@@ -10,6 +10,7 @@
 #include "core/UiLanguage.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Text.h"
 #include "platform/net/HttpSession.h"
@@ -29,8 +30,13 @@ std::string normalizedApiBase(std::string url)
 {
     while (!url.empty() && url.back() == '/')
         url.pop_back();
-    if (!platform::Url::parse(url))
+    auto parsed = platform::Url::parse(url);
+    if (!parsed)
         return {};
+    if (!parsed->isSafeForCredentials()) {
+        platform::log("API base " + url + " refused: plain http is accepted only for this machine");
+        return {};
+    }
     return url;
 }
 

@@ -9,7 +9,9 @@
 #include "platform/base/PreferenceStore.h"
 #include "platform/base/Log.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +75,41 @@ void removeJournals(const fs::path& database)
         removeQuietly(database.string() + suffix);
 }
 
+// A failed query during placement or a restore check as the error to raise about `path`.
+DatabaseError unreadable(const fs::path& path, const SQLiteBase::QueryResult& result)
+{
+    switch (result.failure) {
+    case SQLiteBase::Failure::Damaged:
+        return DatabaseError("The database file " + path.string() + " is damaged (" + result.message + "); it was left as it is", DatabaseError::Kind::Damaged);
+    case SQLiteBase::Failure::Busy:
+        return DatabaseError("The database file " + path.string() + " is in use by another instance of the application; it was left as it is", DatabaseError::Kind::InUse);
+    case SQLiteBase::Failure::None:
+    case SQLiteBase::Failure::Other:
+        break;
+    }
+    return DatabaseError("The database file " + path.string() + " could not be read (" + result.message + "); it was left as it is");
+}
+
+std::string textOf(const Row& row, const std::string& column)
+{
+    const std::string* text = rowText(row, column);
+    return text ? *text : std::string();
+}
+
+// Takes the file's exclusive lock now; in exclusive locking mode the connection then keeps it until
+// it closes, so a second instance finds the file in use at once instead of after its first write.
+// Only "busy" matters here: a file that cannot be written (opened read-only) keeps what it has.
+void claimLock(SQLiteBase& db, const fs::path& path)
+{
+    auto begin = db.checkedQuery("BEGIN EXCLUSIVE");
+    if (begin.failure == SQLiteBase::Failure::Busy) {
+        db.close();
+        throw unreadable(path, begin);
+    }
+    if (begin.ok() && !db.checkedQuery("COMMIT").ok())
+        db.checkedQuery("ROLLBACK");
+}
+
 fs::path seedPath()
 {
     auto seed = DatabaseManager::environment().bundleFolder / DatabaseManager::kSeedName;
@@ -92,9 +129,48 @@ void installSeed(const fs::path& target)
     removeJournals(target);
 }
 
-bool hasNoTables(SQLiteBase& db)
+// The tables the application creates; a restored file holds no others.
+bool isApplicationTable(std::string name)
 {
-    return db.query("SELECT 1 AS found FROM sqlite_master LIMIT 1").empty();
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> found;
+        constexpr std::string_view kCreate = "CREATE TABLE ";
+        for (const auto& statement : Schema::statements()) {
+            if (!statement.starts_with(kCreate))
+                continue;
+            std::string table = statement.substr(kCreate.size(), statement.find_first_of(" (", kCreate.size()) - kCreate.size());
+            for (char& c : table)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            found.push_back(table);
+        }
+        return found;
+    }();
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "sqlite_sequence" || name == "sqlite_stat1" || name == "sqlite_stat4")
+        return true;
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Raises when the candidate's schema holds anything the application never creates: a trigger or a
+// view would run its SQL inside the learner's own statements after the swap.
+void refuseForeignSchema(SQLiteBase& candidate)
+{
+    auto objects = candidate.checkedQuery("SELECT type, name, tbl_name, sql FROM sqlite_master");
+    if (!objects.ok())
+        throw DatabaseError("The backup file is damaged");
+    for (const auto& object : objects.rows) {
+        const std::string type = textOf(object, "type");
+        const std::string name = textOf(object, "name");
+        const std::string table = textOf(object, "tbl_name");
+        std::string sql = textOf(object, "sql");
+        for (char& c : sql)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const bool known = (type == "table" && isApplicationTable(name) && !sql.starts_with("CREATE VIRTUAL"))
+            || (type == "index" && isApplicationTable(table));
+        if (!known)
+            throw DatabaseError("The backup file holds a " + type + " \"" + name + "\" that the application does not create");
+    }
 }
 
 // Raises unless the file at `path` is a sound database this application can read.
@@ -114,18 +190,35 @@ void validateReplacement(const fs::path& path)
     platform::LogCapture quiet; // the checks below report their own reason
     if (!candidate.open(path.string(), SQLiteBase::OpenMode::ReadWrite))
         throw DatabaseError("The backup file cannot be opened");
-    auto check = candidate.query("PRAGMA quick_check");
-    if (check.size() != 1 || !rowText(check[0], "quick_check") || *rowText(check[0], "quick_check") != "ok") {
+    auto fail = [&](const std::string& reason) {
         candidate.close();
-        throw DatabaseError("The backup file is damaged");
+        return DatabaseError(reason);
+    };
+    // Nothing the file's schema names (a trigger, a view, an index expression) may call a function
+    // that is not marked harmless while the file is examined.
+    if (!candidate.checkedQuery("PRAGMA trusted_schema=OFF").ok())
+        throw fail("The backup file cannot be opened");
+    // integrity_check, unlike quick_check, also compares every index with its table: a backup
+    // whose indexes disagree with its rows would break the live database after the swap.
+    auto check = candidate.checkedQuery("PRAGMA integrity_check");
+    if (!check.ok() || check.rows.size() != 1 || textOf(check.rows[0], "integrity_check") != "ok")
+        throw fail("The backup file is damaged");
+    try {
+        refuseForeignSchema(candidate);
+    } catch (const DatabaseError& error) {
+        throw fail(error.what());
     }
     for (const auto& table : Schema::coreTables()) {
-        if (candidate.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", SQLParams { table }).empty()) {
-            candidate.close();
-            throw DatabaseError("The backup file holds no " + table + " table");
-        }
+        auto found = candidate.checkedQuery("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", SQLParams { table });
+        if (!found.ok())
+            throw fail("The backup file is damaged");
+        if (found.rows.empty())
+            throw fail("The backup file holds no " + table + " table");
     }
-    int64_t version = candidate.userVersion();
+    auto versionRows = candidate.checkedQuery("PRAGMA user_version");
+    if (!versionRows.ok() || versionRows.rows.size() != 1)
+        throw fail("The backup file is damaged");
+    const int64_t version = rowInt(versionRows.rows[0], "user_version").value_or(0);
     if (!candidate.close())
         throw DatabaseError("The backup file cannot be closed");
     if (version > Schema::kVersion)
@@ -225,9 +318,17 @@ DatabaseManager::DatabaseManager()
 {
     try {
         openAndMigrate();
+    } catch (const DatabaseError& error) {
+        m_failure = error;
+    } catch (const SQLiteDamagedError& error) {
+        // Met by a statement after the placement checks (an upgrade step, the version read).
+        SQLiteBase::shared().close();
+        m_failure = DatabaseError("The database file " + (environment().applicationSupportFolder / kFileName).string() + " is damaged (" + error.what() + "); it was left as it is", DatabaseError::Kind::Damaged);
     } catch (const std::exception& error) {
-        platform::printLine(std::string("caught: ") + error.what());
+        m_failure = DatabaseError(error.what());
     }
+    if (m_failure)
+        platform::printLine(std::string("caught: ") + m_failure->what());
 }
 
 void DatabaseManager::openAndMigrate()
@@ -251,7 +352,16 @@ void DatabaseManager::openAndMigrate()
     }
     if (!db.open(path.string()))
         throw DatabaseError("The database file " + path.string() + " could not be opened");
-    if (db.userVersion() == 0 && hasNoTables(db)) {
+    // Only a file that answers both questions and holds nothing at version 0 is a new one; a failed
+    // query (damaged, locked by another instance) must never read as "empty" and get the seed.
+    auto versionRows = db.checkedQuery("PRAGMA user_version");
+    auto tableRows = versionRows.ok() ? db.checkedQuery("SELECT 1 AS found FROM sqlite_master LIMIT 1") : versionRows;
+    if (!tableRows.ok()) {
+        db.close();
+        throw unreadable(path, tableRows);
+    }
+    const bool isVersionZero = versionRows.rows.size() == 1 && rowInt(versionRows.rows[0], "user_version").value_or(-1) == 0;
+    if (isVersionZero && tableRows.rows.empty()) {
         if (!db.close())
             throw DatabaseError("The database cannot be closed");
         installSeed(path);
@@ -262,6 +372,7 @@ void DatabaseManager::openAndMigrate()
     // check on every statement. The file stays a plain rollback-journal database, so a copy of it is
     // always complete.
     db.query("PRAGMA locking_mode=EXCLUSIVE");
+    claimLock(db, path);
     const int64_t version = db.userVersion();
     if (version > Schema::kVersion) {
         db.open(path.string(), SQLiteBase::OpenMode::ReadOnly);
@@ -280,16 +391,22 @@ void DatabaseManager::migrate()
         if (step->version() <= version)
             continue;
         std::optional<std::string> failure;
+        std::optional<SQLiteDamagedError> damage;
         db.transaction([&] {
             try {
                 step->migrate(db, context);
                 AbstractMigration::run(db, "PRAGMA user_version=" + std::to_string(step->version()));
+            } catch (const SQLiteDamagedError& error) {
+                damage = error;
+                return true; // roll back
             } catch (const std::exception& error) {
                 failure = error.what();
                 return true; // roll back
             }
             return false;
         });
+        if (damage)
+            throw *damage;
         if (failure)
             throw MigrationError("Upgrade to database version " + std::to_string(step->version()) + " failed, " + *failure);
         if (db.userVersion() != step->version())

@@ -10,10 +10,23 @@
 
 class PreferenceAccess;
 
-// A file step of the database manager failed; the message says which and why.
+// A file step of the database manager failed; the message says which and why, and names the file.
 class DatabaseError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Kind {
+        Failed, // any other failure
+        Damaged, // SQLite found the file damaged or not a database; it was left as it is
+        InUse, // another running instance holds the file's lock; nothing was touched
+    };
+    explicit DatabaseError(const std::string& message, Kind kind = Kind::Failed)
+        : std::runtime_error(message)
+        , m_kind(kind)
+    {
+    }
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
 };
 
 // Where the database manager finds its folders and package resources. The application sets it once
@@ -29,8 +42,11 @@ struct DatabaseEnvironment {
 // copies left by older versions into place, opening and upgrading the shared connection, and
 // replacing the whole file on a restore.
 //
-// A file that is not SQLite, is truncated, or has a newer version than this application knows is
-// never modified: it is reported, and a newer one is opened read-only.
+// A file that is not SQLite, is truncated, damaged, locked by another instance, or has a newer
+// version than this application knows is never modified: it is reported, and a newer one is opened
+// read-only. Only a file that opened, answered both the version and the table query, and holds no
+// table at version 0 gets the seed. Once open, the connection holds the file's lock for the whole
+// run, so a second instance finds it in use instead of sharing it.
 //
 // Runs on the caller's thread (start-up, restore) while no other database work is in progress.
 class DatabaseManager {
@@ -40,8 +56,12 @@ public:
     static constexpr const char* kSeedName = "englishwordsdb";
 
     // Installs the file, opens `SQLiteBase::shared()` and runs the upgrade steps. Any error on the
-    // way is printed as "caught: " + its message; construction completes anyway.
+    // way is printed as "caught: " + its message and kept in failure(); construction completes
+    // anyway. A damaged or locked file leaves the connection closed.
     DatabaseManager();
+
+    // Why start-up could not make the database ready; nothing when it could.
+    const std::optional<DatabaseError>& failure() const { return m_failure; }
 
     // The live manager: absent until start-up creates it; replaced by a restore.
     static std::unique_ptr<DatabaseManager>& shared();
@@ -62,9 +82,10 @@ public:
     // start transaction") when a transaction cannot begin.
     static void migrate();
     // Replaces the database with a backup's bytes: writes them beside the file, checks them (SQLite
-    // header, quick_check, the core tables, version not newer than ours), swaps them in atomically,
-    // reopens and upgrades. On any failure the previous database stays in place and open, and the
-    // error is raised.
+    // header, integrity_check, the core tables, no trigger, view or table the application does not
+    // create, version not newer than ours; examined with the schema untrusted), swaps them in
+    // atomically, reopens and upgrades. On any failure the previous database stays in place and
+    // open, and the error is raised.
     static void replaceDatabase(const Blob& data);
 
     enum class FileState { Valid, Empty, NotSQLite, Truncated };
@@ -76,4 +97,6 @@ private:
     explicit DatabaseManager(Opened) { }
     // Install, check, open and migrate; raises instead of printing.
     static void openAndMigrate();
+
+    std::optional<DatabaseError> m_failure;
 };

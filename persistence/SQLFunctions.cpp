@@ -30,9 +30,29 @@ bool anyNull(int argc, sqlite3_value** argv)
     return false;
 }
 
+// Generous for any search of a word list: a step unit is several thousand steps of the matcher.
+constexpr platform::text::Regex::Limits kRegexLimits { .timeUnits = 200, .stackBytes = 1 << 20 };
+
 void destroyRegex(void* regex)
 {
     delete static_cast<platform::text::Regex*>(regex);
+}
+
+// A search with the work it may do bounded: a pattern that backtracks without end ("(a+)+$") stops
+// with an SQL error instead of holding the connection.
+void resultSearch(sqlite3_context* context, const platform::text::Regex& regex, std::string_view text)
+{
+    switch (regex.findBounded(text, kRegexLimits)) {
+    case platform::text::Regex::BoundedResult::Found:
+        sqlite3_result_int(context, 1);
+        return;
+    case platform::text::Regex::BoundedResult::NotFound:
+        sqlite3_result_int(context, 0);
+        return;
+    case platform::text::Regex::BoundedResult::LimitReached:
+        sqlite3_result_error(context, "regular expression too complex for the text", -1);
+        return;
+    }
 }
 
 // regexp(pattern, text): the pattern is found anywhere in the text (ICU syntax). The compiled
@@ -58,11 +78,14 @@ void regexpFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
         regex = static_cast<platform::text::Regex*>(sqlite3_get_auxdata(context, 0));
         if (!regex) {
             auto again = platform::text::Regex::compile(textArg(argv[0]));
-            sqlite3_result_int(context, again && again->find(textArg(argv[1])) ? 1 : 0);
+            if (again)
+                resultSearch(context, *again, textArg(argv[1]));
+            else
+                sqlite3_result_int(context, 0);
             return;
         }
     }
-    sqlite3_result_int(context, regex->find(textArg(argv[1])) ? 1 : 0);
+    resultSearch(context, *regex, textArg(argv[1]));
 }
 
 // Case mapping without the locale-independent slow path: code points below kTableEnd are mapped
@@ -286,37 +309,51 @@ bool asciiMatchable(std::string_view text)
 }
 
 // LIKE over the lowered pattern's code points: "%" any run, "_" one character, and the optional
-// escape character makes the next one literal.
+// escape character makes the next one literal. One pass with one remembered position: on a
+// mismatch the last "%" takes one more character of the text and matching goes on after it. A
+// later "%" can do whatever an earlier one could, so earlier ones never need a retry; the work is
+// at most pattern length times text length and the stack stays flat.
 template <class Text>
-bool likeMatch(const std::u32string& pattern, size_t p, const Text& text, size_t t, char32_t escape)
+bool likeMatch(const std::u32string& pattern, const Text& text, char32_t escape)
 {
-    while (p < pattern.size()) {
-        char32_t c = pattern[p];
-        if (escape && c == escape) {
-            if (p + 1 >= pattern.size() || t >= text.size() || !text.matches(t, pattern[p + 1]))
-                return false;
-            p += 2;
-            t = text.next(t);
-            continue;
-        }
-        if (c == U'%') {
-            while (p < pattern.size() && pattern[p] == U'%')
-                ++p;
-            if (p == pattern.size())
-                return true;
-            for (size_t k = t; k <= text.size(); k = text.next(k))
-                if (likeMatch(pattern, p, text, k, escape))
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    const bool percentIsWildcard = escape != U'%';
+    size_t p = 0;
+    size_t t = 0;
+    size_t starP = kNone; // pattern position after the last "%" met
+    size_t starT = 0; // where the text after that "%" currently starts
+    while (true) {
+        if (p < pattern.size()) {
+            const char32_t c = pattern[p];
+            if (escape && c == escape) {
+                if (p + 1 < pattern.size() && t < text.size() && text.matches(t, pattern[p + 1])) {
+                    p += 2;
+                    t = text.next(t);
+                    continue;
+                }
+            } else if (c == U'%' && percentIsWildcard) {
+                while (p < pattern.size() && pattern[p] == U'%')
+                    ++p;
+                if (p == pattern.size())
                     return true;
-            return false;
+                starP = p;
+                starT = t;
+                continue;
+            } else if (t < text.size() && (c == U'_' || text.matches(t, c))) {
+                ++p;
+                t = text.next(t);
+                continue;
+            }
+        } else if (t == text.size()) {
+            return true;
         }
-        if (t >= text.size())
+        // Mismatch (or pattern used up before the text): let the last "%" take one more character.
+        if (starP == kNone || starT >= text.size())
             return false;
-        if (c != U'_' && !text.matches(t, c))
-            return false;
-        ++p;
-        t = text.next(t);
+        starT = text.next(starT);
+        t = starT;
+        p = starP;
     }
-    return t == text.size();
 }
 
 struct LikePattern {
@@ -390,6 +427,12 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     LikePattern local;
     LikePattern* pattern = cached;
     if (!pattern) {
+        // The same limit SQLite's own LIKE honours, with its message.
+        const int limit = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+        if (sqlite3_value_bytes(argv[0]) > limit) {
+            sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
+            return;
+        }
         if (argc > 2) {
             auto escapeText = platform::text::toUtf32(textArg(argv[2]));
             if (escapeText.size() != 1) {
@@ -421,12 +464,12 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
         }
     }
     if (pattern->ascii && asciiMatchable(subject)) {
-        sqlite3_result_int(context, likeMatch(pattern->codePoints, 0, AsciiFoldedText { subject }, 0, pattern->escape) ? 1 : 0);
+        sqlite3_result_int(context, likeMatch(pattern->codePoints, AsciiFoldedText { subject }, pattern->escape) ? 1 : 0);
         return;
     }
     thread_local std::u32string text;
     loweredCodePoints(subject, text, pattern->ascii);
-    sqlite3_result_int(context, likeMatch(pattern->codePoints, 0, LoweredText { text }, 0, pattern->escape) ? 1 : 0);
+    sqlite3_result_int(context, likeMatch(pattern->codePoints, LoweredText { text }, pattern->escape) ? 1 : 0);
 }
 
 } // namespace
@@ -434,11 +477,14 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 void registerSQLFunctions(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    sqlite3_create_function_v2(db, "regexp", 2, flags, nullptr, regexpFunction, nullptr, nullptr, nullptr);
+    // Pattern matching does work that depends on its arguments; a trigger, view or index inside a
+    // file (a restored backup) must not be able to call it, only the application's own statements.
+    const int directOnly = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY;
+    sqlite3_create_function_v2(db, "regexp", 2, directOnly, nullptr, regexpFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "lower", 2, flags, nullptr, lowerFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, upperFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "upper", 2, flags, nullptr, upperFunction, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "like", 2, directOnly, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "like", 3, directOnly, nullptr, likeFunction, nullptr, nullptr, nullptr);
 }

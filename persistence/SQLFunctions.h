@@ -8,4 +8,7 @@ struct sqlite3;
 //   upper(text[, locale])   -> upper case likewise
 //   like(pattern, text[, escape]) -> case-insensitive (full case folding) LIKE with % and _
 // NULL arguments give NULL, as SQLite's own functions do.
+// like and regexp do bounded work (like: pattern length times text length, flat stack, SQLite's
+// pattern-length limit; regexp: a step and backtrack-stack limit, reported as an SQL error) and
+// may be called only from the application's own statements, never from a file's schema.
 void registerSQLFunctions(sqlite3* db);

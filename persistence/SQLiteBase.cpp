@@ -17,6 +17,12 @@ std::string errorMessage(sqlite3* db, int code)
     return sqlite3_errstr(code);
 }
 
+bool isDamage(int code)
+{
+    const int primary = code & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 bool startsWithUpperCased(const std::string& sql, std::string_view prefix)
 {
     if (sql.size() < prefix.size())
@@ -137,6 +143,7 @@ bool SQLiteBase::open(const std::string& path, OpenMode mode)
         return false;
     }
     registerSQLFunctions(db);
+    sqlite3_busy_timeout(db, m_busyTimeoutMilliseconds);
     m_db = db;
     {
         std::lock_guard cacheLock(m_cache->mutex);
@@ -165,6 +172,43 @@ bool SQLiteBase::close()
 bool SQLiteBase::isOpen() const
 {
     return m_db != nullptr;
+}
+
+void SQLiteBase::setBusyTimeout(int milliseconds)
+{
+    std::lock_guard lock(m_lock);
+    m_busyTimeoutMilliseconds = milliseconds;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+SQLiteBase::QueryResult SQLiteBase::checkedQuery(const std::string& sql, const std::optional<SQLParams>& parameters)
+{
+    std::lock_guard lock(m_lock);
+    QueryResult result;
+    auto fail = [&](int code) {
+        const int primary = code & 0xFF;
+        result.rows.clear();
+        result.failure = isDamage(code) ? Failure::Damaged
+            : (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) ? Failure::Busy
+                                                                     : Failure::Other;
+        result.message = m_db && sqlite3_errcode(m_db) == code ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
+        return result;
+    };
+    try {
+        m_prepareFailed = false;
+        sqlite3_stmt* statement = prepare(sql, parameters);
+        if (!statement)
+            return m_prepareFailed ? fail(m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE) : result;
+        SQLiteCursor rows(statement, [cache = m_cache, sql](sqlite3_stmt* done) { cache->give(sql, done); });
+        while (auto row = rows.next())
+            result.rows.push_back(std::move(*row));
+        if (rows.status() != SQLITE_DONE)
+            return fail(rows.status());
+    } catch (const SQLiteDamagedError&) {
+        return fail(m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CORRUPT);
+    }
+    return result;
 }
 
 int64_t SQLiteBase::execute(const std::string& sql, const std::optional<SQLParams>& parameters)
@@ -258,8 +302,11 @@ sqlite3_stmt* SQLiteBase::prepare(const std::string& sql, const std::optional<SQ
     statement = compile(sql, &rc);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(statement);
-        platform::log("SQLiteDB - failed to prepare SQL: " + sql + ", Error: " + errorMessage(m_db, rc));
+        const std::string reason = errorMessage(m_db, rc);
+        platform::log("SQLiteDB - failed to prepare SQL: " + sql + ", Error: " + reason);
         m_prepareFailed = true;
+        if (isDamage(rc))
+            throw SQLiteDamagedError(reason);
         return nullptr;
     }
     if (!parameters || !statement)
@@ -312,7 +359,10 @@ int64_t SQLiteBase::stepCounting(sqlite3_stmt* statement, const std::string& sql
     int rc = sqlite3_step(statement);
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
         sqlite3_finalize(statement);
-        platform::log("SQLiteDB - failed to execute SQL: " + sql + ", Error: " + errorMessage(m_db, rc));
+        const std::string reason = errorMessage(m_db, rc);
+        platform::log("SQLiteDB - failed to execute SQL: " + sql + ", Error: " + reason);
+        if (isDamage(rc))
+            throw SQLiteDamagedError(reason);
         return 0;
     }
     int64_t result = 1;

@@ -13,10 +13,18 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The error `transaction` raises when BEGIN fails; the only error the database layer raises.
+// The error `transaction` raises when BEGIN fails.
 class SQLiteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A statement found the file damaged or not a database at all (SQLite's corruption and
+// not-a-database results). Raised by every statement call instead of its empty result, so a damaged
+// file never reads as "no rows" or "0 words". The message is SQLite's own.
+class SQLiteDamagedError : public SQLiteError {
+public:
+    using SQLiteError::SQLiteError;
 };
 
 // One SQLite connection with the lock that serializes its statements.
@@ -31,8 +39,13 @@ public:
 // threads wait for it instead of joining it. The lock is recursive, so the body of a transaction
 // runs its statements on the same thread without waiting for itself.
 //
-// Failures never raise (except a failed BEGIN in `transaction`): they are written to the system log
-// and come back as 0, an empty result or a cursor without statement.
+// Failures are written to the system log and come back as 0, an empty result or a cursor without
+// statement, with two exceptions: a failed BEGIN in `transaction` raises SQLiteError, and a damaged
+// file (corruption or not-a-database, met while compiling or stepping) raises SQLiteDamagedError
+// after the same log line. `checkedQuery` reports every failure as a value.
+//
+// Every connection waits up to its busy timeout for a lock another connection holds before a
+// statement fails as busy.
 //
 // `shared()` is the application's connection; the package reader of the import makes private ones.
 // Every connection gets the system's own SQL functions (regexp, lower, upper, like) when opened.
@@ -81,6 +94,21 @@ public:
     };
     Outcome executeWithChanges(const std::string& sql, const std::optional<SQLParams>& parameters = std::nullopt);
 
+    // A query whose failure the caller must tell from "no rows": the rows, or why there are none.
+    enum class Failure { None, Busy, Damaged, Other };
+    struct QueryResult {
+        std::vector<Row> rows;
+        Failure failure { Failure::None };
+        std::string message; // SQLite's reason when it failed
+        bool ok() const { return failure == Failure::None; }
+    };
+    QueryResult checkedQuery(const std::string& sql, const std::optional<SQLParams>& parameters = std::nullopt);
+
+    // How long a statement waits for a lock held by another connection (this process or another);
+    // kept across open() calls.
+    static constexpr int kDefaultBusyTimeoutMilliseconds = 2000;
+    void setBusyTimeout(int milliseconds);
+
     // Raw handle for the SQL functions and tests; nullptr when closed.
     sqlite3* handle() const { return m_db; }
 
@@ -99,5 +127,6 @@ private:
     sqlite3* m_db { nullptr };
     std::shared_ptr<StatementCache> m_cache;
     bool m_prepareFailed { false }; // set by prepare under the lock
+    int m_busyTimeoutMilliseconds { kDefaultBusyTimeoutMilliseconds };
 
 };

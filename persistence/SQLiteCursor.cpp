@@ -1,5 +1,6 @@
 #include "persistence/SQLiteCursor.h"
 
+#include "persistence/SQLiteBase.h"
 #include "platform/base/Text.h"
 
 #include <sqlite3.h>
@@ -31,8 +32,13 @@ std::optional<Row> SQLiteCursor::next()
     if (!m_stmt)
         return std::nullopt;
     int rc = sqlite3_step(m_stmt);
+    m_status = rc;
     if (rc != SQLITE_ROW) {
+        const bool damaged = (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB;
+        std::string reason = damaged ? sqlite3_errmsg(sqlite3_db_handle(m_stmt)) : "";
         release(rc != SQLITE_DONE);
+        if (damaged)
+            throw SQLiteDamagedError(reason);
         return std::nullopt;
     }
     if (m_fetchColumnInfo) {

@@ -29,9 +29,13 @@ public:
     virtual const std::vector<std::string>& columnNames() const { return m_columnNames; }
 
     // The next row, or nothing once the statement is done or failed; the statement is finalized then.
+    // A step that finds the file damaged raises SQLiteDamagedError (see SQLiteBase).
     virtual std::optional<Row> next();
 
     bool hasStatement() const { return m_stmt != nullptr; }
+    // SQLite's result of the last step: SQLITE_DONE once all rows were read, an error code when the
+    // statement failed, 0 (SQLITE_OK) before the first step and for a cursor born without statement.
+    int status() const { return m_status; }
 
 private:
     void release(bool failed);
@@ -40,5 +44,6 @@ private:
     Recycle m_recycle;
     bool m_fetchColumnInfo { true };
     int32_t m_columnCount { 0 };
+    int m_status { 0 };
     std::vector<std::string> m_columnNames;
 };

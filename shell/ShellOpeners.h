@@ -35,6 +35,8 @@ struct ShellOpeners {
     std::function<void(From)> courses;
     std::function<void(From)> about;
     std::function<void(From)> signIn;
+    // The learner closed the message of a failed start-up.
+    std::function<void()> startupFailureAcknowledged;
     // Whether a backup is due (the menu's warning and the tab badge); empty: never.
     std::function<bool()> isBackupReminderDue;
     // The warning under the menu's backup row while a backup is due.

@@ -29,6 +29,7 @@
 #include "ui/AlertFactory.h"
 #include "ui/CustomNavigationController.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -96,11 +97,44 @@ void SplashPresenter::ensureDatabaseManager()
         DatabaseManager::shared() = std::make_unique<DatabaseManager>();
 }
 
+namespace {
+std::atomic<int> g_failureStatus { 0 };
+}
+
+int SplashPresenter::startupFailureStatus() { return g_failureStatus.load(); }
+
 void SplashPresenter::prepareSharedDatabase()
 {
     ensureDatabaseManager();
-    if (!SQLiteBase::shared().isOpen())
+    const std::string path = (DatabaseManager::environment().applicationSupportFolder / DatabaseManager::kFileName).string();
+    if (const auto& failure = DatabaseManager::shared()->failure()) {
+        // A damaged file or one another program holds is left as it is.
+        if (failure->kind() == DatabaseError::Kind::InUse) {
+            g_failureStatus = 3;
+            platform::log("Lexafy: the database " + path + " is in use by another program; it was not touched.");
+            throw std::runtime_error(localized("splash_database_in_use"));
+        }
+        if (failure->kind() == DatabaseError::Kind::Damaged) {
+            g_failureStatus = 2;
+            platform::log(std::string("Lexafy: ") + failure->what() + ". Nothing was changed.");
+            throw std::runtime_error(localized("splash_database_damaged"));
+        }
+    }
+    if (SQLiteBase::shared().isOpen()) {
+        // A file whose header looks right can still be damaged inside: the first read tells.
+        auto probe = SQLiteBase::shared().checkedQuery("SELECT COUNT(*) AS n FROM word");
+        if (probe.failure == SQLiteBase::Failure::Damaged) {
+            SQLiteBase::shared().close();
+            g_failureStatus = 2;
+            platform::log("Lexafy: the database " + path + " is damaged (" + probe.message + "). Nothing was changed.");
+            throw std::runtime_error(localized("splash_database_damaged"));
+        }
+    }
+    if (!SQLiteBase::shared().isOpen()) {
+        g_failureStatus = 1;
+        platform::log("Lexafy: the database " + path + " could not be opened");
         throw std::runtime_error(localized("splash_database_not_opened"));
+    }
 }
 
 void SplashPresenter::attach(SplashView& view) { Presenter::attach(view); }
@@ -277,5 +311,9 @@ void SplashViewController::showStartupError(const std::string& text)
     loadingLabel2->setText("");
     loadingIndicator->stopAnimating();
     loadingIndicator->setAlpha(0);
-    present(AlertFactory::errorAlert(*this, view(), text, {}), true);
+    present(AlertFactory::errorAlert(*this, view(), text, [] {
+        if (auto& acknowledged = shellOpeners().startupFailureAcknowledged)
+            acknowledged();
+    }),
+        true);
 }

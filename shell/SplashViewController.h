@@ -48,6 +48,9 @@ public:
     // be used (tests replace it).
     std::function<void()> prepareDatabase = [] { prepareSharedDatabase(); };
     static void prepareSharedDatabase();
+    // The exit status the last failed preparation calls for: 2 damaged, 3 in use elsewhere, 1 any
+    // other failure, 0 none.
+    static int startupFailureStatus();
 
 private:
     platform::Cancellable m_pleaseWait;

@@ -1,18 +1,19 @@
 #include "platform/base/AppFolders.h"
 
+#include "platform/base/Bundle.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,7 +48,7 @@ AppFolders::AppFolders(fs::path root)
 {
 }
 
-fs::path AppFolders::defaultRoot()
+std::optional<fs::path> AppFolders::defaultRoot()
 {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg && fs::path(xdg).is_absolute())
@@ -55,7 +56,41 @@ fs::path AppFolders::defaultRoot()
     const char* home = std::getenv("HOME");
     if (home && *home)
         return fs::path(home) / ".local" / "share" / "lexafy";
-    return fs::temp_directory_path() / "lexafy";
+    if (auto account = accountHome())
+        return *account / ".local" / "share" / "lexafy";
+    // Never a shared folder such as /tmp: others could read or plant the learner's files there.
+    return std::nullopt;
+}
+
+std::optional<fs::path> AppFolders::accountHome()
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return std::nullopt;
+    const fs::path home(found->pw_dir);
+    if (home.empty() || !home.is_absolute())
+        return std::nullopt;
+    return home;
+}
+
+FileStatus AppFolders::checkRoot() const
+{
+    struct stat info {};
+    if (::lstat(m_root.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return FileStatus::success(); // created on first use, private to this user
+        return FileStatus::failure(describe(m_root, errnoText(errno)));
+    }
+    if (S_ISLNK(info.st_mode))
+        return FileStatus::failure(describe(m_root, "is a symbolic link"));
+    if (!S_ISDIR(info.st_mode))
+        return FileStatus::failure(describe(m_root, "is not a folder"));
+    if (info.st_uid != ::geteuid())
+        return FileStatus::failure(describe(m_root, "belongs to another user"));
+    return FileStatus::success();
 }
 
 std::optional<fs::path> AppFolders::dataDirFromArguments(int argc, const char* const* argv)
@@ -75,7 +110,10 @@ AppFolders& AppFolders::shared()
 {
     std::lock_guard lock(g_sharedMutex);
     if (!g_shared) {
-        g_instances.push_back(std::make_unique<AppFolders>(defaultRoot()));
+        auto root = defaultRoot();
+        if (!root)
+            fatal("no home folder for the application's data (HOME is not set and the account has none); start with --data-dir DIR");
+        g_instances.push_back(std::make_unique<AppFolders>(*root));
         g_shared = g_instances.back().get();
     }
     return *g_shared;
@@ -92,7 +130,9 @@ fs::path AppFolders::folder(std::string_view name) const
 {
     fs::path path = m_root / name;
     std::error_code ec;
-    if (!fs::is_directory(path, ec)) {
+    // A root that is a link or someone else's folder is refused at start; it is never created
+    // into or chmodded here.
+    if (!fs::is_directory(path, ec) && checkRoot()) {
         fs::create_directories(path, ec);
         ::chmod(m_root.c_str(), 0700);
         ::chmod(path.c_str(), 0700);
@@ -119,6 +159,28 @@ bool isDirectory(const fs::path& path)
 {
     std::error_code ec;
     return fs::is_directory(path, ec);
+}
+
+bool isRegularFile(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool isSymbolicLink(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+bool makePrivate(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool done = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return done;
 }
 
 FileStatus createDirectories(const fs::path& path)
@@ -176,21 +238,94 @@ FileStatus removeIfExists(const fs::path& path)
     return files::exists(path) ? files::remove(path) : FileStatus::success();
 }
 
+namespace {
+
+// Reads the whole of an open file in large blocks (a byte-wise stream read of the 2.5 MB seed was
+// most of the first start's work). Anything but a regular file is refused: a folder would only fail
+// halfway with an error of the stream.
+std::optional<Bytes> readOpenFile(int fd, const fs::path& path, std::string* error)
+{
+    auto fail = [&](const std::string& what) -> std::optional<Bytes> {
+        if (error)
+            *error = describe(path, what);
+        return std::nullopt;
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return fail(errnoText(errno));
+    if (S_ISDIR(info.st_mode))
+        return fail("is a folder");
+    if (!S_ISREG(info.st_mode))
+        return fail("is not a regular file");
+    Bytes bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    constexpr size_t kBlock = 1 << 16;
+    for (;;) {
+        const size_t at = bytes.size();
+        bytes.resize(at + kBlock);
+        const ssize_t n = ::read(fd, bytes.data() + at, kBlock);
+        if (n < 0 && errno == EINTR) {
+            bytes.resize(at);
+            continue;
+        }
+        if (n < 0) {
+            const int readError = errno;
+            return fail(errnoText(readError));
+        }
+        bytes.resize(at + static_cast<size_t>(n));
+        if (n == 0)
+            return bytes;
+    }
+}
+
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
 std::optional<Bytes> readBytes(const fs::path& path, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    FileDescriptor file { ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) }; // a pipe never blocks the read
+    if (file.fd < 0) {
         if (error)
             *error = describe(path, errnoText(errno));
         return std::nullopt;
     }
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    return readOpenFile(file.fd, path, error);
+}
+
+std::optional<Bytes> readPrivateBytes(const fs::path& path, std::string* error)
+{
+    FileDescriptor file { ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK) };
+    if (file.fd < 0) {
+        const int openError = errno;
         if (error)
-            *error = describe(path, "read error");
+            *error = describe(path, openError == ELOOP ? "is a symbolic link" : errnoText(openError));
         return std::nullopt;
     }
-    return bytes;
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (error)
+            *error = describe(path, "is not a regular file");
+        return std::nullopt;
+    }
+    if (info.st_uid != ::geteuid()) {
+        if (error)
+            *error = describe(path, "belongs to another user");
+        return std::nullopt;
+    }
+    if ((info.st_mode & 077) != 0 && ::fchmod(file.fd, 0600) != 0) {
+        if (error)
+            *error = describe(path, "cannot be made private: " + errnoText(errno));
+        return std::nullopt;
+    }
+    return readOpenFile(file.fd, path, error);
 }
 
 std::optional<std::string> readText(const fs::path& path, std::string* error)

@@ -70,18 +70,28 @@ static bool isPlainName(std::string_view s)
     return s.find('/') == std::string_view::npos && s != ".." && s != ".";
 }
 
+// The folder `subdirectory` names inside the bundle; nothing when it would leave the bundle.
+static std::optional<fs::path> folderInside(const fs::path& root, std::string_view subdirectory)
+{
+    if (subdirectory.empty())
+        return root;
+    const fs::path sub(subdirectory);
+    if (sub.is_absolute())
+        return std::nullopt;
+    for (const auto& part : sub)
+        if (part == "..")
+            return std::nullopt;
+    return root / sub;
+}
+
 std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::string_view type, std::string_view subdirectory) const
 {
     if (m_root.empty() || name.empty() || !isPlainName(name) || !isPlainName(type))
         return std::nullopt;
-    fs::path folder = m_root;
-    if (!subdirectory.empty()) {
-        const fs::path sub(subdirectory);
-        for (const auto& part : sub)
-            if (part == ".." || part.is_absolute())
-                return std::nullopt;
-        folder /= sub;
-    }
+    const auto inside = folderInside(m_root, subdirectory);
+    if (!inside)
+        return std::nullopt;
+    const fs::path& folder = *inside;
     std::string file(name);
     std::string suffix = ".";
     suffix += type;
@@ -96,9 +106,12 @@ std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::stri
 std::vector<fs::path> Bundle::pathsForResources(std::string_view type, std::string_view subdirectory) const
 {
     std::vector<fs::path> out;
-    if (m_root.empty())
+    if (m_root.empty() || !isPlainName(type))
         return out;
-    const fs::path folder = subdirectory.empty() ? m_root : m_root / subdirectory;
+    const auto inside = folderInside(m_root, subdirectory);
+    if (!inside)
+        return out;
+    const fs::path& folder = *inside;
     std::string suffix = ".";
     suffix += type;
     for (const auto& name : files::list(folder))

@@ -182,34 +182,82 @@ PreferenceValue decode(const json& j)
 
 } // namespace
 
+// A preference value is a few levels deep at most; a file nested deeper, or larger than any real
+// one by far, is corrupt. Both limits keep the decoder's recursion and memory small.
+constexpr int kMaxDepth = 16;
+constexpr uint64_t kMaxFileBytes = 16u << 20;
+
+struct TooDeep : std::runtime_error {
+    TooDeep()
+        : std::runtime_error("nested deeper than " + std::to_string(kMaxDepth) + " levels")
+    {
+    }
+};
+
 struct PreferenceStore::Impl {
     mutable std::mutex mutex;
     fs::path file;
+    Kind kind { Kind::Preferences };
     std::map<std::string, PreferenceValue, std::less<>> values;
+    // The file exists but could not be read: it is never written over in this session, so a
+    // passing read error (permissions, a folder in its place) costs no stored setting.
+    bool keepsFileUntouched { false };
+
+    bool isSecret() const { return kind == Kind::Secrets; }
+    std::string prefix() const { return isSecret() ? "Secrets: " : "Preferences: "; }
 
     // Callers hold the mutex.
     void load()
     {
         values.clear();
+        keepsFileUntouched = false;
         if (file.empty() || !files::exists(file))
             return;
-        std::string error;
-        auto text = files::readText(file, &error);
-        if (!text) {
-            // Unreadable (permissions, I/O): keep the file untouched; changes stay in memory until
-            // a write succeeds.
-            log("Preferences: cannot read " + error);
+        if (auto size = files::size(file); size && *size > kMaxFileBytes && files::isRegularFile(file)) {
+            moveAside("larger than " + std::to_string(kMaxFileBytes) + " bytes");
             return;
         }
+        std::string error;
+        auto bytes = isSecret() ? files::readPrivateBytes(file, &error) : files::readBytes(file, &error);
+        if (!bytes) {
+            if (isSecret() && files::isSymbolicLink(file)) {
+                // Never read through a link: the token is treated as absent, and a new one
+                // replaces the link itself, not what it points to.
+                log(prefix() + "refused " + error + "; no secret is read from it");
+                return;
+            }
+            keepsFileUntouched = true;
+            log(prefix() + "cannot read " + error + "; starting from defaults and leaving the file as it is");
+            return;
+        }
+        if (bytes->size() > kMaxFileBytes) {
+            moveAside("larger than " + std::to_string(kMaxFileBytes) + " bytes");
+            return;
+        }
+        json root;
         try {
-            const json root = json::parse(*text);
+            auto limitDepth = [](int depth, json::parse_event_t, json&) {
+                if (depth > kMaxDepth)
+                    throw TooDeep();
+                return true;
+            };
+            root = json::parse(bytes->begin(), bytes->end(), limitDepth);
             if (!root.is_object())
                 throw std::runtime_error("the top level is not an object");
-            for (const auto& [key, item] : root.items())
-                values.emplace(unescapeKey(key), decode(item));
+        } catch (const json::parse_error& e) {
+            // The parser's message quotes the text it last read: in a secrets file, the token.
+            moveAside(isSecret() ? "syntax error at byte " + std::to_string(e.byte) : std::string(e.what()));
+            return;
         } catch (const std::exception& e) {
-            values.clear();
             moveAside(e.what());
+            return;
+        }
+        for (const auto& [key, item] : root.items()) {
+            try {
+                values.emplace(unescapeKey(key), decode(item));
+            } catch (const std::exception& e) {
+                log(prefix() + "dropped the value of \"" + unescapeKey(key) + "\" in " + file.string() + " (" + e.what() + "); the other settings are kept");
+            }
         }
     }
 
@@ -223,34 +271,56 @@ struct PreferenceStore::Impl {
             aside += ".corrupt-" + stamp + "-" + std::to_string(n);
         }
         if (auto status = files::move(file, aside); !status) {
-            log("Preferences: " + file.string() + " is corrupt (" + reason + ") and could not be moved aside: " + status.error);
+            keepsFileUntouched = true;
+            log(prefix() + file.string() + " is corrupt (" + reason + ") and could not be moved aside: " + status.error);
             return;
         }
-        log("Preferences: " + file.string() + " is corrupt (" + reason + "); moved to " + aside.string() + " and starting empty");
+        if (isSecret())
+            files::makePrivate(aside);
+        log(prefix() + file.string() + " is corrupt (" + reason + "); moved to " + aside.string() + " and starting empty");
+    }
+
+    // Copies of a corrupt secrets file may hold a token; once a sound file is written they have
+    // nothing left to recover.
+    void removeCorruptCopies() const
+    {
+        const std::string stem = file.filename().string() + ".corrupt-";
+        for (const auto& name : files::list(file.parent_path()))
+            if (name.starts_with(stem))
+                files::remove(file.parent_path() / name);
     }
 
     void save() const
     {
         if (file.empty())
             return;
+        if (keepsFileUntouched) {
+            log(prefix() + "not saved: " + file.string() + " could not be read, so it is left as it is; the change stays in memory");
+            return;
+        }
         json root = json::object();
         for (const auto& [key, value] : values)
             root[escapeKey(key)] = encode(value);
         if (file.has_parent_path()) {
             if (auto status = files::createDirectories(file.parent_path()); !status) {
-                log("Preferences: cannot save: " + status.error);
+                log(prefix() + "cannot save: " + status.error);
                 return;
             }
         }
-        if (auto status = files::writeText(file, root.dump(1), 0600); !status)
-            log("Preferences: cannot save: " + status.error);
+        if (auto status = files::writeText(file, root.dump(1), 0600); !status) {
+            log(prefix() + "cannot save: " + status.error);
+            return;
+        }
+        if (isSecret())
+            removeCorruptCopies();
     }
 };
 
-PreferenceStore::PreferenceStore(fs::path file)
+PreferenceStore::PreferenceStore(fs::path file, Kind kind)
     : m(std::make_unique<Impl>())
 {
     m->file = std::move(file);
+    m->kind = kind;
     std::lock_guard lock(m->mutex);
     m->load();
 }
@@ -282,7 +352,7 @@ PreferenceStore& PreferenceStore::secrets()
 {
     std::lock_guard lock(g_storesMutex);
     if (!g_secrets)
-        g_secrets = std::make_shared<PreferenceStore>(AppFolders::shared().secretsFile());
+        g_secrets = std::make_shared<PreferenceStore>(AppFolders::shared().secretsFile(), Kind::Secrets);
     return *g_secrets;
 }
 

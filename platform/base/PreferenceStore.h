@@ -22,15 +22,24 @@ namespace platform {
 //
 // Every change is written through at once: the whole file is written to a temporary file beside
 // it, flushed to disk and renamed over the old one, so a crash leaves either the old or the new
-// file. Files are created with mode 0600. A file that cannot be parsed is moved aside as
-// "<name>.corrupt-<unix seconds>", reported through platform::log, and the store starts empty.
-// A failed write is logged and the value stays in memory.
+// file. Files are created with mode 0600. A file that cannot be parsed (also one nested deeper than
+// any setting, or larger than 16 MB) is moved aside as "<name>.corrupt-<unix seconds>", reported
+// through platform::log, and the store starts empty. A single value of a kind no setting has is
+// dropped alone, logged. A file that exists but cannot be read (permissions, a folder in its place)
+// is reported, the store starts from defaults and never writes over that file in this session:
+// changes stay in memory and each skipped save is logged. A failed write is logged and the value
+// stays in memory.
+//
+// A secrets store reads its file only when it is a regular file of this user, not a link (a link is
+// logged and the secret treated as absent), makes it 0600 before reading, logs no part of a corrupt
+// file's text, keeps moved-aside copies at 0600 and removes them after the next successful write.
 //
 // Thread-safe: any thread may read and write.
 class PreferenceStore {
 public:
+    enum class Kind { Preferences, Secrets };
     // Backed by `file` (loaded now when it exists; the folder is created on the first write).
-    explicit PreferenceStore(std::filesystem::path file);
+    explicit PreferenceStore(std::filesystem::path file, Kind kind = Kind::Preferences);
     // Memory only (tests).
     PreferenceStore();
     ~PreferenceStore();

@@ -536,6 +536,21 @@ std::optional<RegexMatch> Regex::firstMatch(std::string_view text, size_t fromBy
     return readMatch(*matcher, text);
 }
 
+Regex::BoundedResult Regex::findBounded(std::string_view text, Limits limits) const
+{
+    UTextPtr t = openUtf8(text);
+    auto matcher = m->matcher(t.get());
+    UErrorCode status = U_ZERO_ERROR;
+    matcher->setTimeLimit(limits.timeUnits, status);
+    matcher->setStackLimit(limits.stackBytes, status);
+    if (U_FAILURE(status))
+        return BoundedResult::LimitReached;
+    const bool found = matcher->find(status);
+    if (U_FAILURE(status))
+        return BoundedResult::LimitReached;
+    return found ? BoundedResult::Found : BoundedResult::NotFound;
+}
+
 std::vector<RegexMatch> Regex::allMatches(std::string_view text) const
 {
     UTextPtr t = openUtf8(text);

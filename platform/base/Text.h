@@ -111,6 +111,16 @@ public:
     bool matches(std::string_view text) const;
     // True when the pattern is found anywhere in the text.
     bool find(std::string_view text) const;
+
+    // A search with its work bounded, for patterns or texts nobody vetted. `timeUnits` counts the
+    // matcher's steps in units of several thousand (independent of the machine's speed);
+    // `stackBytes` caps the memory kept for backtracking.
+    struct Limits {
+        int32_t timeUnits = 0;
+        int32_t stackBytes = 0;
+    };
+    enum class BoundedResult { Found, NotFound, LimitReached };
+    BoundedResult findBounded(std::string_view text, Limits limits) const;
     std::optional<RegexMatch> firstMatch(std::string_view text, size_t fromByte = 0) const;
     std::vector<RegexMatch> allMatches(std::string_view text) const;
     size_t countMatches(std::string_view text) const;

@@ -1,6 +1,7 @@
 #include "platform/kit/AttributedText.h"
 #include "platform/base/Text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 
@@ -75,16 +76,21 @@ std::string lower(std::string_view s)
     return out;
 }
 
+// The longest entity this decoder knows ("&#x10FFFF;", "&quot;") fits in this many bytes after the
+// "&"; looking no further keeps a text full of "&" linear.
+constexpr size_t kEntityLookahead = 10;
+
 std::string decodeEntities(std::string_view s)
 {
     std::string out;
+    out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '&') {
             out += s[i];
             continue;
         }
-        size_t semi = s.find(';', i);
-        if (semi == std::string_view::npos || semi - i > 10) {
+        const size_t semi = s.substr(0, std::min(s.size(), i + kEntityLookahead + 1)).find(';', i);
+        if (semi == std::string_view::npos) {
             out += '&';
             continue;
         }
@@ -161,14 +167,32 @@ std::string attributeValue(std::string_view attrs, std::string_view name)
     return {};
 }
 
+// Far longer than any real address; a longer one is dropped rather than copied onto every run.
+constexpr size_t kMaxLinkBytes = 8192;
+
 bool isSafeLink(const std::string& url)
 {
+    if (url.size() > kMaxLinkBytes)
+        return false;
     std::string l = lower(url);
     // Control characters and spaces inside a scheme are how "java\tscript:" slips through.
     for (unsigned char c : url)
         if (c < 0x20 || c == 0x7F)
             return false;
     return l.starts_with("http://") || l.starts_with("https://") || l.starts_with("mailto:");
+}
+
+// Where `needle` (lower case ASCII) starts in `text` at or after `from`, letters of any case.
+size_t findIgnoringCase(std::string_view text, std::string_view needle, size_t from)
+{
+    for (size_t i = from; i + needle.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < needle.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == needle[k])
+            ++k;
+        if (k == needle.size())
+            return i;
+    }
+    return std::string_view::npos;
 }
 
 std::string trimmed(const std::string& s)
@@ -184,10 +208,17 @@ std::string trimmed(const std::string& s)
 
 AttributedText attributedTextFromHtml(std::string_view html, const Font& baseFont, const Color& color, const Color& linkColor)
 {
+    if (html.size() > kMaxHtmlBytes) {
+        size_t cut = kMaxHtmlBytes;
+        while (cut > 0 && (static_cast<unsigned char>(html[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a UTF-8 sequence
+        html = html.substr(0, cut);
+    }
     AttributedText out;
     int bold = 0, italic = 0, underline = 0;
     std::vector<std::string> links;
     bool lastWasSpace = true; // collapses leading white space
+    char lastWritten = '\0'; // the last character appended to `out`, so no break needs to read it back
 
     auto attrs = [&] {
         TextAttributes a;
@@ -208,15 +239,13 @@ AttributedText attributedTextFromHtml(std::string_view html, const Font& baseFon
     };
     auto lineBreak = [&] {
         out.append("\n", attrs());
+        lastWritten = '\n';
         lastWasSpace = true;
     };
     auto paragraphBreak = [&] {
         // A paragraph starts on a new line; nothing before the first text.
-        if (out.length() > 0) {
-            std::string t = out.plainText();
-            if (t.back() != '\n')
-                lineBreak();
-        }
+        if (lastWritten != '\0' && lastWritten != '\n')
+            lineBreak();
         lastWasSpace = true;
     };
     auto text = [&](std::string_view raw) {
@@ -232,6 +261,8 @@ AttributedText attributedTextFromHtml(std::string_view html, const Font& baseFon
                 lastWasSpace = false;
             }
         }
+        if (!collapsed.empty())
+            lastWritten = collapsed.back();
         out.append(std::move(collapsed), attrs());
     };
 
@@ -270,13 +301,12 @@ AttributedText attributedTextFromHtml(std::string_view html, const Font& baseFon
         }
         if (!closing && (name == "script" || name == "style")) {
             // Skip the element with its content.
-            std::string closeTag = "</" + name;
-            std::string rest = lower(html.substr(i));
-            size_t end = rest.find(closeTag);
-            if (end == std::string::npos) {
+            const std::string closeTag = "</" + name;
+            const size_t end = findIgnoringCase(html, closeTag, i);
+            if (end == std::string_view::npos) {
                 i = html.size();
             } else {
-                size_t close = html.find('>', i + end);
+                size_t close = html.find('>', end);
                 i = close == std::string_view::npos ? html.size() : close + 1;
             }
             continue;

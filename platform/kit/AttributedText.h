@@ -87,7 +87,9 @@ void AttributedText::applyAttributes(size_t start, size_t length, Fn apply)
 // A safe subset of HTML to attributed text: <b>/<strong>, <i>/<em>, <u>, <br>, <p>, <a href>.
 // Other tags are dropped with their text kept (script and style with their content); entities are
 // decoded; white space collapses as browsers collapse it. Links keep only http, https and mailto
-// addresses. Nothing is ever loaded.
+// addresses. Nothing is ever loaded. The work is linear in the input, and only the first
+// kMaxHtmlBytes of it are read.
+inline constexpr size_t kMaxHtmlBytes = 1u << 20;
 AttributedText attributedTextFromHtml(std::string_view html, const Font& baseFont, const Color& color,
     const Color& linkColor = Color::defaultTint());
 

@@ -144,9 +144,26 @@ HttpError errorOf(CURLcode code, const Transfer& transfer, const char* detail)
     return { HttpError::Kind::Transport, message };
 }
 
+// The protocol options the transfer relies on (CURLOPT_PROTOCOLS_STR, CURLOPT_REDIR_PROTOCOLS_STR)
+// arrived in libcurl 7.85.0.
+constexpr unsigned kRequiredCurlVersion = 0x075500;
+#if LIBCURL_VERSION_NUM < 0x075500
+#error "libcurl 7.85.0 or newer is required"
+#endif
+
+bool hasRequiredCurl()
+{
+    static const bool ok = curl_version_info(CURLVERSION_NOW)->version_num >= kRequiredCurlVersion;
+    return ok;
+}
+
 HttpReply perform(const HttpConfiguration& configuration, const HttpRequest& request)
 {
     HttpReply reply;
+    if (!hasRequiredCurl()) {
+        reply.error = HttpError { HttpError::Kind::Transport, "libcurl 7.85.0 or newer is required." };
+        return reply;
+    }
     CURL* easy = curl_easy_init();
     if (!easy) {
         reply.error = HttpError { HttpError::Kind::Transport, "Could not start the request." };
@@ -161,32 +178,48 @@ HttpReply perform(const HttpConfiguration& configuration, const HttpRequest& req
         headerList = curl_slist_append(headerList, (field.name + ": " + field.value).c_str());
     headerList = curl_slist_append(headerList, "Expect:");
 
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millisecondsOf(configuration.connectTimeout));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, millisecondsOf(configuration.totalTimeout));
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(configuration.maxBodyBytes));
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    // Every option matters (protocols, redirects, verification, limits): a request that cannot have
+    // one of them set is not sent at all.
+    CURLcode setupCode = CURLE_OK;
+    auto set = [&](CURLoption option, auto value) {
+        if (setupCode == CURLE_OK)
+            setupCode = curl_easy_setopt(easy, option, value);
+    };
+    const auto target = Url::parse(request.url);
+    const bool isHttps = target && target->scheme == "https";
+    set(CURLOPT_URL, request.url.c_str());
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    // A secure request never continues over plain http.
+    set(CURLOPT_REDIR_PROTOCOLS_STR, isHttps ? "https" : "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, 5L);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_CONNECTTIMEOUT_MS, millisecondsOf(configuration.connectTimeout));
+    set(CURLOPT_TIMEOUT_MS, millisecondsOf(configuration.totalTimeout));
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(configuration.maxBodyBytes));
+    set(CURLOPT_ACCEPT_ENCODING, "");
+    set(CURLOPT_HTTPHEADER, headerList);
+    set(CURLOPT_ERRORBUFFER, errorBuffer);
+    set(CURLOPT_WRITEFUNCTION, onBody);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
+    set(CURLOPT_HEADERFUNCTION, onHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_XFERINFOFUNCTION, onProgress);
     if (request.method == HttpMethod::Post) {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(request.body.data()));
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        set(CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(request.body.data()));
     } else {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        set(CURLOPT_HTTPGET, 1L);
+    }
+    if (setupCode != CURLE_OK) {
+        curl_slist_free_all(headerList);
+        curl_easy_cleanup(easy);
+        reply.error = HttpError { HttpError::Kind::Transport, std::string("Could not set up the request: ") + curl_easy_strerror(setupCode) };
+        return reply;
     }
 
     const CURLcode code = curl_easy_perform(easy);

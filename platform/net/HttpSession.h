@@ -29,7 +29,8 @@ struct HttpConfiguration {
 // configured otherwise), exactly once per request, also when the request could not even start.
 //
 // Only http and https addresses are fetched; TLS certificates and host names are verified;
-// redirects are followed (at most five, http and https only). Requests cannot be cancelled: a
+// redirects are followed (at most five; http and https for an http request, https only for an
+// https one). A request whose transfer options cannot all be set fails without being sent. Requests cannot be cancelled: a
 // caller that loses interest ignores the completion.
 //
 // Thread-safe; may be used and destroyed on any thread while requests are still running.

@@ -75,6 +75,32 @@ std::optional<Url> Url::parse(std::string_view text)
     return url;
 }
 
+bool Url::isLoopback() const
+{
+    if (host == "localhost" || host == "[::1]")
+        return true;
+    // A dotted IPv4 address whose first number is 127.
+    int numbers = 0;
+    int first = -1;
+    const char* p = host.data();
+    const char* end = host.data() + host.size();
+    while (p < end) {
+        int value = 0;
+        auto [next, error] = std::from_chars(p, end, value);
+        if (error != std::errc() || next == p || value < 0 || value > 255)
+            return false;
+        if (first < 0)
+            first = value;
+        ++numbers;
+        p = next;
+        if (p < end && *p++ != '.')
+            return false;
+        if (p == end && host.back() == '.')
+            return false;
+    }
+    return numbers == 4 && first == 127;
+}
+
 std::string percentEscapeQueryComponent(std::string_view text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";

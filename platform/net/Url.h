@@ -19,6 +19,12 @@ struct Url {
     // Nothing for text that is no absolute address or whose scheme is not http or https.
     static std::optional<Url> parse(std::string_view text);
 
+    // The host is this machine's loopback interface: "localhost", 127.0.0.0/8 or [::1].
+    bool isLoopback() const;
+    // An address that may carry the learner's token: https anywhere, plain http only to this
+    // machine (on any other network the token would travel in the clear).
+    bool isSafeForCredentials() const { return scheme == "https" || (scheme == "http" && isLoopback()); }
+
     // Scheme, host and port: two addresses with the same origin reach the same server.
     bool isSameOrigin(const Url& other) const
     {

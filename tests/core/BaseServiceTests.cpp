@@ -4,6 +4,7 @@
 #include "core/Environment.h"
 #include "core/PlainError.h"
 #include "core/RemoteConfigService.h"
+#include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Calendar.h"
 #include "platform/net/HttpSession.h"
@@ -204,6 +205,11 @@ TEST(BaseServiceApiBase, FlagWinsOverTheEnvironmentAndOnlyHttpAddressesCount)
     EXPECT_EQ(BaseService::apiBase(), "http://127.0.0.1:8080/api");
     BaseService::setApiBase("file:///etc/api");
     EXPECT_EQ(BaseService::apiBase(), "");
+    // The token would cross the network in the clear.
+    platform::LogCapture log;
+    BaseService::setApiBase("http://lexafy.example/api");
+    EXPECT_EQ(BaseService::apiBase(), "");
+    EXPECT_TRUE(log.contains("refused"));
     ::unsetenv("LEXAFY_API_BASE");
 }
 

@@ -26,7 +26,20 @@ protected:
     {
         DatabaseManager::shared().reset();
         SQLiteBase::shared().close();
+        SQLiteBase::shared().setBusyTimeout(SQLiteBase::kDefaultBusyTimeoutMilliseconds);
         DatabaseManager::setEnvironment(std::nullopt);
+    }
+
+    // The seed with a learner's progress in it, closed: the file every damage case starts from.
+    std::string seededWithProgress()
+    {
+        {
+            DatabaseManager manager;
+            EXPECT_FALSE(manager.failure());
+            db().execute("INSERT INTO category (id, is_custom, is_selected) VALUES ('progress', 1, 1)");
+            db().close();
+        }
+        return readFile(target());
     }
 
     SQLiteBase& db() { return SQLiteBase::shared(); }
@@ -230,6 +243,137 @@ TEST_F(DatabaseManagerTest, RestoreWithoutACurrentFilePutsTheBackupInPlace)
     DatabaseManager::replaceDatabase(Blob(backup.begin(), backup.end()));
     EXPECT_EQ(db().userVersion(), Schema::kVersion);
     EXPECT_EQ(count("SELECT COUNT(*) FROM word"), 1);
+}
+
+TEST_F(DatabaseManagerTest, ADamagedOrLockedFileIsReportedAndNeverReplacedByTheSeed)
+{
+    const std::string progress = seededWithProgress();
+    std::string headerDamaged = progress;
+    headerDamaged[21] = '\x41'; // the payload fraction SQLite insists on: the file is "not a database"
+    std::string schemaDamaged = progress;
+    for (size_t i = 100; i < 4096; ++i) // page 1 after the header: the schema table itself
+        schemaDamaged[i] = '\x5a';
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool locked; // another connection holds the file's lock
+        DatabaseError::Kind kind;
+        const char* report;
+    };
+    const Case cases[] = {
+        { "header byte damaged", headerDamaged, false, DatabaseError::Kind::Damaged, "is damaged" },
+        { "schema page damaged", schemaDamaged, false, DatabaseError::Kind::Damaged, "is damaged" },
+        { "held by another instance", progress, true, DatabaseError::Kind::InUse, "in use" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(target(), c.bytes);
+        SQLiteBase other;
+        if (c.locked) {
+            ASSERT_TRUE(other.open(target().string()));
+            other.query("PRAGMA locking_mode=EXCLUSIVE");
+            ASSERT_EQ(other.execute("BEGIN EXCLUSIVE"), 1);
+            ASSERT_EQ(other.execute("COMMIT"), 1);
+        }
+        db().setBusyTimeout(0); // the holder never lets go: no point waiting for it here
+        LogCapture log;
+        {
+            DatabaseManager manager;
+            ASSERT_TRUE(manager.failure());
+            EXPECT_EQ(manager.failure()->kind(), c.kind);
+            const std::string message = manager.failure()->what();
+            EXPECT_NE(message.find(c.report), std::string::npos) << message;
+            EXPECT_NE(message.find(target().string()), std::string::npos) << message;
+            EXPECT_FALSE(db().isOpen());
+        }
+        EXPECT_EQ(log.lines().back().rfind("caught: ", 0), 0u);
+        other.close();
+        EXPECT_EQ(readFile(target()), c.bytes); // byte for byte: nothing seeded, nothing written
+    }
+
+    // Once the other instance has gone, the same file opens with the progress in it.
+    writeFile(target(), progress);
+    DatabaseManager manager;
+    EXPECT_FALSE(manager.failure());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE id = 'progress'"), 1);
+}
+
+TEST_F(DatabaseManagerTest, AnOpenDatabaseKeepsASecondInstanceOut)
+{
+    DatabaseManager::shared() = std::make_unique<DatabaseManager>();
+    const std::string before = readFile(target());
+    SQLiteBase second;
+    second.setBusyTimeout(0);
+    ASSERT_TRUE(second.open(target().string(), SQLiteBase::OpenMode::ReadWrite));
+    LogCapture log;
+    auto version = second.checkedQuery("PRAGMA user_version");
+    EXPECT_EQ(version.failure, SQLiteBase::Failure::Busy);
+    second.close();
+    EXPECT_EQ(readFile(target()), before);
+}
+
+TEST_F(DatabaseManagerTest, RestoreRefusesBackupsThatWouldHarmTheLiveDatabase)
+{
+    DatabaseManager::shared() = std::make_unique<DatabaseManager>();
+    db().execute("INSERT INTO category (id, is_custom, is_selected) VALUES ('keep-me', 1, 0)");
+    struct Case {
+        const char* name;
+        void (*build)(SQLiteBase&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "index disagrees with its table",
+            [](SQLiteBase& db) {
+                fixtures::createVersion113(db);
+                db.execute("PRAGMA writable_schema=ON");
+                db.execute("UPDATE sqlite_master SET sql = 'CREATE INDEX word_status ON WORD (POS)' WHERE name = 'word_status'");
+            },
+            "damaged" },
+        { "trigger",
+            [](SQLiteBase& db) {
+                fixtures::createVersion113(db);
+                db.execute("CREATE TRIGGER answer AFTER UPDATE ON WORD BEGIN SELECT like(hex(randomblob(100000)), 'x'); END");
+            },
+            "trigger \"answer\"" },
+        { "view",
+            [](SQLiteBase& db) {
+                fixtures::createVersion113(db);
+                db.execute("CREATE VIEW words AS SELECT * FROM WORD WHERE WORD REGEXP '(a+)+$'");
+            },
+            "view \"words\"" },
+        { "table the application never creates",
+            [](SQLiteBase& db) {
+                fixtures::createVersion113(db);
+                db.execute("CREATE TABLE extra (x)");
+            },
+            "table \"extra\"" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string live = readFile(target());
+        const auto backup = fixtures::databaseBytes(c.build);
+        LogCapture log;
+        try {
+            DatabaseManager::replaceDatabase(Blob(backup.begin(), backup.end()));
+            ADD_FAILURE() << "expected the restore to fail";
+        } catch (const DatabaseError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(readFile(target()), live);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE id = 'keep-me'"), 1);
+        EXPECT_EQ(filesIn(support), std::vector<std::string> { "words_en_ru.db" });
+    }
+
+    // The damaged-index backup is one the cheaper quick check lets through.
+    TempDir scratch;
+    writeFile(scratch.path() / "b.db", fixtures::databaseBytes(cases[0].build));
+    SQLiteBase candidate;
+    ASSERT_TRUE(candidate.open(scratch.file("b.db")));
+    const auto quick = candidate.query("PRAGMA quick_check");
+    ASSERT_EQ(quick.size(), 1u);
+    ASSERT_TRUE(rowText(quick[0], "quick_check"));
+    EXPECT_EQ(*rowText(quick[0], "quick_check"), "ok");
 }
 
 TEST(DatabaseFile, InspectionReadsTheHeaderAndSize)

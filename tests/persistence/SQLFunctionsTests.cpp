@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 class SQLFunctionsTest : public ::testing::Test {
@@ -122,4 +124,79 @@ TEST_F(SQLFunctionsTest, RegexpUsesIcuSyntax)
     EXPECT_TRUE(db.query("SELECT 'a' REGEXP '(' AS v").empty());
     EXPECT_EQ(db.execute("UPDATE w SET word = word WHERE word REGEXP '('"), 0);
     EXPECT_TRUE(log.contains("invalid regular expression"));
+}
+
+TEST_F(SQLFunctionsTest, LikeRetriesOnlyTheLastPercent)
+{
+    struct Case {
+        const char* subject;
+        const char* pattern;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        { "mississippi", "m%ss%pi", 1 },
+        { "mississippi", "m%ss%pa", 0 },
+        { "mississippi", "%s_i%p_", 1 },
+        { "abcabc", "%a_c", 1 },
+        { "abcab", "%a_c", 0 },
+        { "ab", "a%%b", 1 },
+        { "", "%_", 0 },
+        { "x", "_%", 1 },
+        { "aXbXc", "a%b%c", 1 },
+        { "ab", "a%b%c", 0 },
+        { "Straßenbahn", "%SS%n%N", 0 },  // "ß" stays one character
+        { "Straßenbahn", "%ß%n%N", 1 },
+        { "x%y%z", "%!%%!%", 0 },          // literal percent signs: the text must end in one
+        { "x%y%", "%!%%!%", 1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(value("SELECT ? LIKE ? ESCAPE '!' AS v", { text(c.subject), text(c.pattern) }), number(c.expected))
+            << c.subject << " / " << c.pattern;
+}
+
+// Patterns a hostile file or text could hand the functions. The recursive matcher this replaced needed
+// minutes for the first and overflowed the stack on the third; the bound below is a hundred times
+// what any of them takes and only catches a return to that behaviour.
+TEST_F(SQLFunctionsTest, HostilePatternsFinishOrFailWithAnSqlError)
+{
+    std::string twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve += "%a";
+    twelve += "%b";
+    std::string longPattern;
+    for (int i = 0; i < 20000; ++i)
+        longPattern += "%a"; // 40,000 bytes: inside SQLite's pattern-length limit
+    std::string tooLong;
+    for (int i = 0; i < 200000; ++i)
+        tooLong += "%a";
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(value("SELECT ? LIKE ? AS v", { SQLValue(std::string(60, 'a')), SQLValue(twelve) }), number(0));
+    EXPECT_EQ(value("SELECT ? LIKE ? AS v", { SQLValue(std::string(30000, 'a')), SQLValue(longPattern + "%b") }), number(0));
+    EXPECT_EQ(value("SELECT ? LIKE ? AS v", { SQLValue(std::string(30000, 'a')), SQLValue(longPattern) }), number(1));
+
+    auto refused = db.checkedQuery("SELECT ? LIKE ? AS v", SQLParams { text("aaaa"), SQLValue(tooLong) });
+    EXPECT_EQ(refused.failure, SQLiteBase::Failure::Other);
+    EXPECT_EQ(refused.message, "LIKE or GLOB pattern too complex");
+    // Without a limit this backtracks about 2^30 times.
+    auto stopped = db.checkedQuery("SELECT ? REGEXP '(a+)+$' AS v", SQLParams { SQLValue(std::string(30, 'a') + "b") });
+    EXPECT_EQ(stopped.failure, SQLiteBase::Failure::Other);
+    EXPECT_EQ(stopped.message, "regular expression too complex for the text");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
+TEST_F(SQLFunctionsTest, PatternFunctionsCannotBeCalledFromAFilesSchema)
+{
+    ASSERT_EQ(db.execute("CREATE TABLE w (word TEXT)"), 1);
+    ASSERT_EQ(db.execute("CREATE TRIGGER t AFTER INSERT ON w BEGIN SELECT like('a', NEW.word); END"), 1);
+    ASSERT_EQ(db.execute("CREATE VIEW v AS SELECT word FROM w WHERE word REGEXP 'a'"), 1);
+    platform::LogCapture log;
+    EXPECT_EQ(db.execute("INSERT INTO w VALUES ('a')"), 0);
+    EXPECT_TRUE(db.query("SELECT * FROM v").empty());
+    EXPECT_TRUE(log.contains("unsafe use of like()"));
+    EXPECT_TRUE(log.contains("unsafe use of REGEXP()") || log.contains("unsafe use of regexp()"));
+    EXPECT_TRUE(db.query("SELECT word FROM w").empty()); // the insert was refused whole
+    // The application's own statements still call them.
+    EXPECT_EQ(value("SELECT 'Hund' LIKE 'h%' AS v"), number(1));
+    EXPECT_EQ(value("SELECT 'Hund' REGEXP '^H' AS v"), number(1));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using platform::LogCapture;
@@ -300,4 +301,64 @@ TEST_F(SQLiteBaseTest, LiteralsReadBackAsTheSameValue)
     }
     EXPECT_EQ(sqlLiteral(kSQLNull), "NULL");
     EXPECT_EQ(sqlLiteral(SQLValue(true)), "1");
+}
+
+TEST(SQLiteBase, ADamagedFileIsAnErrorTheCallerSeesNeverAnEmptyResult)
+{
+    TempDir dir;
+    const auto path = dir.path() / "damaged.db";
+    {
+        SQLiteBase db;
+        ASSERT_TRUE(db.open(path.string()));
+        db.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)");
+        db.execute("INSERT INTO t (name) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) SELECT printf('%040d', i) FROM n");
+        ASSERT_TRUE(db.close());
+    }
+    std::string pageDamaged = readFile(path);
+    ASSERT_GT(pageDamaged.size(), 3 * 4096u);
+    for (size_t i = 4096; i < 2 * 4096; ++i) // page 2: the table's root
+        pageDamaged[i] = '\x5a';
+
+    struct Statement {
+        const char* name;
+        std::function<void(SQLiteBase&)> run;
+    };
+    const Statement statements[] = {
+        { "query", [](SQLiteBase& db) { db.query("SELECT COUNT(*) AS n FROM t"); } },
+        { "execute", [](SQLiteBase& db) { db.execute("UPDATE t SET name = 'b'"); } },
+        { "executeWithChanges", [](SQLiteBase& db) { db.executeWithChanges("DELETE FROM t WHERE id > 3"); } },
+        { "cursor", [](SQLiteBase& db) { while (db.cursor("SELECT name FROM t")->next()) { } } },
+    };
+    struct File {
+        const char* name;
+        std::string bytes;
+    };
+    const File files[] = { { "damaged page", pageDamaged }, { "not a database", std::string(8192, 'x') } };
+    for (const auto& file : files) {
+        for (const auto& statement : statements) {
+            SCOPED_TRACE(std::string(file.name) + " / " + statement.name);
+            writeFile(path, file.bytes);
+            SQLiteBase db;
+            ASSERT_TRUE(db.open(path.string()));
+            platform::LogCapture log;
+            EXPECT_THROW(statement.run(db), SQLiteDamagedError);
+            auto checked = db.checkedQuery("SELECT COUNT(*) AS n FROM t");
+            EXPECT_EQ(checked.failure, SQLiteBase::Failure::Damaged);
+            EXPECT_TRUE(checked.rows.empty());
+            EXPECT_FALSE(checked.message.empty());
+            ASSERT_TRUE(db.close());
+            EXPECT_EQ(readFile(path), file.bytes);
+        }
+    }
+}
+
+TEST_F(SQLiteBaseTest, CheckedQueryTellsNoRowsFromFailure)
+{
+    auto none = db.checkedQuery("SELECT * FROM t");
+    EXPECT_TRUE(none.ok());
+    EXPECT_TRUE(none.rows.empty());
+    LogCapture log;
+    auto failed = db.checkedQuery("SELECT * FROM missing");
+    EXPECT_EQ(failed.failure, SQLiteBase::Failure::Other);
+    EXPECT_NE(failed.message.find("no such table"), std::string::npos) << failed.message;
 }

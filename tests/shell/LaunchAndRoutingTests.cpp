@@ -325,3 +325,29 @@ TEST_F(ShellDatabaseTest, ASlowStartShowsTheHintsAndAFailedOneShowsItsErrorInste
     EXPECT_EQ(alert->message(), "The word database could not be opened.");
     EXPECT_TRUE(fs::exists(root / "Support"));
 }
+
+TEST_F(ShellDatabaseTest, AFileThatIsNoDatabaseIsReportedOnTheSplashAndLeftAsItIs)
+{
+    fs::create_directories(root / "Support");
+    const std::string garbage(8192, 'x');
+    { std::ofstream(root / "Support" / DatabaseManager::kFileName, std::ios::binary) << garbage; }
+    int acknowledged = 0;
+    shellOpeners().startupFailureAcknowledged = [&] { ++acknowledged; };
+    Window window(*DeviceProfile::named("phone"));
+    platform::DesktopAppLifecycle lifecycle;
+    SceneDelegate scene(&window);
+    scene.configureScene({}, lifecycle);
+    window.layoutIfNeeded();
+    time.advanceSeconds(1);
+    auto* splash = dynamic_cast<SplashViewController*>(rootNavigation(window)->topViewController());
+    ASSERT_NE(splash, nullptr);
+    auto* alert = dynamic_cast<AlertController*>(splash->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "The word database could not be opened.");
+    EXPECT_EQ(SplashPresenter::startupFailureStatus(), 1);
+    alert->tapAction(0);
+    time.advanceSeconds(1);
+    EXPECT_EQ(acknowledged, 1);
+    std::ifstream kept(root / "Support" / DatabaseManager::kFileName, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
+}

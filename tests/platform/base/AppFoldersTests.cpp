@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace platform;
 
 TEST(AppFolders, FoldersAreCreatedOnDemandUnderTheRoot)
@@ -42,6 +45,90 @@ TEST(AppFolders, DataRootComesFromTheArgumentOrXdg)
         ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(AppFolders, WithoutHomeOrXdgTheAccountsHomeIsUsedNeverASharedFolder)
+{
+    const char* savedXdg = std::getenv("XDG_DATA_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string xdg = savedXdg ? savedXdg : "";
+    const std::string home = savedHome ? savedHome : "";
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("HOME");
+    const auto root = AppFolders::defaultRoot();
+    const auto account = AppFolders::accountHome();
+    if (account) {
+        EXPECT_EQ(root, *account / ".local" / "share" / "lexafy");
+    } else {
+        EXPECT_FALSE(root); // the application then refuses to start
+    }
+    if (root) {
+        EXPECT_NE(root->parent_path(), std::filesystem::temp_directory_path());
+    }
+    if (savedXdg)
+        ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    if (savedHome)
+        ::setenv("HOME", home.c_str(), 1);
+}
+
+TEST(AppFolders, ARootThatIsALinkOrAnotherUsersIsRefusedNotChmodded)
+{
+    TempFolder temp;
+    ASSERT_TRUE(files::createDirectories(temp / "real"));
+    ::chmod((temp / "real").c_str(), 0755);
+    std::filesystem::create_symlink(temp / "real", temp / "link");
+    AppFolders linked(temp / "link");
+    EXPECT_NE(linked.checkRoot().error.find("symbolic link"), std::string::npos);
+    linked.applicationSupport();
+    struct stat info {};
+    ASSERT_EQ(::stat((temp / "real").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    EXPECT_TRUE(files::list(temp / "real").empty());
+
+    EXPECT_TRUE(AppFolders(temp / "missing").checkRoot());
+    EXPECT_TRUE(AppFolders(temp / "real").checkRoot());
+    ASSERT_TRUE(files::writeText(temp / "file", "x"));
+    EXPECT_FALSE(AppFolders(temp / "file").checkRoot());
+    if (::geteuid() == 0) { // only root can hand a folder to someone else
+        ASSERT_TRUE(files::createDirectories(temp / "theirs"));
+        ::chmod((temp / "theirs").c_str(), 0755);
+        ASSERT_EQ(::chown((temp / "theirs").c_str(), 12345, 12345), 0);
+        AppFolders theirs(temp / "theirs");
+        EXPECT_NE(theirs.checkRoot().error.find("another user"), std::string::npos);
+        theirs.documents();
+        ASSERT_EQ(::stat((temp / "theirs").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0755u);
+        EXPECT_TRUE(files::list(temp / "theirs").empty());
+    }
+}
+
+TEST(Files, ReadingSomethingThatIsNoFileIsAnErrorValue)
+{
+    TempFolder temp;
+    ASSERT_TRUE(files::createDirectories(temp / "folder"));
+    ASSERT_EQ(::mkfifo((temp / "pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = { { "folder", "is a folder" }, { "pipe", "not a regular file" }, { "missing", "No such file" } };
+    for (const auto& c : cases) {
+        for (bool isPrivate : { false, true }) {
+            std::string error;
+            const auto path = temp / c.name;
+            EXPECT_FALSE(isPrivate ? files::readPrivateBytes(path, &error) : files::readBytes(path, &error)) << c.name;
+            EXPECT_NE(error.find(c.name), std::string::npos) << error;
+            if (!isPrivate) {
+                EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+            }
+        }
+    }
+    // A file larger than one read block arrives whole.
+    std::string big(200000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(files::writeText(temp / "big", big));
+    EXPECT_EQ(files::readText(temp / "big"), big);
 }
 
 TEST(Files, MoveFailsWhenTheTargetExistsAndKeepsBothFiles)

@@ -146,7 +146,7 @@ TEST(PreferenceStore, CorruptFileIsMovedAsideAndReported)
 {
     TempFolder folder;
     const auto file = folder / "prefs.json";
-    for (const char* content : { "{\"a\": 1,", "[1, 2]", "{\"a\": {\"$bytes\": \"%%%\"}}", "" }) {
+    for (const char* content : { "{\"a\": 1,", "[1, 2]", "" }) {
         ASSERT_TRUE(files::writeText(file, content));
         VirtualTime time(1800000000.0);
         LogCapture log;
@@ -163,6 +163,159 @@ TEST(PreferenceStore, CorruptFileIsMovedAsideAndReported)
         EXPECT_EQ(PreferenceStore(file).getInt64("a"), 2);
         ASSERT_TRUE(files::remove(aside));
     }
+}
+
+// Files no real store writes: nested past any setting, or far larger than one. Each is corrupt:
+// moved aside whole, with nothing lost from it, and the store starts empty without crashing.
+TEST(PreferenceStore, AFileTooDeepOrTooLargeIsMovedAsideWhole)
+{
+    TempFolder folder;
+    const auto file = folder / "prefs.json";
+    const std::string deep = "{\"a\":" + std::string(50000, '[') + std::string(50000, ']') + "}";
+    const std::string large = "{\"a\": \"" + std::string(17u << 20, 'x') + "\"}";
+    const std::string justDeepEnough = "{\"a\":[[[[1]]]], \"b\": {\"c\": {\"d\": [true]}}}";
+    struct Case {
+        const char* name;
+        const std::string& content;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "50,000 levels", deep, "nested deeper than" },
+        { "17 MB", large, "larger than" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(files::writeText(file, c.content));
+        VirtualTime time(1800000000.0);
+        LogCapture log;
+        PreferenceStore store(file);
+        EXPECT_TRUE(store.keys().empty());
+        EXPECT_TRUE(log.contains(c.reason));
+        const auto aside = folder / "prefs.json.corrupt-1800000000";
+        EXPECT_EQ(files::readText(aside), c.content);
+        ASSERT_TRUE(files::remove(aside));
+    }
+    ASSERT_TRUE(files::writeText(file, justDeepEnough));
+    PreferenceStore store(file);
+    EXPECT_EQ(store.keys(), (std::vector<std::string> { "a", "b" }));
+}
+
+TEST(PreferenceStore, OneBadValueDropsThatKeyAloneAndKeepsTheRest)
+{
+    TempFolder folder;
+    const auto file = folder / "prefs.json";
+    const char* cases[] = {
+        "{\"daily_goal\": 20, \"bad\": null, \"user_email\": \"a@b.c\"}",
+        "{\"daily_goal\": 20, \"bad\": {\"$bytes\": \"%%%\"}, \"user_email\": \"a@b.c\"}",
+        "{\"daily_goal\": 20, \"bad\": [1, null], \"user_email\": \"a@b.c\"}",
+        "{\"daily_goal\": 20, \"bad\": {\"$double\": \"huge\"}, \"user_email\": \"a@b.c\"}",
+    };
+    for (const char* content : cases) {
+        SCOPED_TRACE(content);
+        ASSERT_TRUE(files::writeText(file, content));
+        LogCapture log;
+        PreferenceStore store(file);
+        EXPECT_EQ(store.getInt64("daily_goal"), 20);
+        EXPECT_EQ(store.getString("user_email"), "a@b.c");
+        EXPECT_FALSE(store.has("bad"));
+        EXPECT_TRUE(log.contains("dropped the value of \"bad\""));
+        EXPECT_EQ(files::readText(file), content); // nothing moved aside or rewritten by reading
+        EXPECT_EQ(files::list(folder.path()), std::vector<std::string> { "prefs.json" });
+    }
+}
+
+// A file that exists but cannot be read (as root only a folder or a pipe in its place, otherwise also
+// mode 0000) is never written over: every stored setting survives a session of changes.
+TEST(PreferenceStore, AnUnreadableFileIsReportedAndNeverOverwritten)
+{
+    struct Case {
+        const char* name;
+        void (*make)(const std::filesystem::path&);
+    };
+    const Case cases[] = {
+        { "a folder", [](const std::filesystem::path& file) { std::filesystem::create_directories(file / "inside"); } },
+        { "a pipe", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); } },
+        { "mode 0000", [](const std::filesystem::path& file) {
+             ASSERT_TRUE(files::writeText(file, "{\"daily_goal\": 20}"));
+             ::chmod(file.c_str(), 0);
+         } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const auto file = folder / "prefs.json";
+        c.make(file);
+        if (std::string(c.name) == "mode 0000" && ::geteuid() == 0)
+            continue; // root reads it anyway
+        struct stat before {};
+        ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+        LogCapture log;
+        PreferenceStore store(file);
+        EXPECT_TRUE(log.contains("cannot read"));
+        EXPECT_TRUE(store.keys().empty());
+        store.setBool("is_rated", true);
+        store.remove("is_rated");
+        store.setInt64("daily_goal", 5);
+        EXPECT_EQ(store.getInt64("daily_goal"), 5); // in memory for the session
+        EXPECT_TRUE(log.contains("not saved"));
+        struct stat after {};
+        ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(files::list(folder.path()), std::vector<std::string> { "prefs.json" });
+    }
+}
+
+TEST(SecretsStore, AFileOthersCouldReadIsMadePrivateAndALinkIsRefused)
+{
+    TempFolder folder;
+    const auto file = folder / "secrets.json";
+    ASSERT_TRUE(files::writeText(file, "{\"access_token\": \"tok\"}", 0644));
+    {
+        PreferenceStore secrets(file, PreferenceStore::Kind::Secrets);
+        EXPECT_EQ(secrets.getString("access_token"), "tok");
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+
+    const auto elsewhere = folder / "elsewhere.json";
+    ASSERT_TRUE(files::writeText(elsewhere, "{\"access_token\": \"planted\"}", 0644));
+    ASSERT_TRUE(files::remove(file));
+    std::filesystem::create_symlink(elsewhere, file);
+    LogCapture log;
+    PreferenceStore secrets(file, PreferenceStore::Kind::Secrets);
+    EXPECT_FALSE(secrets.has("access_token"));
+    EXPECT_TRUE(log.contains("symbolic link"));
+    struct stat target {};
+    ASSERT_EQ(::stat(elsewhere.c_str(), &target), 0);
+    EXPECT_EQ(target.st_mode & 0777, 0644u); // what the link points to is neither read nor changed
+    secrets.setString("access_token", "new");
+    EXPECT_FALSE(files::isSymbolicLink(file)); // the link itself was replaced by a private file
+    EXPECT_EQ(files::readText(elsewhere), "{\"access_token\": \"planted\"}");
+    EXPECT_EQ(PreferenceStore(file, PreferenceStore::Kind::Secrets).getString("access_token"), "new");
+}
+
+TEST(SecretsStore, ACorruptFileLeaksNoTokenAndItsCopiesStayPrivateUntilTheNextWrite)
+{
+    TempFolder folder;
+    const auto file = folder / "secrets.json";
+    const std::string token = "eyJhbGciOiJIUzI1NiJ9.secret-part";
+    ASSERT_TRUE(files::writeText(file, "{\"access_token\": \"" + token + "\" \"x\"}", 0644));
+    VirtualTime time(1800000000.0);
+    LogCapture log;
+    PreferenceStore secrets(file, PreferenceStore::Kind::Secrets);
+    EXPECT_FALSE(secrets.has("access_token"));
+    EXPECT_TRUE(log.contains("syntax error at byte"));
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.find("secret-part"), std::string::npos) << line;
+    const auto aside = folder / "secrets.json.corrupt-1800000000";
+    struct stat info {};
+    ASSERT_EQ(::stat(aside.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    secrets.setString("access_token", "fresh");
+    EXPECT_EQ(files::list(folder.path()), std::vector<std::string> { "secrets.json" });
 }
 
 TEST(PreferenceStore, AFailedWriteIsLoggedAndTheValueKeptInMemory)
@@ -209,7 +362,7 @@ TEST(PreferenceStore, StandardAndSecretsAreSeparateFilesUnderTheDataRoot)
     EXPECT_TRUE(files::exists(AppFolders::shared().secretsFile()));
     PreferenceStore::setStandard(previousStandard);
     PreferenceStore::setSecrets(previousSecrets);
-    AppFolders::configure(AppFolders::defaultRoot());
+    AppFolders::configure(*AppFolders::defaultRoot());
 }
 
 TEST(PreferenceStore, ScopedMemoryPreferencesReplaceBothStoresForTheirLifetime)

@@ -154,6 +154,9 @@ TEST(Bundle, FindsResourcesByNameAndTypeAndRefusesPathsOutside)
     EXPECT_FALSE(bundle.pathForResource("../outside", "txt"));
     EXPECT_FALSE(bundle.pathForResource("outside", "txt", ".."));
     EXPECT_EQ(bundle.pathsForResources("lproj"), (std::vector<std::filesystem::path> { temp / "de.lproj", temp / "ru.lproj" }));
+    for (const char* outside : { "..", "de.lproj/../..", "/" })
+        EXPECT_TRUE(bundle.pathsForResources("txt", outside).empty()) << outside;
+    EXPECT_TRUE(bundle.pathsForResources("../txt").empty());
     EXPECT_FALSE(Bundle({}).data("seed", "db"));
     std::filesystem::remove(temp.path().parent_path() / "outside.txt");
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace platform::kit;
 
 namespace {
@@ -147,6 +149,44 @@ TEST(Html, SubsetToPlainText)
     };
     for (const auto& c : cases)
         EXPECT_EQ(attributedTextFromHtml(c.html, Font::system(15), Color::black()).plainText(), c.text) << c.html;
+}
+
+// Inputs that made the renderer copy or search the rest of the text at every step. Each must come
+// out right; the bound is far above what linear work takes even under the sanitizers and only
+// catches a return to quadratic behaviour (the megabyte of script tags took close to a minute).
+TEST(Html, LargeHostileInputIsRenderedInLinearTimeAndCapped)
+{
+    auto repeat = [](std::string_view piece, size_t times) {
+        std::string s;
+        s.reserve(piece.size() * times);
+        for (size_t i = 0; i < times; ++i)
+            s += piece;
+        return s;
+    };
+    const std::string scripts = repeat("<script></script>", 60000) + "end";
+    const std::string ampersands = repeat("&", 1000000);
+    const std::string paragraphs = repeat("<p>x", 250000);
+    const std::string link = "<a href=\"https://a.example/" + std::string(100000, 'x') + "\">" + repeat("<b>y</b>", 50000) + "</a>";
+    struct Case {
+        const char* name;
+        const std::string& html;
+        size_t length;
+    };
+    const Case cases[] = {
+        { "script elements", scripts, 3 },
+        { "ampersands", ampersands, 1000000 },
+        { "paragraphs", paragraphs, 250000 * 2 - 1 },
+        { "a long link around many runs", link, 50000 },
+    };
+    const auto started = std::chrono::steady_clock::now();
+    for (const auto& c : cases) {
+        AttributedText t = attributedTextFromHtml(c.html, Font::system(15), Color::black());
+        EXPECT_EQ(t.length(), c.length) << c.name;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+
+    const std::string tooLong = std::string(kMaxHtmlBytes - 1, 'a') + "\xC3\xA4" + "rest";
+    EXPECT_EQ(attributedTextFromHtml(tooLong, Font::system(15), Color::black()).plainText(), std::string(kMaxHtmlBytes - 1, 'a'));
 }
 
 TEST(Html, StylesAndSafeLinks)

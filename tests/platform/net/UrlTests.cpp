@@ -61,6 +61,34 @@ TEST(Url, SameOriginComparesSchemeHostAndPort)
     EXPECT_FALSE(api.isSameOrigin(*Url::parse("https://lexafy.example:8443/api")));
 }
 
+TEST(Url, OnlyHttpsOrLoopbackHttpMayCarryCredentials)
+{
+    struct Case {
+        const char* url;
+        bool loopback;
+        bool safe;
+    };
+    const Case cases[] = {
+        { "https://lexafy.example/api", false, true },
+        { "http://lexafy.example/api", false, false },
+        { "http://127.0.0.1:8080/api", true, true },
+        { "http://127.10.0.3/api", true, true },
+        { "http://localhost:9000/api", true, true },
+        { "http://[::1]:9000/api", true, true },
+        { "http://128.0.0.1/api", false, false },
+        { "http://127.0.0.1.evil.example/api", false, false },
+        { "http://127.example/api", false, false },
+        { "http://10.0.0.2/api", false, false },
+        { "http://localhost.evil.example/api", false, false },
+    };
+    for (const auto& c : cases) {
+        auto url = Url::parse(c.url);
+        ASSERT_TRUE(url) << c.url;
+        EXPECT_EQ(url->isLoopback(), c.loopback) << c.url;
+        EXPECT_EQ(url->isSafeForCredentials(), c.safe) << c.url;
+    }
+}
+
 TEST(ReplyValidation, StatusRangeAndContentTypeAgainstAccept)
 {
     struct Case {
