@@ -1,93 +1,225 @@
-// Process entry. The window and its screens join once the app shell exists; until then the program
-// prepares the learner's data (folders, database placement, seeding and upgrades) and reports it.
+// Process entry: reads the flags, places the learner's data, hands a second start over to the
+// running window, then opens the window with the splash, which prepares the database and routes on.
+//
+//   lexafy [--data-dir DIR] [--api-base URL] [--device NAME] [--dark | --light]
+//          [--quick-action ID] [--screenshot FILE] [FILE]
+
+#include "app/AppWiring.h"
 
 #include "core/BaseService.h"
-#include "persistence/DatabaseManager.h"
-#include "persistence/SQLiteBase.h"
+#include "core/Environment.h"
 #include "platform/base/AppFolders.h"
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/DeviceProfile.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/ViewController.h"
+#include "platform/kit/Window.h"
+#include "platform/kit/WindowHost.h"
+#include "platform/services/DesktopAppLifecycle.h"
+#include "platform/services/DesktopServices.h"
+#include "platform/services/InstanceHandOff.h"
+#include "shell/MainViewController.h"
+#include "shell/SceneDelegate.h"
+#include "shell/ShellOpeners.h"
+#include "shell/SplashViewController.h"
+#include "shell/StartMenuController.h"
+#include "ui/DiffDataSource.h"
+#include "ui/UiUtils.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <optional>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+
+using namespace platform::kit;
 
 namespace {
 
-// A count the report shows; a failed query is no count at all (never a 0).
-std::optional<int64_t> countOf(const std::string& sql, SQLiteBase::QueryResult* failed)
+int printUsage(FILE* out, int status)
 {
-    auto result = SQLiteBase::shared().checkedQuery(sql);
-    if (result.ok() && result.rows.size() == 1)
-        return rowInt(result.rows[0], "n");
-    *failed = std::move(result);
-    return std::nullopt;
+    std::fprintf(out,
+        "usage: lexafy [--data-dir DIR] [--api-base URL] [--device NAME] [--dark | --light]\n"
+        "              [--quick-action ID] [--screenshot FILE] [FILE]\n"
+        "devices:");
+    for (const auto& name : DeviceProfile::names())
+        std::fprintf(out, " %s", name.c_str());
+    std::fprintf(out, "\n");
+    return status;
 }
 
-void reportDamaged(const std::string& path, const std::string& reason)
+// The window shows the main screen (or a screen the first start opened) and nothing moves.
+bool hasRouted(const Window& window)
 {
-    std::fprintf(stderr, "Lexafy: the database %s is damaged (%s). It was kept as it is; nothing was changed.\n", path.c_str(), reason.c_str());
+    auto* root = dynamic_cast<NavigationController*>(rootViewController(window));
+    if (!root || !root->topViewController())
+        return false;
+    return dynamic_cast<MainViewController*>(root->topViewController()) != nullptr
+        || dynamic_cast<SplashViewController*>(root->topViewController()) == nullptr;
 }
 
-void printUsage()
+bool startListFilled(const Window& window)
 {
-    std::printf("usage: lexafy [--data-dir DIR] [--api-base URL]\n");
+    auto* root = dynamic_cast<NavigationController*>(rootViewController(window));
+    auto* main = root ? dynamic_cast<MainViewController*>(root->topViewController()) : nullptr;
+    if (!main)
+        return true; // another screen than the main one: nothing to wait for
+    return main->startMenuController && main->startMenuController->adapter().dataSource()
+        && !main->startMenuController->adapter().dataSource()->sections().empty();
+}
+
+bool showsStartupError(const Window& window)
+{
+    auto* root = rootViewController(window);
+    auto* navigation = dynamic_cast<NavigationController*>(root);
+    auto* top = navigation ? navigation->topViewController() : nullptr;
+    return top && top->presentedViewController() != nullptr && !hasRouted(window);
+}
+
+// Offscreen on virtual time: the clock follows the real one while the start-up works on its
+// threads, so the hints come when they would; once routed, animations run to their end at once.
+int takeScreenshot(Window& window, platform::VirtualTime& time, const std::string& path)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto last = start;
+    while (!hasRouted(window) && !showsStartupError(window)) {
+        const auto now = Clock::now();
+        if (now - start > std::chrono::seconds(30)) {
+            std::fprintf(stderr, "lexafy: the start-up did not settle within 30 s\n");
+            return 1;
+        }
+        time.advance(std::chrono::duration_cast<platform::Duration>(now - last));
+        last = now;
+        window.layoutIfNeeded();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // The start list loads on its own thread once the main screen is up.
+    while (!showsStartupError(window) && !startListFilled(window)) {
+        const auto now = Clock::now();
+        if (now - start > std::chrono::seconds(30)) {
+            std::fprintf(stderr, "lexafy: the start list did not load within 30 s\n");
+            return 1;
+        }
+        time.advance(std::chrono::duration_cast<platform::Duration>(now - last));
+        last = now;
+        window.layoutIfNeeded();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (int i = 0; i < 30; ++i) {
+        time.advanceSeconds(0.1);
+        window.layoutIfNeeded();
+    }
+    if (!window.snapshotToPng(path)) {
+        std::fprintf(stderr, "lexafy: could not write %s\n", path.c_str());
+        return 1;
+    }
+    return showsStartupError(window) ? std::max(1, SplashPresenter::startupFailureStatus()) : 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    std::string screenshot;
+    std::optional<UserInterfaceStyle> style;
+    const auto& valueOptions = platform::DesktopAppLifecycle::defaultValueOptions();
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            printUsage();
-            return 0;
+        const std::string arg = argv[i];
+        if (arg == "--")
+            break;
+        if (arg == "--help" || arg == "-h")
+            return printUsage(stdout, 0);
+        if (arg == "--dark" || arg == "--light") {
+            style = arg == "--dark" ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light;
+            continue;
         }
+        const auto equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (arg.starts_with("-") && name != "--page" && valueOptions.count(name)) {
+            if (equals == std::string::npos && i + 1 >= argc)
+                return printUsage(stderr, 2);
+            const std::string value = equals == std::string::npos ? argv[++i] : arg.substr(equals + 1);
+            if (name == "--screenshot")
+                screenshot = value;
+            continue;
+        }
+        if (arg.starts_with("-"))
+            return printUsage(stderr, 2);
     }
-    auto dataRoot = platform::AppFolders::dataDirFromArguments(argc, argv);
-    if (!dataRoot)
-        dataRoot = platform::AppFolders::defaultRoot();
-    if (!dataRoot) {
+    std::string deviceError;
+    auto profile = DeviceProfile::fromArguments(argc, argv, &deviceError);
+    if (!profile) {
+        std::fprintf(stderr, "%s\n", deviceError.c_str());
+        return printUsage(stderr, 2);
+    }
+
+    auto dataDir = platform::AppFolders::dataDirFromArguments(argc, argv);
+    if (!dataDir)
+        dataDir = platform::AppFolders::defaultRoot();
+    if (!dataDir) {
         std::fprintf(stderr, "Lexafy: no home folder is known for the learner's data (HOME is not set and the account has none). Start with --data-dir DIR.\n");
         return 1;
     }
-    platform::AppFolders::configure(*dataRoot);
+    platform::AppFolders::configure(*dataDir);
     if (auto status = platform::AppFolders::shared().checkRoot(); !status) {
         std::fprintf(stderr, "Lexafy: refusing the data folder %s. Choose another one with --data-dir DIR.\n", status.error.c_str());
         return 1;
     }
     BaseService::configureApiBase(argc, argv);
+    const std::string dataRoot = platform::AppFolders::shared().root().string();
+    platform::configureDesktopServices(dataRoot);
+    const auto items = platform::DesktopAppLifecycle::parseArguments(argc, argv);
 
-    DatabaseManager::shared() = std::make_unique<DatabaseManager>();
-    const std::string path = (DatabaseManager::environment().applicationSupportFolder / DatabaseManager::kFileName).string();
-    if (const auto& failure = DatabaseManager::shared()->failure()) {
-        switch (failure->kind()) {
-        case DatabaseError::Kind::InUse:
-            std::fprintf(stderr, "Lexafy: the database %s is in use by another running Lexafy; this one exits without touching it.\n", path.c_str());
-            return 3;
-        case DatabaseError::Kind::Damaged:
-            std::fprintf(stderr, "Lexafy: %s. Nothing was changed.\n", failure->what());
-            return 2;
-        case DatabaseError::Kind::Failed:
-            break;
-        }
+    // A second start on the same data hands its request to the running window and stops.
+    std::unique_ptr<platform::InstanceHandOff> handOff;
+    if (screenshot.empty()) {
+        handOff = platform::InstanceHandOff::claim(dataRoot);
+        if (handOff && !handOff->isPrimary())
+            return handOff->send(items) ? 0 : 1;
+        if (handOff)
+            handOff->setReceiver([](const platform::LaunchItems& handed) { platform::desktopAppLifecycle().receiveHandOff(handed); });
     }
-    if (!SQLiteBase::shared().isOpen()) {
-        std::fprintf(stderr, "Lexafy: the database %s could not be opened\n", path.c_str());
-        return 1;
-    }
-    SQLiteBase::QueryResult failed;
-    const auto words = countOf("SELECT COUNT(*) AS n FROM word", &failed);
-    const auto categories = words ? countOf("SELECT COUNT(*) AS n FROM category", &failed) : std::nullopt;
-    if (!words || !categories) {
-        SQLiteBase::shared().close();
-        if (failed.failure == SQLiteBase::Failure::Damaged)
-            reportDamaged(path, failed.message);
-        else
-            std::fprintf(stderr, "Lexafy: the database %s could not be read (%s)\n", path.c_str(), failed.message.c_str());
-        return 2;
-    }
-    std::printf("Lexafy: German vocabulary trainer (no window yet)\n");
-    std::printf("Database: %s\n", path.c_str());
-    std::printf("%lld words in %lld categories\n", static_cast<long long>(*words), static_cast<long long>(*categories));
-    return 0;
+
+    if (!screenshot.empty() && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Application::ensure(argc, argv);
+    std::optional<platform::VirtualTime> time;
+    if (!screenshot.empty())
+        time.emplace(platform::SystemClock().now());
+
+    Environment::setNativeScreenSize(int(profile->pixelSize().width), int(profile->pixelSize().height));
+    app::wireServices();
+    // A failed start-up shows its reason on the splash; once the learner closes the message the
+    // program ends with the failure's status (2 damaged, 3 in use by another program, 1 otherwise).
+    static int exitStatus = 0;
+    shellOpeners().startupFailureAcknowledged = [] {
+        exitStatus = SplashPresenter::startupFailureStatus();
+        WindowHost::quit();
+    };
+    AppDelegate appDelegate;
+    appDelegate.onLaunch();
+
+    Window window(*profile);
+    window.setSystemStyle(style.value_or(screenshot.empty() ? WindowHost::desktopStyle() : UserInterfaceStyle::Light));
+    UiUtils::setupNavigationBarAppearance();
+    auto& lifecycle = platform::desktopAppLifecycle();
+    lifecycle.setLaunchItems(items);
+    SceneDelegate scene(&window);
+    scene.configureScene(items, lifecycle);
+    // A style asked for on the command line wins over the stored appearance.
+    if (style)
+        window.setOverrideUserInterfaceStyle(*style);
+
+    if (time)
+        return takeScreenshot(window, *time, screenshot);
+    WindowHost host(window);
+    lifecycle.followWindowHost();
+    host.show();
+    const int status = host.exec();
+    return exitStatus != 0 ? exitStatus : status;
 }

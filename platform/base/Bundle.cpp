@@ -34,9 +34,21 @@ std::optional<fs::path> Bundle::locateMainBundle()
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec)
         return std::nullopt;
-    for (const fs::path& folder : { exe.parent_path(), exe.parent_path().parent_path() }) {
+    return locateBundleNear(exe);
+}
+
+std::optional<fs::path> Bundle::locateBundleNear(const fs::path& executable)
+{
+    // build/<type>/app/lexafy, build/<type>/tools/<name>/<name> and the tests in their folders all
+    // find build/<type>/bundle.
+    std::error_code ec;
+    fs::path folder = executable.parent_path();
+    for (int level = 0; level < 4 && !folder.empty(); ++level) {
         if (fs::is_directory(folder / "bundle", ec))
             return folder / "bundle";
+        if (folder == folder.parent_path())
+            break;
+        folder = folder.parent_path();
     }
     return std::nullopt;
 }

@@ -21,11 +21,13 @@ class Bundle {
 public:
     explicit Bundle(std::filesystem::path root);
 
-    // The application's bundle: $LEXAFY_BUNDLE, else a "bundle" folder beside the executable or
-    // beside its folder. When none exists the bundle is empty (every lookup fails).
+    // The application's bundle: $LEXAFY_BUNDLE, else a "bundle" folder beside the executable or in
+    // one of the three folders above it. When none exists the bundle is empty (every lookup fails).
     static const Bundle& main();
     // The folder main() uses, if one was found.
     static std::optional<std::filesystem::path> locateMainBundle();
+    // The "bundle" folder nearest above an executable's path (its own folder and three more).
+    static std::optional<std::filesystem::path> locateBundleNear(const std::filesystem::path& executable);
 
     const std::filesystem::path& root() const { return m_root; }
     bool isValid() const;

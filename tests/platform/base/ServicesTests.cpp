@@ -174,6 +174,30 @@ TEST(Bundle, MainBundleFolderComesFromTheEnvironment)
         ::unsetenv("LEXAFY_BUNDLE");
 }
 
+TEST(Bundle, ProgramsFindTheBuildBundleFromTheirOwnFolders)
+{
+    TempFolder temp;
+    const auto build = temp.path() / "build" / "debug";
+    std::filesystem::create_directories(build / "bundle");
+    const struct {
+        const char* executable;
+        bool found;
+    } cases[] {
+        { "app/lexafy", true },
+        { "tools/uigallery/uigallery", true },
+        { "tests/platform/base/platform_base_tests", true },
+        { "lexafy", true },
+        { "a/b/c/d/too_deep", false },
+    };
+    for (const auto& c : cases) {
+        const auto found = Bundle::locateBundleNear(build / c.executable);
+        EXPECT_EQ(found.has_value(), c.found) << c.executable;
+        if (found) {
+            EXPECT_EQ(*found, build / "bundle") << c.executable;
+        }
+    }
+}
+
 TEST(BundleDeathTest, AMissingRequiredResourceStopsWithAClearMessage)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -1,0 +1,203 @@
+#include "shell/MenuViewController.h"
+
+#include "core/Analytics.h"
+#include "core/ColorScheme.h"
+#include "core/DI.h"
+#include "core/Localization.h"
+#include "core/MiscHelper.h"
+#include "core/RatingDefaults.h"
+#include "persistence/repository/DataRepository.h"
+#include "persistence/repository/RepositoryDI.h"
+#include "platform/base/Log.h"
+#include "platform/kit/AlertController.h"
+#include "platform/kit/TableView.h"
+#include "platform/rx/Rx.h"
+#include "platform/services/SystemActions.h"
+#include "shell/ShellOpeners.h"
+#include "ui/AlertFactory.h"
+#include "ui/ButtonRows.h"
+#include "ui/ProgressHud.h"
+
+using namespace platform::kit;
+using MenuButton = ButtonAdapterDelegate::Item;
+
+std::vector<SectionItem> MenuPresenter::buildSections(const std::optional<std::string>& backupWarning, bool isRated)
+{
+    // The account rows join with the account screens.
+    std::vector<SectionItem> sections;
+    sections.emplace_back(std::vector<ListItemPtr> { makeItem<MenuButton>("settings", localized("main_menu_settings"), std::nullopt,
+                              std::nullopt, std::nullopt, true, std::string("ic_preferences"), true, false, false,
+                              std::string("menu_btn_settings")) },
+        "section_settings");
+    std::vector<ListItemPtr> apps { makeItem<MenuButton>("other_langs", localized("other_langs"), std::nullopt, std::nullopt,
+        std::nullopt, true, std::string("ic_other_langs")) };
+    if (!isRated)
+        apps.push_back(makeItem<MenuButton>("rate_app", localized("main_menu_rate_app"), std::nullopt, std::nullopt, std::nullopt,
+            false, std::string("ic_rate_app")));
+    sections.emplace_back(std::move(apps), "section_apps");
+    const std::optional<std::string>& warning = backupWarning;
+    std::optional<std::string> motivation;
+    if (backupWarning)
+        motivation = localized("settings_backup_warning_motivation");
+    sections.emplace_back(
+        std::vector<ListItemPtr> {
+            makeItem<MenuButton>("backup", localized("settings_backup"), warning, ColorScheme::mainRed(), motivation, false, std::string("ic_backup")),
+            makeItem<MenuButton>("restore", localized("settings_restore"), std::nullopt, std::nullopt, std::nullopt, false, std::string("ic_restore")),
+            makeItem<MenuButton>("reset_all_progress", localized("data_management_btn_reset_all_progress"), std::nullopt, std::nullopt,
+                std::nullopt, false, std::string("ic_reset")),
+        },
+        "section_backup_restore");
+    sections.emplace_back(
+        std::vector<ListItemPtr> {
+            makeItem<MenuButton>("support", localized("main_menu_support"), std::nullopt, std::nullopt, std::nullopt, true, std::string("ic_support")),
+            makeItem<MenuButton>("about", localized("main_menu_about_title"), std::nullopt, std::nullopt, std::nullopt, true, std::string("ic_about")),
+        },
+        "section_other");
+    return sections;
+}
+
+void MenuPresenter::attach(MenuView& view)
+{
+    Presenter::attach(view);
+    reload();
+}
+
+void MenuPresenter::reload()
+{
+    if (!view())
+        return;
+    auto& openers = shellOpeners();
+    std::optional<std::string> warning;
+    if (openers.isBackupReminderDue && openers.isBackupReminderDue() && openers.backupWarningText)
+        warning = openers.backupWarningText();
+    view()->showSections(buildSections(warning, DI::ratingDefaults().isRated()), true);
+}
+
+void MenuPresenter::onItemClick(const ListItem& item)
+{
+    const std::string& id = item.id;
+    static const std::pair<const char*, const char*> kEvents[] { { "other_langs", "side_menu_other_langs_clicked" },
+        { "rate_app", "side_menu_rate_clicked" }, { "settings", "side_menu_settings_clicked" },
+        { "support", "side_menu_contact_us_clicked" }, { "about", "side_menu_about_clicked" } };
+    for (const auto& [row, event] : kEvents)
+        if (id == row)
+            Analytics::logEvent(event);
+    if (!view())
+        return;
+    if (id == "rate_app")
+        MiscHelper::rateApp(DI::remoteConfig());
+    else if (id == "reset_all_progress")
+        view()->confirmResetAllProgress();
+    else if (id == "support")
+        view()->openSupport();
+    else if (id == "settings" || id == "other_langs" || id == "about" || id == "backup" || id == "restore")
+        view()->openEntry(id);
+}
+
+void MenuPresenter::resetAllProgress()
+{
+    if (!view())
+        return;
+    view()->showProgress();
+    auto subscription = RepositoryDI::dataRepository()
+                            .resetAllProgress()
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(
+                                [this] {
+                                    if (view())
+                                        view()->flashSuccess();
+                                },
+                                [this](const rx::Error& error) {
+                                    if (!view())
+                                        return;
+                                    view()->hideProgress();
+                                    view()->showError(error.message());
+                                });
+    disposedIfPresent(subscription, disposeBag());
+}
+
+MenuViewController::MenuViewController()
+    : m_adapter(std::make_unique<DiffAdapter>(std::vector<DiffAdapterDelegatePtr> { std::make_shared<ButtonAdapterDelegate>() }))
+{
+}
+
+MenuViewController::~MenuViewController() { detachPresenter(); }
+
+void MenuViewController::viewDidLoad()
+{
+    MvpController::viewDidLoad();
+    setTitle(localized("main_bottom_navigation_title_menu"));
+    view().setBackgroundColor(ColorScheme::mainBackground());
+    m_table = view().addSubview(std::make_unique<TableView>(TableViewStyle::InsetGrouped));
+    m_table->setBackgroundColor(ColorScheme::mainBackground());
+    m_table->setAccessibilityIdentifier("menu_table_view");
+    m_table->setFrame(view().bounds());
+    m_table->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    m_adapter->attach(*m_table, this);
+    attachPresenter(presenter);
+}
+
+void MenuViewController::viewWillAppear(bool animated)
+{
+    MvpController::viewWillAppear(animated);
+    presenter.reload();
+}
+
+void MenuViewController::scrollToTop()
+{
+    if (m_table)
+        m_table->setContentOffset({ 0, -m_table->adjustedContentInset().top }, true);
+}
+
+void MenuViewController::onItemClick(const ListItemPtr& item)
+{
+    if (item)
+        presenter.onItemClick(*item);
+}
+
+void MenuViewController::showSections(std::vector<SectionItem> sections, bool animated)
+{
+    m_adapter->dataSource()->update(std::move(sections), animated && !m_adapter->dataSource()->sections().empty());
+}
+
+void MenuViewController::confirmResetAllProgress()
+{
+    auto alert = std::make_unique<AlertController>(localized("confirmation"), localized("data_management_reset_all_progress_confirmation"));
+    alert->addAction({ localized("common_cancel"), AlertActionStyle::Cancel, {} });
+    alert->addAction({ localized("data_management_btn_reset_all_progress"), AlertActionStyle::Destructive, [this] { presenter.resetAllProgress(); } });
+    present(std::move(alert), true);
+}
+
+void MenuViewController::openSupport() { platform::systemActions().openUrl(MiscHelper::supportUrl()); }
+
+void MenuViewController::openEntry(const std::string& rowId)
+{
+    auto& openers = shellOpeners();
+    if (rowId == "settings" && openers.settings)
+        openers.settings(*this);
+    else if (rowId == "other_langs" && openers.courses)
+        openers.courses(*this);
+    else if (rowId == "about" && openers.about)
+        openers.about(*this);
+    else if ((rowId == "backup" || rowId == "restore") && openers.backupRestoreSheet)
+        openers.backupRestoreSheet(*this, rowId == "restore");
+    else
+        platform::log("menu: the screen of \"" + rowId + "\" is not available");
+}
+
+void MenuViewController::showProgress() { statusDialogController().showProgress(); }
+
+void MenuViewController::flashSuccess()
+{
+    statusDialogController().hideProgress();
+    ProgressHud::shared().flash(true, 0.3);
+}
+
+void MenuViewController::hideProgress()
+{
+    statusDialogController().hideProgress();
+    ProgressHud::shared().hide(true);
+}
+
+void MenuViewController::showError(const std::string& text) { present(AlertFactory::errorAlert(*this, view(), text, {}), true); }

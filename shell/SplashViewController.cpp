@@ -1,0 +1,319 @@
+#include "shell/SplashViewController.h"
+
+#include "core/Analytics.h"
+#include "core/BaseDefaults.h"
+#include "core/ColorScheme.h"
+#include "core/DI.h"
+#include "core/AggregatedRemoteConfigStorage.h"
+#include "core/Fonts.h"
+#include "core/Localization.h"
+#include "persistence/DatabaseManager.h"
+#include "persistence/NativeLanguage.h"
+#include "persistence/SQLiteBase.h"
+#include "persistence/Settings.h"
+#include "persistence/repository/DataRepository.h"
+#include "persistence/repository/RepositoryDI.h"
+#include "platform/base/Log.h"
+#include "platform/kit/ActivityIndicator.h"
+#include "platform/kit/AlertController.h"
+#include "platform/kit/Animation.h"
+#include "platform/kit/Label.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/Window.h"
+#include "platform/rx/Rx.h"
+#include "settings/SettingsDI.h"
+#include "settings/SettingsDefaults.h"
+#include "shell/MainViewController.h"
+#include "shell/SceneDelegate.h"
+#include "shell/ShellOpeners.h"
+#include "ui/AlertFactory.h"
+#include "ui/CustomNavigationController.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+using namespace platform::kit;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The splash's view: the two hint lines and the spinner in the lower half, laid out on every pass.
+class SplashLayoutView final : public platform::kit::View {
+public:
+    SplashViewController* owner = nullptr;
+    void layoutSubviews() override
+    {
+        View::layoutSubviews();
+        if (!owner || !owner->loadingLabel1)
+            return;
+        const Rect area = bounds();
+        const double width = area.width() - 48;
+        const double top = area.height() * 0.62;
+        const double line1 = owner->loadingLabel1->sizeThatFits({ width, 1000 }).height;
+        const double line2 = owner->loadingLabel2->sizeThatFits({ width, 1000 }).height;
+        owner->loadingIndicator->setFrame({ area.width() / 2 - 12, top - 40, 24, 24 });
+        owner->loadingLabel1->setFrame({ 24, top, width, line1 });
+        owner->loadingLabel2->setFrame({ 24, top + line1 + 8, width, line2 });
+    }
+};
+
+bool isKnownLanguageText(const std::optional<std::string>& text)
+{
+    return text && nativeLanguageFromRawValue(*text).has_value();
+}
+
+std::optional<std::string> settingsTableLanguage()
+{
+    if (!SQLiteBase::shared().isOpen())
+        return std::nullopt;
+    try {
+        auto row = SQLTable::findByKey<Settings>(SQLValue(std::string("native_language")));
+        if (!row)
+            return std::nullopt;
+        return row->value.value_or("");
+    } catch (const std::exception& e) {
+        platform::log(std::string("the stored native language could not be read: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool SplashPresenter::isNativeLanguageStored()
+{
+    const auto preference = BaseDefaults().getString("native_language");
+    if (preference)
+        return isKnownLanguageText(preference) || isKnownLanguageText(settingsTableLanguage());
+    return isKnownLanguageText(settingsTableLanguage());
+}
+
+void SplashPresenter::ensureDatabaseManager()
+{
+    // Two start-ups may overlap (a quick action while the splash still prepares): one creates it.
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    if (!DatabaseManager::shared())
+        DatabaseManager::shared() = std::make_unique<DatabaseManager>();
+}
+
+namespace {
+std::atomic<int> g_failureStatus { 0 };
+}
+
+int SplashPresenter::startupFailureStatus() { return g_failureStatus.load(); }
+
+void SplashPresenter::prepareSharedDatabase()
+{
+    ensureDatabaseManager();
+    const std::string path = (DatabaseManager::environment().applicationSupportFolder / DatabaseManager::kFileName).string();
+    if (const auto& failure = DatabaseManager::shared()->failure()) {
+        // A damaged file or one another program holds is left as it is.
+        if (failure->kind() == DatabaseError::Kind::InUse) {
+            g_failureStatus = 3;
+            platform::log("Lexafy: the database " + path + " is in use by another program; it was not touched.");
+            throw std::runtime_error(localized("splash_database_in_use"));
+        }
+        if (failure->kind() == DatabaseError::Kind::Damaged) {
+            g_failureStatus = 2;
+            platform::log(std::string("Lexafy: ") + failure->what() + ". Nothing was changed.");
+            throw std::runtime_error(localized("splash_database_damaged"));
+        }
+    }
+    if (SQLiteBase::shared().isOpen()) {
+        // A file whose header looks right can still be damaged inside: the first read tells.
+        auto probe = SQLiteBase::shared().checkedQuery("SELECT COUNT(*) AS n FROM word");
+        if (probe.failure == SQLiteBase::Failure::Damaged) {
+            SQLiteBase::shared().close();
+            g_failureStatus = 2;
+            platform::log("Lexafy: the database " + path + " is damaged (" + probe.message + "). Nothing was changed.");
+            throw std::runtime_error(localized("splash_database_damaged"));
+        }
+    }
+    if (!SQLiteBase::shared().isOpen()) {
+        g_failureStatus = 1;
+        platform::log("Lexafy: the database " + path + " could not be opened");
+        throw std::runtime_error(localized("splash_database_not_opened"));
+    }
+}
+
+void SplashPresenter::attach(SplashView& view) { Presenter::attach(view); }
+
+void SplashPresenter::detach()
+{
+    m_pleaseWait.cancel();
+    m_updating.cancel();
+    Presenter::detach();
+}
+
+void SplashPresenter::start(const std::optional<std::string>& shortcutId)
+{
+    DI::remoteConfigStorage().fetch();
+    auto* bag = disposeBag();
+    auto chain = rx::Single<std::vector<NativeLanguage>>::create([prepare = prepareDatabase](auto observer) {
+        try {
+            prepare();
+        } catch (const std::exception& e) {
+            observer.onError(rx::Error(e.what()));
+            return;
+        }
+        auto languages = RepositoryDI::dataRepository().getNativeLanguagesWithCategories();
+        languages.subscribe([observer](const std::vector<NativeLanguage>& list) { observer.onSuccess(list); },
+            [observer](const rx::Error& error) { observer.onError(error); });
+    });
+    auto subscription = chain.subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe([this, shortcutId](const std::vector<NativeLanguage>& languages) { route(languages, shortcutId); },
+                                [this](const rx::Error& error) {
+                                    platform::log("start-up failed: " + error.message());
+                                    m_pleaseWait.cancel();
+                                    m_updating.cancel();
+                                    if (view())
+                                        view()->showStartupError(error.message());
+                                });
+    disposedIfPresent(subscription, bag);
+    auto& loop = platform::RunLoop::main();
+    m_pleaseWait = loop.postAfter(3s, [this] {
+        if (view())
+            view()->showPleaseWait();
+    });
+    m_updating = loop.postAfter(8s, [this] {
+        if (view())
+            view()->showUpdating();
+    });
+}
+
+void SplashPresenter::route(const std::vector<NativeLanguage>& available, const std::optional<std::string>& shortcutId)
+{
+    m_pleaseWait.cancel();
+    m_updating.cancel();
+    auto& settings = SettingsDI::settingsDefaults();
+    const bool stored = isNativeLanguageStored();
+    if (!stored && available.size() == 1)
+        settings.setNativeLanguage(available.front());
+    const auto language = nativeLanguageFromRawValue(BaseDefaults().getString("native_language", "").value_or(""))
+                              .value_or(NativeLanguage::None);
+    if (language != NativeLanguage::None)
+        Analytics::setUserProperty("native_language", rawValue(language));
+    if (!view())
+        return;
+    if (stored) {
+        view()->showMainScreen(shortcutId);
+        return;
+    }
+    view()->showFirstStart(language == NativeLanguage::None);
+}
+
+std::unique_ptr<SplashViewController> SplashViewController::create(std::optional<std::string> shortcutId, std::optional<std::string> filePath)
+{
+    auto screen = std::make_unique<SplashViewController>();
+    screen->shortcutId = std::move(shortcutId);
+    screen->fileUrlToHandle = std::move(filePath);
+    return screen;
+}
+
+void SplashViewController::loadView()
+{
+    auto root = std::make_unique<SplashLayoutView>();
+    root->owner = this;
+    setView(std::move(root));
+}
+
+void SplashViewController::viewDidLoad()
+{
+    MvpController::viewDidLoad();
+    view().setOverrideUserInterfaceStyle(UserInterfaceStyle::Dark);
+    view().setBackgroundColor(ColorScheme::mainBackgroundDark());
+    loadingLabel1 = view().addSubview(std::make_unique<Label>());
+    loadingLabel2 = view().addSubview(std::make_unique<Label>());
+    loadingIndicator = view().addSubview(std::make_unique<ActivityIndicator>(24));
+    for (auto* label : { loadingLabel1, loadingLabel2 }) {
+        label->setTextAlignment(TextAlignment::Center);
+        label->setNumberOfLines(0);
+        label->setFont(Fonts::mediumText());
+    }
+    loadingLabel1->setTextColor(ColorScheme::textNormal());
+    loadingLabel2->setTextColor(ColorScheme::textLight());
+    loadingIndicator->color = ColorScheme::textNormal();
+    loadingIndicator->setAlpha(0);
+    attachPresenter(presenter);
+    presenter.start(shortcutId);
+}
+
+void SplashViewController::showMainScreen(const std::optional<std::string>& shortcut)
+{
+    auto main = MainViewController::create(shortcut, fileUrlToHandle);
+    auto navigation = std::make_unique<CustomNavigationController>(std::move(main));
+    navigation->setNavigationBarHidden(true, false);
+    auto* scene = SceneDelegate::current();
+    if (!scene || !scene->window())
+        return;
+    setRootViewController(*scene->window(), std::move(navigation), true);
+}
+
+void SplashViewController::showFirstStart(bool chooseLanguage)
+{
+    auto& opener = shellOpeners().firstStart;
+    if (opener) {
+        if (auto* navigation = navigationController()) {
+            std::vector<std::unique_ptr<ViewController>> stack;
+            stack.push_back(opener(chooseLanguage));
+            navigation->setViewControllers(std::move(stack), true);
+        }
+        return;
+    }
+    // Until the first-start flow exists the learner goes on to the main screen with a language
+    // preset: the interface language's when the shipped categories offer it, else the first offered.
+    platform::log(std::string("first start is not available (language page: ") + (chooseLanguage ? "yes" : "no")
+        + "); the main screen opens");
+    if (chooseLanguage) {
+        auto languages = RepositoryDI::dataRepository().getNativeLanguagesWithCategories();
+        std::vector<NativeLanguage> available;
+        languages.subscribe([&](const std::vector<NativeLanguage>& list) { available = list; });
+        const auto ui = SettingsDI::settingsDefaults().uiLanguage();
+        const NativeLanguage wanted = ui == UiLanguage::RU || ui == UiLanguage::UK ? NativeLanguage::Russian : NativeLanguage::English;
+        NativeLanguage pick = available.empty() ? NativeLanguage::English : available.front();
+        for (auto candidate : available)
+            if (candidate == wanted)
+                pick = candidate;
+        SettingsDI::settingsDefaults().setNativeLanguage(pick);
+        Analytics::setUserProperty("native_language", rawValue(pick));
+    }
+    showMainScreen(std::nullopt);
+}
+
+void SplashViewController::showPleaseWait()
+{
+    loadingLabel1->setText(localized("splash_please_wait"));
+    view().setNeedsLayout();
+    loadingLabel1->setAlpha(0);
+    animate(0.5, [this] { loadingLabel1->setAlpha(1); });
+}
+
+void SplashViewController::showUpdating()
+{
+    loadingLabel1->setText(localized("splash_dont_close"));
+    loadingLabel2->setText(localized("splash_we_are_updating"));
+    view().setNeedsLayout();
+    loadingLabel2->setAlpha(0);
+    loadingIndicator->setAlpha(0);
+    animate(0.5, [this] {
+        loadingLabel2->setAlpha(1);
+        loadingIndicator->setAlpha(1);
+    });
+    loadingIndicator->startAnimating();
+}
+
+void SplashViewController::showStartupError(const std::string& text)
+{
+    // Nothing is deleted: the learner sees why, and the hints give way to the message.
+    loadingLabel1->setText("");
+    loadingLabel2->setText("");
+    loadingIndicator->stopAnimating();
+    loadingIndicator->setAlpha(0);
+    present(AlertFactory::errorAlert(*this, view(), text, [] {
+        if (auto& acknowledged = shellOpeners().startupFailureAcknowledged)
+            acknowledged();
+    }),
+        true);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/base/RunLoop.h"
+#include "platform/rx/Disposable.h"
+#include "ui/MvpController.h"
+#include "ui/Presenter.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class NativeLanguage;
+class SettingsDefaults;
+
+namespace platform::kit {
+class ActivityIndicator;
+class Label;
+}
+
+class SplashView {
+public:
+    virtual ~SplashView() = default;
+    virtual void showMainScreen(const std::optional<std::string>& shortcutId) = 0;
+    virtual void showFirstStart(bool chooseLanguage) = 0;
+    virtual void showPleaseWait() = 0;
+    virtual void showUpdating() = 0;
+    virtual void showStartupError(const std::string& text) = 0;
+};
+
+// Prepares the database behind the splash and routes: to the main screen when the native language
+// is stored, else to the first-start flow.
+class SplashPresenter final : public Presenter<SplashView> {
+public:
+    void attach(SplashView& view) override;
+    // Also stops the hints' timers: a splash replaced while it prepares shows nothing later.
+    void detach() override;
+    void start(const std::optional<std::string>& shortcutId);
+    void route(const std::vector<NativeLanguage>& available, const std::optional<std::string>& shortcutId);
+
+    // The stored language: the preference store's value when it is a valid one, else the settings
+    // table's row when that is valid. A value other than "RUS", "ENG", "TUR" or "" counts as none.
+    static bool isNativeLanguageStored();
+    // Creates the process's database manager unless one exists; safe from several threads at once.
+    static void ensureDatabaseManager();
+
+    // The start-up's database step, on the background scheduler: raises when the database cannot
+    // be used (tests replace it).
+    std::function<void()> prepareDatabase = [] { prepareSharedDatabase(); };
+    static void prepareSharedDatabase();
+    // The exit status the last failed preparation calls for: 2 damaged, 3 in use elsewhere, 1 any
+    // other failure, 0 none.
+    static int startupFailureStatus();
+
+private:
+    platform::Cancellable m_pleaseWait;
+    platform::Cancellable m_updating;
+};
+
+class SplashViewController final : public MvpController<SplashView, SplashPresenter>, public SplashView {
+public:
+    static std::unique_ptr<SplashViewController> create(std::optional<std::string> shortcutId, std::optional<std::string> filePath);
+
+    std::optional<std::string> shortcutId;
+    std::optional<std::string> fileUrlToHandle;
+    SplashPresenter presenter;
+
+    platform::kit::Label* loadingLabel1 = nullptr;
+    platform::kit::Label* loadingLabel2 = nullptr;
+    platform::kit::ActivityIndicator* loadingIndicator = nullptr;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void showMainScreen(const std::optional<std::string>& shortcutId) override;
+    void showFirstStart(bool chooseLanguage) override;
+    void showPleaseWait() override;
+    void showUpdating() override;
+    void showStartupError(const std::string& text) override;
+};

@@ -1,0 +1,361 @@
+#include "shell/StartMenuController.h"
+
+#include "core/Analytics.h"
+#include "core/ColorScheme.h"
+#include "core/Localization.h"
+#include "core/StringHelper.h"
+#include "platform/base/Calendar.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Log.h"
+#include "platform/kit/ImageView.h"
+#include "platform/kit/TableView.h"
+#include "platform/rx/Rx.h"
+#include "platform/services/AppLifecycle.h"
+#include "persistence/repository/RepositoryDI.h"
+#include "settings/SettingsDI.h"
+#include "settings/SettingsDefaults.h"
+#include "shell/ReviewText.h"
+#include "shell/ShellOpeners.h"
+#include "shell/StartMenuRows.h"
+#include "stats/StatHelper.h"
+#include "stats/StatsChartAdapterDelegate.h"
+#include "stats/StatsLegendAdapterDelegate.h"
+#include "stats/StreakProgressViewAdapterDelegate.h"
+#include "ui/LayoutRows.h"
+
+#include <stdexcept>
+
+using namespace platform::kit;
+using GroupBy = DataRepository::StatGroupBy;
+
+namespace {
+
+template <class T>
+T valueOf(const rx::Single<T>& single)
+{
+    std::optional<T> value;
+    std::optional<std::string> error;
+    single.subscribe([&](const T& v) { value = v; }, [&](const rx::Error& e) { error = e.message(); });
+    if (error)
+        throw std::runtime_error(*error);
+    if (!value)
+        throw std::runtime_error("no value");
+    return std::move(*value);
+}
+
+std::string reviewText(const WordsForReviewInfo& i, int64_t now)
+{
+    return reviewEntryText({ i.reviewFromSelectedCategories, i.wordsForReview, i.wordsForReviewTotal, i.nextWordForReviewAppearanceTs,
+                               i.hasSelectedCategories, i.hasUnselectedCategories, i.hasWordsInNewOrMemorizingQueue,
+                               i.hasWordsInReviewQueue, i.hasWordsInCompleteQueue },
+        now);
+}
+
+std::vector<std::string> periodTitles()
+{
+    const auto all = StringHelper::localizedArray("stats_periods");
+    std::vector<std::string> titles;
+    for (size_t index : { size_t(0), size_t(1), size_t(2), size_t(4) })
+        titles.push_back(index < all.size() ? all[index] : "");
+    return titles;
+}
+
+} // namespace
+
+std::string StartMenuPresenter::learnedTodayText(int64_t learnedToday, std::optional<int64_t> goal)
+{
+    if (!goal)
+        return formatWithInteger(localized("stats_learned_today_n"), learnedToday);
+    return formatWithInteger(formatWithInteger(localized("stats_learned_today_n_of_m"), learnedToday), *goal);
+}
+
+ListItemPtr StartMenuPresenter::buildReviewItem(const WordsForReviewInfo& info, int64_t now)
+{
+    return makeItem<StartMenuItemAdapterDelegate::Item>("review", "ic_repeat_words", ColorScheme::mainYellow(),
+        localized("btn_review_words"), reviewText(info, now), std::nullopt);
+}
+
+std::vector<SectionItem> StartMenuPresenter::buildSections(const StartMenuSnapshot& s)
+{
+    const int64_t now = platform::currentClock().unixSeconds();
+    std::vector<SectionItem> sections;
+    sections.emplace_back(std::vector<ListItemPtr> { makeItem<SpaceAdapterDelegate::Item>("top", 12, SpaceAdapterDelegate::BackgroundStyle::BACKGROUND, false) },
+        "top_space");
+
+    // Category icons come with the category assets; until then each selected category shows an
+    // empty square.
+    std::vector<std::string> iconNames(s.selectedCategories.size());
+    sections.emplace_back(
+        std::vector<ListItemPtr> {
+            makeItem<StartMenuSelectedCategoriesAdapterDelegate::Item>("categories",
+                localizedFormat("selected_categories_hint", int64_t(s.selectedCategories.size())), iconNames),
+            makeItem<StartMenuItemAdapterDelegate::Item>("learn", "ic_new_words", ColorScheme::mainPink(), localized("btn_learn_new_words"),
+                learnedTodayText(s.learnedToday, s.todayGoal), std::string("start_menu_learn_new_words")),
+            buildReviewItem(s.reviewInfo, now),
+            makeItem<StartMenuItemAdapterDelegate::Item>("mixed", "ic_mixed_mode", ColorScheme::mainBlue(), localized("btn_mixed_mode"),
+                localized("smart_mode_subtitle"), std::nullopt),
+        },
+        "sr", localized("section_spaced_repetition"));
+    sections.emplace_back(
+        std::vector<ListItemPtr> {
+            makeItem<StartMenuItemAdapterDelegate::Item>("browse_flashcards_manual", "ic_review_words", ColorScheme::mainGreen(),
+                localized("btn_browse_flashcards"), std::nullopt, std::nullopt),
+            makeItem<StartMenuItemAdapterDelegate::Item>("browse_flashcards_auto", "ic_car", ColorScheme::textLight(),
+                localized("btn_hands_free_mode"), std::nullopt, std::nullopt),
+        },
+        "extra_modes", localized("section_extra_modes"));
+    sections.emplace_back(
+        std::vector<ListItemPtr> {
+            makeItem<StreakProgressViewAdapterDelegate::Item>("streak", s.weekStats, s.streak, SettingsDI::settingsDefaults().dailyGoal()),
+            makeItem<GoalProgressAdapterDelegate::Item>("daily_goal", s.learnedToday, s.todayGoal.value_or(0)),
+        },
+        "daily_goal", localized("main_bottom_navigation_title_stats"));
+    const auto titles = periodTitles();
+    const int period = std::clamp(s.periodIndex, 0, 3);
+    sections.emplace_back(
+        std::vector<ListItemPtr> {
+            makeItem<SegmentedControlAdapterDelegate::Item>("stats_period", titles, period),
+            makeItem<StatsChartAdapterDelegate::Item>("stats_chart", s.stats.timeline, s.stats.groupBy, s.stats.isWeek),
+            makeItem<StatsLegendAdapterDelegate::Item>("stats_legend", titles[size_t(period)], s.stats.values),
+        },
+        "stats");
+    return sections;
+}
+
+StartMenuSnapshot::StatData StartMenuPresenter::loadStatData(int periodIndex)
+{
+    auto& repository = RepositoryDI::dataRepository();
+    auto calendar = platform::Calendar::current();
+    const int64_t end = StatHelper::startOfNextDay();
+    StartMenuSnapshot::StatData data;
+    int64_t start = 0;
+    switch (periodIndex) {
+    case 0:
+        start = calendar->addDays(end, -7);
+        data.groupBy = GroupBy::DAY;
+        data.isWeek = true;
+        break;
+    case 1:
+        start = calendar->addDays(end, -30);
+        data.groupBy = GroupBy::DAY;
+        data.isWeek = false;
+        break;
+    case 2:
+        start = calendar->addDays(end, -90);
+        data.groupBy = GroupBy::WEEK;
+        data.isWeek = false;
+        break;
+    default: {
+        const int year = int(repository.getFirstActivityYear());
+        start = calendar->date(year, 1, 1).value_or(end);
+        data.groupBy = GroupBy::MONTH;
+        data.isWeek = false;
+        break;
+    }
+    }
+    data.timeline = valueOf(repository.getStatTimeline(data.groupBy, start, end));
+    data.values = valueOf(repository.getCombinedStat(start, end));
+    return data;
+}
+
+StartMenuSnapshot StartMenuPresenter::loadSnapshot(int periodIndex)
+{
+    auto& repository = RepositoryDI::dataRepository();
+    StartMenuSnapshot s;
+    s.selectedCategories = valueOf(repository.getCategories(false, false, std::nullopt, true, true, true, false, {}, {}));
+    s.reviewInfo = repository.getWordsForReviewInfo();
+    const DailyGoal today = repository.getOrCreateTodayGoal(SettingsDI::settingsDefaults().dailyGoal());
+    s.todayGoal = today.goal;
+    s.learnedToday = repository.countMemorizedWords(false, true);
+    s.weekStats = valueOf(repository.getWeekStats());
+    s.streak = repository.getStreakData();
+    s.stats = loadStatData(periodIndex);
+    s.periodIndex = periodIndex;
+    return s;
+}
+
+void StartMenuPresenter::attach(StartMenuView& view)
+{
+    Presenter::attach(view);
+    m_alive = std::make_shared<int>(0);
+}
+
+void StartMenuPresenter::detach()
+{
+    stopWordsForReviewCountdown();
+    m_alive.reset();
+    Presenter::detach();
+}
+
+void StartMenuPresenter::refresh() { load(); }
+
+void StartMenuPresenter::selectPeriod(int index)
+{
+    m_periodIndex = std::clamp(index, 0, 3);
+    load();
+}
+
+void StartMenuPresenter::load()
+{
+    if (!isAttached())
+        return;
+    const uint64_t generation = ++m_generation;
+    const int period = m_periodIndex;
+    std::weak_ptr<int> alive = m_alive;
+    auto single = rx::Single<std::vector<SectionItem>>::fromCallable([loader = sectionsLoader, period] { return loader(period); });
+    auto subscription = single.subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(
+                                [this, alive, generation](const std::vector<SectionItem>& sections) {
+                                    if (alive.expired() || generation != m_generation || !view())
+                                        return;
+                                    view()->showSections(sections, true);
+                                    startWordsForReviewCountdown();
+                                },
+                                [](const rx::Error& error) { platform::log("the start tab could not load: " + error.message()); });
+    disposedIfPresent(subscription, disposeBag());
+}
+
+void StartMenuPresenter::startWordsForReviewCountdown()
+{
+    stopWordsForReviewCountdown();
+    std::weak_ptr<int> alive = m_alive;
+    m_countdown = platform::RunLoop::main().repeat(kCountdownInterval, [this, alive] {
+        if (alive.expired() || !view())
+            return;
+        try {
+            const auto info = RepositoryDI::dataRepository().getWordsForReviewInfo();
+            view()->updateItem("sr", buildReviewItem(info, platform::currentClock().unixSeconds()));
+        } catch (const std::exception& e) {
+            platform::log(std::string("the review row could not load: ") + e.what());
+        }
+    });
+}
+
+void StartMenuPresenter::stopWordsForReviewCountdown() { m_countdown.cancel(); }
+
+void StartMenuPresenter::setDailyGoal(std::optional<int64_t> goal)
+{
+    try {
+        valueOf(RepositoryDI::dataRepository().setTodayGoal(goal, goal));
+        SettingsDI::settingsDefaults().setDailyGoal(goal);
+    } catch (const std::exception& e) {
+        platform::log(std::string("the daily goal could not be stored: ") + e.what());
+    }
+    load();
+}
+
+void StartMenuPresenter::onItemClicked(const ListItem& item, ViewController& from)
+{
+    struct Entry {
+        const char* id;
+        const char* event;
+    };
+    static constexpr Entry kEntries[] { { "categories", "start_select_categories" }, { "learn", "start_learn_new_words" },
+        { "review", "start_spaced_repetition" }, { "mixed", "start_smart_mode" },
+        { "browse_flashcards_manual", "start_browse_flashcards_manual" },
+        { "browse_flashcards_auto", "start_browse_flashcards_hands_free" } };
+    const Entry* entry = nullptr;
+    for (const auto& e : kEntries)
+        if (item.id == e.id)
+            entry = &e;
+    if (!entry)
+        return;
+    Analytics::logEvent(entry->event);
+    if (!view())
+        return;
+    auto& openers = shellOpeners();
+    const std::string id = entry->id;
+    bool opened = true;
+    if (id == "categories")
+        opened = bool(openers.categorySelection) && (openers.categorySelection(from), true);
+    else if (id == "learn" || id == "review")
+        opened = bool(openers.learnOrReview) && (openers.learnOrReview(from, id == "review"), true);
+    else if (id == "mixed")
+        opened = bool(openers.smartMode) && (openers.smartMode(from), true);
+    else
+        opened = bool(openers.browseFlashcards) && (openers.browseFlashcards(from, id == "browse_flashcards_auto"), true);
+    if (!opened)
+        platform::log("start tab: the screen of \"" + id + "\" is not available");
+}
+
+StartMenuController::StartMenuController()
+    : m_adapter(std::make_unique<DiffAdapter>(std::vector<DiffAdapterDelegatePtr> { std::make_shared<SpaceAdapterDelegate>(),
+          std::make_shared<StartMenuSelectedCategoriesAdapterDelegate>(), std::make_shared<StartMenuItemAdapterDelegate>(),
+          std::make_shared<StreakProgressViewAdapterDelegate>(), std::make_shared<GoalProgressAdapterDelegate>(this),
+          std::make_shared<SegmentedControlAdapterDelegate>(this), std::make_shared<StatsChartAdapterDelegate>(),
+          std::make_shared<StatsLegendAdapterDelegate>() }))
+{
+}
+
+StartMenuController::~StartMenuController()
+{
+    if (m_activeObserver)
+        platform::appLifecycle().removeObserver(m_activeObserver);
+    detachPresenter();
+}
+
+void StartMenuController::viewDidLoad()
+{
+    MvpController::viewDidLoad();
+    setTitle(localized("main_bottom_navigation_title_learn"));
+    auto header = std::make_unique<ImageView>(Image::named("header_logo", 28));
+    header->setContentMode(ContentMode::ScaleAspectFit);
+    header->setFrame({ 0, 0, 160, 32 });
+    navigationItem().setTitleView(std::move(header));
+    view().setBackgroundColor(ColorScheme::mainBackground());
+    m_table = view().addSubview(std::make_unique<TableView>(TableViewStyle::InsetGrouped));
+    m_table->setBackgroundColor(ColorScheme::mainBackground());
+    m_table->setFrame(view().bounds());
+    m_table->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    m_adapter->attach(*m_table, this);
+    attachPresenter(presenter);
+    // Once for the screen's life: each activation refreshes the list.
+    m_activeObserver = platform::appLifecycle().addObserver([this](platform::LifecycleEvent event) {
+        if (event == platform::LifecycleEvent::DidBecomeActive && isViewLoaded())
+            refresh();
+    });
+}
+
+void StartMenuController::viewWillAppear(bool animated)
+{
+    MvpController::viewWillAppear(animated);
+    refresh();
+}
+
+void StartMenuController::viewWillDisappear(bool animated)
+{
+    MvpController::viewWillDisappear(animated);
+    presenter.stopWordsForReviewCountdown();
+}
+
+void StartMenuController::refresh() { presenter.refresh(); }
+
+void StartMenuController::scrollToTop()
+{
+    if (m_table)
+        m_table->setContentOffset({ 0, -m_table->adjustedContentInset().top }, true);
+}
+
+void StartMenuController::showSections(std::vector<SectionItem> sections, bool animated)
+{
+    m_adapter->dataSource()->update(std::move(sections), animated && !m_adapter->dataSource()->sections().empty());
+}
+
+void StartMenuController::updateItem(const std::string& sectionId, ListItemPtr item) { m_adapter->dataSource()->updateItem(sectionId, std::move(item)); }
+
+void StartMenuController::onItemClick(const ListItemPtr& item)
+{
+    if (item)
+        presenter.onItemClicked(*item, *this);
+}
+
+void StartMenuController::onEditGoalClicked()
+{
+    if (auto& opener = shellOpeners().dailyGoalSheet)
+        opener(*this);
+    else
+        platform::log("start tab: the daily goal sheet is not available");
+}
+
+void StartMenuController::onSegmentSelected(const std::string&, int index) { presenter.selectPeriod(index); }

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "persistence/Category.h"
+#include "persistence/DailyGoal.h"
+#include "persistence/repository/DataRepository.h"
+#include "platform/base/RunLoop.h"
+#include "shell/MainViewController.h"
+#include "ui/DiffAdapter.h"
+#include "ui/DiffAdapterListener.h"
+#include "stats/GoalProgressAdapterDelegate.h"
+#include "ui/SegmentedControls.h"
+#include "ui/ListItem.h"
+#include "ui/MvpController.h"
+#include "ui/Presenter.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform::kit {
+class TableView;
+}
+
+class StartMenuView {
+public:
+    virtual ~StartMenuView() = default;
+    virtual void showSections(std::vector<SectionItem> sections, bool animated) = 0;
+    virtual void updateItem(const std::string& sectionId, ListItemPtr item) = 0;
+};
+
+// What the start tab shows, loaded together.
+struct StartMenuSnapshot {
+    struct StatData {
+        std::vector<DataRepository::StatValue> timeline;
+        DataRepository::CombinedStatValue values;
+        bool isWeek = true;
+        DataRepository::StatGroupBy groupBy = DataRepository::StatGroupBy::DAY;
+    };
+    std::vector<Category> selectedCategories;
+    WordsForReviewInfo reviewInfo;
+    std::optional<int64_t> todayGoal; // the goal of today's daily-goal row
+    int64_t learnedToday = 0;
+    std::vector<DataRepository::StatValue> weekStats;
+    DataRepository::StreakData streak;
+    StatData stats;
+    int periodIndex = 0;
+};
+
+// Loads the start tab's content, builds its rows and turns taps into the entries' steps. Loads run
+// on the background scheduler; a load that a newer one superseded is dropped, and a failed one is
+// logged and leaves the list as it was (the next refresh loads again). Main thread.
+class StartMenuPresenter final : public Presenter<StartMenuView> {
+public:
+    static constexpr auto kCountdownInterval = std::chrono::seconds(10);
+
+    void attach(StartMenuView& view) override;
+    void detach() override;
+    // Reloads everything (each appearance, each activation).
+    void refresh();
+    void selectPeriod(int index);
+    int periodIndex() const { return m_periodIndex; }
+    void onItemClicked(const ListItem& item, platform::kit::ViewController& from);
+    void startWordsForReviewCountdown();
+    void stopWordsForReviewCountdown();
+    // Stores the goal for today and in the setting, then reloads.
+    void setDailyGoal(std::optional<int64_t> goal);
+
+    // What a load builds for a period: the repository's snapshot made into rows (tests replace it).
+    std::function<std::vector<SectionItem>(int periodIndex)> sectionsLoader = [](int periodIndex) {
+        return buildSections(loadSnapshot(periodIndex));
+    };
+
+    static StartMenuSnapshot loadSnapshot(int periodIndex);
+    static StartMenuSnapshot::StatData loadStatData(int periodIndex);
+    static std::vector<SectionItem> buildSections(const StartMenuSnapshot& snapshot);
+    static ListItemPtr buildReviewItem(const WordsForReviewInfo& info, int64_t now);
+    static std::string learnedTodayText(int64_t learnedToday, std::optional<int64_t> goal);
+
+private:
+    void load();
+    int m_periodIndex = 0;
+    uint64_t m_generation = 0;
+    platform::Cancellable m_countdown;
+    std::shared_ptr<int> m_alive;
+};
+
+class StartMenuController final : public MvpController<StartMenuView, StartMenuPresenter>,
+                                  public StartMenuView,
+                                  public DiffAdapterListener,
+                                  public GoalProgressAdapterDelegateListener,
+                                  public SegmentedControlAdapterDelegateListener,
+                                  public MainScrollableTab {
+public:
+    StartMenuController();
+    ~StartMenuController() override;
+
+    StartMenuPresenter presenter;
+    platform::kit::TableView* tableView() const { return m_table; }
+    DiffAdapter& adapter() { return *m_adapter; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void refresh();
+    void scrollToTop() override;
+
+    void showSections(std::vector<SectionItem> sections, bool animated) override;
+    void updateItem(const std::string& sectionId, ListItemPtr item) override;
+    void onItemClick(const ListItemPtr& item) override;
+    void onEditGoalClicked() override;
+    void onSegmentSelected(const std::string& rowId, int index) override;
+
+private:
+    std::unique_ptr<DiffAdapter> m_adapter;
+    platform::kit::TableView* m_table = nullptr;
+    uint64_t m_activeObserver = 0;
+};

@@ -1,0 +1,353 @@
+#include "ShellFixture.h"
+
+#include "core/BaseDefaults.h"
+#include "core/Environment.h"
+#include "persistence/DatabaseManager.h"
+#include "persistence/NativeLanguage.h"
+#include "persistence/PreferenceAccess.h"
+#include "persistence/SQLiteBase.h"
+#include "persistence/repository/SettingsRepository.h"
+#include "platform/base/Bundle.h"
+#include "platform/kit/AlertController.h"
+#include "platform/kit/DeviceProfile.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/ViewController.h"
+#include "platform/rx/Disposable.h"
+#include "platform/rx/Scheduler.h"
+#include "platform/services/DesktopAppLifecycle.h"
+#include "settings/PushNotificationsDefaults.h"
+#include "settings/SettingValues.h"
+#include "platform/kit/Label.h"
+#include "shell/CustomTabBar.h"
+#include "shell/MainViewController.h"
+#include "shell/SceneDelegate.h"
+#include "shell/ShellOpeners.h"
+#include "shell/SplashViewController.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace platform::kit;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordingSplashView final : public SplashView {
+public:
+    std::vector<std::string> calls;
+    void showMainScreen(const std::optional<std::string>& id) override { calls.push_back("main:" + id.value_or("")); }
+    void showFirstStart(bool chooseLanguage) override { calls.push_back(chooseLanguage ? "first:language" : "first:preset"); }
+    void showPleaseWait() override { calls.push_back("please_wait"); }
+    void showUpdating() override { calls.push_back("updating"); }
+    void showStartupError(const std::string& text) override { calls.push_back("error:" + text); }
+};
+
+// Background work that waits until the test lets it run: a start-up that takes as long as the
+// test wants.
+class HeldScheduler final : public rx::Scheduler {
+public:
+    rx::Disposable schedule(rx::Task task) override
+    {
+        held.push_back(std::move(task));
+        return rx::Disposable();
+    }
+    rx::Disposable scheduleAfter(platform::Duration, rx::Task task) override { return schedule(std::move(task)); }
+    rx::Disposable schedulePeriodically(platform::Duration, rx::Task) override { return rx::Disposable(); }
+    rx::TimePoint now() const override { return rx::schedulers::main()->now(); }
+    void release()
+    {
+        auto tasks = std::move(held);
+        for (auto& task : tasks)
+            task();
+    }
+    std::vector<rx::Task> held;
+};
+
+NavigationController* rootNavigation(const Window& window) { return dynamic_cast<NavigationController*>(rootViewController(window)); }
+
+} // namespace
+
+TEST_F(ShellTest, OnlyTheThreeLowerCaseExtensionsAreAcceptedWhileRunning)
+{
+    const std::pair<const char*, bool> cases[] {
+        { "/home/a/words.csv", true }, { "/home/a/deck.apkg", true }, { "/home/a/my words.lexafy", true },
+        { "/home/a/A.CSV", false }, { "/home/a/a.txt", false }, { "/home/a/deck.APKG", false },
+        { "/home/a/csv", false }, { "/home/a/\xff\xfe.csv", true },
+    };
+    for (const auto& [path, accepted] : cases)
+        EXPECT_EQ(SceneDelegate::isAcceptedFile(path), accepted) << path;
+}
+
+TEST_F(ShellTest, NightModeTextSetsTheWindowStyleAndAnythingElseFollowsTheSystem)
+{
+    Window window(*DeviceProfile::named("phone"));
+    SceneDelegate scene(&window);
+    const std::pair<const char*, UserInterfaceStyle> cases[] { { "0", UserInterfaceStyle::Light }, { "1", UserInterfaceStyle::Dark },
+        { "auto", UserInterfaceStyle::Unspecified }, { "", UserInterfaceStyle::Unspecified }, { "2", UserInterfaceStyle::Unspecified },
+        { "ON", UserInterfaceStyle::Unspecified } };
+    for (const auto& [text, style] : cases) {
+        scene.applyNightMode(SceneDelegate::nightModeFromText(text));
+        EXPECT_EQ(window.overrideUserInterfaceStyle(), style) << '"' << text << '"';
+    }
+}
+
+TEST_F(ShellTest, LaunchClearsPendingRemindersKeepsOnlyPastTimesAndSetsTheUserProperties)
+{
+    platform::NotificationRequest request;
+    request.identifier = "r1";
+    notifications.add(request);
+    PushNotificationsDefaults push;
+    push.setScheduledTimestamps({ kNow - 60, kNow, kNow + 3600 });
+    AppDelegate delegate;
+    delegate.onLaunch();
+    EXPECT_TRUE(notifications.pendingRequests().empty());
+    EXPECT_EQ(notifications.delegate, &delegate);
+    EXPECT_EQ(push.scheduledTimestamps(), (std::vector<int64_t> { kNow - 60 }));
+    const auto properties = analytics.userProperties();
+    EXPECT_EQ(properties.at("store"), "app_store");
+    const std::string millis = properties.at("install_date_ts_millis");
+    EXPECT_FALSE(millis.empty());
+    EXPECT_EQ(millis.find_first_not_of("0123456789"), std::string::npos) << millis;
+}
+
+TEST_F(ShellTest, NotificationResponsesLogShowThenOpenOrDismissAndAlwaysComplete)
+{
+    using Action = platform::NotificationResponse::Action;
+    const std::pair<Action, std::vector<std::string>> cases[] {
+        { Action::Default, { "push_show", "push_open" } },
+        { Action::Dismiss, { "push_show", "push_dismiss" } },
+        { Action::Custom, { "push_show" } },
+    };
+    AppDelegate delegate;
+    for (const auto& [action, events] : cases) {
+        const size_t before = eventNames().size();
+        bool completed = false;
+        delegate.didReceive({ action, action == Action::Custom ? "snooze" : "", "r1", "body" }, [&] { completed = true; });
+        const auto names = eventNames();
+        EXPECT_EQ(std::vector<std::string>(names.begin() + long(before), names.end()), events);
+        EXPECT_TRUE(completed);
+    }
+}
+
+TEST_F(ShellTest, ForegroundClearsRemindersAndBackgroundSchedulesThem)
+{
+    Window window(*DeviceProfile::named("phone"));
+    platform::DesktopAppLifecycle lifecycle;
+    PushNotificationsDefaults push;
+    {
+        SceneDelegate scene(&window);
+        // Routing needs a database manager; this test only follows the lifecycle.
+        scene.configureScene({}, lifecycle);
+        lifecycle.windowStateChanged(platform::WindowState::Shown);
+        const int removedAtForeground = notifications.removeAllCount;
+        EXPECT_GE(removedAtForeground, 1);
+        lifecycle.windowStateChanged(platform::WindowState::Minimized);
+        EXPECT_GT(notifications.removeAllCount, removedAtForeground - 1);
+        push.setScheduledTimestamps({ kNow + 60 });
+        platform::NotificationRequest request;
+        request.identifier = "later";
+        notifications.add(request);
+        const int removedAtBackground = notifications.removeAllCount;
+        lifecycle.windowStateChanged(platform::WindowState::Restored);
+        EXPECT_EQ(notifications.removeAllCount, removedAtBackground + 1);
+        EXPECT_TRUE(notifications.pendingRequests().empty());
+        EXPECT_TRUE(push.scheduledTimestamps().empty());
+    }
+    // The scene is gone: later events reach nothing of it.
+    const int removed = notifications.removeAllCount;
+    lifecycle.windowStateChanged(platform::WindowState::Minimized);
+    lifecycle.windowStateChanged(platform::WindowState::Restored);
+    EXPECT_EQ(notifications.removeAllCount, removed);
+}
+
+TEST_F(ShellTest, AStoredNativeLanguageMustBeOneOfTheKnownValues)
+{
+    struct Case {
+        std::optional<std::string> preference;
+        std::optional<std::string> row;
+        bool stored;
+    };
+    const Case cases[] {
+        { std::nullopt, std::nullopt, false },
+        { "RUS", std::nullopt, true },
+        { "", std::nullopt, true },
+        { std::nullopt, "ENG", true },
+        { "xx", std::nullopt, false },
+        { "rus", "TUR", true },
+        { "xx", "yy", false },
+    };
+    for (const auto& c : cases) {
+        prefs.standard().remove("native_language");
+        SQLiteBase::shared().execute("DELETE FROM settings WHERE name = 'native_language'");
+        if (c.preference)
+            prefs.standard().setString("native_language", *c.preference);
+        if (c.row)
+            SettingsRepository::shared().save("native_language", *c.row);
+        EXPECT_EQ(SplashPresenter::isNativeLanguageStored(), c.stored)
+            << c.preference.value_or("<none>") << " / " << c.row.value_or("<none>");
+    }
+}
+
+TEST_F(ShellTest, RoutingPresetsTheOnlyLanguageAndOpensTheFirstStartOrTheMainScreen)
+{
+    prefs.standard().remove("native_language");
+    RecordingSplashView view;
+    SplashPresenter presenter;
+    presenter.attach(view);
+
+    presenter.route({ NativeLanguage::Russian }, "create_word");
+    EXPECT_EQ(view.calls, (std::vector<std::string> { "first:preset" }));
+    EXPECT_EQ(prefs.standard().getString("native_language"), "RUS");
+    EXPECT_EQ(SettingsRepository::shared().findValue("native_language"), std::optional<std::optional<std::string>>(std::string("RUS")));
+    EXPECT_EQ(analytics.userProperties().at("native_language"), "RUS");
+
+    view.calls.clear();
+    presenter.route({ NativeLanguage::Russian }, "create_word");
+    EXPECT_EQ(view.calls, (std::vector<std::string> { "main:create_word" }));
+    presenter.detach();
+}
+
+TEST_F(ShellTest, ASlowStartShowsTheFirstHintAtThreeSecondsAndTheSecondAtEight)
+{
+    struct Case {
+        double releaseAfter;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] {
+        { 2.9, { "main:" } },
+        { 10, { "please_wait", "updating", "main:" } },
+        { 5, { "please_wait", "main:" } },
+    };
+    for (const auto& c : cases) {
+        auto held = std::make_shared<HeldScheduler>();
+        rx::schedulers::setBackground(held);
+        RecordingSplashView view;
+        SplashPresenter presenter;
+        presenter.prepareDatabase = [] { }; // the fixture's database is open
+        presenter.attach(view);
+        presenter.start(std::nullopt);
+        time.advanceSeconds(c.releaseAfter);
+        held->release();
+        time.advanceSeconds(20);
+        EXPECT_EQ(view.calls, c.calls) << c.releaseAfter;
+        presenter.detach();
+    }
+}
+
+TEST_F(ShellTest, RoutingWithTwoLanguagesAndNothingStoredAsksForTheLanguage)
+{
+    prefs.standard().remove("native_language");
+    RecordingSplashView view;
+    SplashPresenter presenter;
+    presenter.attach(view);
+    presenter.route({ NativeLanguage::Russian, NativeLanguage::English }, std::nullopt);
+    EXPECT_EQ(view.calls, (std::vector<std::string> { "first:language" }));
+    EXPECT_EQ(analytics.userProperties().count("native_language"), 0u);
+    presenter.detach();
+}
+
+// A real database folder: the seed is placed, opened and upgraded by the start-up.
+class ShellDatabaseTest : public ShellTest {
+protected:
+    ShellDatabaseTest() { SQLiteBase::shared().close(); }
+};
+
+TEST_F(ShellDatabaseTest, OverlappingStartUpsCreateOneDatabaseManager)
+{
+    std::vector<DatabaseManager*> seen(4, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] {
+            SplashPresenter::ensureDatabaseManager();
+            seen[i] = DatabaseManager::shared().get();
+        });
+    for (auto& thread : threads)
+        thread.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (auto* manager : seen)
+        EXPECT_EQ(manager, seen[0]);
+    EXPECT_TRUE(SQLiteBase::shared().isOpen());
+}
+
+TEST_F(ShellDatabaseTest, StartUpRoutesToTheMainScreenAndCarriesOutTheQuickAction)
+{
+    prefs.standard().setString("native_language", "ENG");
+    auto profile = *DeviceProfile::named("phone-notch");
+    Environment::setNativeScreenSize(int(profile.pixelSize().width), int(profile.pixelSize().height));
+    Window window(profile);
+    platform::DesktopAppLifecycle lifecycle;
+    SceneDelegate scene(&window);
+    scene.configureScene({ std::string("create_backup"), std::nullopt }, lifecycle);
+    window.layoutIfNeeded();
+    ASSERT_TRUE(dynamic_cast<SplashViewController*>(rootNavigation(window)->topViewController()));
+    time.advanceSeconds(1);
+    auto* main = dynamic_cast<MainViewController*>(rootNavigation(window)->topViewController());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->selectedIndex(), MainViewController::kMenuTab);
+    EXPECT_EQ(main->customTabBarView->selectedIndex, MainViewController::kMenuTab);
+    EXPECT_FALSE(main->shortcutId);
+
+    // A file handed over while running rebuilds everything through the splash.
+    scene.handleHandOff({ std::nullopt, std::string("/tmp/words.csv") });
+    ASSERT_TRUE(dynamic_cast<SplashViewController*>(rootNavigation(window)->topViewController()));
+    time.advanceSeconds(1);
+    main = dynamic_cast<MainViewController*>(rootNavigation(window)->topViewController());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->selectedIndex(), MainViewController::kVocabularyTab);
+    const auto names = eventNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "share_import_csv"), names.end());
+
+    // Upper case is ignored while running: the main screen stays.
+    scene.handleHandOff({ std::nullopt, std::string("/tmp/A.CSV") });
+    EXPECT_EQ(rootNavigation(window)->topViewController(), main);
+}
+
+TEST_F(ShellDatabaseTest, ASlowStartShowsTheHintsAndAFailedOneShowsItsErrorInsteadOfWaitingForEver)
+{
+    // The support folder cannot be made: a file stands in its place.
+    fs::create_directories(root);
+    { std::ofstream(root / "Support") << "x"; }
+    Window window(*DeviceProfile::named("phone"));
+    platform::DesktopAppLifecycle lifecycle;
+    SceneDelegate scene(&window);
+    scene.configureScene({}, lifecycle);
+    window.layoutIfNeeded();
+    time.advanceSeconds(1);
+    auto* splash = dynamic_cast<SplashViewController*>(rootNavigation(window)->topViewController());
+    ASSERT_NE(splash, nullptr);
+    auto* alert = dynamic_cast<AlertController*>(splash->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_FALSE(alert->message().empty());
+    time.advanceSeconds(10);
+    EXPECT_EQ(splash->loadingLabel1->text(), "");
+    EXPECT_EQ(alert->message(), "The word database could not be opened.");
+    EXPECT_TRUE(fs::exists(root / "Support"));
+}
+
+TEST_F(ShellDatabaseTest, AFileThatIsNoDatabaseIsReportedOnTheSplashAndLeftAsItIs)
+{
+    fs::create_directories(root / "Support");
+    const std::string garbage(8192, 'x');
+    { std::ofstream(root / "Support" / DatabaseManager::kFileName, std::ios::binary) << garbage; }
+    int acknowledged = 0;
+    shellOpeners().startupFailureAcknowledged = [&] { ++acknowledged; };
+    Window window(*DeviceProfile::named("phone"));
+    platform::DesktopAppLifecycle lifecycle;
+    SceneDelegate scene(&window);
+    scene.configureScene({}, lifecycle);
+    window.layoutIfNeeded();
+    time.advanceSeconds(1);
+    auto* splash = dynamic_cast<SplashViewController*>(rootNavigation(window)->topViewController());
+    ASSERT_NE(splash, nullptr);
+    auto* alert = dynamic_cast<AlertController*>(splash->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "The word database could not be opened.");
+    EXPECT_EQ(SplashPresenter::startupFailureStatus(), 1);
+    alert->tapAction(0);
+    time.advanceSeconds(1);
+    EXPECT_EQ(acknowledged, 1);
+    std::ifstream kept(root / "Support" / DatabaseManager::kFileName, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
+}

@@ -1,0 +1,230 @@
+#include "ShellFixture.h"
+
+#include "persistence/SQLiteBase.h"
+#include "platform/base/Log.h"
+#include "shell/MenuViewController.h"
+#include "shell/ShellOpeners.h"
+#include "shell/StartMenuController.h"
+#include "shell/StartMenuRows.h"
+#include "ui/ButtonRows.h"
+
+using namespace platform::kit;
+
+namespace {
+
+std::vector<std::string> sectionIds(const std::vector<SectionItem>& sections)
+{
+    std::vector<std::string> ids;
+    for (const auto& section : sections)
+        ids.push_back(section.id);
+    return ids;
+}
+
+std::vector<std::string> rowIds(const std::vector<SectionItem>& sections)
+{
+    std::vector<std::string> ids;
+    for (const auto& section : sections)
+        for (const auto& item : section.items)
+            ids.push_back(item->id);
+    return ids;
+}
+
+template <class T>
+const T* row(const std::vector<SectionItem>& sections, const std::string& id)
+{
+    for (const auto& section : sections)
+        for (const auto& item : section.items)
+            if (item->id == id)
+                return dynamic_cast<const T*>(item.get());
+    return nullptr;
+}
+
+class RecordingStartView final : public StartMenuView {
+public:
+    std::vector<std::vector<SectionItem>> lists;
+    std::vector<std::pair<std::string, ListItemPtr>> updates;
+    void showSections(std::vector<SectionItem> sections, bool) override { lists.push_back(std::move(sections)); }
+    void updateItem(const std::string& sectionId, ListItemPtr item) override { updates.emplace_back(sectionId, std::move(item)); }
+};
+
+class RecordingMenuView final : public MenuView {
+public:
+    std::vector<std::string> calls;
+    std::vector<SectionItem> sections;
+    void showSections(std::vector<SectionItem> s, bool) override { sections = std::move(s); }
+    void confirmResetAllProgress() override { calls.push_back("confirm_reset"); }
+    void openSupport() override { calls.push_back("support"); }
+    void openEntry(const std::string& rowId) override { calls.push_back("open:" + rowId); }
+    void showProgress() override { calls.push_back("progress"); }
+    void flashSuccess() override { calls.push_back("flash"); }
+    void hideProgress() override { calls.push_back("hide"); }
+    void showError(const std::string&) override { calls.push_back("error"); }
+};
+
+} // namespace
+
+TEST_F(ShellTest, StartListHasItsSectionsRowsAndTexts)
+{
+    StartMenuSnapshot snapshot;
+    snapshot.learnedToday = 3;
+    snapshot.todayGoal = 10;
+    const auto sections = StartMenuPresenter::buildSections(snapshot);
+    EXPECT_EQ(sectionIds(sections), (std::vector<std::string> { "top_space", "sr", "extra_modes", "daily_goal", "stats" }));
+    EXPECT_EQ(rowIds(sections),
+        (std::vector<std::string> { "top", "categories", "learn", "review", "mixed", "browse_flashcards_manual", "browse_flashcards_auto",
+            "streak", "daily_goal", "stats_period", "stats_chart", "stats_legend" }));
+    auto* learn = row<StartMenuItemAdapterDelegate::Item>(sections, "learn");
+    ASSERT_NE(learn, nullptr);
+    EXPECT_EQ(learn->subtitle, "Learned today: 3 of 10");
+    EXPECT_EQ(learn->accessibilityIdentifier, "start_menu_learn_new_words");
+    for (const char* id : { "review", "mixed", "browse_flashcards_manual", "browse_flashcards_auto" })
+        EXPECT_FALSE(row<StartMenuItemAdapterDelegate::Item>(sections, id)->accessibilityIdentifier) << id;
+    EXPECT_FALSE(row<StartMenuItemAdapterDelegate::Item>(sections, "browse_flashcards_manual")->subtitle);
+    auto* categories = row<StartMenuSelectedCategoriesAdapterDelegate::Item>(sections, "categories");
+    ASSERT_NE(categories, nullptr);
+    EXPECT_TRUE(categories->categoriesIconNames.empty());
+    EXPECT_NE(categories->title.find('0'), std::string::npos) << categories->title;
+
+    // The same snapshot again: every row has the same content.
+    const auto again = StartMenuPresenter::buildSections(snapshot);
+    for (size_t s = 0; s < sections.size(); ++s)
+        for (size_t r = 0; r < sections[s].items.size(); ++r)
+            EXPECT_TRUE(sections[s].items[r]->isContentTheSame(*again[s].items[r])) << sections[s].items[r]->id;
+}
+
+TEST_F(ShellTest, LearnedTodayTextWithAndWithoutAGoal)
+{
+    EXPECT_EQ(StartMenuPresenter::learnedTodayText(0, std::nullopt), "Learned today: 0");
+    EXPECT_EQ(StartMenuPresenter::learnedTodayText(3, 10), "Learned today: 3 of 10");
+}
+
+TEST_F(ShellTest, EntryRowsDifferingOnlyInTintAreDifferentContent)
+{
+    StartMenuItemAdapterDelegate::Item a("learn", "ic_new_words", Color::rgb(1, 0, 0), "t", std::nullopt, std::nullopt);
+    StartMenuItemAdapterDelegate::Item b("learn", "ic_new_words", Color::rgb(0, 0, 1), "t", std::nullopt, std::nullopt);
+    StartMenuItemAdapterDelegate::Item c("learn", "ic_new_words", Color::rgb(1, 0, 0), "t", std::string(""), std::nullopt);
+    EXPECT_TRUE(a.isContentTheSame(a));
+    EXPECT_FALSE(a.isContentTheSame(b));
+    EXPECT_FALSE(a.isContentTheSame(c));
+}
+
+TEST_F(ShellTest, CategoriesStripFadesOnlyWhenTheIconsReachTheEdge)
+{
+    struct Case {
+        size_t icons;
+        bool faded;
+    };
+    for (const auto& c : { Case { 0, false }, Case { 6, false }, Case { 7, true } }) {
+        StartMenuSelectedCategoriesAdapterDelegateCell cell;
+        cell.setFrame({ 0, 0, 232, 80 });
+        cell.layoutIfNeeded(); // the strip: 200 × 30 points
+        cell.placeIcons(std::vector<std::string>(c.icons));
+        cell.layoutIfNeeded();
+        EXPECT_EQ(cell.iconsTotalWidth, 30.0 * double(c.icons));
+        EXPECT_EQ(!cell.gradientView->isHidden(), c.faded) << c.icons;
+        EXPECT_EQ(cell.categoriesIconsContainer->subviews().size(), c.icons);
+    }
+}
+
+TEST_F(ShellTest, StartTabLoadsOnRefreshAndRefreshesTheReviewRowEveryTenSeconds)
+{
+    RecordingStartView view;
+    StartMenuPresenter presenter;
+    presenter.attach(view);
+    time.runUntilIdle();
+    EXPECT_TRUE(view.lists.empty()); // nothing before the first refresh
+    presenter.refresh();
+    time.runUntilIdle();
+    ASSERT_EQ(view.lists.size(), 1u);
+    time.advanceSeconds(9);
+    EXPECT_TRUE(view.updates.empty());
+    time.advanceSeconds(1);
+    ASSERT_EQ(view.updates.size(), 1u);
+    EXPECT_EQ(view.updates[0].first, "sr");
+    EXPECT_EQ(view.updates[0].second->id, "review");
+    presenter.stopWordsForReviewCountdown();
+    time.advanceSeconds(30);
+    EXPECT_EQ(view.updates.size(), 1u);
+    presenter.detach();
+}
+
+TEST_F(ShellTest, AFailedStartTabLoadKeepsTheListAndTheNextRefreshLoadsAgain)
+{
+    RecordingStartView view;
+    StartMenuPresenter presenter;
+    presenter.attach(view);
+    presenter.refresh();
+    time.runUntilIdle();
+    ASSERT_EQ(view.lists.size(), 1u);
+    const auto working = presenter.sectionsLoader;
+    {
+        platform::LogCapture log;
+        presenter.sectionsLoader = [](int) -> std::vector<SectionItem> { throw std::runtime_error("database swapped"); };
+        presenter.refresh();
+        time.runUntilIdle();
+        EXPECT_EQ(view.lists.size(), 1u);
+        EXPECT_TRUE(log.contains("the start tab could not load: database swapped"));
+    }
+    presenter.sectionsLoader = working;
+    presenter.refresh();
+    time.runUntilIdle();
+    EXPECT_EQ(view.lists.size(), 2u);
+    presenter.detach();
+}
+
+TEST_F(ShellTest, StartRowTapsLogTheirEventAndOpenOnlyWhatExists)
+{
+    RecordingStartView view;
+    StartMenuPresenter presenter;
+    presenter.attach(view);
+    ViewController from;
+    std::vector<std::string> opened;
+    shellOpeners().smartMode = [&](ViewController&) { opened.push_back("smart"); };
+    shellOpeners().browseFlashcards = [&](ViewController&, bool handsFree) { opened.push_back(handsFree ? "hands_free" : "manual"); };
+    platform::LogCapture log;
+    for (const char* id : { "mixed", "browse_flashcards_auto", "learn", "streak" })
+        presenter.onItemClicked(ListItem(id), from);
+    EXPECT_EQ(eventNames(), (std::vector<std::string> { "start_smart_mode", "start_browse_flashcards_hands_free", "start_learn_new_words" }));
+    EXPECT_EQ(opened, (std::vector<std::string> { "smart", "hands_free" }));
+    EXPECT_TRUE(log.contains("\"learn\" is not available"));
+    presenter.detach();
+}
+
+TEST_F(ShellTest, MenuSectionsFollowTheRatingAndTheBackupWarning)
+{
+    const auto plain = MenuPresenter::buildSections(std::nullopt, false);
+    EXPECT_EQ(sectionIds(plain), (std::vector<std::string> { "section_settings", "section_apps", "section_backup_restore", "section_other" }));
+    EXPECT_EQ(rowIds(plain),
+        (std::vector<std::string> { "settings", "other_langs", "rate_app", "backup", "restore", "reset_all_progress", "support", "about" }));
+    EXPECT_EQ(row<ButtonAdapterDelegate::Item>(plain, "settings")->accessibilityIdentifier, "menu_btn_settings");
+    EXPECT_FALSE(row<ButtonAdapterDelegate::Item>(plain, "backup")->subtitle);
+
+    const auto rated = MenuPresenter::buildSections(std::string("Last backup: long ago"), true);
+    EXPECT_EQ(row<ButtonAdapterDelegate::Item>(rated, "rate_app"), nullptr);
+    auto* backup = row<ButtonAdapterDelegate::Item>(rated, "backup");
+    EXPECT_EQ(backup->subtitle, "Last backup: long ago");
+    EXPECT_TRUE(backup->note.has_value());
+}
+
+TEST_F(ShellTest, MenuTapsLogTheirEventsAndResetReportsItsOutcome)
+{
+    RecordingMenuView view;
+    MenuPresenter presenter;
+    presenter.attach(view);
+    for (const char* id : { "settings", "support", "reset_all_progress", "backup", "user" })
+        presenter.onItemClick(ListItem(id));
+    EXPECT_EQ(eventNames(), (std::vector<std::string> { "side_menu_settings_clicked", "side_menu_contact_us_clicked" }));
+    EXPECT_EQ(view.calls, (std::vector<std::string> { "open:settings", "support", "confirm_reset", "open:backup" }));
+
+    view.calls.clear();
+    presenter.resetAllProgress();
+    time.runUntilIdle();
+    EXPECT_EQ(view.calls, (std::vector<std::string> { "progress", "flash" }));
+
+    view.calls.clear();
+    SQLiteBase::shared().execute("DROP TABLE log");
+    presenter.resetAllProgress();
+    time.runUntilIdle();
+    EXPECT_EQ(view.calls, (std::vector<std::string> { "progress", "hide", "error" }));
+    presenter.detach();
+}
