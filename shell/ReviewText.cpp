@@ -1,7 +1,7 @@
 #include "shell/ReviewText.h"
 
 #include "core/Localization.h"
-#include "learning/WordCardStateHelper.h"
+#include "learning/rules/WordCardStateHelper.h"
 
 #include <algorithm>
 

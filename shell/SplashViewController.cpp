@@ -158,7 +158,7 @@ void SplashPresenter::start(const std::optional<std::string>& shortcutId)
             return;
         }
         auto languages = RepositoryDI::dataRepository().getNativeLanguagesWithCategories();
-        languages.subscribe([observer](const std::vector<NativeLanguage>& list) { observer.onSuccess(list); },
+        auto forwarding = languages.subscribe([observer](const std::vector<NativeLanguage>& list) { observer.onSuccess(list); },
             [observer](const rx::Error& error) { observer.onError(error); });
     });
     auto subscription = chain.subscribeOn(rx::schedulers::background())
@@ -269,7 +269,7 @@ void SplashViewController::showFirstStart(bool chooseLanguage)
     if (chooseLanguage) {
         auto languages = RepositoryDI::dataRepository().getNativeLanguagesWithCategories();
         std::vector<NativeLanguage> available;
-        languages.subscribe([&](const std::vector<NativeLanguage>& list) { available = list; });
+        auto reading = languages.subscribe([&](const std::vector<NativeLanguage>& list) { available = list; });
         const auto ui = SettingsDI::settingsDefaults().uiLanguage();
         const NativeLanguage wanted = ui == UiLanguage::RU || ui == UiLanguage::UK ? NativeLanguage::Russian : NativeLanguage::English;
         NativeLanguage pick = available.empty() ? NativeLanguage::English : available.front();

@@ -35,7 +35,7 @@ T valueOf(const rx::Single<T>& single)
 {
     std::optional<T> value;
     std::optional<std::string> error;
-    single.subscribe([&](const T& v) { value = v; }, [&](const rx::Error& e) { error = e.message(); });
+    auto subscription = single.subscribe([&](const T& v) { value = v; }, [&](const rx::Error& e) { error = e.message(); });
     if (error)
         throw std::runtime_error(*error);
     if (!value)
@@ -162,11 +162,11 @@ StartMenuSnapshot StartMenuPresenter::loadSnapshot(int periodIndex)
 {
     auto& repository = RepositoryDI::dataRepository();
     StartMenuSnapshot s;
-    s.selectedCategories = valueOf(repository.getCategories(false, false, std::nullopt, true, true, true, false, {}, {}));
+    s.selectedCategories = valueOf(repository.getCategories({ .includeUnselected = false }));
     s.reviewInfo = repository.getWordsForReviewInfo();
     const DailyGoal today = repository.getOrCreateTodayGoal(SettingsDI::settingsDefaults().dailyGoal());
     s.todayGoal = today.goal;
-    s.learnedToday = repository.countMemorizedWords(false, true);
+    s.learnedToday = repository.countMemorizedWords({ .todayOnly = true });
     s.weekStats = valueOf(repository.getWeekStats());
     s.streak = repository.getStreakData();
     s.stats = loadStatData(periodIndex);
