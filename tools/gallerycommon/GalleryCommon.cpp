@@ -45,6 +45,46 @@ std::optional<int> parseGalleryOptions(int argc, char** argv, const char* usage,
     return std::nullopt;
 }
 
+std::optional<int> parseGalleryPage(int argc, char** argv, const char* usage, GalleryOptions& options,
+    const std::vector<PageName>& pages, std::size_t& pageIndex, const ExtraFlag& extra)
+{
+    std::string pageName;
+    bool list = false;
+    const auto own = [&](const std::string& flag, const char* value) {
+        if (flag == "--page" && value) {
+            pageName = value;
+            return 2;
+        }
+        if (flag == "--list") {
+            list = true;
+            return 1;
+        }
+        return extra ? extra(flag, value) : 0;
+    };
+    if (auto status = parseGalleryOptions(argc, argv, usage, options, own))
+        return status;
+    if (list) {
+        for (const auto& page : pages)
+            std::printf("%s\t%s\n", page.name.c_str(), page.title.c_str());
+        return 0;
+    }
+    if (pages.empty()) {
+        std::fprintf(stderr, "the gallery has no pages\n");
+        return 1;
+    }
+    pageIndex = 0;
+    if (pageName.empty())
+        return std::nullopt;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].name == pageName) {
+            pageIndex = i;
+            return std::nullopt;
+        }
+    }
+    std::fprintf(stderr, "no page \"%s\" (try --list)\n", pageName.c_str());
+    return 2;
+}
+
 GalleryWindow::GalleryWindow(int argc, char** argv, const GalleryOptions& options)
 {
     const bool screenshot = !options.screenshot.empty();

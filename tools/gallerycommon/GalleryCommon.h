@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::kit {
 class Window;
@@ -30,6 +31,35 @@ using ExtraFlag = std::function<int(const std::string& flag, const char* value)>
 // an unknown flag, an unknown device).
 std::optional<int> parseGalleryOptions(int argc, char** argv, const char* usage, GalleryOptions& options,
     const ExtraFlag& extra = {});
+
+// A page's name (for --page) and title (for --list).
+struct PageName {
+    std::string name;
+    std::string title;
+};
+
+// parseGalleryOptions with --page NAME and --list beside the gallery's own flags: --list prints every
+// page's name and title. `pageIndex` is set to the page named, the first without --page. Returns the
+// exit status when the program is to stop at once (a listing, no pages, an unknown page, or as
+// parseGalleryOptions).
+std::optional<int> parseGalleryPage(int argc, char** argv, const char* usage, GalleryOptions& options,
+    const std::vector<PageName>& pages, std::size_t& pageIndex, const ExtraFlag& extra = {});
+
+// The same over a gallery's own page list (anything with `name` and `title`): sets `page`.
+template <class Page>
+std::optional<int> parseGalleryPage(int argc, char** argv, const char* usage, GalleryOptions& options,
+    const std::vector<Page>& pages, const Page*& page, const ExtraFlag& extra = {})
+{
+    std::vector<PageName> names;
+    names.reserve(pages.size());
+    for (const auto& p : pages)
+        names.push_back({ p.name, p.title });
+    std::size_t index = 0;
+    if (auto status = parseGalleryPage(argc, argv, usage, options, names, index, extra))
+        return status;
+    page = &pages[index];
+    return std::nullopt;
+}
 
 // The application and the window a gallery shows its pages in, light or dark as asked (without
 // --dark a desktop window follows the desktop's style). A screenshot run draws offscreen on virtual

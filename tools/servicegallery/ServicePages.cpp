@@ -145,15 +145,6 @@ const std::vector<ServicePage>& servicePages()
     return pages;
 }
 
-const ServicePage* findServicePage(const std::string& name)
-{
-    for (const auto& page : servicePages()) {
-        if (page.name == name)
-            return &page;
-    }
-    return nullptr;
-}
-
 std::unique_ptr<ViewController> makeBackdrop(const std::string& title)
 {
     return std::make_unique<Backdrop>(title);

@@ -24,7 +24,6 @@ struct ServicePage {
 const std::vector<ServicePage>& servicePages();
 // Speech, MP3 playback and the reminder's alert and banner.
 std::vector<ServicePage> mediaPages();
-const ServicePage* findServicePage(const std::string& name);
 
 // A plain screen with a title line that the sheets open above.
 std::unique_ptr<platform::kit::ViewController> makeBackdrop(const std::string& title);

@@ -24,29 +24,11 @@ int main(int argc, char** argv)
     // The build's bundle unless the caller names another.
     ::setenv("LEXAFY_BUNDLE", LEXAFY_GALLERY_BUNDLE, 0);
     gallery::GalleryOptions options;
-    std::string pageName;
-    bool list = false;
-    const auto own = [&](const std::string& flag, const char* value) {
-        if (flag == "--page" && value) {
-            pageName = value;
-            return 2;
-        }
-        list = list || flag == "--list";
-        return flag == "--list" ? 1 : 0;
-    };
-    if (auto status = gallery::parseGalleryOptions(argc, argv,
-            "usage: servicegallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]", options, own))
+    const servicegallery::ServicePage* page = nullptr;
+    if (auto status = gallery::parseGalleryPage(argc, argv,
+            "usage: servicegallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]", options,
+            servicegallery::servicePages(), page))
         return *status;
-    if (list) {
-        for (const auto& page : servicegallery::servicePages())
-            std::printf("%s\t%s\n", page.name.c_str(), page.title.c_str());
-        return 0;
-    }
-    const servicegallery::ServicePage* page = pageName.empty() ? &servicegallery::servicePages().front() : servicegallery::findServicePage(pageName);
-    if (!page) {
-        std::fprintf(stderr, "no page \"%s\" (try --list)\n", pageName.c_str());
-        return 2;
-    }
 
     gallery::GalleryWindow galleryWindow(argc, argv, options);
     Window& window = galleryWindow.window();

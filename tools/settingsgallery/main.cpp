@@ -130,39 +130,18 @@ const std::vector<Page>& pages()
 int main(int argc, char** argv)
 {
     gallery::GalleryOptions options;
-    std::string pageName;
-    bool list = false;
-    const auto own = [&](const std::string& flag, const char* value) {
+    const Page* page = nullptr;
+    const auto own = [](const std::string& flag, const char* value) {
         if (flag == "--ui-language" && value) {
             g_uiLanguage = value;
             return 2;
         }
-        if (flag == "--page" && value) {
-            pageName = value;
-            return 2;
-        }
-        list = list || flag == "--list";
-        return flag == "--list" ? 1 : 0;
-    };
-    if (auto status = gallery::parseGalleryOptions(argc, argv,
-            "usage: settingsgallery [--device NAME] [--dark] [--page NAME] [--ui-language CODE] [--list] [--screenshot FILE [--scale N]]", options, own))
-        return *status;
-    if (list) {
-        for (const auto& page : pages())
-            std::printf("%s\t%s\n", page.name.c_str(), page.title.c_str());
         return 0;
-    }
-    const Page* page = &pages().front();
-    if (!pageName.empty()) {
-        page = nullptr;
-        for (const auto& p : pages())
-            if (p.name == pageName)
-                page = &p;
-    }
-    if (!page) {
-        std::fprintf(stderr, "no page \"%s\" (try --list)\n", pageName.c_str());
-        return 2;
-    }
+    };
+    if (auto status = gallery::parseGalleryPage(argc, argv,
+            "usage: settingsgallery [--device NAME] [--dark] [--page NAME] [--ui-language CODE] [--list] [--screenshot FILE [--scale N]]",
+            options, pages(), page, own))
+        return *status;
 
     gallery::GalleryWindow galleryWindow(argc, argv, options);
     Window& window = galleryWindow.window();

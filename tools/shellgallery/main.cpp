@@ -94,35 +94,11 @@ const std::vector<Page>& pages()
 int main(int argc, char** argv)
 {
     gallery::GalleryOptions options;
-    std::string pageName;
-    bool list = false;
-    const auto own = [&](const std::string& flag, const char* value) {
-        if (flag == "--page" && value) {
-            pageName = value;
-            return 2;
-        }
-        list = list || flag == "--list";
-        return flag == "--list" ? 1 : 0;
-    };
-    if (auto status = gallery::parseGalleryOptions(argc, argv,
-            "usage: shellgallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]", options, own))
+    const Page* page = nullptr;
+    if (auto status = gallery::parseGalleryPage(argc, argv,
+            "usage: shellgallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]", options,
+            pages(), page))
         return *status;
-    if (list) {
-        for (const auto& page : pages())
-            std::printf("%s\t%s\n", page.name.c_str(), page.title.c_str());
-        return 0;
-    }
-    const Page* page = &pages().front();
-    if (!pageName.empty()) {
-        page = nullptr;
-        for (const auto& p : pages())
-            if (p.name == pageName)
-                page = &p;
-        if (!page) {
-            std::fprintf(stderr, "no page \"%s\" (try --list)\n", pageName.c_str());
-            return 2;
-        }
-    }
 
     // A fresh data folder: the seed database, placed and upgraded.
     char pattern[] = "/tmp/lexafy-shellgallery-XXXXXX";

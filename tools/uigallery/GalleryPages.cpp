@@ -15,14 +15,6 @@ std::vector<GalleryPage>& galleryPages()
     return pages;
 }
 
-const GalleryPage* findGalleryPage(const std::string& name)
-{
-    for (const auto& page : galleryPages())
-        if (page.name == name)
-            return &page;
-    return nullptr;
-}
-
 namespace {
 
 class Backdrop final : public ViewController {

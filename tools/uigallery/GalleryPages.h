@@ -24,7 +24,6 @@ struct GalleryPage {
 };
 
 std::vector<GalleryPage>& galleryPages();
-const GalleryPage* findGalleryPage(const std::string& name);
 
 struct GalleryPageRegistration {
     explicit GalleryPageRegistration(GalleryPage page) { galleryPages().push_back(std::move(page)); }

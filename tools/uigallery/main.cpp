@@ -22,33 +22,11 @@ using namespace platform::kit;
 int main(int argc, char** argv)
 {
     gallery::GalleryOptions options;
-    std::string pageName;
-    bool list = false;
-    const auto own = [&](const std::string& flag, const char* value) {
-        if (flag == "--page" && value) {
-            pageName = value;
-            return 2;
-        }
-        list = list || flag == "--list";
-        return flag == "--list" ? 1 : 0;
-    };
-    if (auto status = gallery::parseGalleryOptions(argc, argv,
-            "usage: uigallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]", options, own))
+    const uigallery::GalleryPage* page = nullptr;
+    if (auto status = gallery::parseGalleryPage(argc, argv,
+            "usage: uigallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]", options,
+            uigallery::galleryPages(), page))
         return *status;
-    if (list) {
-        for (const auto& page : uigallery::galleryPages())
-            std::printf("%s\t%s\n", page.name.c_str(), page.title.c_str());
-        return 0;
-    }
-    if (uigallery::galleryPages().empty()) {
-        std::fprintf(stderr, "the gallery has no pages\n");
-        return 1;
-    }
-    const uigallery::GalleryPage* page = pageName.empty() ? &uigallery::galleryPages().front() : uigallery::findGalleryPage(pageName);
-    if (!page) {
-        std::fprintf(stderr, "no page \"%s\" (try --list)\n", pageName.c_str());
-        return 2;
-    }
 
     gallery::GalleryWindow galleryWindow(argc, argv, options);
     Window& window = galleryWindow.window();
