@@ -12,23 +12,12 @@ namespace platform {
 // "delete ID", "create NAME", "download ID"), completions on its own serial queue like the real
 // client. A failure set with failNext answers the next request instead. Without an authoriser every
 // request fails with NotAuthorized.
-class FakeDriveService final : public DriveService {
+class FakeDriveService final : public AuthorizedDriveService {
 public:
     struct StoredFile {
         DriveFile file;
         std::vector<uint8_t> bytes;
     };
-
-    void setAuthorizer(std::shared_ptr<GoogleAuthorizer> authorizer) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_authorizer = std::move(authorizer);
-    }
-    std::shared_ptr<GoogleAuthorizer> authorizer() const override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_authorizer;
-    }
 
     DriveTicket listFiles(const std::string& query, std::function<void(DriveResult<std::vector<DriveFile>>)> completion) override
     {
@@ -123,8 +112,8 @@ private:
             std::lock_guard lock(m_mutex);
             m_calls.push_back(std::move(call));
             std::optional<DriveError> error;
-            if (!m_authorizer) {
-                error = DriveError { DriveError::Kind::NotAuthorized, "Google Drive is not authorised", 0 };
+            if (!authorizer()) {
+                error = notAuthorizedError();
             } else if (!m_failures.empty()) {
                 error = m_failures.front();
                 m_failures.erase(m_failures.begin());
@@ -137,7 +126,6 @@ private:
     }
 
     mutable std::mutex m_mutex;
-    std::shared_ptr<GoogleAuthorizer> m_authorizer;
     std::vector<StoredFile> m_files;
     std::vector<std::string> m_calls;
     std::vector<DriveError> m_failures;

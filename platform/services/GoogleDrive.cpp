@@ -44,7 +44,7 @@ DriveError errorOfReply(const HttpReply& reply)
     return { DriveError::Kind::Network, reply.error ? reply.error->message : "Network error", status };
 }
 
-class DesktopDriveService final : public DriveService {
+class DesktopDriveService final : public AuthorizedDriveService {
 public:
     explicit DesktopDriveService(GoogleConfiguration configuration)
         : m_configuration(std::move(configuration))
@@ -55,17 +55,6 @@ public:
     ~DesktopDriveService() override
     {
         // Requests still running answer into the shared queues, which outlive this object.
-    }
-
-    void setAuthorizer(std::shared_ptr<GoogleAuthorizer> authorizer) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_authorizer = std::move(authorizer);
-    }
-    std::shared_ptr<GoogleAuthorizer> authorizer() const override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_authorizer;
     }
 
     DriveTicket listFiles(const std::string& query, std::function<void(DriveResult<std::vector<DriveFile>>)> completion) override
@@ -218,7 +207,7 @@ private:
             return ticket;
         }
         if (!authorizer) {
-            finish(onFailure({ DriveError::Kind::NotAuthorized, "Google Drive is not authorised", 0 }));
+            finish(onFailure(notAuthorizedError()));
             return ticket;
         }
         auto call = std::make_shared<Call>(Call { shared, authorizer, std::move(request), std::move(onSuccess), std::move(onFailure), finish });
@@ -228,11 +217,26 @@ private:
 
     GoogleConfiguration m_configuration;
     std::shared_ptr<Shared> m_shared;
-    mutable std::mutex m_mutex;
-    std::shared_ptr<GoogleAuthorizer> m_authorizer;
 };
 
 } // namespace
+
+void AuthorizedDriveService::setAuthorizer(std::shared_ptr<GoogleAuthorizer> authorizer)
+{
+    std::lock_guard lock(m_authorizerMutex);
+    m_authorizer = std::move(authorizer);
+}
+
+std::shared_ptr<GoogleAuthorizer> AuthorizedDriveService::authorizer() const
+{
+    std::lock_guard lock(m_authorizerMutex);
+    return m_authorizer;
+}
+
+DriveError AuthorizedDriveService::notAuthorizedError()
+{
+    return { DriveError::Kind::NotAuthorized, "Google Drive is not authorised", 0 };
+}
 
 struct DriveTicket::State {
     mutable std::mutex mutex;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,20 @@ public:
     virtual DriveTicket downloadFile(const std::string& identifier, std::function<void(DriveResult<std::vector<uint8_t>>)> completion) = 0;
 
     virtual Executor& callbackQueue() = 0;
+};
+
+// The authoriser every client keeps, guarded for callers on any thread.
+class AuthorizedDriveService : public DriveService {
+public:
+    void setAuthorizer(std::shared_ptr<GoogleAuthorizer> authorizer) override;
+    std::shared_ptr<GoogleAuthorizer> authorizer() const override;
+
+    // The answer to a request made while no authoriser is set.
+    static DriveError notAuthorizedError();
+
+private:
+    mutable std::mutex m_authorizerMutex;
+    std::shared_ptr<GoogleAuthorizer> m_authorizer;
 };
 
 inline constexpr size_t kDriveDownloadLimit = size_t(512) * 1024 * 1024;
