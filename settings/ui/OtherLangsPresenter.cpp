@@ -9,7 +9,6 @@
 #include "settings/ui/TextFormat.h"
 
 #include <algorithm>
-#include <sstream>
 
 OtherLangsOpener& otherLangsOpener()
 {
@@ -44,17 +43,6 @@ std::string OtherLangsPresenter::storeLink(const std::string& address, const std
     return address + "?pt=" + providerToken + "&ct=" + bundleIdentifier + ".ios" + "&mt=8";
 }
 
-bool OtherLangsPresenter::isDeclaredScheme(const std::string& urlScheme)
-{
-    std::istringstream declared(Environment::infoValue("LexafyQueriedSchemes", ""));
-    std::string scheme;
-    while (declared >> scheme) {
-        if (scheme == urlScheme)
-            return true;
-    }
-    return false;
-}
-
 bool OtherLangsPresenter::isWebAddress(const std::string& url)
 {
     auto startsWith = [&url](const char* prefix) { return url.rfind(prefix, 0) == 0; };
@@ -68,9 +56,7 @@ bool OtherLangsPresenter::isWebAddress(const std::string& url)
 
 bool OtherLangsPresenter::isInstalled(const std::string& urlScheme) const
 {
-    // Only the bundle's own course schemes are asked about.
-    if (!isDeclaredScheme(urlScheme))
-        return false;
+    // The desktop answers only for the course schemes the bundle declares.
     auto& canOpen = otherLangsOpener().canOpenUrl;
     return canOpen && canOpen(urlScheme + "://");
 }

@@ -8,7 +8,8 @@
 #include <vector>
 
 // How the sibling-courses screen asks the desktop about course applications; the application
-// fills it at start. Without `canOpenUrl` no course counts as installed; without `openUrl` web
+// fills it at start. `canOpenUrl` holds only for the schemes the bundle declares (as the system
+// actions' does); without it no course counts as installed; without `openUrl` web
 // addresses go to the browser and course addresses are logged.
 struct OtherLangsOpener {
     std::function<bool(const std::string& url)> canOpenUrl;
@@ -32,7 +33,5 @@ public:
 
     // The store page with its query: pt the operator's provider token, ct the bundle id + ".ios".
     static std::string storeLink(const std::string& address, const std::string& providerToken, const std::string& bundleIdentifier);
-    // Whether a scheme is one the bundle declares for its courses.
-    static bool isDeclaredScheme(const std::string& urlScheme);
     static bool isWebAddress(const std::string& url);
 };

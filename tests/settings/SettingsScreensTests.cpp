@@ -9,6 +9,8 @@
 #include "platform/kit/TextField.h"
 #include "platform/kit/TextView.h"
 #include "platform/kit/Window.h"
+#include "platform/base/Bundle.h"
+#include "platform/services/DesktopSystemActions.h"
 #include "platform/services/RecordingSystemActions.h"
 #include "settings/ui/AboutViewController.h"
 #include "settings/ui/DailyGoalSelectionDialogController.h"
@@ -30,6 +32,8 @@
 #include "ui/TextRows.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace platform::kit;
 
@@ -338,7 +342,12 @@ protected:
     OtherLangsTest()
     {
         platform::setSystemActions(&actions);
-        otherLangsOpener().canOpenUrl = [this](const std::string& url) { return url == installed; };
+        // Like the desktop's: only the schemes the bundle's Info.plist declares are asked about.
+        otherLangsOpener().canOpenUrl = [this](const std::string& url) {
+            const auto declared = platform::DesktopSystemActions::declaredSchemes(platform::Bundle::main().text("Info", "plist").value_or(""));
+            const auto scheme = platform::DesktopSystemActions::scheme(url);
+            return url == installed && scheme && std::find(declared.begin(), declared.end(), *scheme) != declared.end();
+        };
         otherLangsOpener().openUrl = [this](const std::string& url) { opened.push_back(url); };
     }
     ~OtherLangsTest() override
