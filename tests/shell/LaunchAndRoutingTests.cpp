@@ -252,6 +252,22 @@ TEST_F(ShellTest, RoutingWithTwoLanguagesAndNothingStoredAsksForTheLanguage)
 class ShellDatabaseTest : public ShellTest {
 protected:
     ShellDatabaseTest() { SQLiteBase::shared().close(); }
+
+    // Starts the scene in a phone window and lets a second pass: the screen on top, a splash or null.
+    SplashViewController* startOnSplash()
+    {
+        m_window = std::make_unique<Window>(*DeviceProfile::named("phone"));
+        m_scene = std::make_unique<SceneDelegate>(m_window.get());
+        m_scene->configureScene({}, m_lifecycle);
+        m_window->layoutIfNeeded();
+        time.advanceSeconds(1);
+        return dynamic_cast<SplashViewController*>(rootNavigation(*m_window)->topViewController());
+    }
+
+private:
+    std::unique_ptr<Window> m_window;
+    platform::DesktopAppLifecycle m_lifecycle;
+    std::unique_ptr<SceneDelegate> m_scene;
 };
 
 TEST_F(ShellDatabaseTest, OverlappingStartUpsCreateOneDatabaseManager)
@@ -309,13 +325,7 @@ TEST_F(ShellDatabaseTest, ASlowStartShowsTheHintsAndAFailedOneShowsItsErrorInste
     // The support folder cannot be made: a file stands in its place.
     fs::create_directories(root);
     { std::ofstream(root / "Support") << "x"; }
-    Window window(*DeviceProfile::named("phone"));
-    platform::DesktopAppLifecycle lifecycle;
-    SceneDelegate scene(&window);
-    scene.configureScene({}, lifecycle);
-    window.layoutIfNeeded();
-    time.advanceSeconds(1);
-    auto* splash = dynamic_cast<SplashViewController*>(rootNavigation(window)->topViewController());
+    auto* splash = startOnSplash();
     ASSERT_NE(splash, nullptr);
     auto* alert = dynamic_cast<AlertController*>(splash->presentedViewController());
     ASSERT_NE(alert, nullptr);
@@ -333,13 +343,7 @@ TEST_F(ShellDatabaseTest, AFileThatIsNoDatabaseIsReportedOnTheSplashAndLeftAsItI
     { std::ofstream(root / "Support" / DatabaseManager::kFileName, std::ios::binary) << garbage; }
     int acknowledged = 0;
     shellOpeners().startupFailureAcknowledged = [&] { ++acknowledged; };
-    Window window(*DeviceProfile::named("phone"));
-    platform::DesktopAppLifecycle lifecycle;
-    SceneDelegate scene(&window);
-    scene.configureScene({}, lifecycle);
-    window.layoutIfNeeded();
-    time.advanceSeconds(1);
-    auto* splash = dynamic_cast<SplashViewController*>(rootNavigation(window)->topViewController());
+    auto* splash = startOnSplash();
     ASSERT_NE(splash, nullptr);
     auto* alert = dynamic_cast<AlertController*>(splash->presentedViewController());
     ASSERT_NE(alert, nullptr);
