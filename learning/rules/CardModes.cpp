@@ -1,54 +1,29 @@
 #include "learning/rules/CardModes.h"
 
+#include "core/RawValueNames.h"
+
 namespace {
 
-// A case and its stored text.
-template <class Case>
-struct Name {
-    Case value;
-    std::string_view text;
-};
-
-constexpr Name<LearningWordCardMode> kLearningModeNames[] = {
+constexpr RawValueName<LearningWordCardMode> kLearningModeNames[] = {
     {LearningWordCardMode::Recognition, "recognition"},
     {LearningWordCardMode::Reproduction, "reproduction"},
     {LearningWordCardMode::RecognitionOrReproduction, "recognition_or_reproduction"},
     {LearningWordCardMode::Random, "random"},
 };
 
-constexpr Name<NewWordsCardMode> kNewWordsModeNames[] = {
+constexpr RawValueName<NewWordsCardMode> kNewWordsModeNames[] = {
     {NewWordsCardMode::Recognition, "recognition"},
     {NewWordsCardMode::Reproduction, "reproduction"},
     {NewWordsCardMode::Random, "random"},
 };
 
-constexpr Name<PictureDisplayStrategy> kPictureStrategyNames[] = {
+constexpr RawValueName<PictureDisplayStrategy> kPictureStrategyNames[] = {
     {PictureDisplayStrategy::ShowAlways, "show_always"},
     {PictureDisplayStrategy::ShowWithForeignWord, "show_with_foreign_word"},
     {PictureDisplayStrategy::ShowWithTranslation, "hide_for_foreign_word"},
     {PictureDisplayStrategy::ShowWhenCardIsOpen, "show_when_card_is_open"},
     {PictureDisplayStrategy::Disable, "disable"},
 };
-
-template <class Case, std::size_t N>
-std::optional<Case> caseNamed(const Name<Case> (&names)[N], std::string_view text)
-{
-    for (const auto& entry : names) {
-        if (entry.text == text)
-            return entry.value;
-    }
-    return std::nullopt;
-}
-
-template <class Case, std::size_t N>
-std::string_view nameOf(const Name<Case> (&names)[N], Case value)
-{
-    for (const auto& entry : names) {
-        if (entry.value == value)
-            return entry.text;
-    }
-    return {};
-}
 
 } // namespace
 
