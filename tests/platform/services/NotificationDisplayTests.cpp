@@ -9,6 +9,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtCore/QVariantMap>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
@@ -99,11 +100,16 @@ public:
     pid_t pid = 0;
 };
 
-// Waits for bus traffic, not for time: handles Qt's events as they arrive until `done` holds.
+// Waits for bus traffic from the real daemon: handles Qt's events as they arrive until `done`
+// holds. A short wake-up timer keeps the wait from blocking for ever when the last message was
+// already handled inside a previous pass (the daemon is outside the virtual clock); the number of
+// passes bounds the whole wait to a few seconds.
 template<class Done>
 bool pumpUntil(Done done)
 {
-    for (int i = 0; i < 200 && !done(); ++i)
+    QTimer wake;
+    wake.start(10);
+    for (int i = 0; i < 1000 && !done(); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
