@@ -156,28 +156,6 @@ void BM_FirstAllowedTime(benchmark::State& state)
         benchmark::DoNotOptimize(NotificationsScheduler::firstAllowedTime(t, stored, sleepMode, NotificationsThrottle::Val120));
 }
 
-// The whole run again once the log has an index on its time column, which the most active hours'
-// statement can use as it stands (the schema does not have it yet).
-void BM_ScheduleNotificationsWithTimestampIndex(benchmark::State& state)
-{
-    auto& f = fixture();
-    SQLiteBase::shared().execute("CREATE INDEX IF NOT EXISTS bench_log_timestamp ON log (timestamp)");
-    for (auto _ : state) {
-        f.centre.removeAllPending();
-        f.scheduler.scheduleNotifications();
-        benchmark::DoNotOptimize(f.centre.pendingRequests().size());
-    }
-    state.counters["requests"] = double(f.centre.pendingRequests().size());
-}
-
-void BM_MostActiveHoursWithTimestampIndex(benchmark::State& state)
-{
-    auto& f = fixture();
-    SQLiteBase::shared().execute("CREATE INDEX IF NOT EXISTS bench_log_timestamp ON log (timestamp)");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(f.database.repository->getMostActiveHours(14, false));
-}
-
 } // namespace
 
 BENCHMARK(BM_ScheduleNotifications)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -186,6 +164,4 @@ BENCHMARK(BM_RunQueries)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repet
 BENCHMARK(BM_Getter)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Setter)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReloadFromSettingsTable)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ScheduleNotificationsWithTimestampIndex)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MostActiveHoursWithTimestampIndex)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FirstAllowedTime)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -45,6 +45,8 @@ const std::vector<std::string>& statements()
         "CREATE INDEX word_due_rep ON word (q_rep, (t_rep + i_rep))",
         "CREATE INDEX log_transition ON log (queue, nqueue, local_date, mode, flags, word_id)",
         "CREATE INDEX log_word_transition ON log (word_id, queue, nqueue, mode, flags, local_date)",
+        // Answers by time, for the hours of the day with the most answers.
+        "CREATE INDEX log_timestamp ON log (timestamp)",
     };
     return sql;
 }

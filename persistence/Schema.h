@@ -11,7 +11,7 @@ class SQLiteBase;
 // brought to exactly this layout by the upgrade steps.
 namespace Schema {
 
-inline constexpr int64_t kVersion = 115;
+inline constexpr int64_t kVersion = 116;
 
 // The tables that every version of the file has; a file without them is not ours.
 const std::vector<std::string>& coreTables();

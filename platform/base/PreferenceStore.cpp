@@ -477,9 +477,12 @@ void PreferenceStore::set(std::string_view key, PreferenceValue value)
 {
     std::lock_guard lock(m->mutex);
     auto it = m->values.find(key);
-    if (it != m->values.end())
+    if (it != m->values.end()) {
+        // The same value again leaves the file as it is: screens set what they show on every change.
+        if (it->second == value)
+            return;
         it->second = std::move(value);
-    else
+    } else
         m->values.emplace(std::string(key), std::move(value));
     m->save();
 }

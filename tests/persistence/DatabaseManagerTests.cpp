@@ -134,7 +134,7 @@ TEST_F(DatabaseManagerTest, AFileThatIsNotSoundOrTooNewIsNeverModified)
     const std::string valid = fixtures::databaseBytes(fixtures::createVersion113);
     std::string newer = fixtures::databaseBytes([](SQLiteBase& db) {
         fixtures::createVersion113(db);
-        db.execute("PRAGMA user_version=116");
+        db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion + 1)); // one step past this build
     });
     struct Case {
         const char* name;

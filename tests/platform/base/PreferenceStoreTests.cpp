@@ -142,6 +142,45 @@ TEST(PreferenceStore, WritesReplaceTheFileWithMode0600AndLeaveNoTemporaryFiles)
     EXPECT_NE(files::readText(file)->find("token-4"), std::string::npos);
 }
 
+// Setting what is already stored leaves the file alone; a new value or a new type rewrites it. The
+// file is replaced behind the store's back with a marker, so any write shows as the marker's loss.
+TEST(PreferenceStore, SettingTheStoredValueAgainDoesNotRewriteTheFile)
+{
+    struct Case {
+        const char* name;
+        PreferenceValue stored;
+        PreferenceValue setAgain;
+        bool rewrites;
+    };
+    const std::vector<Case> cases {
+        { "same string", "ENG", "ENG", false },
+        { "same integer", 20, 20, false },
+        { "same bool", false, false, false },
+        { "same bytes", Bytes { 0, 255 }, Bytes { 0, 255 }, false },
+        { "same list", PreferenceValue::List { 1, "two" }, PreferenceValue::List { 1, "two" }, false },
+        { "same map", PreferenceValue::Map { { "a", 1 } }, PreferenceValue::Map { { "a", 1 } }, false },
+        { "other string", "ENG", "RUS", true },
+        { "empty string after text", "ENG", "", true },
+        { "integer to equal double", 1, 1.0, true },
+        { "list grows", PreferenceValue::List { 1 }, PreferenceValue::List { 1, 1 }, true },
+    };
+    const std::string marker = "{\"marker\": 1}";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const auto file = folder / "prefs.json";
+        PreferenceStore store(file);
+        store.set("key", c.stored);
+        ASSERT_TRUE(files::writeText(file, marker));
+        store.set("key", c.setAgain);
+        EXPECT_EQ(files::readText(file) == marker, !c.rewrites);
+        EXPECT_EQ(store.object("key"), c.setAgain);
+        if (c.rewrites) {
+            EXPECT_EQ(PreferenceStore(file).object("key"), c.setAgain);
+        }
+    }
+}
+
 TEST(PreferenceStore, CorruptFileIsMovedAsideAndReported)
 {
     TempFolder folder;
