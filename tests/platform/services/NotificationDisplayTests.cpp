@@ -159,8 +159,17 @@ TEST(SessionNotificationDisplay, ShowsThroughTheBusAndMapsClickAndCloseToRespons
         message.setArguments(args);
         serverBus.send(message);
     };
-    // Signals arrive in order: once the last one is answered the others have been seen.
+    // The display's connection learns the service's owner asynchronously, and a signal that comes
+    // before that is not matched; a learner's click always comes later. So the click is sent again
+    // until it is answered (a repeat for an answered notification is ignored).
     signal("ActionInvoked", { clicked, QString("default") });
+    EXPECT_TRUE(pumpUntil([&] {
+        time.runUntilIdle();
+        if (responses.empty())
+            signal("ActionInvoked", { clicked, QString("default") });
+        return !responses.empty();
+    }));
+    // Signals arrive in order: once the last one is answered the others have been seen.
     signal("NotificationClosed", { expired, uint(1) }); // expired: no response
     signal("NotificationClosed", { clicked, uint(3) }); // already answered
     signal("NotificationClosed", { closed, uint(2) });  // dismissed by the learner
