@@ -122,11 +122,18 @@ void IconSelectionAdapterDelegateCell::layoutSubviews()
     CustomizedTableViewCell::layoutSubviews();
     const Rect b = contentView().bounds();
     const double oldWidth = collectionView->bounds().width();
-    collectionView->setFrame({ 0, 0, b.width(), std::max(collectionViewHeight, b.height()) });
-    if (oldWidth != b.width()) {
+    const auto metrics = IconGridMetrics::forWidth(b.width(), icons.size());
+    const double height = metrics ? metrics->height : collectionViewHeight;
+    collectionView->setFrame({ 0, 0, b.width(), height });
+    if (oldWidth != b.width())
         collectionView->reloadData();
-        // The height follows the width on a later turn, outside this layout pass.
-        platform::RunLoop::main().post(platform::guard(*this, [this] { updateHeight(); }));
+    if (height != collectionViewHeight) {
+        collectionViewHeight = height;
+        // The table measures its rows again on a later turn, outside this layout pass.
+        platform::RunLoop::main().post(platform::guard(*this, [this] {
+            if (TableView* table = tableView())
+                table->remeasureVisibleRows(false);
+        }));
     }
 }
 
@@ -156,6 +163,6 @@ void IconSelectionAdapterDelegate::bindItem(IconSelectionAdapterDelegateCell& ce
     cell.icons = item.iconNames;
     cell.selectedIcon = item.selectedIcon;
     cell.listener = listener;
-    platform::RunLoop::main().post(platform::guard(cell, [&cell] { cell.updateHeight(); }));
     cell.collectionView->reloadData();
+    cell.setNeedsLayout();
 }

@@ -59,7 +59,8 @@ public:
     double collectionViewHeight = 0;
     platform::kit::CollectionView* collectionView = nullptr;
 
-    // Sets the grid's height for its width; a width without a column changes nothing.
+    // Sets the grid's height for its width and has the table measure the row again; a width
+    // without a column changes nothing.
     void updateHeight();
 
     int numberOfItems(platform::kit::CollectionView&, int section) override;
