@@ -64,7 +64,6 @@ std::string keyOf(const void* object)
 
 ChooseLanguageViewController::ChooseLanguageViewController(DataRepository& dataRepository, SettingsDefaults& settings)
     : presenter(dataRepository, settings)
-    , m_dataRepository(dataRepository)
     , m_settings(settings)
 {
 }
@@ -128,6 +127,18 @@ void ChooseLanguageViewController::viewDidLoad()
 void ChooseLanguageViewController::viewWillAppear(bool animated)
 {
     MvpController::viewWillAppear(animated);
+    observeKeyboard();
+}
+
+void ChooseLanguageViewController::viewDidAppear(bool animated)
+{
+    MvpController::viewDidAppear(animated);
+    // A screen pushed in a transition may reach its window only now.
+    observeKeyboard();
+}
+
+void ChooseLanguageViewController::observeKeyboard()
+{
     Window* window = view().window();
     if (!window || window == m_keyboardWindow)
         return;
@@ -255,7 +266,8 @@ TableViewCell& ChooseLanguageViewController::cellForRow(TableView& table, IndexP
         auto& cell = static_cast<LanguageCell&>(table.dequeueReusableCell("LanguageCell", path));
         const NativeLanguage language = row.kind == RowKind::Language ? languages[size_t(row.index)] : storedLanguage();
         cell.iconView->setImage(Image::named("ic_flag_" + code(language), 32));
-        cell.textView->setText(localized("choose_language_" + code(language)));
+        const std::string nameKey = "choose_language_" + code(language);
+        cell.textView->setText(localized(nameKey));
         const bool chosen = row.kind == RowKind::ChosenLanguage || selectedLanguage == language;
         cell.setIconMargin(chosen ? LanguageCell::kChosenMargin : LanguageCell::kChoiceMargin, false);
         return cell;
@@ -653,8 +665,6 @@ void ChooseLanguageViewController::keyboardWillShow(Rect endFrame)
     if (!goalShown)
         return;
     const double h = endFrame.height();
-    m_keyboardShown = true;
-    m_keyboardHeight = h;
     tableView->setContentInset({ 0, 0, h + finishButton->bounds().height() + 32, 0 });
     platform::RunLoop::main().postAfter(platform::seconds(0.1), platform::guard(*this, [this] {
         for (int i = 0; i < int(m_rows.size()); ++i)
@@ -671,7 +681,6 @@ void ChooseLanguageViewController::keyboardWillShow(Rect endFrame)
 
 void ChooseLanguageViewController::keyboardWillHide()
 {
-    m_keyboardShown = false;
     finishButtonBottomMargin = kFinishButtonMargin;
     animate(0.5, [this] {
         placeFinishButton();

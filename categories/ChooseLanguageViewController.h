@@ -114,6 +114,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void layoutContent();
 
@@ -139,15 +140,13 @@ private:
     void forgetNativeLanguage();
     NativeLanguage storedLanguage() const;
     void placeFinishButton();
+    void observeKeyboard();
     void stopObservingKeyboard();
 
-    DataRepository& m_dataRepository;
     SettingsDefaults& m_settings;
     Step m_step = Step::Start;
     std::vector<Row> m_rows;
     std::function<void()> m_pending;
-    bool m_keyboardShown = false;
-    double m_keyboardHeight = 0;
     ActionFab::BottomConstraint* m_finishBottom = nullptr; // owned by the button
     platform::kit::Window* m_keyboardWindow = nullptr;
     int m_keyboardObserver = 0;
