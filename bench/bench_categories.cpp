@@ -46,39 +46,42 @@ std::filesystem::path copyOfSeed(const std::string& name)
 }
 
 struct Fixture {
-    explicit Fixture(int extraWords)
+    Fixture()
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         Application::ensure();
         Localization::setBundleDirectory(LEXAFY_BENCH_BUNDLE);
         prefs.standard().setString("ui_language", "en");
-        path = copyOfSeed("bench_categories_" + std::to_string(extraWords));
+        bigPath = copyOfSeed("bench_categories_20000");
+        activate(bigPath);
         auto& db = SQLiteBase::shared();
-        db.close();
-        db.open(path.string());
-        ConnectionSettings::apply(db);
-        if (extraWords > 0) {
-            db.execute("BEGIN");
-            db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(extraWords)
-                + ") INSERT INTO word (word, rus, eng) SELECT 'Wort' || i, 'слово' || i, 'word' || i FROM n");
-            db.execute("INSERT INTO word_category (word_id, category_id) SELECT w.id, c.id FROM word w "
-                       "JOIN category c ON c.rowid = 1 + (w.id % (SELECT COUNT(*) FROM category)) WHERE w.word LIKE 'Wort%'");
-            db.execute("COMMIT");
-        }
+        db.execute("BEGIN");
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                   "INSERT INTO word (word, rus, eng) SELECT 'Wort' || i, 'слово' || i, 'word' || i FROM n");
+        db.execute("INSERT INTO word_category (word_id, category_id) SELECT w.id, c.id FROM word w "
+                   "JOIN category c ON c.rowid = 1 + (w.id % (SELECT COUNT(*) FROM category)) WHERE w.word LIKE 'Wort%'");
+        db.execute("COMMIT");
+        seedPath = copyOfSeed("bench_categories_seed");
+        activate(seedPath);
         settings.emplace(&SettingsRepository::shared());
         repository.emplace(*settings);
         window.makeKey();
     }
-    ~Fixture()
+
+    // The seed database or its 20,000-word variant on the process's connection.
+    void activate(const std::filesystem::path& path)
     {
-        SQLiteBase::shared().close();
-        std::filesystem::remove(path);
+        auto& db = SQLiteBase::shared();
+        db.close();
+        db.open(path.string());
+        ConnectionSettings::apply(db);
     }
 
-    void frame()
+    // A whole frame, or (as the desktop window draws after its first) only what changed.
+    void frame(bool full = true)
     {
         window.layoutIfNeeded();
-        window.renderFrame(image.painter(), 2, true);
+        window.renderFrame(image.painter(), 2, full);
     }
     ChooseLanguageViewController& openFirstStart()
     {
@@ -101,7 +104,8 @@ struct Fixture {
         return -1;
     }
 
-    std::filesystem::path path;
+    std::filesystem::path seedPath;
+    std::filesystem::path bigPath;
     platform::ScopedMemoryPreferences prefs;
     platform::VirtualTime time { 1777975200.0 };
     rx::BackgroundOnMainLoop background;
@@ -113,9 +117,27 @@ struct Fixture {
 };
 
 // A language tap until the category rows are in the table (the fade animation is not waited for).
-void languageTapToRows(benchmark::State& state, int extraWords)
+// Made once and left for the process's end, so no window outlives the toolkit in static teardown;
+// the database copies go at exit.
+Fixture& fixture()
 {
-    Fixture f(extraWords);
+    static Fixture* f = [] {
+        auto* made = new Fixture;
+        static const auto seed = made->seedPath;
+        static const auto big = made->bigPath;
+        std::atexit([] {
+            std::filesystem::remove(seed);
+            std::filesystem::remove(big);
+        });
+        return made;
+    }();
+    return *f;
+}
+
+void languageTapToRows(benchmark::State& state, bool big)
+{
+    auto& f = fixture();
+    f.activate(big ? f.bigPath : f.seedPath);
     auto& screen = f.openFirstStart();
     for (auto _ : state) {
         const int row = f.russianRow(screen);
@@ -137,13 +159,14 @@ void languageTapToRows(benchmark::State& state, int extraWords)
     }
 }
 
-void BM_LanguageTapToCategoryRows_Seed(benchmark::State& state) { languageTapToRows(state, 0); }
-void BM_LanguageTapToCategoryRows_20000Words(benchmark::State& state) { languageTapToRows(state, 20000); }
+void BM_LanguageTapToCategoryRows_Seed(benchmark::State& state) { languageTapToRows(state, false); }
+void BM_LanguageTapToCategoryRows_20000Words(benchmark::State& state) { languageTapToRows(state, true); }
 
 // The main thread's share of a step change: the batch from the categories to the goal and back.
 void BM_StepChangeCategoriesToGoalAndBack(benchmark::State& state)
 {
-    Fixture f(20000);
+    auto& f = fixture();
+    f.activate(f.bigPath);
     auto& screen = f.openFirstStart();
     screen.tableView->tableDelegate()->didSelectRow(*screen.tableView, { 0, f.russianRow(screen) });
     f.driver.advance(1);
@@ -170,7 +193,8 @@ void presentEditor(Fixture& f, std::optional<Category> category)
 
 Fixture& editFixture()
 {
-    static Fixture f(0);
+    auto& f = fixture();
+    f.activate(f.seedPath);
     return f;
 }
 
@@ -203,7 +227,7 @@ void BM_EditCategoryIconTapToRedrawnGrid(benchmark::State& state)
     for (auto _ : state) {
         screen->onIconSelected(names[i++ % 12]);
         f.time.runUntilIdle();
-        f.frame();
+        f.frame(false);
     }
     rootViewController(f.window)->dismiss(false);
     f.driver.advance(1);

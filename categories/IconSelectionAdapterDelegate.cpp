@@ -88,6 +88,20 @@ void IconSelectionAdapterDelegateCell::updateHeight()
         table->remeasureVisibleRows(false);
 }
 
+double IconSelectionAdapterDelegateCell::opacity(const std::string& name) const
+{
+    const bool noChoice = !selectedIcon || selectedIcon->empty();
+    return noChoice || *selectedIcon == name ? 1 : 0.3;
+}
+
+void IconSelectionAdapterDelegateCell::updateOpacities()
+{
+    for (const IndexPath& path : collectionView->indexPathsForVisibleItems())
+        if (auto* cell = dynamic_cast<IconSelectionCollectionCell*>(collectionView->cellForItem(path)))
+            if (path.row < int(icons.size()))
+                cell->iconView->setAlpha(opacity(icons[size_t(path.row)]));
+}
+
 int IconSelectionAdapterDelegateCell::numberOfItems(CollectionView&, int) { return int(icons.size()); }
 
 CollectionViewCell& IconSelectionAdapterDelegateCell::cellForItem(CollectionView& collection, IndexPath path)
@@ -95,8 +109,7 @@ CollectionViewCell& IconSelectionAdapterDelegateCell::cellForItem(CollectionView
     auto& cell = static_cast<IconSelectionCollectionCell&>(collection.dequeueReusableCell(IconSelectionCollectionCell::kReuseIdentifier, path));
     const std::string& name = icons.at(size_t(path.row));
     cell.iconView->setImage(Image::named(name, IconSelectionAdapterDelegate::kIconPointSize));
-    const bool noChoice = !selectedIcon || selectedIcon->empty();
-    cell.iconView->setAlpha(noChoice || *selectedIcon == name ? 1 : 0.3);
+    cell.iconView->setAlpha(opacity(name));
     return cell;
 }
 
@@ -160,9 +173,21 @@ bool IconSelectionAdapterDelegate::Item::isContentTheSame(const ListItem& other)
 
 void IconSelectionAdapterDelegate::bindItem(IconSelectionAdapterDelegateCell& cell, const Item& item, bool)
 {
-    cell.icons = item.iconNames;
-    cell.selectedIcon = item.selectedIcon;
     cell.listener = listener;
+    cell.selectedIcon = item.selectedIcon;
+    if (cell.icons == item.iconNames) {
+        // Only the choice changed: the icons on screen take their new opacity in place.
+        cell.updateOpacities();
+        return;
+    }
+    cell.icons = item.iconNames;
     cell.collectionView->reloadData();
     cell.setNeedsLayout();
+}
+
+bool IconSelectionAdapterDelegate::needsRelayout(const ListItem& old, const ListItem& now) const
+{
+    auto* before = dynamic_cast<const Item*>(&old);
+    auto* after = dynamic_cast<const Item*>(&now);
+    return !before || !after || before->iconNames != after->iconNames;
 }

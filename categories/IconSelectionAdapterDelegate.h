@@ -62,6 +62,10 @@ public:
     // Sets the grid's height for its width and has the table measure the row again; a width
     // without a column changes nothing.
     void updateHeight();
+    // The opacity of an icon: full without a choice or for the chosen one, 0.3 for the others.
+    double opacity(const std::string& name) const;
+    // Gives the icons on screen their opacity for the current choice.
+    void updateOpacities();
 
     int numberOfItems(platform::kit::CollectionView&, int section) override;
     platform::kit::CollectionViewCell& cellForItem(platform::kit::CollectionView&, platform::kit::IndexPath path) override;
@@ -94,4 +98,6 @@ public:
 
     std::string identifier() const override { return "IconSelectionAdapterDelegate"; }
     void bindItem(IconSelectionAdapterDelegateCell& cell, const Item& item, bool isUpdate);
+    // A new choice in the same icons keeps the row's height.
+    bool needsRelayout(const ListItem& old, const ListItem& now) const override;
 };
