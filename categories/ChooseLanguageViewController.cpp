@@ -442,7 +442,7 @@ void ChooseLanguageViewController::openMainScreen()
     if (!window || !makeMainScreen)
         return;
     auto navigation = std::make_unique<CustomNavigationController>(makeMainScreen());
-    navigation->setNavigationBarHidden(true, false);
+    navigation->setNavigationBarHidden(true);
     setRootViewController(*window, std::move(navigation), true);
 }
 

@@ -51,7 +51,7 @@ protected:
         };
         auto* raw = flow.get();
         auto navigation = std::make_unique<CustomNavigationController>(std::move(flow));
-        navigation->setNavigationBarHidden(true, false);
+        navigation->setNavigationBarHidden(true);
         window.makeKey();
         setRootViewController(window, std::move(navigation));
         window.layoutIfNeeded();

@@ -80,7 +80,7 @@ std::unique_ptr<ViewController> firstStart()
     g_flow = flow.get();
     flow->makeMainScreen = [] { return std::make_unique<ViewController>(); };
     auto navigation = std::make_unique<CustomNavigationController>(std::move(flow));
-    navigation->setNavigationBarHidden(true, false);
+    navigation->setNavigationBarHidden(true);
     return navigation;
 }
 
