@@ -1,9 +1,11 @@
 #include "platform/services/DesktopAds.h"
 
+#include "platform/base/Bundle.h"
 #include "platform/base/PreferenceStore.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/AlertController.h"
 #include "platform/kit/Button.h"
+#include "platform/kit/ColorTable.h"
 #include "platform/kit/GestureRecognizer.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/ViewController.h"
@@ -20,6 +22,19 @@ using namespace platform::kit;
 namespace {
 
 AdServing g_serving = AdServing::NoFill;
+
+// The theme's colours from the bundle's colour table; `fallback` where the bundle has none.
+Color themeColor(std::string_view name, Color fallback)
+{
+    static const ColorTable table = [] {
+        ColorTable loaded;
+        if (auto text = Bundle::main().text("colors", "json", "colors"))
+            loaded.loadJson(*text);
+        return loaded;
+    }();
+    const Color* color = table.find(name);
+    return color ? *color : fallback;
+}
 
 constexpr const char* kHouseConsentKey = "platform_house_ads_consent";
 constexpr const char* kTrackingKey = "platform_tracking_status";
@@ -75,17 +90,17 @@ public:
 
     void viewDidLoad() override
     {
-        view().setBackgroundColor(Color::named("mainBackground"));
+        view().setBackgroundColor(themeColor("mainBackground", Color::white()));
         view().setAccessibilityIdentifier("consent_form");
         auto title = std::make_unique<Label>(serviceText("platform_consent_title"));
         title->setFont(Font::bold(22));
         title->setNumberOfLines(0);
-        title->setTextColor(Color::named("textNormal"));
+        title->setTextColor(themeColor("textNormal", Color::black()));
         m_title = view().addSubview(std::move(title));
         auto message = std::make_unique<Label>(serviceText("platform_consent_message"));
         message->setFont(Font::system(16));
         message->setNumberOfLines(0);
-        message->setTextColor(Color::named("textNormal"));
+        message->setTextColor(themeColor("textNormal", Color::black()));
         m_message = view().addSubview(std::move(message));
         m_accept = addAnswer(serviceText("platform_consent_accept"), "consent_form.consent", true);
         m_decline = addAnswer(serviceText("platform_consent_decline"), "consent_form.do_not_consent", false);
@@ -100,8 +115,8 @@ private:
         button->setAccessibilityIdentifier(std::move(id));
         button->setFont(Font::system(17, FontWeight::Semibold));
         button->setCornerRadius(12);
-        button->setBackgroundColor(consented ? Color::named("mainAccent") : Color::named("mainForeground"));
-        button->setTitleColor(consented ? Color::named("mainWhite") : Color::named("mainAccent"));
+        button->setBackgroundColor(consented ? themeColor("mainAccent", Color::rgb(0.0, 0.48, 1.0)) : themeColor("mainForeground", Color::rgb(0.95, 0.95, 0.97)));
+        button->setTitleColor(consented ? themeColor("mainWhite", Color::white()) : themeColor("mainAccent", Color::rgb(0.0, 0.48, 1.0)));
         // The controller owns its view and so the button that holds this handler.
         button->onTap([this, consented] { answer(consented); });
         return view().addSubview(std::move(button));
@@ -220,12 +235,12 @@ HouseAdCreative::HouseAdCreative(Size size)
     : View({ 0, 0, size.width, size.height })
 {
     setAccessibilityIdentifier("house_ad_creative");
-    setBackgroundColor(Color::named("mainAccent"));
+    setBackgroundColor(themeColor("mainAccent", Color::rgb(0.0, 0.48, 1.0)));
     setCornerRadius(8);
     setClipsToBounds(true);
     auto title = std::make_unique<Label>(serviceText("platform_ads_test_creative"));
     title->setFont(Font::bold(22));
-    title->setTextColor(Color::named("mainWhite"));
+    title->setTextColor(themeColor("mainWhite", Color::white()));
     title->setTextAlignment(TextAlignment::Center);
     title->setNumberOfLines(0);
     title->setUserInteractionEnabled(false);
