@@ -206,3 +206,20 @@ TEST_F(AdServicesTest, TrackingWithoutAWindowStaysUndetermined)
     EXPECT_EQ(prompt.status(), TrackingStatus::NotDetermined);
     window.makeKey();
 }
+
+TEST(HouseAdsFlag, IsReadOnlyAsAFlagBeforeTheFileList)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool house;
+    };
+    const Case cases[] {
+        { { "lexafy" }, false },
+        { { "lexafy", "--house-ads" }, true },
+        { { "lexafy", "--dark", "--house-ads", "file.csv" }, true },
+        { { "lexafy", "--", "--house-ads" }, false },
+        { { "lexafy", "--house-ads=1" }, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(houseAdsRequested(int(c.args.size()), c.args.data()), c.house) << c.args.back();
+}
