@@ -13,6 +13,7 @@
 #include "platform/services/NotificationWindowUi.h"
 #include "platform/services/ServiceTexts.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -77,6 +78,34 @@ public:
     }
 };
 
+// The house consent form's content: the question at the top, the two answers at the bottom.
+class HouseConsentFormView final : public View {
+public:
+    Label* title = nullptr;
+    Label* message = nullptr;
+    Button* accept = nullptr;
+    Button* decline = nullptr;
+
+    void layoutSubviews() override
+    {
+        if (!title)
+            return;
+        const Rect area = bounds();
+        const double margin = 24;
+        const double width = std::min(area.width() - 2 * margin, 520.0);
+        const double x = (area.width() - width) / 2;
+        double y = margin + 16;
+        const Size titleSize = title->sizeThatFits({ width, 1000 });
+        title->setFrame({ x, y, width, titleSize.height });
+        y += titleSize.height + 16;
+        const Size messageSize = message->sizeThatFits({ width, 1000 });
+        message->setFrame({ x, y, width, messageSize.height });
+        const double bottom = area.height() - safeAreaInsets().bottom - margin;
+        decline->setFrame({ x, bottom - 50, width, 50 });
+        accept->setFrame({ x, bottom - 50 - 12 - 50, width, 50 });
+    }
+};
+
 // The house consent form: a sheet with the question and two answers; either answer is kept and
 // closes the sheet. It cannot be swiped away, so it always ends with an answer.
 class HouseConsentFormController final : public ViewController {
@@ -88,25 +117,26 @@ public:
         isModalInPresentation = true;
     }
 
+    void loadView() override { setView(std::make_unique<HouseConsentFormView>()); }
+
     void viewDidLoad() override
     {
-        view().setBackgroundColor(themeColor("mainBackground", Color::white()));
-        view().setAccessibilityIdentifier("consent_form");
+        auto& content = static_cast<HouseConsentFormView&>(view());
+        content.setBackgroundColor(themeColor("mainBackground", Color::white()));
+        content.setAccessibilityIdentifier("consent_form");
         auto title = std::make_unique<Label>(serviceText("platform_consent_title"));
         title->setFont(Font::bold(22));
         title->setNumberOfLines(0);
         title->setTextColor(themeColor("textNormal", Color::black()));
-        m_title = view().addSubview(std::move(title));
+        content.title = content.addSubview(std::move(title));
         auto message = std::make_unique<Label>(serviceText("platform_consent_message"));
         message->setFont(Font::system(16));
         message->setNumberOfLines(0);
         message->setTextColor(themeColor("textNormal", Color::black()));
-        m_message = view().addSubview(std::move(message));
-        m_accept = addAnswer(serviceText("platform_consent_accept"), "consent_form.consent", true);
-        m_decline = addAnswer(serviceText("platform_consent_decline"), "consent_form.do_not_consent", false);
+        content.message = content.addSubview(std::move(message));
+        content.accept = addAnswer(serviceText("platform_consent_accept"), "consent_form.consent", true);
+        content.decline = addAnswer(serviceText("platform_consent_decline"), "consent_form.do_not_consent", false);
     }
-
-    void viewWillAppear(bool) override { layout(); }
 
 private:
     Button* addAnswer(std::string text, std::string id, bool consented)
@@ -122,26 +152,6 @@ private:
         return view().addSubview(std::move(button));
     }
 
-    void layout()
-    {
-        const Rect area = view().bounds();
-        const double margin = 24;
-        const double width = area.width() - 2 * margin;
-        double y = margin + 16;
-        const Size titleSize = m_title->sizeThatFits({ width, 1000 });
-        m_title->setFrame({ margin, y, width, titleSize.height });
-        y += titleSize.height + 16;
-        const Size messageSize = m_message->sizeThatFits({ width, 1000 });
-        m_message->setFrame({ margin, y, width, messageSize.height });
-        const double bottom = area.height() - view().safeAreaInsets().bottom - margin;
-        m_decline->setFrame({ margin, bottom - 50, width, 50 });
-        m_accept->setFrame({ margin, bottom - 50 - 12 - 50, width, 50 });
-        m_accept->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
-        m_decline->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
-        m_title->setAutoresizingMask(FlexibleWidth);
-        m_message->setAutoresizingMask(FlexibleWidth);
-    }
-
     void answer(bool consented)
     {
         if (m_answered)
@@ -155,10 +165,6 @@ private:
     }
 
     std::function<void(bool)> m_onAnswer;
-    Label* m_title = nullptr;
-    Label* m_message = nullptr;
-    Button* m_accept = nullptr;
-    Button* m_decline = nullptr;
     bool m_answered = false;
 };
 
