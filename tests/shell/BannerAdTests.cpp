@@ -773,3 +773,14 @@ TEST_F(BannerAdTest, TrackingIsAskedOneSecondAfterTheStartTabOnlyForExactlyEarly
     time.advanceSeconds(2);
     EXPECT_EQ(tracking.requests, 0);
 }
+
+TEST_F(BannerAdTest, StartTabAsksForTrackingOneSecondAfterItAppears)
+{
+    remote.setValue("ios_att_request", "early");
+    Window mainWindow(*DeviceProfile::named("phone-notch"));
+    showMainScreen(mainWindow);
+    EXPECT_EQ(tracking.requests, 0);
+    time.advanceSeconds(1.0);
+    EXPECT_GE(tracking.requests, 1);
+    window.makeKey();
+}
