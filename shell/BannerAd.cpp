@@ -96,7 +96,7 @@ void BannerAd::layoutSubviews()
     const double top = area.minY() + 8;
     btnCloseAd->setFrame({ area.maxX() - 56, top, 48, 48 });
     adCountdown->setFrame({ area.maxX() - 216, top, 200, 48 });
-    const double wrapperHeight = kYandexBannerHeight;
+    const double wrapperHeight = kSecondNetworkBannerHeight;
     const double descHeight = adsDesc->sizeThatFits({ width - 32, 200 }).height;
     const double blockHeight = wrapperHeight + 16 + descHeight;
     const double y = area.minY() + std::max(64.0, (area.height() - blockHeight) / 2);
@@ -104,7 +104,7 @@ void BannerAd::layoutSubviews()
     adsDesc->setFrame({ area.midX() - width / 2 + 16, y + wrapperHeight + 16, width - 32, descHeight });
     if (admobAdView) {
         const Rect bounds = bannerWrapperView->bounds();
-        admobAdView->setFrame({ bounds.midX() - kAdmobBannerSize.width / 2, 0, kAdmobBannerSize.width, kAdmobBannerSize.height });
+        admobAdView->setFrame({ bounds.midX() - kFirstNetworkBannerSize.width / 2, 0, kFirstNetworkBannerSize.width, kFirstNetworkBannerSize.height });
     }
     if (yandexAdView)
         yandexAdView->setFrame(bannerWrapperView->bounds());
@@ -207,7 +207,7 @@ void BannerAd::createAdViewIfNeeded()
     if (network() == AdsImplementation::ADMOB) {
         if (admobAdView)
             return;
-        auto banner = platform::firstAdNetwork().makeBannerView(kAdmobBannerSize);
+        auto banner = platform::firstAdNetwork().makeBannerView(kFirstNetworkBannerSize);
         banner->adUnitId = Environment::infoValue("LexafyAdsBannerUnitId", "");
         banner->rootViewController = vc;
         banner->delegate = weakPtr().staticCast<BannerAd>();
@@ -215,7 +215,7 @@ void BannerAd::createAdViewIfNeeded()
     } else {
         if (yandexAdView)
             return;
-        const Size size { bannerWrapperView->bounds().width(), kYandexBannerHeight };
+        const Size size { bannerWrapperView->bounds().width(), kSecondNetworkBannerHeight };
         auto adView = platform::secondAdNetwork().makeAdView(Environment::infoValue("LexafyAdsBlockId", ""), size);
         adView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         adView->delegate = weakPtr().staticCast<BannerAd>();
@@ -276,60 +276,60 @@ bool BannerAd::isCurrent(const platform::SecondNetworkAdView& view) const
 
 void BannerAd::bannerViewDidReceiveAd(platform::FirstNetworkBannerView& view)
 {
-    platform::log("BannerAd: admob banner received");
+    platform::log("BannerAd: ADMOB banner received");
     if (isCurrent(view))
         admobAdStatus = AdInitStatus::Success;
 }
 
 void BannerAd::bannerViewDidFailToReceiveAd(platform::FirstNetworkBannerView& view, const platform::AdError& error)
 {
-    platform::log("BannerAd: admob banner failed to load: " + error.description);
+    platform::log("BannerAd: ADMOB banner failed to load: " + error.description);
     if (isCurrent(view))
         admobAdStatus = AdInitStatus::Error;
 }
 
 void BannerAd::bannerViewDidRecordClick(platform::FirstNetworkBannerView& view)
 {
-    platform::log("BannerAd: admob click recorded");
+    platform::log("BannerAd: ADMOB click recorded");
     if (isCurrent(view))
         Analytics::logEvent("ad_click");
 }
 
-void BannerAd::bannerViewDidRecordImpression(platform::FirstNetworkBannerView&) { platform::log("BannerAd: admob impression recorded"); }
+void BannerAd::bannerViewDidRecordImpression(platform::FirstNetworkBannerView&) { platform::log("BannerAd: ADMOB impression recorded"); }
 
-void BannerAd::bannerViewWillPresentScreen(platform::FirstNetworkBannerView&) { platform::log("BannerAd: admob will present screen"); }
+void BannerAd::bannerViewWillPresentScreen(platform::FirstNetworkBannerView&) { platform::log("BannerAd: ADMOB will present screen"); }
 
-void BannerAd::bannerViewWillDismissScreen(platform::FirstNetworkBannerView&) { platform::log("BannerAd: admob will dismiss screen"); }
+void BannerAd::bannerViewWillDismissScreen(platform::FirstNetworkBannerView&) { platform::log("BannerAd: ADMOB will dismiss screen"); }
 
-void BannerAd::bannerViewDidDismissScreen(platform::FirstNetworkBannerView&) { platform::log("BannerAd: admob did dismiss screen"); }
+void BannerAd::bannerViewDidDismissScreen(platform::FirstNetworkBannerView&) { platform::log("BannerAd: ADMOB did dismiss screen"); }
 
 void BannerAd::adViewDidLoad(platform::SecondNetworkAdView& view)
 {
-    platform::log("BannerAd: yandex ad loaded");
+    platform::log("BannerAd: YANDEX_ADS ad loaded");
     if (isCurrent(view))
         yandexAdStatus = AdInitStatus::Success;
 }
 
 void BannerAd::adViewDidFailLoading(platform::SecondNetworkAdView& view, const platform::AdError& error)
 {
-    platform::log("BannerAd: yandex ad failed to load: " + error.description);
+    platform::log("BannerAd: YANDEX_ADS ad failed to load: " + error.description);
     if (isCurrent(view))
         yandexAdStatus = AdInitStatus::Error;
 }
 
 void BannerAd::adViewDidClick(platform::SecondNetworkAdView& view)
 {
-    platform::log("BannerAd: yandex ad clicked");
+    platform::log("BannerAd: YANDEX_ADS ad clicked");
     if (isCurrent(view))
         Analytics::logEvent("ad_click");
 }
 
-void BannerAd::adViewWillLeaveApplication(platform::SecondNetworkAdView&) { platform::log("BannerAd: yandex will leave application"); }
+void BannerAd::adViewWillLeaveApplication(platform::SecondNetworkAdView&) { platform::log("BannerAd: YANDEX_ADS will leave application"); }
 
-void BannerAd::adViewWillPresentScreen(platform::SecondNetworkAdView&) { platform::log("BannerAd: yandex will present screen"); }
+void BannerAd::adViewWillPresentScreen(platform::SecondNetworkAdView&) { platform::log("BannerAd: YANDEX_ADS will present screen"); }
 
-void BannerAd::adViewDidDismissScreen(platform::SecondNetworkAdView&) { platform::log("BannerAd: yandex did dismiss screen"); }
+void BannerAd::adViewDidDismissScreen(platform::SecondNetworkAdView&) { platform::log("BannerAd: YANDEX_ADS did dismiss screen"); }
 
-void BannerAd::adViewDidTrackImpression(platform::SecondNetworkAdView&) { platform::log("BannerAd: yandex impression tracked"); }
+void BannerAd::adViewDidTrackImpression(platform::SecondNetworkAdView&) { platform::log("BannerAd: YANDEX_ADS impression tracked"); }
 
-void BannerAd::adViewDidClose(platform::SecondNetworkAdView&) { platform::log("BannerAd: yandex ad closed"); }
+void BannerAd::adViewDidClose(platform::SecondNetworkAdView&) { platform::log("BannerAd: YANDEX_ADS ad closed"); }

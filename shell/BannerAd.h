@@ -40,8 +40,8 @@ public:
     };
 
     static constexpr int kCloseCountdownSeconds = 5;
-    static constexpr platform::kit::Size kAdmobBannerSize { 300, 250 };
-    static constexpr double kYandexBannerHeight = 250;
+    static constexpr platform::kit::Size kFirstNetworkBannerSize { 300, 250 };
+    static constexpr double kSecondNetworkBannerHeight = 250;
 
     // The panel as its interface file makes it: the four outlets laid out, then awakeFromNib.
     static std::unique_ptr<BannerAd> create();
