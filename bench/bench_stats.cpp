@@ -190,6 +190,31 @@ void StatsRepositoryLoads(benchmark::State& state)
 }
 BENCHMARK(StatsRepositoryLoads)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// The pieces of a period's loads: 0 the all-time values, 1 the 30-day timeline, 2 the 30-day
+// values, 3 the 90-day timeline, 4 the 90-day values, 5 the all-time timeline, 6 the values from the
+// first year with activity.
+void StatsRepositoryParts(benchmark::State& state)
+{
+    prepare();
+    DataRepository& repository = *database().repository;
+    auto calendar = platform::Calendar::current();
+    const int64_t now = platform::currentClock().unixSeconds();
+    const int64_t tomorrow = calendar->addDays(calendar->startOfDay(now), 1);
+    const int64_t firstYear = *calendar->date(int(repository.getFirstActivityYear()), 1, 1);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: benchmark::DoNotOptimize(repository.getPeriodStat(std::nullopt, std::nullopt)); break;
+        case 1: benchmark::DoNotOptimize(runSingle(repository.getStatTimeline(GroupBy::DAY, calendar->addDays(tomorrow, -30), tomorrow))); break;
+        case 2: benchmark::DoNotOptimize(repository.getPeriodStat(calendar->addDays(tomorrow, -30), tomorrow)); break;
+        case 3: benchmark::DoNotOptimize(runSingle(repository.getStatTimeline(GroupBy::WEEK, calendar->addDays(tomorrow, -90), tomorrow))); break;
+        case 4: benchmark::DoNotOptimize(repository.getPeriodStat(calendar->addDays(tomorrow, -90), tomorrow)); break;
+        case 5: benchmark::DoNotOptimize(runSingle(repository.getStatTimeline(GroupBy::MONTH, firstYear, tomorrow))); break;
+        default: benchmark::DoNotOptimize(repository.getPeriodStat(firstYear, tomorrow)); break;
+        }
+    }
+}
+BENCHMARK(StatsRepositoryParts)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
 void StatsChartBindHundredBars(benchmark::State& state)
 {
     prepare();
