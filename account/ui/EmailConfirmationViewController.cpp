@@ -62,6 +62,9 @@ void EmailConfirmationPresenter::startCountdown(int64_t seconds)
     // always exist.
     const int64_t start = std::clamp<int64_t>(seconds, 0, kMaxSeconds);
     secondsBeforeResendEmailSubject.onNext(start);
+    // The ticks hold this presenter: they run only inside its bag, so never without a view.
+    if (!disposeBag())
+        return;
     auto countdown = rx::interval(platform::seconds(1), rx::schedulers::main())
                          .take(size_t(start + 1))
                          .subscribe([this, start](int64_t tick) { secondsBeforeResendEmailSubject.onNext(start - tick); });

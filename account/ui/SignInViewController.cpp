@@ -131,9 +131,9 @@ void SignInViewController::viewDidLoad()
         button->setIcon(icon);
         button->setAppearance(ActionFab::Appearance::Foreground, true);
     }
-    const RemoteConfig& remoteConfig = DI::remoteConfig();
-    signInWithAppleButton->setHidden(!remoteConfig.isSignInWithAppleEnabled());
-    signInWithGoogleButton->setHidden(!remoteConfig.isSignInWithGoogleEnabled());
+    const RemoteConfig& config = remoteConfig ? *remoteConfig : DI::remoteConfig();
+    signInWithAppleButton->setHidden(!config.isSignInWithAppleEnabled());
+    signInWithGoogleButton->setHidden(!config.isSignInWithGoogleEnabled());
     signInButton->setAccessibilityIdentifier("sign_in_button");
     attachPresenter();
     if (prefilledEmail)

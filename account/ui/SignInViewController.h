@@ -51,6 +51,8 @@ public:
 
     std::optional<SignInFlow> flow;
     std::optional<std::string> prefilledEmail;
+    // Which provider buttons show; the process's shared configuration when not set.
+    const RemoteConfig* remoteConfig = nullptr;
 
     ActionFab* signInButton = nullptr;
     ActionFab* signInWithGoogleButton = nullptr;

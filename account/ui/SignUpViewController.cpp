@@ -147,9 +147,9 @@ void SignUpViewController::viewDidLoad()
         button->setIcon(icon);
         button->setAppearance(ActionFab::Appearance::Foreground, true);
     }
-    const RemoteConfig& remoteConfig = DI::remoteConfig();
-    signUpWithAppleButton->setHidden(!remoteConfig.isSignInWithAppleEnabled());
-    signUpWithGoogleButton->setHidden(!remoteConfig.isSignInWithGoogleEnabled());
+    const RemoteConfig& config = remoteConfig ? *remoteConfig : DI::remoteConfig();
+    signUpWithAppleButton->setHidden(!config.isSignInWithAppleEnabled());
+    signUpWithGoogleButton->setHidden(!config.isSignInWithGoogleEnabled());
     signUpButton->setAccessibilityIdentifier("sign_up_button");
     attachPresenter();
     if (prefilledEmail)

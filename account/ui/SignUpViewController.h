@@ -55,6 +55,8 @@ public:
 
     std::optional<SignInFlow> flow;
     std::optional<std::string> prefilledEmail;
+    // Which provider buttons show; the process's shared configuration when not set.
+    const RemoteConfig* remoteConfig = nullptr;
 
     ActionFab* signUpButton = nullptr;
     ActionFab* signInButton = nullptr;
