@@ -30,9 +30,10 @@ public:
     virtual void flashSuccess() = 0;
     virtual void hideProgress() = 0;
     virtual void showError(const std::string& text) = 0;
-    virtual void openSignIn() = 0;
-    virtual void showAccountActions() = 0;
-    virtual void confirmAccountDeletion() = 0;
+    // The account rows' answers; a view without account rows ignores them.
+    virtual void openSignIn() { }
+    virtual void showAccountActions() { }
+    virtual void confirmAccountDeletion() { }
 };
 
 // The account rows of the menu: shown when remote configuration lists sign-in or a sign-in is

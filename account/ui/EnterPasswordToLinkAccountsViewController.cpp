@@ -25,7 +25,7 @@ std::vector<SectionItem> EnterPasswordToLinkAccountsPresenter::buildSections(con
     std::string html = accountTexts::formatTexts(localized("account_enter_password_to_link_accounts"), { accountTexts::escapeHtml(email) });
     auto text = htmlAttributedString(html).value_or(AttributedText(html));
     std::vector<SectionItem> sections;
-    sections.emplace_back(std::vector<ListItemPtr> { makeItem<TextHtmlAdapterDelegate::Item>("top_text", text, Color::clear(), Fonts::mediumText(), false,
+    sections.emplace_back(std::vector<ListItemPtr> { makeItem<TextHtmlAdapterDelegate::Item>("top_text", text, Color::clear(), Fonts::mediumText(), true,
                               ColorScheme::textNormal()) },
         "top_text");
     sections.emplace_back(std::vector<ListItemPtr> { makeItem<Field>("password", password, localized("account_password"), Field::Style::password) }, "section");

@@ -43,7 +43,7 @@ std::vector<SectionItem> SignUpPresenter::buildSections(const std::string& email
         { accountTexts::escapeHtml(MiscHelper::termsUrl()), accountTexts::escapeHtml(MiscHelper::privacyUrl()) });
     auto text = htmlAttributedString(legal).value_or(AttributedText(legal));
     sections.emplace_back(std::vector<ListItemPtr> { makeItem<TextHtmlAdapterDelegate::Item>("legal", text, ColorScheme::mainBackground(),
-                              Fonts::mediumSmallText(), false, ColorScheme::textLight()) },
+                              Fonts::mediumSmallText(), true, ColorScheme::textLight()) },
         "legal_section");
     return sections;
 }
