@@ -24,6 +24,7 @@
 #include "platform/kit/Window.h"
 #include "platform/kit/WindowHost.h"
 #include "platform/rx/TestScheduler.h"
+#include "shell/MenuViewController.h"
 #include "ui/CustomNavigationController.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffAdapterListener.h"
@@ -205,6 +206,18 @@ const std::vector<Page>& pages()
             },
             {} },
         { "menu-rows", "The menu's sign-in and user rows", [] { return inNavigation(std::make_unique<RowsScreen>()); }, {} },
+        { "menu-sign-in", "Menu tab with the sign-in row",
+            [] {
+                AccountDefaults::shared().setAccessToken("");
+                return inNavigation(std::make_unique<MenuViewController>());
+            },
+            {} },
+        { "menu-user", "Menu tab signed in",
+            [] {
+                fixture().repository.storeSignIn("h.eyJ1c2VyX3V1aWQiOiJ1LTEifQ.s", "learner@example.org");
+                return inNavigation(std::make_unique<MenuViewController>());
+            },
+            {} },
     };
     return all;
 }
