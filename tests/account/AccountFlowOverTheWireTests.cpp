@@ -111,3 +111,65 @@ TEST_F(AccountFlowTest, MenuShowsTheAccountRowsForAStoredSignIn)
     EXPECT_EQ(rows.userEmail, "me@example.org");
     EXPECT_EQ(ids(MenuPresenter::buildSections(std::nullopt, true, rows)), (std::vector<std::string> { "user", "sign_out", "delete_account" }));
 }
+
+namespace {
+
+struct RecordingMenuView final : MenuView {
+    void showSections(std::vector<SectionItem> s, bool) override { sections = std::move(s); }
+    void confirmResetAllProgress() override { }
+    void openSupport() override { }
+    void openEntry(const std::string&) override { }
+    void showProgress() override { steps.push_back("progress"); }
+    void flashSuccess() override { steps.push_back("success"); }
+    void hideProgress() override { steps.push_back("hide"); }
+    void showError(const std::string& text) override { steps.push_back("error:" + text); }
+    void confirmAccountDeletion() override { steps.push_back("confirm"); }
+    std::vector<SectionItem> sections;
+    std::vector<std::string> steps;
+};
+
+bool hasSection(const std::vector<SectionItem>& sections, const std::string& id)
+{
+    for (const auto& section : sections)
+        if (section.id == id)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(AccountFlowTest, MenuSignsOutAndDeletesTheAccount)
+{
+    ASSERT_TRUE(repository->storeSignIn(token(R"({"user_uuid":"u"})"), "me@example.org"));
+    RecordingMenuView view;
+    MenuPresenter presenter;
+    presenter.attach(view);
+    EXPECT_TRUE(hasSection(view.sections, "sign_out_section"));
+
+    // A failed deletion keeps the sign-in and shows the server's text.
+    routes.reply("delete", R"({"success":false,"error":"Try later"})");
+    presenter.deleteAccount();
+    ASSERT_TRUE(fakes::runMainLoopUntil([&] { return view.steps.size() >= 3; }));
+    EXPECT_EQ(view.steps, (std::vector<std::string> { "progress", "hide", "error:Try later" }));
+    EXPECT_TRUE(AccountDefaults::shared().accessToken());
+    EXPECT_EQ(routes.requests("delete").at(0).header("authorization"), "Bearer " + *AccountDefaults::shared().accessToken());
+
+    view.steps.clear();
+    routes.reply("delete", R"({"success":true})");
+    presenter.deleteAccount();
+    ASSERT_TRUE(fakes::runMainLoopUntil([&] { return view.steps.size() >= 2; }));
+    EXPECT_EQ(view.steps, (std::vector<std::string> { "progress", "success" }));
+    EXPECT_FALSE(AccountDefaults::shared().accessToken());
+    EXPECT_FALSE(hasSection(view.sections, "sign_in_section"));
+
+    // Sign-out from a stored sign-in brings the sign-in row back while the rows stay visible.
+    ASSERT_TRUE(repository->storeSignIn(token(R"({"user_uuid":"u"})"), "me@example.org"));
+    presenter.reload();
+    EXPECT_TRUE(hasSection(view.sections, "sign_out_section"));
+    presenter.onItemClick(ListItem("delete_account"));
+    EXPECT_EQ(view.steps.back(), "confirm");
+    presenter.onItemClick(ListItem("sign_out"));
+    EXPECT_FALSE(AccountDefaults::shared().accessToken());
+    EXPECT_FALSE(hasSection(view.sections, "sign_out_section"));
+    presenter.detach();
+}
