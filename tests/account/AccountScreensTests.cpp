@@ -514,3 +514,77 @@ TEST_F(AccountScreensTest, AccountRowsBindAndReportTaps)
     EXPECT_TRUE(SignInAdapterDelegate::Item("sign_in").isContentTheSame(SignInAdapterDelegate::Item("sign_in")));
     EXPECT_FALSE(UserAdapterDelegate::Item("user", "a@b.c").isContentTheSame(UserAdapterDelegate::Item("user", "b@b.c")));
 }
+
+#include "platform/services/FakeAppleSignIn.h"
+#include "platform/services/FakeGoogleSignIn.h"
+
+TEST_F(AccountScreensTest, GoogleRestoresAFreshTokenOrSignsInInteractively)
+{
+    platform::FakeGoogleSignIn google;
+    platform::setGoogleSignIn(&google);
+    auto& screen = signInScreen();
+    service.google.reply = SignInWithGoogleResult { std::nullopt, std::nullopt, true, 1 };
+    const double now = time.clock().now();
+    auto user = [&](double expiresIn, std::string email = "g@b.c") {
+        auto u = platform::FakeGoogleSignIn::makeUser(std::move(email), {}, now + expiresIn);
+        return u;
+    };
+
+    // A token good for 400 s is used at once.
+    screen.requestGoogleAuthorization();
+    ASSERT_TRUE(google.answer(user(400)));
+    time.runUntilIdle();
+    EXPECT_EQ(google.calls, (std::vector<std::string> { "restore" }));
+    EXPECT_EQ(service.google.calls, 1);
+    EXPECT_NE(dynamic_cast<EnterPasswordToLinkAccountsViewController*>(top()), nullptr);
+    flowNavigation()->popToRootViewController(false);
+    settle();
+
+    // 200 s is too short: the interactive sign-in starts; cancelling it changes nothing.
+    google.calls.clear();
+    screen.requestGoogleAuthorization();
+    ASSERT_TRUE(google.answer(user(200)));
+    time.runUntilIdle();
+    EXPECT_EQ(google.calls, (std::vector<std::string> { "restore", "signIn" }));
+    ASSERT_TRUE(google.answer(std::nullopt, platform::GoogleSignInError { platform::GoogleSignInError::Kind::Cancelled, "" }));
+    time.runUntilIdle();
+    EXPECT_EQ(service.google.calls, 1);
+    EXPECT_EQ(errorText(screen), "");
+    platform::setGoogleSignIn(nullptr);
+}
+
+TEST_F(AccountScreensTest, AppleCredentialsSignInOrFillTheForm)
+{
+    platform::FakeAppleSignIn apple;
+    platform::setAppleSignIn(&apple);
+    auto& screen = signInScreen();
+    service.apple.pending = true;
+    auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+
+    // The first credential names the e-mail; it is remembered for later ones.
+    screen.requestAppleAuthorization();
+    EXPECT_EQ(apple.requests.at(0), (std::vector<platform::AppleScope> { platform::AppleScope::Email }));
+    ASSERT_TRUE(apple.answer(platform::AppleIdCredential { "u", "first@b.c", "code-1", bytes("idt") }));
+    time.runUntilIdle();
+    EXPECT_EQ(service.lastApple, (std::vector<std::string> { "code-1", "idt", "first@b.c", "" }));
+    EXPECT_EQ(platform::PreferenceStore::standard().getString("apple_id_credential_email"), "first@b.c");
+
+    screen.requestAppleAuthorization();
+    ASSERT_TRUE(apple.answer(platform::AppleIdCredential { "u", std::nullopt, "code-2", std::nullopt }));
+    time.runUntilIdle();
+    EXPECT_EQ(service.lastApple, (std::vector<std::string> { "code-2", "", "first@b.c", "" }));
+
+    // Without an authorisation code nothing is sent; a password credential fills the form.
+    screen.requestAppleAuthorization();
+    ASSERT_TRUE(apple.answer(platform::AppleIdCredential { "u", std::nullopt, std::nullopt, std::nullopt }));
+    time.runUntilIdle();
+    EXPECT_EQ(service.apple.calls, 2);
+    screen.requestAppleAuthorization();
+    ASSERT_TRUE(apple.answer(platform::PasswordCredential { "saved@b.c", "saved-pw" }));
+    settle();
+    EXPECT_EQ(service.apple.calls, 2);
+    EXPECT_EQ(screen.presenter.emailSubject.value(), "saved@b.c");
+    EXPECT_EQ(screen.presenter.passwordSubject.value(), "saved-pw");
+    EXPECT_TRUE(screen.signInButton->enabled());
+    platform::setAppleSignIn(nullptr);
+}
