@@ -164,5 +164,5 @@ void EmailConfirmationViewController::onSecondaryButtonTap(const std::string&) {
 void EmailConfirmationViewController::setConfirmButtonEnabled(bool enabled)
 {
     if (confirmEmailButton && confirmEmailButton->enabled() != enabled)
-        confirmEmailButton->setEnabled(enabled, true);
+        confirmEmailButton->setEnabled(enabled, { .animated = true });
 }

@@ -158,5 +158,5 @@ void EnterPasswordToLinkAccountsViewController::onContinueClicked()
 void EnterPasswordToLinkAccountsViewController::setContinueButtonEnabled(bool enabled)
 {
     if (continueButton && continueButton->enabled() != enabled)
-        continueButton->setEnabled(enabled, true);
+        continueButton->setEnabled(enabled, { .animated = true });
 }

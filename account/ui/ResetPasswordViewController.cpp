@@ -112,7 +112,7 @@ void ResetPasswordViewController::onTextChanged(const std::string& itemId, const
 void ResetPasswordViewController::setResetButtonEnabled(bool enabled)
 {
     if (resetButton && resetButton->enabled() != enabled)
-        resetButton->setEnabled(enabled, true);
+        resetButton->setEnabled(enabled, { .animated = true });
 }
 
 void ResetPasswordViewController::showEmailSentAlert()

@@ -149,7 +149,7 @@ void SignInViewController::onSecondaryButtonTap(const std::string& itemId)
 void SignInViewController::setSignInButtonEnabled(bool enabled)
 {
     if (signInButton && signInButton->enabled() != enabled)
-        signInButton->setEnabled(enabled, true);
+        signInButton->setEnabled(enabled, { .animated = true });
 }
 
 void SignInViewController::openResetPassword(const std::string& email)

@@ -159,7 +159,7 @@ void SignUpViewController::viewDidLoad()
 void SignUpViewController::setSignUpButtonEnabled(bool enabled)
 {
     if (signUpButton && signUpButton->enabled() != enabled)
-        signUpButton->setEnabled(enabled, true);
+        signUpButton->setEnabled(enabled, { .animated = true });
 }
 
 void SignUpViewController::openEmailConfirmation(int64_t userId, const std::string& email, int64_t secondsUntilResendCode)
