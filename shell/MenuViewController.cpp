@@ -17,6 +17,7 @@
 #include "platform/kit/TableView.h"
 #include "platform/rx/Rx.h"
 #include "platform/services/SystemActions.h"
+#include "shell/AdsEntries.h"
 #include "shell/ShellOpeners.h"
 #include "ui/AlertFactory.h"
 #include "ui/ButtonRows.h"
@@ -103,7 +104,9 @@ void MenuPresenter::reload()
     std::optional<std::string> warning;
     if (openers.isBackupReminderDue && openers.isBackupReminderDue() && openers.backupWarningText)
         warning = openers.backupWarningText();
-    view()->showSections(buildSections(warning, DI::ratingDefaults().isRated(), accountRows()), true);
+    auto sections = buildSections(warning, DI::ratingDefaults().isRated(), accountRows());
+    AdsEntries::addConsentRow(sections);
+    view()->showSections(std::move(sections), true);
 }
 
 void MenuPresenter::onItemClick(const ListItem& item)
@@ -127,7 +130,7 @@ void MenuPresenter::onItemClick(const ListItem& item)
         signOut();
     else if (id == "delete_account")
         view()->confirmAccountDeletion();
-    else if (id == "settings" || id == "other_langs" || id == "about" || id == "backup" || id == "restore")
+    else if (id == "settings" || id == "other_langs" || id == "about" || id == "backup" || id == "restore" || id == "ads")
         view()->openEntry(id);
 }
 
@@ -252,6 +255,8 @@ void MenuViewController::openEntry(const std::string& rowId)
         openers.about(*this);
     else if ((rowId == "backup" || rowId == "restore") && openers.backupRestoreSheet)
         openers.backupRestoreSheet(*this, rowId == "restore");
+    else if (rowId == "ads")
+        AdsEntries::showConsentForm(*this, [this] { presenter.reload(); }); // runs only while this screen exists
     else
         platform::log("menu: the screen of \"" + rowId + "\" is not available");
 }
