@@ -85,6 +85,7 @@ void EditWordPresenter::runSave(rx::Single<Word> chain, const char* successEvent
                 .observeOn(rx::schedulers::main())
                 .subscribe(platform::guard(*this, [this, successEvent](const Word& word) {
                     m_isSaving = false;
+                    m_insertedWord = word; // a stray save after this one updates the row
                     Analytics::logEvent(successEvent);
                     if (auto* v = view())
                         v->onWordSaved(word);

@@ -96,12 +96,12 @@ TEST_F(EditWordPresenterTest, TypingLooksUpAfterTheDebouncesAndChipsFillTheForm)
     type(*presenter, "word", "Hau");
     settle(100);
     type(*presenter, "word", "Haus");
-    settle(249);
+    settle(245); // 247 ms of quiet
     EXPECT_EQ(view.row("existing_words_chips"), nullptr);
     settle(2);
     ASSERT_TRUE(view.row("existing_words_chips")); // same spelling after 250 ms
     EXPECT_TRUE(wordService.autocompleteRequests.empty());
-    settle(60);
+    settle(50);
     // One request, for the longer text.
     EXPECT_EQ(wordService.autocompleteRequests, (std::vector<std::string> { "Haus" }));
     auto* chips = view.rowAs<ChipsAdapterDelegate::Item>("autocomplete_chips");

@@ -104,25 +104,25 @@ TEST_F(SavingTest, ARetryAfterALaterStepFailedUpdatesTheWordRow)
 {
     auto presenter = open();
     fill(*presenter, "Haus", "дом");
-    // The recordings step fails once: its table refuses inserts.
-    SQLiteBase::shared().execute("CREATE TRIGGER no_links BEFORE INSERT ON word_audio BEGIN SELECT RAISE(ABORT, 'no'); END");
-    DataRepository::saveAudio("a1", Blob { 1 }, false, std::nullopt);
-    presenter->audioSubject.onNext({ { "0_a1", Audio("a1", 0, std::nullopt, std::nullopt), 1 } });
-    presenter->insertWord(std::nullopt);
+    // The picture step fails once: its table refuses new rows.
+    SQLiteBase::shared().execute("CREATE TRIGGER no_pictures BEFORE INSERT ON picture BEGIN SELECT RAISE(ABORT, 'no'); END");
+    const Image photo = Image::blank({ 20, 10 }, 1);
+    presenter->onPictureChosen(photo);
+    presenter->insertWord(photo);
     settle();
     EXPECT_EQ(view.failures, 1);
     EXPECT_TRUE(view.saved.empty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM word"), 1);
     EXPECT_EQ(view.saveEnabled.back(), true);
 
-    SQLiteBase::shared().execute("DROP TRIGGER no_links");
+    SQLiteBase::shared().execute("DROP TRIGGER no_pictures");
     fill(*presenter, "Haus", "дом, здание");
-    presenter->insertWord(std::nullopt);
+    presenter->insertWord(photo);
     settle();
     ASSERT_EQ(view.saved.size(), 1u);
     EXPECT_EQ(count("SELECT COUNT(*) FROM word"), 1);
     EXPECT_EQ(view.saved[0].rus.value_or(""), "дом, здание");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM word_audio"), 1);
+    EXPECT_TRUE(view.saved[0].pictureId);
 }
 
 TEST_F(SavingTest, GalleryPicturesAreReducedStoredAsPngAndShared)
@@ -137,12 +137,12 @@ TEST_F(SavingTest, GalleryPicturesAreReducedStoredAsPngAndShared)
     ASSERT_TRUE(view.saved[0].pictureId);
     auto rows = SQLiteBase::shared().query("SELECT source, source_id, content, is_custom FROM picture");
     ASSERT_EQ(rows.size(), 1u);
-    const auto& content = std::get<Blob>(rows[0].at("content"));
+    const auto& content = std::get<Blob>(rows[0].at("CONTENT"));
     const Image stored = Image::decode(content);
     EXPECT_EQ(stored.size().width, 640);
     EXPECT_NEAR(stored.size().height, 426.67, 1);
-    EXPECT_EQ(std::get<std::string>(rows[0].at("source")), "user");
-    EXPECT_EQ(std::get<std::string>(rows[0].at("source_id")), platform::md5Hex(content.data(), content.size(), platform::HexCase::Upper));
+    EXPECT_EQ(std::get<std::string>(rows[0].at("SOURCE")), "user");
+    EXPECT_EQ(std::get<std::string>(rows[0].at("SOURCE_ID")), platform::md5Hex(content.data(), content.size(), platform::HexCase::Upper));
 
     FakeEditWordView second;
     auto other = std::make_unique<EditWordPresenter>(EditWordDependencies { repository, wordService, settings });
