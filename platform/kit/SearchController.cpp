@@ -105,10 +105,10 @@ void SearchController::setSearchResultsControllerVisible(bool visible)
         View* v = host.addSubview(m_results->takeView());
         v->setFrame(host.bounds());
         v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-        m_results->beginAppearanceTransition(true, false);
+        m_results->beginAppearanceTransition(true, Transition {});
         m_results->endAppearanceTransition();
     } else {
-        m_results->beginAppearanceTransition(false, false);
+        m_results->beginAppearanceTransition(false, Transition {});
         m_results->detachView();
         m_results->endAppearanceTransition();
     }
