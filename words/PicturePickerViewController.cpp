@@ -97,8 +97,7 @@ void PicturePickerViewController::showPictures(std::vector<AnyPicture> pictures,
     m_poweredByText = std::move(poweredByText);
     m_errorHappened = false;
     m_nothingFound = m_pictures.empty();
-    if (m_collection)
-        m_collection->reloadData();
+    reloadGrid();
 }
 
 void PicturePickerViewController::showError(std::string message)
@@ -108,8 +107,17 @@ void PicturePickerViewController::showError(std::string message)
     m_poweredByText.reset();
     m_errorHappened = true;
     m_nothingFound = false;
-    if (m_collection)
-        m_collection->reloadData();
+    reloadGrid();
+}
+
+void PicturePickerViewController::reloadGrid()
+{
+    if (!m_collection)
+        return;
+    m_collection->reloadData();
+    // A header on show is kept by the grid: its text is set here.
+    if (auto* header = dynamic_cast<PoweredByCell*>(m_collection->headerView(0)))
+        header->textLabel->setText(poweredByLabelText());
 }
 
 void PicturePickerViewController::updateSearchResults(SearchController& searchController)

@@ -91,6 +91,8 @@ public:
     void pickFromGalleryClicked();
 
 private:
+    void reloadGrid();
+
     std::unique_ptr<PicturePickerViewPresenter> m_presenter;
     platform::kit::SearchController m_searchController;
     platform::kit::CollectionView* m_collection = nullptr;
