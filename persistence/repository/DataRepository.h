@@ -4,6 +4,7 @@
 #include "learning/rules/CardModes.h"
 #include "learning/rules/SRS.h"
 #include "learning/rules/WordStatus.h"
+#include "learning/rules/WordsForReviewInfo.h"
 #include "persistence/Category.h"
 #include "persistence/DailyGoal.h"
 #include "persistence/Example.h"
@@ -30,20 +31,6 @@ namespace platform::kit { class Image; }
 
 // The order of the words of the browse screens.
 enum class BrowseWordsOrder { None, Random, Alphabetical };
-
-// How things stand with the reviews, for the state messages of the learning screens.
-struct WordsForReviewInfo {
-    bool reviewFromSelectedCategories { false };
-    int64_t wordsForReview { 0 };
-    int64_t wordsForReviewTotal { 0 };
-    std::optional<int64_t> nextWordForReviewAppearanceTs;
-    bool hasSelectedCategories { false };
-    bool hasUnselectedCategories { false };
-    bool hasWordsInNewOrMemorizingQueue { false };
-    bool hasWordsInReviewQueue { false };
-    bool hasWordsInCompleteQueue { false };
-    bool operator==(const WordsForReviewInfo&) const = default;
-};
 
 // One word of an import file, with the media the importer stores after the words.
 struct WordToImport {
