@@ -28,6 +28,7 @@
 #include "ui/UiUtils.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace platform::kit;
 
@@ -99,6 +100,16 @@ Font cardTextFont(const std::string& text)
 } // namespace
 
 // ---- Companions -----------------------------------------------------------------------------------
+
+CustomScrollView::CustomScrollView(const Rect& frame)
+    : ScrollView(frame)
+{
+    // The recogniser belongs to this view: the veto may use `this`.
+    panGestureRecognizer().shouldBegin = [this](GestureRecognizer& gesture) {
+        const Point t = static_cast<PanGestureRecognizer&>(gesture).translation(nullptr);
+        return std::abs(t.y) >= std::abs(t.x) && contentSize().height > bounds().height();
+    };
+}
 
 void CustomScrollView::scrollRectToVisible(const Rect& rect, bool animated)
 {
@@ -292,13 +303,14 @@ void WordCardView::render(const std::shared_ptr<WordCardData>& data, bool transl
 
 void WordCardView::clearContent()
 {
-    while (!m_scrollView->subviews().empty()) {
-        View* child = m_scrollView->subviews().back().get();
+    // Only what the renders added: the scroll view keeps its own indicator views.
+    for (View* child : m_contentViews) {
         if (child == wordPictureView)
             m_pictureBlock = std::unique_ptr<CardPictureBlock>(static_cast<CardPictureBlock*>(child->removeFromSuperview().release()));
         else
             discardLater(child->removeFromSuperview());
     }
+    m_contentViews.clear();
     setSwipeHintBarVisible(false);
     showKeyboardInputButton = showSelectionButton = showTranslationButton = nullptr;
     wordLabel = translationLabel = transcriptionLabel = nullptr;
@@ -319,7 +331,7 @@ void WordCardView::addToScrollView(std::unique_ptr<View> view)
     const double bottom = view->frame().maxY() + smallPadding;
     if (m_scrollView->contentSize().height < bottom)
         m_scrollView->setContentSize({ bounds().width(), bottom });
-    m_scrollView->addSubview(std::move(view));
+    m_contentViews.push_back(m_scrollView->addSubview(std::move(view)));
 }
 
 Label* WordCardView::addLabel(const std::string& text, double width, const Font& font, const Color& color, double x)

@@ -46,9 +46,11 @@ public:
 
 // The card's scroll view: a request to scroll a rectangle into view also shows the padding under
 // it, and a drag may always cancel a touch that began on a control inside it.
+// Its drag starts only for a mostly vertical movement over content taller than the view, so a
+// sideways drag reaches the card stack.
 class CustomScrollView : public platform::kit::ScrollView {
 public:
-    using ScrollView::ScrollView;
+    explicit CustomScrollView(const platform::kit::Rect& frame);
     const char* className() const override { return "CustomScrollView"; }
     double scrollToRectExtraPadding = 0;
     void scrollRectToVisible(const platform::kit::Rect& rect, bool animated) override;
@@ -182,6 +184,7 @@ private:
     std::shared_ptr<WordCardData> m_wordData;
     std::optional<NativeLanguage> m_nativeLang;
     CustomScrollView* m_scrollView = nullptr;
+    std::vector<platform::kit::View*> m_contentViews;
     // The hint bar is made once, kept on the card and shown by each render that wants it.
     platform::kit::View* m_gradient = nullptr;
     platform::kit::View* m_middleDivider = nullptr;
