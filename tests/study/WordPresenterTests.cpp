@@ -7,7 +7,11 @@
 #include "persistence/repository/RepositoryDI.h"
 #include "core/DI.h"
 #include "core/RatingDefaults.h"
+#include "learning/rules/WordCardStateHelper.h"
+#include "learning/rules/WordsForReviewInfo.h"
 #include "study/WordPresenter.h"
+
+#include <type_traits>
 
 using Mode = WordCardsAppearanceMode;
 
@@ -398,6 +402,40 @@ TEST_F(WordPresenterTest, TheFirstLearntAnswerShowsTheDialogThenAsksForNotificat
     runUntilIdle();
     EXPECT_EQ(view.firstMemorizedDialogs.size(), 1u);
     EXPECT_EQ(int(notifications.authorizationRequests.size()), 2);
+}
+
+} // namespace
+
+namespace {
+
+// One review-information type: the repository's value is the one the message rules take.
+static_assert(std::is_same_v<decltype(std::declval<DataRepository&>().getWordsForReviewInfo()), WordsForReviewInfo>);
+
+TEST_F(WordPresenterTest, TheRepositoryHandsItsReviewInformationToTheMessageRules)
+{
+    EXPECT_TRUE(WordsForReviewInfo {}.reviewFromSelectedCategories);
+    const WordsForReviewInfo info = RepositoryDI::dataRepository().getWordsForReviewInfo();
+    EXPECT_TRUE(info.hasSelectedCategories);
+    EXPECT_EQ(WordCardStateHelper::smartMessage(info).key, "state_no_new_words");
+}
+
+TEST_F(WordPresenterTest, TodaysGoalComesFromTheSettingOnFirstUse)
+{
+    struct Case {
+        const char* setting;
+        std::optional<int64_t> goal;
+    };
+    const Case cases[] = { { "none", std::nullopt }, { "15", 15 }, { "many", std::nullopt } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        SQLiteBase::shared().execute("DELETE FROM daily_goal");
+        setSetting("daily_goal", c.setting);
+        const auto info = presenter.dailyGoalInfoProvider().loadNow();
+        EXPECT_EQ(info.dailyGoal.goal, c.goal);
+        EXPECT_EQ(info.dailyGoal.adjustedGoal, c.goal);
+        EXPECT_EQ(info.learnedToday, 0);
+        EXPECT_EQ(info.nextWordForReviewAppearanceTs, std::nullopt);
+    }
 }
 
 } // namespace
