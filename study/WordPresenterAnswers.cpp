@@ -29,7 +29,7 @@ Result withoutDeletedLogs(const WordWithLogsIds& value)
 
 void requestNotificationAuthorization()
 {
-    platform::localNotifications().requestAuthorization(true, true, [](bool) { });
+    platform::localNotifications().requestAuthorization({ .alert = true, .sound = true }, [](bool) { });
 }
 
 } // namespace

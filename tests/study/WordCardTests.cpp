@@ -331,3 +331,25 @@ TEST_F(WordCardTest, LongMixedAndRightToLeftTextsLayOut)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CardViewPaddings, FollowTheDeviceClass)
+{
+    struct Case {
+        const char* profile;
+        CardView::Paddings paddings;
+    };
+    const Case cases[] = {
+        { "phone-small", { 16, 4, 10, 12 } },
+        { "phone-568", { 16, 10, 24, 20 } },
+        { "phone-notch", { 16, 10, 24, 32 } },
+        { "tablet", { 16, 48, 64, 48 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        EXPECT_EQ(CardView::paddingsFor(Fonts::deviceClass(*DeviceProfile::named(c.profile))), c.paddings);
+    }
+}
+
+} // namespace
