@@ -22,12 +22,6 @@ KolodaView::~KolodaView()
     invalidateWeakPtrs();
 }
 
-void KolodaView::setDataSource(KolodaViewDataSource* dataSource)
-{
-    m_dataSource = dataSource;
-    installMainCard();
-}
-
 void KolodaView::configureCard(DraggableCardView& card)
 {
     card.setContentView(m_dataSource->cardView(*this, 0));

@@ -67,10 +67,9 @@ public:
     std::optional<double> scaleMin;
 
     KolodaViewDataSource* dataSource() const { return m_dataSource; }
-    // Installs a card when a data source is set.
-    void setDataSource(KolodaViewDataSource* dataSource);
-    // Sets the data source without installing a card (the owner installs its first card itself).
-    void assignDataSource(KolodaViewDataSource* dataSource) { m_dataSource = dataSource; }
+    // Installs no card: the owner installs or reloads one per state, so each state reports one
+    // onCardShown.
+    void setDataSource(KolodaViewDataSource* dataSource) { m_dataSource = dataSource; }
     KolodaViewDelegate* delegate() const { return m_delegate; }
     void setDelegate(KolodaViewDelegate* delegate) { m_delegate = delegate; }
 

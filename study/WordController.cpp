@@ -226,7 +226,7 @@ void WordController::renderWord(const StateWord& state)
     view().layoutIfNeeded();
     if (!m_kolodaView->dataSource()) {
         m_kolodaView->setDelegate(this);
-        m_kolodaView->assignDataSource(this);
+        m_kolodaView->setDataSource(this);
         m_kolodaView->installMainCard();
         m_kolodaView->playAppearAnimation();
     } else {

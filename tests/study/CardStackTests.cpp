@@ -52,6 +52,7 @@ protected:
         koloda = window.addSubview(std::move(stack));
         koloda->setDelegate(&owner);
         koloda->setDataSource(&owner);
+        koloda->installMainCard();
         window.layoutIfNeeded();
     }
     DraggableCardView& card() { return *koloda->mainCard(); }
@@ -63,7 +64,17 @@ protected:
     KolodaView* koloda = nullptr;
 };
 
-TEST_F(CardStackTest, AssigningTheDataSourceInstallsOneCard)
+TEST_F(CardStackTest, AssigningTheDataSourceInstallsNoCard)
+{
+    KolodaView other(Rect { 0, 0, 390, 600 });
+    RecordingStackOwner quiet;
+    other.setDelegate(&quiet);
+    other.setDataSource(&quiet);
+    EXPECT_EQ(other.mainCard(), nullptr);
+    EXPECT_EQ(quiet.shown, 0);
+}
+
+TEST_F(CardStackTest, InstallingMakesOneCardAndReportsItOnce)
 {
     EXPECT_EQ(owner.cardsMade, 1);
     EXPECT_EQ(owner.shown, 1);
