@@ -113,10 +113,18 @@ struct Fixture {
     }
 };
 
+// Made on first use and destroyed at the end of main, before the process's other statics go.
+std::unique_ptr<Fixture>& fixtureSlot()
+{
+    static std::unique_ptr<Fixture> f;
+    return f;
+}
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    if (!fixtureSlot())
+        fixtureSlot() = std::make_unique<Fixture>();
+    return *fixtureSlot();
 }
 
 double percentile(std::vector<double> values, double p)
@@ -183,7 +191,9 @@ void BM_UndoToRestoredCardDrawn(benchmark::State& state)
 
 std::shared_ptr<WordCardData> richCard(Fixture& f)
 {
-    auto data = runSingle(f.database.repository->getLearningWords(std::nullopt, 20, 0, {}));
+    std::shared_ptr<WordCardData> data = std::make_shared<WordCardData>();
+    auto load = f.database.repository->getLearningWords(std::nullopt, 20, 0, {}).subscribe(
+        [&](const std::shared_ptr<WordCardData>& loaded) { data = loaded; });
     if (!data->word)
         return data;
     Word word = *data->word;
@@ -251,10 +261,12 @@ void BM_ThousandSwipesMemory(benchmark::State& state)
     long after20 = 0;
     long after1000 = 0;
     size_t cardsInStack = 0;
+    int swipes = 0;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
             if (!f.swipe(i % 2 == 0))
                 break;
+            ++swipes;
             f.settle();
             if (i == 19)
                 after20 = residentKb();
@@ -262,6 +274,7 @@ void BM_ThousandSwipesMemory(benchmark::State& state)
         after1000 = residentKb();
         cardsInStack = f.screen->kolodaView()->subviews().size();
     }
+    state.counters["swipes"] = swipes;
     state.counters["cards_in_stack"] = double(cardsInStack);
     state.counters["views_in_window"] = double(countViews(f.window));
     state.counters["rss_growth_kb_20_to_1000"] = double(after1000 - after20);
@@ -275,4 +288,13 @@ BENCHMARK(BM_CardSetWordData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardReveal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThousandSwipesMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    fixtureSlot().reset();
+    benchmark::Shutdown();
+    return 0;
+}
