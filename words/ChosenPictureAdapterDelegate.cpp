@@ -7,6 +7,7 @@
 #include "platform/kit/ImageView.h"
 #include "words/PictureViewSize.h"
 #include "words/WordPictureView.h"
+#include "persistence/repository/DownscaleImage.h"
 
 using namespace platform::kit;
 
@@ -60,7 +61,7 @@ void ChosenPictureAdapterDelegate::bindItem(ChosenPictureAdapterDelegateCell& ce
         picture.loadApiPicture(*item.apiPicture);
         cell.deleteButton->setHidden(!listener);
     } else if (item.galleryPicture) {
-        const Image reduced = DataRepository::downscaleImage(*item.galleryPicture);
+        const Image reduced = downscaleImage(*item.galleryPicture);
         picture.currentLoadedApiPicture.reset();
         picture.showImage(reduced);
         picture.imageView().setImage(reduced);

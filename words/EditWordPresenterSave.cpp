@@ -7,6 +7,7 @@
 #include "platform/rx/Scheduler.h"
 #include "settings/SettingsDefaults.h"
 #include "words/WordFieldsProvider.h"
+#include "persistence/repository/DownscaleImage.h"
 
 using platform::kit::Image;
 
@@ -50,7 +51,7 @@ rx::Completable EditWordPresenter::savePicture(const Word& word, const ChosenPic
     const DataRepository& repository = m_dataRepository;
     return rx::Completable::deferred([&repository, word, chosen, image] {
         // Reduced and encoded where the chain runs (the background), never on the main thread.
-        const std::vector<uint8_t> png = DataRepository::downscaleImage(*image).encodePng();
+        const std::vector<uint8_t> png = downscaleImage(*image).encodePng();
         if (png.empty())
             return rx::Completable::complete(); // a picture that cannot be encoded is left out
         if (chosen.apiPicture)

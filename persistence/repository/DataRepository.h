@@ -179,9 +179,6 @@ public:
     rx::Completable saveWordPicture(Word word, std::string source, std::string sourceId, std::optional<Blob> content,
                                     bool isCustom) const;
     rx::Completable removeWordPicture(Word word) const;
-    // The image fitted into 640 x 480 points (scale 1); one that fits already is returned as it is.
-    // The form's chosen picture and its saving use it too. Any thread.
-    static platform::kit::Image downscaleImage(const platform::kit::Image& image);
 
     // ---- Learning queues ----------------------------------------------------------------------
     // The kinds of card the learning screen offers (from its appearance mode).

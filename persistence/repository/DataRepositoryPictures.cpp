@@ -1,4 +1,5 @@
 #include "persistence/repository/DataRepository.h"
+#include "persistence/repository/DownscaleImage.h"
 
 #include "core/LRUCache.h"
 #include "persistence/repository/RepositoryDI.h"
@@ -45,13 +46,13 @@ Image decodeOrThrow(const Blob& bytes)
 
 } // namespace
 
-Image DataRepository::downscaleImage(const Image& image)
+Image downscaleImage(const Image& image)
 {
     const auto size = image.size();
     if (size.width <= kMaxPictureWidth && size.height <= kMaxPictureHeight)
         return image;
     const double factor = std::min(kMaxPictureWidth / size.width, kMaxPictureHeight / size.height);
-    return image.scaledTo({ size.width * factor, size.height * factor }, 1);
+    return image.scaledTo({size.width * factor, size.height * factor}, 1);
 }
 
 struct DataRepository::PictureDownloads {
