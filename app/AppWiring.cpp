@@ -42,8 +42,8 @@ void wireServices()
     courses.openUrl = [](const std::string& url) { platform::systemActions().openUrl(url); };
 
     // Not yet in the application, left empty: the first start, the vocabulary tab, the add-word and
-    // import screens, the backup and restore sheets with the backup reminder, the learning, browse
-    // and category-selection screens, the goal sheet and sign-in.
+    // import screens, the backup and restore sheets and their Drive operations, the learning, browse
+    // and category-selection screens, and sign-in.
 }
 
 } // namespace app
