@@ -41,7 +41,6 @@ std::unique_ptr<MainViewController> MainViewController::create(std::optional<std
     auto screen = std::make_unique<MainViewController>();
     screen->shortcutId = std::move(shortcutId);
     screen->fileUrlToHandle = std::move(filePath);
-    screen->m_self = std::make_shared<MainViewController*>(screen.get());
     return screen;
 }
 
@@ -81,15 +80,12 @@ void MainViewController::viewDidLoad()
     }
     setViewControllers(std::move(tabs));
     view().setTintColor(ColorScheme::mainAccent());
-    std::weak_ptr<MainViewController*> weak = m_self;
-    didSelect = [this, weak](ViewController& selected) {
-        if (weak.expired())
-            return;
+    didSelect = platform::guard(*this, [this](ViewController& selected) {
         const auto all = viewControllers();
         for (size_t i = 0; i < all.size(); ++i)
             if (all[i] == &selected)
                 onTabSelected(int(i));
-    };
+    });
     if (Environment::hasNotch())
         setUpCustomTabBar();
     for (auto* screen : contentViewControllers)
@@ -105,11 +101,7 @@ void MainViewController::setUpCustomTabBar()
     }
     auto bar = std::make_unique<CustomTabBar>();
     bar->setItems(items);
-    std::weak_ptr<MainViewController*> weak = m_self;
-    bar->onSelect = [weak](int index) {
-        if (auto self = weak.lock())
-            (*self)->selectTab(index);
-    };
+    bar->onSelect = platform::guard(*this, [this](int index) { selectTab(index); });
     const double inset = view().window() ? view().window()->windowSafeAreaInsets().bottom : view().safeAreaInsets().bottom;
     bar->setBottomInset(inset);
     const Rect bounds = view().bounds();
@@ -159,7 +151,7 @@ void MainViewController::viewWillAppear(bool animated)
 {
     TabBarController::viewWillAppear(animated);
     if (auto* navigation = navigationController())
-        navigation->setNavigationBarHidden(true, animated);
+        navigation->setNavigationBarHidden(true, { .animated = animated });
     // The custom bar sits on the window's bottom edge; its frame follows the view's size.
     if (customTabBarView && view().window()) {
         const double inset = view().window()->windowSafeAreaInsets().bottom;
@@ -181,11 +173,7 @@ void MainViewController::handlePendingLaunchAction()
     if (shortcutId == "create_backup") {
         shortcutId.reset();
         switchToTab(kMenuTab);
-        std::weak_ptr<MainViewController*> weak = m_self;
-        platform::RunLoop::main().post([weak] {
-            if (auto self = weak.lock())
-                (*self)->showBackupSheet();
-        });
+        platform::RunLoop::main().post(platform::guard(*this, [this] { showBackupSheet(); }));
         return;
     }
     if (shortcutId == "create_word") {

@@ -61,7 +61,4 @@ public:
     void handlePendingLaunchAction();
     // Switches tab from code, keeping the custom bar's highlight in step.
     void switchToTab(int index);
-
-private:
-    std::shared_ptr<MainViewController*> m_self;
 };

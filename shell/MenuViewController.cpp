@@ -111,6 +111,7 @@ void MenuPresenter::resetAllProgress()
     if (!view())
         return;
     view()->showProgress();
+    // The subscription lives in this presenter's bag, which goes before the presenter.
     auto subscription = RepositoryDI::dataRepository()
                             .resetAllProgress()
                             .subscribeOn(rx::schedulers::background())

@@ -85,6 +85,7 @@ void SceneDelegate::configureScene(const platform::LaunchItems& items, platform:
     setRoot(items.quickAction, items.filePath);
     applyNightMode(nightModeFromText(BaseDefaults().getString("night_mode", "auto").value_or("auto")));
     lifecycle.setQuickActionItems(ShortcutFactory::makeShortcutItems());
+    // The scene delegate lives as long as the process's window, which outlives both callbacks.
     lifecycle.setHandOffHandler([this](const platform::LaunchItems& handed) { handleHandOff(handed); });
     m_observer = lifecycle.addObserver([this](platform::LifecycleEvent event) {
         if (event == platform::LifecycleEvent::WillEnterForeground)
@@ -98,7 +99,7 @@ void SceneDelegate::setRoot(std::optional<std::string> shortcutId, std::optional
 {
     auto splash = SplashViewController::create(std::move(shortcutId), std::move(filePath));
     auto navigation = std::make_unique<CustomNavigationController>(std::move(splash));
-    navigation->setNavigationBarHidden(true, false);
+    navigation->setNavigationBarHidden(true);
     if (m_window) {
         setRootViewController(*m_window, std::move(navigation));
         m_window->makeKey();

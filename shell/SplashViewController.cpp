@@ -161,6 +161,8 @@ void SplashPresenter::start(const std::optional<std::string>& shortcutId)
         auto forwarding = languages.subscribe([observer](const std::vector<NativeLanguage>& list) { observer.onSuccess(list); },
             [observer](const rx::Error& error) { observer.onError(error); });
     });
+    // The subscription lives in this presenter's bag and detach() cancels both timers, so none of
+    // these callbacks outlives the presenter.
     auto subscription = chain.subscribeOn(rx::schedulers::background())
                             .observeOn(rx::schedulers::main())
                             .subscribe([this, shortcutId](const std::vector<NativeLanguage>& languages) { route(languages, shortcutId); },
@@ -244,7 +246,7 @@ void SplashViewController::showMainScreen(const std::optional<std::string>& shor
 {
     auto main = MainViewController::create(shortcut, fileUrlToHandle);
     auto navigation = std::make_unique<CustomNavigationController>(std::move(main));
-    navigation->setNavigationBarHidden(true, false);
+    navigation->setNavigationBarHidden(true);
     auto* scene = SceneDelegate::current();
     if (!scene || !scene->window())
         return;

@@ -183,13 +183,12 @@ StartMenuSnapshot StartMenuPresenter::loadSnapshot(int periodIndex)
 void StartMenuPresenter::attach(StartMenuView& view)
 {
     Presenter::attach(view);
-    m_alive = std::make_shared<int>(0);
 }
 
 void StartMenuPresenter::detach()
 {
     stopWordsForReviewCountdown();
-    m_alive.reset();
+    m_attachment.invalidateWeakPtrs();
     Presenter::detach();
 }
 
@@ -207,17 +206,16 @@ void StartMenuPresenter::load()
         return;
     const uint64_t generation = ++m_generation;
     const int period = m_periodIndex;
-    std::weak_ptr<int> alive = m_alive;
     auto single = rx::Single<std::vector<SectionItem>>::fromCallable([loader = sectionsLoader, period] { return loader(period); });
     auto subscription = single.subscribeOn(rx::schedulers::background())
                             .observeOn(rx::schedulers::main())
                             .subscribe(
-                                [this, alive, generation](const std::vector<SectionItem>& sections) {
-                                    if (alive.expired() || generation != m_generation || !view())
+                                platform::guard(m_attachment.weakPtr(), [this, generation](const std::vector<SectionItem>& sections) {
+                                    if (generation != m_generation || !view())
                                         return;
                                     view()->showSections(sections, true);
                                     startWordsForReviewCountdown();
-                                },
+                                }),
                                 [](const rx::Error& error) { platform::log("the start tab could not load: " + error.message()); });
     disposedIfPresent(subscription, disposeBag());
 }
@@ -225,9 +223,8 @@ void StartMenuPresenter::load()
 void StartMenuPresenter::startWordsForReviewCountdown()
 {
     stopWordsForReviewCountdown();
-    std::weak_ptr<int> alive = m_alive;
-    m_countdown = platform::RunLoop::main().repeat(kCountdownInterval, [this, alive] {
-        if (alive.expired() || !view())
+    m_countdown = platform::RunLoop::main().repeat(kCountdownInterval, platform::guard(m_attachment.weakPtr(), [this] {
+        if (!view())
             return;
         try {
             const auto info = RepositoryDI::dataRepository().getWordsForReviewInfo();
@@ -235,7 +232,7 @@ void StartMenuPresenter::startWordsForReviewCountdown()
         } catch (const std::exception& e) {
             platform::log(std::string("the review row could not load: ") + e.what());
         }
-    });
+    }));
 }
 
 void StartMenuPresenter::stopWordsForReviewCountdown() { m_countdown.cancel(); }
@@ -317,10 +314,10 @@ void StartMenuController::viewDidLoad()
     m_adapter->attach(*m_table, this);
     attachPresenter(presenter);
     // Once for the screen's life: each activation refreshes the list.
-    m_activeObserver = platform::appLifecycle().addObserver([this](platform::LifecycleEvent event) {
+    m_activeObserver = platform::appLifecycle().addObserver(platform::guard(*this, [this](platform::LifecycleEvent event) {
         if (event == platform::LifecycleEvent::DidBecomeActive && isViewLoaded())
             refresh();
-    });
+    }));
 }
 
 void StartMenuController::viewWillAppear(bool animated)

@@ -4,6 +4,7 @@
 #include "persistence/DailyGoal.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/WeakPtr.h"
 #include "shell/MainViewController.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffAdapterListener.h"
@@ -82,7 +83,8 @@ private:
     int m_periodIndex = 0;
     uint64_t m_generation = 0;
     platform::Cancellable m_countdown;
-    std::shared_ptr<int> m_alive;
+    // Hands out pointers that read as null once the view detaches (or the presenter goes).
+    platform::WeakPtrFactory<StartMenuPresenter> m_attachment { this };
 };
 
 class StartMenuController final : public MvpController<StartMenuView, StartMenuPresenter>,

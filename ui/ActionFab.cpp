@@ -190,13 +190,13 @@ void ActionFab::updateLayout(const std::optional<std::string>& title)
     setNeedsLayout();
 }
 
-void ActionFab::setEnabled(bool enabled, bool animated)
+void ActionFab::setEnabled(bool enabled, platform::kit::Transition transition)
 {
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
     AnimationOptions options;
-    options.duration = animated ? 0.3 : 0;
+    options.duration = transition.animated ? 0.3 : 0;
     options.allowUserInteraction = true;
     auto change = [this, enabled] {
         if (enabled) {
@@ -207,7 +207,7 @@ void ActionFab::setEnabled(bool enabled, bool animated)
         }
         updateShadow();
     };
-    if (animated)
+    if (transition.animated)
         animate(options, change);
     else
         performWithoutAnimation(change);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/kit/Color.h"
+#include "platform/kit/Transition.h"
 #include "platform/kit/View.h"
 
 #include <functional>
@@ -55,7 +56,7 @@ public:
     void setTitle(const std::string& title);
     void updateLayout(const std::optional<std::string>& title);
     void applyAppearance();
-    void setEnabled(bool enabled, bool animated);
+    void setEnabled(bool enabled, platform::kit::Transition transition = {});
     int titleLineCount(const platform::kit::Label& label) const;
 
     std::function<void()> listener;

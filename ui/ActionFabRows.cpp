@@ -128,6 +128,6 @@ void TwinActionButtonsAdapterDelegate::bindItem(TwinActionButtonsAdapterDelegate
         if (listener)
             listener->onRightButtonClick(*bound);
     });
-    cell.rightButton->setEnabled(item.rightButtonEnabled, isUpdate);
+    cell.rightButton->setEnabled(item.rightButtonEnabled, { .animated = isUpdate });
     cell.setNeedsLayout();
 }

@@ -175,10 +175,10 @@ void BaseBottomDialogDelegate::setSections(std::vector<SectionItem> sections, bo
     }));
 }
 
-void BaseBottomDialogDelegate::dismissWithAction(std::function<void()> action, bool runAfterDismissal, bool delayed)
+void BaseBottomDialogDelegate::dismissWithAction(std::function<void()> action, DismissalOptions options)
 {
-    dismissDialogWithAction(m_dialog, std::move(action), runAfterDismissal,
-        delayed ? std::optional<double>(kDismissDelay) : std::nullopt);
+    dismissDialogWithAction(m_dialog, std::move(action), options.runAfterDismissal,
+        options.delayed ? std::optional<double>(kDismissDelay) : std::nullopt);
 }
 
 void dismissDialogWithAction(ViewController& dialog, std::function<void()> action, bool runAfterDismissal,

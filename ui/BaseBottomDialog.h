@@ -29,6 +29,14 @@ public:
 void dismissDialogWithAction(platform::kit::ViewController& dialog, std::function<void()> action, bool runAfterDismissal,
     std::optional<double> delay);
 
+// How a bottom dialog leaves with an action.
+struct DismissalOptions {
+    // Runs the action once the dialog has gone, instead of before it goes.
+    bool runAfterDismissal = false;
+    // Waits a moment first, so a tapped row's state shows before the dialog leaves.
+    bool delayed = false;
+};
+
 // Builds and runs a dialog's list: the table, the handle at the top of the card, the adapter with
 // the handle's spacer row, the sheet height that follows the table's content and the keyboard,
 // and the delayed relayout and dismissal. Owned by its dialog, which outlives it. Main thread.
@@ -59,7 +67,7 @@ public:
     void observeKeyboard();
     void stopObservingKeyboard();
     virtual void setSections(std::vector<SectionItem> sections, bool skipRelayout = false);
-    virtual void dismissWithAction(std::function<void()> action, bool runAfterDismissal, bool delayed);
+    virtual void dismissWithAction(std::function<void()> action, DismissalOptions options = {});
 
 private:
     platform::kit::View& view() const { return m_dialog.view(); }

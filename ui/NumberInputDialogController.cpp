@@ -94,8 +94,7 @@ void NumberInputDialogController::save()
                 return;
             if (onNumberSelectedListener)
                 onNumberSelectedListener(value);
-        },
-        false, false);
+        });
 }
 
 void NumberInputDialogController::onLeftButtonClick(const TwinActionButtonsAdapterDelegate::Item&)

@@ -85,6 +85,6 @@ public:
                 if (callback && currentSelectedIndex < values.size())
                     callback(values[currentSelectedIndex]);
             },
-            false, true);
+            { .delayed = true });
     }
 };

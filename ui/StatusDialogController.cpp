@@ -39,23 +39,23 @@ StatusDialogController::~StatusDialogController()
             window->setUserInteractionEnabled(true);
 }
 
-void StatusDialogController::setWaiting(bool waiting, bool touchesEnabled)
+void StatusDialogController::setWaiting(Waiting state)
 {
-    m_waitingToShowProgress = waiting;
+    m_waitingToShowProgress = state.waiting;
     if (Window* window = Window::keyWindow()) {
-        window->setUserInteractionEnabled(touchesEnabled);
-        m_touchesDisabled = !touchesEnabled;
+        window->setUserInteractionEnabled(state.touchesEnabled);
+        m_touchesDisabled = !state.touchesEnabled;
     }
 }
 
 void StatusDialogController::startWaiting()
 {
-    setWaiting(true, false);
+    setWaiting({ .waiting = true, .touchesEnabled = false });
 }
 
 void StatusDialogController::hideProgress()
 {
-    setWaiting(false, true);
+    setWaiting({ .waiting = false, .touchesEnabled = true });
 }
 
 View& StatusDialogController::showProgress()

@@ -32,7 +32,11 @@ public:
     // Ends the waiting and gives touches back; the caller then hides or flashes the overlay.
     virtual void hideProgress();
     virtual void startWaiting();
-    void setWaiting(bool waiting, bool touchesEnabled);
+    struct Waiting {
+        bool waiting = false;
+        bool touchesEnabled = true;
+    };
+    void setWaiting(Waiting state);
 
     // Makes the 120-point progress view (with 20-point padding) the overlay shows. A spinner until
     // the app installs its circular progress view.

@@ -284,9 +284,9 @@ void TextViewEditableAdapterDelegateCell::cancelTouchUpInside()
     textChanged();
 }
 
-void TextViewEditableAdapterDelegateCell::setSelected(bool selected, bool animated)
+void TextViewEditableAdapterDelegateCell::setSelected(bool selected, platform::kit::Transition transition)
 {
-    CustomizedTableViewCell::setSelected(selected, animated);
+    CustomizedTableViewCell::setSelected(selected, transition);
     if (selected)
         textView->becomeFirstResponder();
     else

@@ -131,7 +131,7 @@ public:
     void updateClearButton();
     void textChanged();
     void cancelTouchUpInside();
-    void setSelected(bool selected, bool animated = false) override;
+    void setSelected(bool selected, platform::kit::Transition transition = {}) override;
     void layoutSubviews() override;
     platform::kit::Size sizeThatFits(platform::kit::Size size) const override;
 };

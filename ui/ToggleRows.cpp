@@ -91,7 +91,7 @@ void SwitchAdapterDelegate::bindItem(SwitchAdapterDelegateCell& cell, const Item
     cell.infoButton->setHidden(!item.hasInfoButton);
     cell.titleMarginRight = item.hasInfoButton ? 50 : 10;
     cell.titleLabel->setText(item.title);
-    cell.switchView->setOn(item.selected, isUpdate);
+    cell.switchView->setOn(item.selected, { .animated = isUpdate });
     cell.setAccessibilityIdentifier(item.accessibilityIdentifier.value_or(""));
     auto bound = std::make_shared<const Item>(item);
     cell.onToggleListener = platform::guard(*this, [this, bound](bool isOn) {

@@ -314,21 +314,23 @@ void NavigationController::updateNavigationBar()
     m_bar->show(top ? &top->navigationItem() : nullptr, back);
 }
 
-void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
+void NavigationController::setNavigationBarHidden(bool hidden, Transition transition)
 {
     if (hidden == m_barHidden)
         return;
     m_barHidden = hidden;
     if (!viewIfLoaded())
         return;
-    if (animated)
+    if (transition.animated)
         animate(0.25, [this] { layoutContent(); });
     else
         layoutContent();
 }
 
-void NavigationController::transition(ViewController* from, ViewController* to, bool forward, bool animated, std::function<void()> done)
+void NavigationController::transition(ViewController* from, ViewController* to, Move move, std::function<void()> done)
 {
+    const bool forward = move.forward;
+    const bool animated = move.animated;
     View& root = view();
     root.layoutIfNeeded();
     bool visible = isVisible();
@@ -343,12 +345,12 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         v->layoutIfNeeded();
     }
     if (visible && from)
-        from->beginAppearanceTransition(false, animated);
+        from->beginAppearanceTransition(false, { .animated = animated });
     View* toView = to ? to->viewIfLoaded() : nullptr;
     if (toView && !forward && from && from->viewIfLoaded())
         m_content->bringSubviewToFront(from->viewIfLoaded());
     if (visible && to)
-        to->beginAppearanceTransition(true, animated);
+        to->beginAppearanceTransition(true, { .animated = animated });
     updateNavigationBar();
     auto finish = [this, from, to, visible, done = std::move(done)](bool) {
         m_transitioning = false;
@@ -399,7 +401,7 @@ void NavigationController::pushViewController(std::unique_ptr<ViewController> vc
         return;
     }
     to->m_movingToParent = true;
-    transition(from, to, true, animated, [this, to, completion = std::move(completion)] {
+    transition(from, to, { .forward = true, .animated = animated }, [this, to, completion = std::move(completion)] {
         to->m_movingToParent = false;
         to->didMoveToParent(this);
         if (completion)
@@ -418,7 +420,7 @@ bool NavigationController::popViewController(bool animated, std::function<void()
     from->m_movingFromParent = true;
     // Out of the stack now (the bar shows the new top); alive until its callbacks are over.
     m_leaving.push_back(from->removeFromParentKeepingCallbacks());
-    transition(from, to, false, animated, [this, from, completion = std::move(completion)] {
+    transition(from, to, { .forward = false, .animated = animated }, [this, from, completion = std::move(completion)] {
         from->m_movingFromParent = false;
         from->didMoveToParent(nullptr);
         releaseLeaving(from);
@@ -483,7 +485,7 @@ void NavigationController::setViewControllers(std::vector<std::unique_ptr<ViewCo
     }
     if (oldTopOwned)
         m_leaving.push_back(std::move(oldTopOwned));
-    transition(oldTop, newTop, true, animated && oldTop, [this, oldTop] {
+    transition(oldTop, newTop, { .forward = true, .animated = animated && oldTop }, [this, oldTop] {
         if (!oldTop)
             return;
         oldTop->didMoveToParent(nullptr);

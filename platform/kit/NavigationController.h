@@ -99,7 +99,7 @@ public:
     std::vector<ViewController*> viewControllers() const { return children(); }
     ViewController* topViewController() const;
     bool isNavigationBarHidden() const { return m_barHidden; }
-    void setNavigationBarHidden(bool hidden, bool animated = false);
+    void setNavigationBarHidden(bool hidden, Transition transition = {});
     NavigationBar& navigationBar() { view(); return *m_bar; }
     // Shows the top controller's navigation item again.
     void updateNavigationBar();
@@ -111,7 +111,11 @@ public:
 private:
     class ContainerView;
     void layoutContent();
-    void transition(ViewController* from, ViewController* to, bool forward, bool animated, std::function<void()> done);
+    struct Move {
+        bool forward = true; // a push; false for a pop
+        bool animated = false;
+    };
+    void transition(ViewController* from, ViewController* to, Move move, std::function<void()> done);
     // Lets go of a controller kept in m_leaving, on a later turn (its callbacks may still be on the stack).
     void releaseLeaving(ViewController* vc);
 

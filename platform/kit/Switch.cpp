@@ -25,12 +25,12 @@ Switch::Switch()
     m_thumb = addSubview(std::move(thumb));
 }
 
-void Switch::setOn(bool on, bool animated)
+void Switch::setOn(bool on, Transition transition)
 {
     if (on == m_on)
         return;
     m_on = on;
-    if (animated)
+    if (transition.animated)
         animate(0.25, [this] { place(); });
     else
         place();
@@ -52,7 +52,7 @@ void Switch::touchesEnded(const Touch& t)
     bool inside = isHighlighted();
     Control::touchesEnded(t);
     if (inside && isEnabled()) {
-        setOn(!m_on, true);
+        setOn(!m_on, { .animated = true });
         sendEvent(ControlEvent::ValueChanged);
     }
 }

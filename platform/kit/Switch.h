@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/kit/Control.h"
+#include "platform/kit/Transition.h"
 
 namespace platform::kit {
 
@@ -10,7 +11,7 @@ public:
     Switch();
     const char* className() const override { return "Switch"; }
     bool isOn() const { return m_on; }
-    void setOn(bool on, bool animated = false);
+    void setOn(bool on, Transition transition = {});
     Color onTintColor = Color::hex(0x34C759);
     Size sizeThatFits(Size) const override { return { 51, 31 }; }
     void layoutSubviews() override;

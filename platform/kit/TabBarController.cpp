@@ -116,7 +116,7 @@ void TabBarController::setViewControllers(std::vector<std::unique_ptr<ViewContro
     bool visible = isVisible();
     ViewController* old = selectedViewController();
     if (old && visible)
-        old->beginAppearanceTransition(false, false);
+        old->beginAppearanceTransition(false, {});
     if (old)
         old->detachView();
     if (old && visible)
@@ -136,7 +136,7 @@ void TabBarController::setViewControllers(std::vector<std::unique_ptr<ViewContro
         view().insertSubview(sel->takeView(), 0);
         layoutContent();
         if (visible)
-            sel->beginAppearanceTransition(true, false);
+            sel->beginAppearanceTransition(true, {});
         if (visible)
             sel->endAppearanceTransition();
     }
@@ -184,9 +184,9 @@ void TabBarController::setSelectedIndex(int index)
     layoutContent();
     to->viewIfLoaded()->layoutIfNeeded();
     if (visible && from)
-        from->beginAppearanceTransition(false, false);
+        from->beginAppearanceTransition(false, {});
     if (visible)
-        to->beginAppearanceTransition(true, false);
+        to->beginAppearanceTransition(true, {});
     if (from)
         from->detachView();
     if (visible && from)

@@ -617,12 +617,12 @@ void TableView::selectRow(std::optional<IndexPath> p, bool animated, ScrollPosit
 {
     if (m_selected && (!p || *p != *m_selected)) {
         if (TableViewCell* c = cellForRow(*m_selected))
-            c->setSelected(false, animated);
+            c->setSelected(false, { .animated = animated });
     }
     m_selected = p;
     if (p) {
         if (TableViewCell* c = cellForRow(*p))
-            c->setSelected(true, animated);
+            c->setSelected(true, { .animated = animated });
         if (position != ScrollPosition::None)
             scrollToRow(*p, position, animated);
     }
@@ -631,7 +631,7 @@ void TableView::selectRow(std::optional<IndexPath> p, bool animated, ScrollPosit
 void TableView::deselectRow(IndexPath p, bool animated)
 {
     if (TableViewCell* c = cellForRow(p))
-        c->setSelected(false, animated);
+        c->setSelected(false, { .animated = animated });
     if (m_selected == p)
         m_selected.reset();
 }

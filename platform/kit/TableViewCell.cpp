@@ -57,20 +57,20 @@ void TableViewCell::setAccessory(CellAccessory a)
 
 double TableViewCell::accessoryWidth() const { return m_accessory == CellAccessory::None ? 0 : kAccessoryWidth; }
 
-void TableViewCell::setSelected(bool selected, bool animated)
+void TableViewCell::setSelected(bool selected, Transition transition)
 {
     if (selected == m_selected)
         return;
     m_selected = selected;
-    updateSelectionBackground(animated);
+    updateSelectionBackground(transition.animated);
 }
 
-void TableViewCell::setHighlighted(bool highlighted, bool animated)
+void TableViewCell::setHighlighted(bool highlighted, Transition transition)
 {
     if (highlighted == m_highlighted)
         return;
     m_highlighted = highlighted;
-    updateSelectionBackground(animated);
+    updateSelectionBackground(transition.animated);
 }
 
 void TableViewCell::updateSelectionBackground(bool animated)

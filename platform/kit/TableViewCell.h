@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/kit/Transition.h"
 #include "platform/kit/View.h"
 
 #include <string>
@@ -38,9 +39,9 @@ public:
     EdgeInsets layoutMargins { 11, 16, 11, 16 };
 
     bool isSelected() const { return m_selected; }
-    virtual void setSelected(bool selected, bool animated = false);
+    virtual void setSelected(bool selected, Transition transition = {});
     bool isHighlighted() const { return m_highlighted; }
-    virtual void setHighlighted(bool highlighted, bool animated = false);
+    virtual void setHighlighted(bool highlighted, Transition transition = {});
 
     virtual void prepareForReuse();
     // The height the cell needs at `size.width` (self-sizing rows): the built-in labels' height

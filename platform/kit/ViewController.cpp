@@ -114,8 +114,9 @@ ViewController* ViewController::rootAncestor()
 
 // Appearance ----------------------------------------------------------------------------------------------------------
 
-void ViewController::beginAppearanceTransition(bool isAppearing, bool animated)
+void ViewController::beginAppearanceTransition(bool isAppearing, Transition transition)
 {
+    const bool animated = transition.animated;
     if (isAppearing) {
         if (m_appearance == Appearance::Appeared || m_appearance == Appearance::Appearing)
             return;
@@ -131,7 +132,7 @@ void ViewController::beginAppearanceTransition(bool isAppearing, bool animated)
         viewWillDisappear(animated);
     }
     for (ViewController* c : childrenForAppearance())
-        c->beginAppearanceTransition(isAppearing, animated);
+        c->beginAppearanceTransition(isAppearing, transition);
 }
 
 void ViewController::endAppearanceTransition()
@@ -210,7 +211,7 @@ ViewController* ViewController::embedChild(std::unique_ptr<ViewController> child
     v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     bool visible = m_appearance == Appearance::Appeared || m_appearance == Appearance::Appearing;
     if (visible)
-        c->beginAppearanceTransition(true, false);
+        c->beginAppearanceTransition(true, {});
     c->didMoveToParent(this);
     if (m_appearance == Appearance::Appeared)
         c->endAppearanceTransition();
@@ -224,7 +225,7 @@ std::unique_ptr<ViewController> ViewController::unembed()
     willMoveToParent(nullptr);
     bool visible = m_appearance == Appearance::Appeared;
     if (visible)
-        beginAppearanceTransition(false, false);
+        beginAppearanceTransition(false, {});
     detachView();
     if (visible)
         endAppearanceTransition();
@@ -378,8 +379,8 @@ void ViewController::present(std::unique_ptr<ViewController> vc, bool animated, 
     moving.layoutIfNeeded();
     bool removesPresenter = pc.shouldRemovePresentersView();
     if (removesPresenter)
-        host->beginAppearanceTransition(false, animated);
-    presented->beginAppearanceTransition(true, animated);
+        host->beginAppearanceTransition(false, { .animated = animated });
+    presented->beginAppearanceTransition(true, { .animated = animated });
 
     auto run = std::make_shared<TransitionRun>();
     platform::WeakPtr<ViewController> alive = presented->weakPtr();
@@ -429,9 +430,9 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
 {
     ViewController* root = rootAncestor();
     if (root->m_presented) {
-        root->dismissPresented(animated, false, std::move(completion));
+        root->dismissPresented({ .animated = animated }, std::move(completion));
     } else if (root->m_presenting) {
-        root->m_presenting->dismissPresented(animated, false, std::move(completion));
+        root->m_presenting->dismissPresented({ .animated = animated }, std::move(completion));
     }
 }
 
@@ -439,17 +440,19 @@ void ViewController::dismissByUser()
 {
     ViewController* root = rootAncestor();
     if (root->m_presenting)
-        root->m_presenting->dismissPresented(true, true, {});
+        root->m_presenting->dismissPresented({ .animated = true, .byUser = true }, {});
 }
 
-void ViewController::dismissPresented(bool animated, bool byUser, std::function<void()> completion)
+void ViewController::dismissPresented(Dismissal dismissal, std::function<void()> completion)
 {
+    const bool animated = dismissal.animated;
+    const bool byUser = dismissal.byUser;
     ViewController* presented = m_presented.get();
     if (!presented || presented->m_beingDismissed)
         return;
     // Whatever the presented one presents goes first, at once.
     if (presented->m_presented)
-        presented->dismissPresented(false, false, {});
+        presented->dismissPresented({ .animated = false }, {});
     PresentationController& pc = *presented->m_presentationController;
     presented->m_beingDismissed = true;
     if (byUser && presented->presentationDelegate)
@@ -457,11 +460,11 @@ void ViewController::dismissPresented(bool animated, bool byUser, std::function<
     pc.beginTransition();
     pc.dismissalTransitionWillBegin();
     bool restoresPresenter = pc.shouldRemovePresentersView();
-    presented->beginAppearanceTransition(false, animated);
+    presented->beginAppearanceTransition(false, { .animated = animated });
     if (restoresPresenter) {
         if (m_view)
             m_view->setHidden(false);
-        beginAppearanceTransition(true, animated);
+        beginAppearanceTransition(true, { .animated = animated });
     }
     auto run = std::make_shared<TransitionRun>();
     platform::WeakPtr<ViewController> alive = weakPtr();
@@ -531,7 +534,7 @@ void setRootViewController(Window& window, std::unique_ptr<ViewController> vc, b
     std::shared_ptr<ViewController> old(std::move(host->root));
     auto change = [&] {
         if (old) {
-            old->beginAppearanceTransition(false, crossDissolve);
+            old->beginAppearanceTransition(false, { .animated = crossDissolve });
             old->detachView();
         }
         if (vc) {
@@ -541,7 +544,7 @@ void setRootViewController(Window& window, std::unique_ptr<ViewController> vc, b
             v->setFrame(host->bounds());
             v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
             v->layoutIfNeeded();
-            next->beginAppearanceTransition(true, crossDissolve);
+            next->beginAppearanceTransition(true, { .animated = crossDissolve });
         }
     };
     ViewController* next = vc.get();

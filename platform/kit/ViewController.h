@@ -2,6 +2,7 @@
 
 #include "platform/base/WeakPtr.h"
 #include "platform/kit/Image.h"
+#include "platform/kit/Transition.h"
 #include "platform/kit/View.h"
 
 #include <functional>
@@ -117,7 +118,7 @@ public:
     virtual void viewWillDisappear(bool /*animated*/) { }
     virtual void viewDidDisappear(bool /*animated*/) { }
     // For containers and custom transitions: drives the callbacks above, once per change.
-    void beginAppearanceTransition(bool isAppearing, bool animated);
+    void beginAppearanceTransition(bool isAppearing, Transition transition);
     void endAppearanceTransition();
     bool isVisible() const { return m_appearance == Appearance::Appeared; }
 
@@ -202,7 +203,12 @@ private:
     friend class TabBarController;
     void adoptChild(std::unique_ptr<ViewController> child);
     void finishDismissal(ViewController* presented, bool byUser, std::function<void()> completion);
-    void dismissPresented(bool animated, bool byUser, std::function<void()> completion);
+    struct Dismissal {
+        bool animated = true;
+        // The user swiped the sheet away (the presented controller's delegate hears of it).
+        bool byUser = false;
+    };
+    void dismissPresented(Dismissal dismissal, std::function<void()> completion);
 
     std::string m_title;
     NavigationItem m_navigationItem;

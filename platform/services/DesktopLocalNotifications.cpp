@@ -287,7 +287,7 @@ DesktopLocalNotifications::~DesktopLocalNotifications()
         m->save();
 }
 
-void DesktopLocalNotifications::requestAuthorization(bool, bool, std::function<void(bool)> completion)
+void DesktopLocalNotifications::requestAuthorization(AuthorizationOptions, std::function<void(bool)> completion)
 {
     std::weak_ptr<State> weak = m;
     if (m->authorization) {

@@ -36,7 +36,7 @@ public:
     explicit DesktopLocalNotifications(std::filesystem::path file);
     ~DesktopLocalNotifications() override;
 
-    void requestAuthorization(bool alert, bool sound, std::function<void(bool granted)> completion) override;
+    void requestAuthorization(AuthorizationOptions options, std::function<void(bool granted)> completion) override;
     void removeAllPending() override;
     void add(const NotificationRequest& request) override;
     std::vector<NotificationRequest> pendingRequests() const override;

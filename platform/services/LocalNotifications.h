@@ -59,7 +59,11 @@ public:
     virtual ~LocalNotifications() = default;
 
     // Asks once for permission; later calls answer at once with the stored decision.
-    virtual void requestAuthorization(bool alert, bool sound, std::function<void(bool granted)> completion) = 0;
+    struct AuthorizationOptions {
+        bool alert = true;
+        bool sound = true;
+    };
+    virtual void requestAuthorization(AuthorizationOptions options, std::function<void(bool granted)> completion) = 0;
     virtual void removeAllPending() = 0;
     // Adds (or replaces, by identifier) a pending request. Invalid requests are logged and dropped.
     virtual void add(const NotificationRequest& request) = 0;

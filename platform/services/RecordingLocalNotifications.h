@@ -9,9 +9,9 @@ namespace platform {
 // A test double that keeps the pending list in memory and records every call.
 class RecordingLocalNotifications final : public LocalNotifications {
 public:
-    void requestAuthorization(bool alert, bool sound, std::function<void(bool)> completion) override
+    void requestAuthorization(AuthorizationOptions options, std::function<void(bool)> completion) override
     {
-        authorizationRequests.push_back({ alert, sound });
+        authorizationRequests.push_back({ options.alert, options.sound });
         if (completion)
             completion(grantAuthorization);
     }

@@ -78,6 +78,5 @@ void DailyGoalSelectionDialogController::onRightButtonClick(const TwinActionButt
         [this] {
             if (currentGoalValue != initialGoalValue && onGoalSelectedListener)
                 onGoalSelectedListener(currentGoalValue);
-        },
-        false, false);
+        });
 }

@@ -121,14 +121,16 @@ void SettingsPresenter::load()
                             .observeOn(rx::schedulers::main())
                             // The subscription lives in this presenter's bag, which goes before the presenter.
                             .subscribe([this](const std::tuple<std::vector<NativeLanguage>, bool, bool>& result) {
-                                applyLoad(std::get<0>(result), std::get<1>(result), std::get<2>(result));
+                                applyLoad({ .languages = std::get<0>(result), .hasTranscription = std::get<1>(result), .hasRegions = std::get<2>(result) });
                             });
     disposedIfPresent(subscription, disposeBag());
 }
 
-void SettingsPresenter::applyLoad(const std::vector<NativeLanguage>& languages, bool hasTranscription, bool hasRegions)
+void SettingsPresenter::applyLoad(const LoadedSettings& loaded)
 {
-    containsWordsWithTranscription = hasTranscription;
+    const auto& languages = loaded.languages;
+    const bool hasRegions = loaded.hasRegions;
+    containsWordsWithTranscription = loaded.hasTranscription;
     nightModeTitles = localizedArrayOrEmpty("settings_theme_options");
 
     uiLanguageValues.assign(kUiLanguageAllCases.begin(), kUiLanguageAllCases.end());

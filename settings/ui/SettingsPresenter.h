@@ -103,7 +103,12 @@ public:
         kNotificationsThrottleAllCases.end() };
 
 private:
-    void applyLoad(const std::vector<NativeLanguage>& languages, bool hasTranscription, bool hasRegions);
+    struct LoadedSettings {
+        std::vector<NativeLanguage> languages;
+        bool hasTranscription = false;
+        bool hasRegions = false;
+    };
+    void applyLoad(const LoadedSettings& loaded);
     void changeCardMode(LearningWordCardMode mode, bool review);
 
     DataRepository& m_dataRepository;

@@ -67,7 +67,7 @@ MainViewController& ShellTest::showMainScreen(Window& window, std::optional<std:
     auto main = MainViewController::create(std::move(shortcut), std::move(file));
     auto* raw = main.get();
     auto navigation = std::make_unique<CustomNavigationController>(std::move(main));
-    navigation->setNavigationBarHidden(true, false);
+    navigation->setNavigationBarHidden(true);
     window.makeKey();
     setRootViewController(window, std::move(navigation));
     window.layoutIfNeeded();

@@ -106,7 +106,7 @@ TEST_F(ActionFabTest, DisabledButtonStaysDisabledThroughRebindStyleChangeAndIcon
         SCOPED_TRACE(c.what);
         window.setOverrideUserInterfaceStyle(UserInterfaceStyle::Light);
         ActionFab* fab = addFab();
-        fab->setEnabled(false, false);
+        fab->setEnabled(false);
         c.change(*fab);
         EXPECT_FALSE(fab->enabled());
         EXPECT_EQ(fab->backgroundColor(), ColorScheme::mainAccentDisabled());
@@ -120,12 +120,12 @@ TEST_F(ActionFabTest, DisabledButtonIgnoresTapsAndEnablingAnimatesBack)
     ActionFab* fab = addFab();
     int taps = 0;
     fab->listener = [&] { ++taps; };
-    fab->setEnabled(false, false);
+    fab->setEnabled(false);
     driver.tap(*fab);
     EXPECT_EQ(taps, 0);
     EXPECT_FALSE(fab->pressed());
 
-    fab->setEnabled(true, true);
+    fab->setEnabled(true, { .animated = true });
     EXPECT_EQ(fab->backgroundColor(), ColorScheme::mainAccent());
     EXPECT_TRUE(fab->isAnimating());
     time.advanceSeconds(0.31);
@@ -139,7 +139,7 @@ TEST_F(ActionFabTest, SettingTheCurrentEnabledStateStartsNoAnimation)
 {
     ActionFab* fab = addFab();
     time.advanceSeconds(1);
-    fab->setEnabled(true, true);
+    fab->setEnabled(true, { .animated = true });
     EXPECT_FALSE(fab->isAnimating());
 }
 

@@ -238,7 +238,7 @@ TEST_F(SheetTest, DelayedDismissalIgnoresTouchesAndRunsTheAction)
 {
     TestDialog& d = present();
     bool ran = false;
-    d.dialogDelegate().dismissWithAction([&] { ran = true; }, false, true);
+    d.dialogDelegate().dismissWithAction([&] { ran = true; }, { .delayed = true });
     EXPECT_FALSE(d.view().isUserInteractionEnabled());
     driver.advance(0.1);
     EXPECT_FALSE(ran);

@@ -55,7 +55,7 @@ void showMain(Window& window, std::optional<std::string> shortcut)
 {
     auto main = MainViewController::create(std::move(shortcut), std::nullopt);
     auto navigation = std::make_unique<CustomNavigationController>(std::move(main));
-    navigation->setNavigationBarHidden(true, false);
+    navigation->setNavigationBarHidden(true);
     setRootViewController(window, std::move(navigation));
 }
 
@@ -67,7 +67,7 @@ const std::vector<Page>& pages()
              splash->presenter.prepareDatabase = [] { };
              auto* raw = splash.get();
              auto navigation = std::make_unique<CustomNavigationController>(std::move(splash));
-             navigation->setNavigationBarHidden(true, false);
+             navigation->setNavigationBarHidden(true);
              setRootViewController(window, std::move(navigation));
              window.layoutIfNeeded();
              raw->showPleaseWait();

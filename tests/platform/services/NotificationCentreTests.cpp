@@ -74,7 +74,7 @@ protected:
 
     void authorize(DesktopLocalNotifications& centre)
     {
-        centre.requestAuthorization(true, true, nullptr);
+        centre.requestAuthorization({ .alert = true, .sound = true }, nullptr);
         time.runUntilIdle();
     }
 
@@ -162,7 +162,7 @@ TEST_F(NotificationCentreTest, PendingListIsPrivateAndSurvivesARestartExceptMiss
     EXPECT_EQ(reopened->nextFireTime("later"), int64_t(kMarch28Noon) + 7200);
     // The decision was kept: no second question.
     bool granted = false;
-    reopened->requestAuthorization(true, true, [&](bool g) { granted = g; });
+    reopened->requestAuthorization({ .alert = true, .sound = true }, [&](bool g) { granted = g; });
     time.runUntilIdle();
     EXPECT_TRUE(granted);
     EXPECT_EQ(prompts, 1);
@@ -257,14 +257,14 @@ TEST_F(NotificationCentreTest, PermissionIsAskedOnceAndUnpermittedRequestsStayPe
 {
     auto centre = makeCentre(false);
     std::vector<bool> answers;
-    centre->requestAuthorization(true, true, [&](bool granted) { answers.push_back(granted); });
-    centre->requestAuthorization(true, false, [&](bool granted) { answers.push_back(granted); });
+    centre->requestAuthorization({ .alert = true, .sound = true }, [&](bool granted) { answers.push_back(granted); });
+    centre->requestAuthorization({ .alert = true, .sound = false }, [&](bool granted) { answers.push_back(granted); });
     EXPECT_TRUE(answers.empty()) << "never inside the call";
     time.runUntilIdle();
     EXPECT_EQ(answers, (std::vector<bool> { false, false }));
     EXPECT_EQ(prompts, 1);
 
-    centre->requestAuthorization(true, true, [&](bool granted) { answers.push_back(granted); });
+    centre->requestAuthorization({ .alert = true, .sound = true }, [&](bool granted) { answers.push_back(granted); });
     EXPECT_EQ(answers.size(), 2u);
     time.runUntilIdle();
     EXPECT_EQ(answers.size(), 3u);
@@ -281,7 +281,7 @@ TEST_F(NotificationCentreTest, AnUnansweredPromptLeavesTheCallerWaiting)
 {
     auto centre = makeCentre(std::nullopt);
     bool called = false;
-    centre->requestAuthorization(true, true, [&](bool) { called = true; });
+    centre->requestAuthorization({ .alert = true, .sound = true }, [&](bool) { called = true; });
     time.runUntilIdle();
     EXPECT_FALSE(called);
     EXPECT_EQ(prompts, 1);
