@@ -66,7 +66,7 @@ struct Fixture {
         auto screen = MainViewController::create(std::nullopt, std::nullopt);
         main = screen.get();
         auto navigation = std::make_unique<CustomNavigationController>(std::move(screen));
-        navigation->setNavigationBarHidden(true, false);
+        navigation->setNavigationBarHidden(true);
         setRootViewController(window, std::move(navigation));
         window.layoutIfNeeded();
         time.runUntilIdle();
@@ -89,7 +89,7 @@ void SplashFirstFrame(benchmark::State& state)
         auto splash = SplashViewController::create(std::nullopt, std::nullopt);
         splash->presenter.prepareDatabase = [] { };
         auto navigation = std::make_unique<CustomNavigationController>(std::move(splash));
-        navigation->setNavigationBarHidden(true, false);
+        navigation->setNavigationBarHidden(true);
         setRootViewController(f.window, std::move(navigation));
         f.frame();
         state.PauseTiming();
