@@ -18,6 +18,7 @@
 #include "platform/services/SystemActions.h"
 #include "settings/ui/TextFormat.h"
 #include "shell/SceneDelegate.h"
+#include "shell/AdsEntries.h"
 #include "shell/ShellOpeners.h"
 #include "transfer/BackupRestore.h"
 #include "ui/AlertFactory.h"
@@ -82,7 +83,9 @@ void MenuPresenter::reload()
     auto& backupRestore = BackupRestore::shared();
     if (backupRestore.isBackupReminderDue())
         warning = backupRestore.backupWarningText();
-    view()->showSections(buildSections(warning, DI::ratingDefaults().isRated()), true);
+    auto sections = buildSections(warning, DI::ratingDefaults().isRated());
+    AdsEntries::addConsentRow(sections);
+    view()->showSections(std::move(sections), true);
 }
 
 void MenuPresenter::onItemClick(const ListItem& item)
@@ -102,7 +105,7 @@ void MenuPresenter::onItemClick(const ListItem& item)
         view()->confirmResetAllProgress();
     else if (id == "support")
         view()->openSupport();
-    else if (id == "settings" || id == "other_langs" || id == "about" || id == "backup" || id == "restore")
+    else if (id == "settings" || id == "other_langs" || id == "about" || id == "backup" || id == "restore" || id == "ads")
         view()->openEntry(id);
 }
 
@@ -256,6 +259,8 @@ void MenuViewController::openEntry(const std::string& rowId)
         openers.about(*this);
     else if ((rowId == "backup" || rowId == "restore") && openers.backupRestoreSheet)
         openers.backupRestoreSheet(*this, rowId == "restore");
+    else if (rowId == "ads")
+        AdsEntries::showConsentForm(*this, [this] { presenter.reload(); }); // runs only while this screen exists
     else
         platform::log("menu: the screen of \"" + rowId + "\" is not available");
 }

@@ -18,6 +18,7 @@
 #include "settings/SettingsDefaults.h"
 #include "settings/ui/DailyGoalSelectionDialogController.h"
 #include "settings/ui/TextFormat.h"
+#include "shell/AdsEntries.h"
 #include "shell/ReviewText.h"
 #include "shell/ShellOpeners.h"
 #include "shell/StartMenuRows.h"
@@ -324,6 +325,7 @@ void StartMenuController::viewWillAppear(bool animated)
 {
     MvpController::viewWillAppear(animated);
     refresh();
+    AdsEntries::requestTrackingIfEarly(*this);
 }
 
 void StartMenuController::viewDidAppear(bool animated)

@@ -194,6 +194,20 @@ bool isIpaText(std::string_view text)
     });
 }
 
+// True when some word of the transcription carries two primary stress marks: a card shows one
+// reading, so a word has one main stress (a phrase has one per word).
+bool hasDoublePrimaryStress(std::string_view text)
+{
+    size_t marks = 0;
+    for (char32_t codePoint : platform::text::toUtf32(text)) {
+        if (codePoint == U' ' || codePoint == U',')
+            marks = 0;
+        else if (codePoint == U'\u02C8' && ++marks > 1)
+            return true;
+    }
+    return false;
+}
+
 // Problems of one word row; empty when the row is well formed.
 std::vector<std::string> wordRowProblems(const json& row)
 {
@@ -219,6 +233,8 @@ std::vector<std::string> wordRowProblems(const json& row)
         problems.push_back("transcription with delimiters");
     else if (!isIpaText(row["transcription"].get<std::string>()))
         problems.push_back("transcription with non-IPA characters");
+    else if (hasDoublePrimaryStress(row["transcription"].get<std::string>()))
+        problems.push_back("transcription with two main stresses in one word");
     auto examples = row.find("examples");
     if (examples == row.end() || !examples->is_array()) {
         problems.push_back("examples are not an array");
@@ -293,6 +309,8 @@ TEST(SeedContentTests, FaultyWordRowsAreReported)
         "rus": "собака", "eng": "dog", "tur": "köpek",
         "examples": [{"o": "Der Hund bellt.", "rus": "Собака лает.", "eng": "The dog barks.", "tur": "Köpek havlıyor."}]})");
     ASSERT_TRUE(wordRowProblems(good).empty());
+    // A phrase carries one main stress per word.
+    EXPECT_FALSE(hasDoublePrimaryStress("ˈɡuːtn̩ ˈtaːk"));
 
     struct Case {
         const char* pointer;
@@ -310,6 +328,8 @@ TEST(SeedContentTests, FaultyWordRowsAreReported)
         {"/transcription", "[hʊnt]", "transcription with delimiters"},
         {"/transcription", "hʊnt.", "transcription with non-IPA characters"},
         {"/transcription", "ˈkantslәʁɪn", "transcription with non-IPA characters"}, // Cyrillic schwa
+        {"/transcription", "ˈalɐˈdɪŋs", "transcription with two main stresses in one word"},
+        {"/transcription", "ˈʃtatˈʁʊntˌfaːɐ̯t", "transcription with two main stresses in one word"},
         {"/examples", json::object(), "examples are not an array"},
         {"/examples/0/eng", "", "malformed example"},
         {"/examples/0", "Der Hund bellt.", "malformed example"},
