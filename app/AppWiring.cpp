@@ -12,6 +12,7 @@
 #include "settings/ui/SettingsController.h"
 #include "settings/ui/SettingsPresenter.h"
 #include "shell/ShellOpeners.h"
+#include "study/WordController.h"
 #include "words/EditWordViewController.h"
 
 #include <memory>
@@ -45,13 +46,21 @@ void wireServices()
         return std::make_unique<EditWordViewController>();
     };
 
+    // The start tab's learning entries: "learn" and "review" open the learning screen of their
+    // mode, "mixed" the smart mode.
+    openers.learnOrReview = [](platform::kit::ViewController& from, bool review) {
+        push(from, std::make_unique<WordController>(review ? WordCardsAppearanceMode::ReviewOnly : WordCardsAppearanceMode::NewOnly));
+    };
+    openers.smartMode = [](platform::kit::ViewController& from) {
+        push(from, std::make_unique<WordController>(WordCardsAppearanceMode::Smart));
+    };
+
     auto& courses = otherLangsOpener();
     courses.canOpenUrl = [](const std::string& url) { return platform::systemActions().canOpenUrl(url); };
     courses.openUrl = [](const std::string& url) { platform::systemActions().openUrl(url); };
 
     // Not yet in the application, left empty: the vocabulary tab, the import screens, the backup
-    // and restore sheets and their Drive operations, the learning, browse and category-selection
-    // screens.
+    // and restore sheets and their Drive operations, the browse and category-selection screens.
 }
 
 } // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/kit/ViewController.h"
+#include "study/StateControllerWithUndo.h"
 
 #include <functional>
 #include <string>
@@ -14,15 +15,15 @@ class Label;
 // state's text and, when the state allows it, an undo button. The message, goal, countdown and
 // rate pages take its place as they come; until then every page state shows this plain card.
 // Owned by the state-page card; main thread.
-class StatePageController : public platform::kit::ViewController {
+class StatePageController : public platform::kit::ViewController, public StateControllerWithUndo {
 public:
     StatePageController(std::string text, bool undoButtonVisible);
 
     std::function<void()> onUndo;
     const std::string& text() const { return m_text; }
     bool undoButtonVisible() const { return m_undoButtonVisible; }
-    void setUndoVisible(bool visible);
-    platform::kit::Button* undoButton() const { return m_undoButton; }
+    void setUndoVisible(bool visible) override;
+    platform::kit::Button* undoButton() const override { return m_undoButton; }
 
     void viewDidLoad() override;
 

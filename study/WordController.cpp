@@ -12,6 +12,7 @@
 #include "platform/kit/Button.h"
 #include "platform/kit/Image.h"
 #include "platform/kit/Label.h"
+#include "platform/kit/NavigationController.h"
 #include "platform/services/DeviceFlags.h"
 #include "study/StatePageController.h"
 #include "study/StudyText.h"
@@ -71,6 +72,28 @@ std::string pageText(const ScreenState& state)
         return next ? StudyText::wordsWillShowUpText(*next - platform::currentClock().unixSeconds()) : std::string();
     }
     return localized("achieved_goal_waiting_title");
+}
+
+// The goal page of a goal or countdown state, with the state's daily information.
+std::unique_ptr<DailyGoalPage> makeGoalPage(const ScreenState& state)
+{
+    if (auto* countdown = dynamic_cast<const StateWordsForReviewCountdown*>(&state)) {
+        auto page = std::make_unique<DailyGoalReviewController>();
+        page->dailyGoalInfo = countdown->dailyProgress;
+        return page;
+    }
+    if (auto* smart = dynamic_cast<const StateDailyGoalAndWordsForReviewCountdown*>(&state)) {
+        auto page = std::make_unique<DailyGoalSmartController>();
+        page->dailyGoalInfo = smart->dailyProgress;
+        return page;
+    }
+    auto* goal = dynamic_cast<const DailyGoalState*>(&state);
+    if (!goal)
+        return nullptr;
+    auto page = std::make_unique<DailyGoalNewOnlyController>();
+    page->dailyGoalInfo = goal->dailyProgress;
+    page->reviewButtonVisible = dynamic_cast<const StateDailyGoalAndContinueOrReview*>(&state) != nullptr;
+    return page;
 }
 
 bool sameKind(const ScreenState* a, const ScreenState* b)
@@ -254,9 +277,22 @@ void WordController::hostPage(const ScreenState* previous, const std::shared_ptr
         undoVisible = countdown->undoVisible;
     else if (auto* goal = dynamic_cast<DailyGoalState*>(state.get()))
         undoVisible = goal->undoVisible;
-    auto page = std::make_unique<StatePageController>(pageText(*state), undoVisible);
-    page->onUndo = platform::guard(m_weakFactory.weakPtr(), [this] { undo(); });
-    m_viewControllerCardView->host(std::move(page));
+    if (auto* message = dynamic_cast<StateMessage*>(state.get())) {
+        auto page = std::make_unique<MessageController>();
+        page->text = message->text;
+        page->action = message->action;
+        page->listener = m_weakFactory.weakPtr();
+        page->undoButtonVisible = undoVisible;
+        m_viewControllerCardView->host(std::move(page));
+    } else if (auto goalPage = makeGoalPage(*state)) {
+        goalPage->delegate = m_weakFactory.weakPtr();
+        goalPage->undoButtonVisible = undoVisible;
+        m_viewControllerCardView->host(std::move(goalPage));
+    } else {
+        auto page = std::make_unique<StatePageController>(pageText(*state), undoVisible);
+        page->onUndo = platform::guard(m_weakFactory.weakPtr(), [this] { undo(); });
+        m_viewControllerCardView->host(std::move(page));
+    }
     if (!sameKind(previous, state.get()))
         AnimationUtils::cardAppear(*m_viewControllerCardView);
     m_viewControllerCardView->setHidden(false);
@@ -265,7 +301,7 @@ void WordController::hostPage(const ScreenState* previous, const std::shared_ptr
 void WordController::setUndoEnabled(bool enabled)
 {
     if (m_wordStateView->isHidden()) {
-        if (auto* page = dynamic_cast<StatePageController*>(m_viewControllerCardView->vc()))
+        if (auto* page = dynamic_cast<StateControllerWithUndo*>(m_viewControllerCardView->vc()))
             page->setUndoVisible(enabled);
         return;
     }
@@ -274,12 +310,8 @@ void WordController::setUndoEnabled(bool enabled)
 
 void WordController::updateCountdown()
 {
-    auto* page = dynamic_cast<StatePageController*>(m_viewControllerCardView->vc());
-    auto* countdown = dynamic_cast<StateWordsForReviewCountdown*>(m_presenter->lastShownState.get());
-    if (!page || !countdown)
-        return;
-    // The plain page is rebuilt with the new remaining time.
-    hostPage(m_presenter->lastShownState.get(), m_presenter->lastShownState);
+    if (auto* page = dynamic_cast<DailyGoalPage*>(m_viewControllerCardView->vc()))
+        page->refreshReviewHint();
 }
 
 WordCardView* WordController::shownWordCard() const { return dynamic_cast<WordCardView*>(m_kolodaView->currentCardContent()); }
@@ -406,6 +438,40 @@ void WordController::onTranslationShown(const std::shared_ptr<WordCardData>&, bo
 void WordController::onWordTtsClicked(const Word&) { }
 
 void WordController::onExampleTtsClicked(const Example&) { }
+
+void WordController::onMessageAction(WordCardStateHelper::MessageAction action)
+{
+    switch (action) {
+    case WordCardStateHelper::MessageAction::LearnNewWords:
+        if (openers.showLearnPage)
+            openers.showLearnPage();
+        break;
+    case WordCardStateHelper::MessageAction::Vocabulary:
+        // Closing the category choice may bring cards back.
+        if (openers.showCategorySelection)
+            openers.showCategorySelection(*this, platform::guard(m_weakFactory.weakPtr(), [this] { refreshState(); }));
+        break;
+    case WordCardStateHelper::MessageAction::None:
+        break;
+    }
+}
+
+void WordController::increaseDailyGoal(const DailyProgressInfo& dailyProgress, std::int64_t increaseBy)
+{
+    m_presenter->increaseDailyGoal(m_mode, dailyProgress, increaseBy);
+}
+
+void WordController::selectStudySegment(int index)
+{
+    if (openers.selectSegment)
+        openers.selectSegment(index);
+}
+
+void WordController::getBackLater()
+{
+    if (auto* navigation = navigationController())
+        navigation->popViewController(true);
+}
 
 void WordController::performSelectionHaptic() { platform::deviceFlags().selectionChanged(); }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "learning/rules/CardModes.h"
+#include "study/DailyGoalPages.h"
 #include "study/KolodaView.h"
+#include "study/MessageController.h"
 #include "study/WordCardView.h"
 #include "study/WordPresenter.h"
 #include "study/WordView.h"
@@ -27,6 +29,12 @@ struct WordControllerOpeners {
     // The first-memorized-word sheet; runs the continuation once dismissed. Without it the
     // continuation runs at once.
     std::function<void(platform::kit::ViewController&, std::function<void()>)> showFirstMemorizedWordDialog;
+    // The category selection over the screen; runs the continuation once it closes.
+    std::function<void(platform::kit::ViewController&, std::function<void()>)> showCategorySelection;
+    // Switches the paged learn/review view to its new-words page (set by the paged view).
+    std::function<void()> showLearnPage;
+    // Switches the paged learn/review view to the learn (0) or review (1) page.
+    std::function<void(int)> selectSegment;
 };
 
 // The learning screen: draws one screen state at a time. A word state is the word state area (the
@@ -37,7 +45,9 @@ class WordController final : public MvpController<WordView, WordPresenter>,
                              public WordView,
                              public KolodaViewDataSource,
                              public KolodaViewDelegate,
-                             public WordCardViewDelegate {
+                             public WordCardViewDelegate,
+                             public MessageControllerButtonClickListener,
+                             public DailyGoalPageDelegate {
 public:
     static constexpr double kSwipeThreshold = 0.1;
 
@@ -108,6 +118,15 @@ public:
     bool swipeLeft() override;
     bool swipeRight() override;
     std::optional<std::string> wordStatusText(const Word& word, std::optional<WordCardMode> cardMode) override;
+    // MessageControllerButtonClickListener
+    void onMessageAction(WordCardStateHelper::MessageAction action) override;
+    void onUndoClicked() override { undo(); }
+    // DailyGoalPageDelegate
+    void increaseDailyGoal(const DailyProgressInfo& dailyProgress, std::int64_t increaseBy) override;
+    void undoLastSwipe() override { undo(); }
+    void selectStudySegment(int index) override;
+    void getBackLater() override;
+    platform::kit::ViewController& hostController() override { return *this; }
 
 private:
     void renderWord(const StateWord& state);

@@ -8,7 +8,7 @@
 #include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
 #include "study/CardHintButton.h"
-#include "study/StatePageController.h"
+#include "study/StateControllerWithUndo.h"
 #include "study/ViewControllerCardView.h"
 #include "study/WordController.h"
 #include "ui/ProgressViews.h"
@@ -135,7 +135,7 @@ TEST_F(WordControllerTest, ADiscardedCardLeavesWithoutAnAnswer)
     ASSERT_NE(screen.shownWordCard(), nullptr);
 }
 
-TEST_F(WordControllerTest, APageStateShowsAPlainCardWithItsUndo)
+TEST_F(WordControllerTest, APageStateShowsItsPageWithItsUndo)
 {
     addWord("der Hund", "собака");
     auto& screen = open();
@@ -143,10 +143,10 @@ TEST_F(WordControllerTest, APageStateShowsAPlainCardWithItsUndo)
     driver.advance(1.5);
     EXPECT_TRUE(screen.wordStateView()->isHidden());
     EXPECT_FALSE(screen.viewControllerCardView()->isHidden());
-    auto* page = dynamic_cast<StatePageController*>(screen.viewControllerCardView()->vc());
+    auto* page = dynamic_cast<StateControllerWithUndo*>(screen.viewControllerCardView()->vc());
     ASSERT_NE(page, nullptr);
-    EXPECT_FALSE(page->text().empty());
-    EXPECT_TRUE(page->undoButtonVisible());
+    ASSERT_NE(page->undoButton(), nullptr);
+    EXPECT_FALSE(page->undoButton()->isHidden());
     ASSERT_TRUE(driver.tap(*page->undoButton()));
     driver.advance(1.5);
     EXPECT_FALSE(screen.wordStateView()->isHidden());
