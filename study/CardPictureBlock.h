@@ -7,10 +7,9 @@
 
 class Word;
 
-// Where the word card shows the word's picture. Until the word picture view is connected here
-// (`factory`), the block is a plain container of no height: the card lays out as without a
-// picture. The connected view derives from this class, loads the picture and shows or hides its
-// cover. Owned by its card; main thread.
+// Where the word card shows the word's picture. This base is a plain container of no height (the
+// card lays out as without a picture); `factory` makes the block with the word picture view inside
+// (`WordCardPictureBlock`), and tests may swap it. Owned by its card; main thread.
 class CardPictureBlock : public platform::kit::View {
 public:
     const char* className() const override { return "CardPictureBlock"; }
@@ -23,7 +22,7 @@ public:
     virtual void setCovered(bool covered, bool animated);
     bool isCovered() const { return m_covered; }
 
-    // Makes the block of a new card; a plain container unless the picture view is connected.
+    // Makes the block of a new card.
     static std::function<std::unique_ptr<CardPictureBlock>()>& factory();
 
 private:
