@@ -19,6 +19,9 @@
 #include "study/ViewControllerCardView.h"
 #include "ui/AlertFactory.h"
 #include "ui/ProgressViews.h"
+#include "settings/SettingsDI.h"
+#include "settings/SettingsDefaults.h"
+#include "words/AudioPlayer.h"
 
 #include <algorithm>
 
@@ -418,7 +421,23 @@ void WordController::onCardReset(KolodaView& koloda)
 
 void WordController::onCardShown(KolodaView&, int)
 {
-    // The banner check, the automatic speech and the coach marks hook in here.
+    // A recognition card says its word when shown (with "enable_auto_tts"); a reproduction card
+    // waits for its answer.
+    const auto& data = m_presenter->wordData;
+    if (data && data->word && data->cardMode == WordCardMode::Recognition)
+        autoSpeakWord(*data->word);
+}
+
+bool WordController::isAutoTtsOn() const
+{
+    const SettingsDefaults* settings = m_presenter->sharedSettings();
+    return settings ? settings->autoTts() : SettingsDI::settingsDefaults().autoTts();
+}
+
+void WordController::autoSpeakWord(const Word& word)
+{
+    if (isAutoTtsOn())
+        AudioPlayer::shared().playWord(word, this, false);
 }
 
 bool WordController::shouldDragCard(KolodaView& koloda, int)
@@ -433,11 +452,15 @@ bool WordController::shouldDragCard(KolodaView& koloda, int)
 
 void WordController::onWordMenuClicked(const std::shared_ptr<WordCardData>& data) { m_presenter->requestWordActions(data); }
 
-void WordController::onTranslationShown(const std::shared_ptr<WordCardData>&, bool) { }
+void WordController::onTranslationShown(const std::shared_ptr<WordCardData>& data, bool byUser)
+{
+    if (byUser && data && data->word && data->cardMode == WordCardMode::Reproduction)
+        autoSpeakWord(*data->word);
+}
 
-void WordController::onWordTtsClicked(const Word&) { }
+void WordController::onWordTtsClicked(const Word& word) { AudioPlayer::shared().playWord(word, this, true); }
 
-void WordController::onExampleTtsClicked(const Example&) { }
+void WordController::onExampleTtsClicked(const Example& example) { AudioPlayer::shared().speakForeign(example.o, true, this); }
 
 void WordController::onMessageAction(WordCardStateHelper::MessageAction action)
 {

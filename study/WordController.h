@@ -129,6 +129,8 @@ public:
     platform::kit::ViewController& hostController() override { return *this; }
 
 private:
+    bool isAutoTtsOn() const;
+    void autoSpeakWord(const Word& word);
     void renderWord(const StateWord& state);
     void renderPage(const ScreenState* previous, const std::shared_ptr<ScreenState>& state);
     void hostPage(const ScreenState* previous, const std::shared_ptr<ScreenState>& state);
