@@ -1,13 +1,15 @@
 // The study gallery: the smart-mode learning screen over a scratch copy of the seed database, "top100"
 // selected, native language Russian. In a desktop window the mouse is the finger; with --screenshot
 // PREFIX it drives the screen offscreen and writes PREFIX-card.png, -revealed.png, -drag.png,
-// -input.png and -guessing.png.
+// -input.png, -guessing.png, -message.png and -goal.png.
 //
 //   studygallery [--device NAME] [--dark] [--data-dir DIR] [--screenshot PREFIX [--scale N]]
 
 #include "tools/gallerycommon/GalleryCommon.h"
 
 #include "core/Environment.h"
+#include "core/Localization.h"
+#include "persistence/DailyGoal.h"
 #include "persistence/DatabaseManager.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/WordCardData.h"
@@ -23,6 +25,8 @@
 #include "platform/kit/Window.h"
 #include "platform/kit/WindowHost.h"
 #include "platform/rx/Scheduler.h"
+#include "study/DailyGoalPages.h"
+#include "study/MessageController.h"
 #include "study/WordController.h"
 #include "ui/CustomNavigationController.h"
 
@@ -123,6 +127,23 @@ int runScreenshots(Window& window, TestDriver& driver, const std::string& prefix
         driver.advance(0.15);
         status |= shoot(window, prefix, "guessing", scale);
     }
+
+    // The pages of the states without a card, each on its own.
+    auto message = std::make_unique<MessageController>();
+    message->text = localized("state_no_words_for_review");
+    message->action = WordCardStateHelper::MessageAction::LearnNewWords;
+    message->undoButtonVisible = true;
+    setRootViewController(window, std::move(message));
+    window.layoutIfNeeded();
+    driver.advance(0.5);
+    status |= shoot(window, prefix, "message", scale);
+    auto goal = std::make_unique<DailyGoalSmartController>();
+    goal->dailyGoalInfo = DailyGoalInfo(DailyGoal("2026-05-05", 10, 15), 15, platform::currentClock().unixSeconds() + 5400);
+    goal->undoButtonVisible = true;
+    setRootViewController(window, std::move(goal));
+    window.layoutIfNeeded();
+    driver.advance(0.5);
+    status |= shoot(window, prefix, "goal", scale);
     return status;
 }
 
