@@ -11,7 +11,9 @@
 #include "settings/ui/OtherLangsViewController.h"
 #include "settings/ui/SettingsController.h"
 #include "settings/ui/SettingsPresenter.h"
+#include "shell/BannerAdsHost.h"
 #include "shell/ShellOpeners.h"
+#include "study/StudyAdsHost.h"
 #include "study/WordController.h"
 #include "words/EditWordViewController.h"
 
@@ -27,6 +29,23 @@ void push(platform::kit::ViewController& from, std::unique_ptr<platform::kit::Vi
     if (auto* navigation = from.navigationController())
         navigation->pushViewController(std::move(screen), true);
 }
+
+// The learning screen's view of the shell's banner host.
+class StudyBannerAdsHost final : public StudyAdsHost {
+public:
+    explicit StudyBannerAdsHost(platform::kit::ViewController& screen)
+        : m_host(screen)
+    {
+    }
+    bool hasBanner() const override { return m_host.hasBanner(); }
+    bool isBannerVisible() const override { return m_host.isBannerVisible(); }
+    void countSwipe() override { m_host.countSwipe(); }
+    void showAdIfDue() override { m_host.showAdIfDue(); }
+    void screenWillAppear() override { m_host.screenWillAppear(); }
+
+private:
+    BannerAdsHost m_host;
+};
 
 } // namespace
 
@@ -53,6 +72,10 @@ void wireServices()
     };
     openers.smartMode = [](platform::kit::ViewController& from) {
         push(from, std::make_unique<WordController>(WordCardsAppearanceMode::Smart));
+    };
+
+    studyAdsHostFactory() = [](platform::kit::ViewController& screen) -> std::unique_ptr<StudyAdsHost> {
+        return std::make_unique<StudyBannerAdsHost>(screen);
     };
 
     auto& courses = otherLangsOpener();

@@ -192,12 +192,16 @@ void WordController::viewDidLoad()
         break;
     }
     m_progressView->setNeedsDisplay();
+    if (auto& makeAdsHost = studyAdsHostFactory())
+        m_adsHost = makeAdsHost(*this);
     attachPresenter(*m_presenter);
 }
 
 void WordController::viewWillAppear(bool animated)
 {
     MvpController::viewWillAppear(animated);
+    if (m_adsHost)
+        m_adsHost->screenWillAppear();
     if (m_mode == WordCardsAppearanceMode::Smart)
         refreshState();
 }
@@ -399,6 +403,8 @@ void WordController::onCardSwiped(KolodaView&, int, SwipeResultDirection directi
         loadNextState();
         return;
     }
+    if (m_adsHost)
+        m_adsHost->countSwipe();
     m_presenter->onSwipe(direction == SwipeResultDirection::left, m_mode);
 }
 
@@ -426,6 +432,12 @@ void WordController::onCardShown(KolodaView&, int)
     const auto& data = m_presenter->wordData;
     if (data && data->word && data->cardMode == WordCardMode::Recognition)
         autoSpeakWord(*data->word);
+    if (m_adsHost) {
+        platform::RunLoop::main().postAfter(platform::milliseconds(700), platform::guard(m_weakFactory.weakPtr(), [this] {
+            if (m_adsHost)
+                m_adsHost->showAdIfDue();
+        }));
+    }
 }
 
 bool WordController::isAutoTtsOn() const

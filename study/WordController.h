@@ -4,6 +4,7 @@
 #include "study/DailyGoalPages.h"
 #include "study/KolodaView.h"
 #include "study/MessageController.h"
+#include "study/StudyAdsHost.h"
 #include "study/WordCardView.h"
 #include "study/WordPresenter.h"
 #include "study/WordView.h"
@@ -56,6 +57,7 @@ public:
     ~WordController() override;
 
     WordPresenter& presenter() { return *m_presenter; }
+    StudyAdsHost* adsHost() const { return m_adsHost.get(); }
     WordCardsAppearanceMode mode() const { return m_mode; }
     WordControllerOpeners openers;
 
@@ -145,5 +147,7 @@ private:
     KolodaView* m_kolodaView = nullptr;
     ViewControllerCardView* m_viewControllerCardView = nullptr;
     platform::kit::Button* m_undoButton = nullptr;
+    // Made when the view has loaded, when the application supplies one.
+    std::unique_ptr<StudyAdsHost> m_adsHost;
     platform::WeakPtrFactory<WordController> m_weakFactory { this }; // last member
 };

@@ -180,3 +180,43 @@ TEST_F(WordControllerTest, TheCardSitsInTheStackByDevice)
 }
 
 } // namespace
+
+namespace {
+
+class FakeAdsHost : public StudyAdsHost {
+public:
+    explicit FakeAdsHost(std::vector<std::string>& calls) : m_calls(calls) { }
+    bool hasBanner() const override { return true; }
+    bool isBannerVisible() const override { return false; }
+    void countSwipe() override { m_calls.push_back("swipe"); }
+    void showAdIfDue() override { m_calls.push_back("due"); }
+    void screenWillAppear() override { m_calls.push_back("appear"); }
+
+private:
+    std::vector<std::string>& m_calls;
+};
+
+TEST_F(WordControllerTest, TheAdsHostCountsSwipesAndChecksForAnAd700MsAfterACard)
+{
+    std::vector<std::string> calls;
+    studyAdsHostFactory() = [&calls](ViewController&) -> std::unique_ptr<StudyAdsHost> { return std::make_unique<FakeAdsHost>(calls); };
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    window.makeKey();
+    auto screen = std::make_unique<WordController>(WordCardsAppearanceMode::Smart);
+    auto* raw = screen.get();
+    setRootViewController(window, std::move(screen));
+    window.layoutIfNeeded();
+    driver.advance(0.6);
+    EXPECT_EQ(calls, (std::vector<std::string> { "appear" }));
+    driver.advance(0.2);
+    ASSERT_TRUE(raw->adsHost());
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls.back(), "due");
+    ASSERT_TRUE(raw->swipeLeft());
+    driver.advance(1.5);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "swipe"), calls.end());
+    studyAdsHostFactory() = {};
+}
+
+} // namespace

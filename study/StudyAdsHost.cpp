@@ -1,0 +1,7 @@
+#include "study/StudyAdsHost.h"
+
+StudyAdsHostFactory& studyAdsHostFactory()
+{
+    static StudyAdsHostFactory factory;
+    return factory;
+}
