@@ -10,6 +10,28 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_map>
+
+namespace {
+
+// The cards in the order of `ids`; cards whose word is not listed go last, in their own order.
+std::vector<std::shared_ptr<WordCardData>> inStoredOrder(const std::vector<std::shared_ptr<WordCardData>>& cards, const std::vector<int64_t>& ids)
+{
+    std::unordered_map<int64_t, size_t> rank;
+    for (size_t i = 0; i < ids.size(); ++i)
+        rank.emplace(ids[i], i);
+    auto rankOf = [&](const std::shared_ptr<WordCardData>& card) {
+        if (card && card->word && card->word->id)
+            if (auto found = rank.find(*card->word->id); found != rank.end())
+                return found->second;
+        return ids.size();
+    };
+    auto sorted = cards;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) { return rankOf(a) < rankOf(b); });
+    return sorted;
+}
+
+} // namespace
 
 BrowseFlashcardsPresenter::BrowseFlashcardsPresenter(DataRepository& dataRepository, BrowseFlashcardsStateDefaults stateDefaults)
     : m_dataRepository(dataRepository)
@@ -71,8 +93,10 @@ void BrowseFlashcardsPresenter::loadCards(BrowseFlashcardsMode mode, std::vector
         auto stored = stateDefaults.loadedWordIds(mode);
         if (stored.empty())
             return repository->getBrowseWords(std::nullopt, statuses, categoryIds, BrowseWordsOrder::Random, withVariants, cardMode);
-        // A resumed session selects its words by id alone, in the stored order.
-        return repository->getBrowseWords(stored, std::nullopt, categoryIds, BrowseWordsOrder::None, withVariants, cardMode);
+        // A resumed session selects its words by id alone: the repository's query would also filter by
+        // the categories, so none are passed, and the stored order is put back here.
+        return repository->getBrowseWords(stored, std::nullopt, {}, BrowseWordsOrder::None, withVariants, cardMode)
+            .map([stored](const std::vector<std::shared_ptr<WordCardData>>& cards) { return inStoredOrder(cards, stored); });
     }).map([stateDefaults, mode](const std::vector<std::shared_ptr<WordCardData>>& cards) {
         std::vector<int64_t> ids;
         ids.reserve(cards.size());
