@@ -525,4 +525,33 @@ TEST_F(BrowseSetupTest, StatusSheetSaveIsOffWhileNothingIsTickedAndCancelReports
     EXPECT_FALSE(chosen);
 }
 
+TEST_F(BrowseSetupTest, StartOpensThePagerAndTheSetupLeavesTheStack)
+{
+    addWord("der Hund", "собака", 2, 2);
+    BrowseFlashcardsSetupDefaults().setSelectedCategories({ "top100" }, Manual);
+    auto navigation = std::make_unique<NavigationController>(std::make_unique<ViewController>());
+    auto* nav = navigation.get();
+    setRootViewController(window, std::move(navigation));
+    auto setup = std::make_unique<BrowseFlashcardsSetupController>();
+    setup->mode = Manual;
+    auto* raw = setup.get();
+    nav->pushViewController(std::move(setup), false);
+    window.layoutIfNeeded();
+    driver.advance(1);
+    ASSERT_TRUE(raw->btnStart().enabled());
+    ASSERT_TRUE(driver.tap(raw->btnStart()));
+    driver.advance(2);
+    auto stack = nav->viewControllers();
+    ASSERT_EQ(stack.size(), 2u);
+    auto* browse = dynamic_cast<BrowseFlashcardsController*>(stack.back());
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->words.size(), 1u);
+    // A single word: no paging by swipes.
+    EXPECT_FALSE(browse->collectionView().isScrollEnabled());
+    window.setSystemStyle(UserInterfaceStyle::Dark);
+    window.layoutIfNeeded();
+    driver.advance(1);
+    shot("browse_first_page_dark");
+}
+
 } // namespace
