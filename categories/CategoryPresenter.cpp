@@ -9,6 +9,7 @@
 #include "learning/rules/WordStatus.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/base/Log.h"
+#include "platform/base/Text.h"
 #include "platform/rx/Combine.h"
 #include "platform/rx/Rx.h"
 #include "settings/SettingsDefaults.h"
@@ -19,14 +20,13 @@
 
 namespace {
 
-std::string upperFirst(std::string text)
+// The first user-perceived character in upper case, the rest unchanged (Cyrillic titles too).
+std::string upperFirst(const std::string& text)
 {
-    // The order titles start with an ASCII letter in every interface language but Russian, whose
-    // first letters the case mapping of the localisation handles; a plain toupper is enough for both
-    // stored forms, which already begin in upper case there.
-    if (!text.empty() && static_cast<unsigned char>(text[0]) < 0x80)
-        text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
-    return text;
+    const auto parts = platform::text::graphemes(text);
+    if (parts.empty())
+        return text;
+    return platform::text::uppercase(parts.front()) + text.substr(parts.front().size());
 }
 
 bool isTopList(const std::string& id)

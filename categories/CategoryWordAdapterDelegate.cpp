@@ -39,7 +39,7 @@ CategoryWordAdapterDelegateCell::CategoryWordAdapterDelegateCell()
     translationLabel->setTextColor(ColorScheme::textNormal());
     translationLabel->setNumberOfLines(1);
     ttsButton = contentView().addSubview(std::make_unique<Button>());
-    ttsButton->setImage(Image::named("ic_volume_up", 24));
+    ttsButton->setImage(Image::named("ic_tts", 24));
     ttsButton->setTintColor(ColorScheme::mainAccent());
     ttsButton->setAccessibilityIdentifier("tts_button");
     // The cell owns the button and its handler, so `this` outlives every call.
