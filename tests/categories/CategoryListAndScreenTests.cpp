@@ -13,6 +13,8 @@
 #include "ui/DiffAdapter.h"
 #include "ui/DiffDataSource.h"
 
+#include <thread>
+
 using namespace platform::kit;
 
 namespace {
@@ -208,4 +210,19 @@ TEST_F(CategoryScreensTest, DeletingACustomCategoryPopsOnlyItsOwnScreenOnce)
     driver.advance(2);
     EXPECT_EQ(navigation->topViewController(), &below);
     EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE id = '" + *custom.id + "'"), 0);
+}
+
+TEST_F(CategoryScreensTest, ConcurrentSelectionFlipsEndWhereTheyStarted)
+{
+    // Two taps each flip once; run from two threads many times, an even number of flips in all.
+    auto flip = [this] {
+        for (int i = 0; i < 50; ++i) {
+            auto subscription = repository->setCategorySelected("animals_basic").subscribe();
+        }
+    };
+    std::thread a(flip);
+    std::thread b(flip);
+    a.join();
+    b.join();
+    EXPECT_EQ(count("SELECT is_selected FROM category WHERE id = 'animals_basic'"), 0);
 }
