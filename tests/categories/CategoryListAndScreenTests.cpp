@@ -4,6 +4,7 @@
 #include "categories/CategoriesSelectionController.h"
 #include "categories/CategoriesVocabularyController.h"
 #include "categories/CategoryViewController.h"
+#include "core/Localization.h"
 #include "core/UiCacheDefaults.h"
 #include "platform/kit/AlertController.h"
 #include "platform/kit/NavigationController.h"
@@ -225,4 +226,23 @@ TEST_F(CategoryScreensTest, ConcurrentSelectionFlipsEndWhereTheyStarted)
     a.join();
     b.join();
     EXPECT_EQ(count("SELECT is_selected FROM category WHERE id = 'animals_basic'"), 0);
+}
+
+TEST_F(CategoryScreensTest, FailedRemovalShowsTheErrorAndKeepsWordsAndSelection)
+{
+    auto& screen = push(CategoryViewController::create(*repository, *settings, UiCacheDefaults::shared(), stored("top100"), std::nullopt, nullptr));
+    screen.presenter.toggleWordSelection(1);
+    driver.advance(1);
+    execute("CREATE TRIGGER refuse BEFORE DELETE ON word_category BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    screen.presenter.removeWords({ 1 });
+    driver.advance(1);
+    auto* alert = dynamic_cast<AlertController*>(screen.presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), localized("error"));
+    EXPECT_EQ(ids(screen.adapter().dataSource()->sections(), "words"), (std::vector<std::string> { "wrd_1", "wrd_2" }));
+    EXPECT_TRUE(screen.presenter.isMultiSelectMode);
+    EXPECT_EQ(screen.presenter.selectedWordsIds, std::set<int64_t> { 1 });
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'top100'"), 2);
+    alert->dismiss(false);
+    driver.advance(1);
 }
