@@ -117,9 +117,10 @@ void wireServices()
     courses.canOpenUrl = [](const std::string& url) { return platform::systemActions().canOpenUrl(url); };
     courses.openUrl = [](const std::string& url) { platform::systemActions().openUrl(url); };
 
-    // Not yet in the application, left empty: the vocabulary tab, the import screens, the backup
-    // and restore sheets and their Drive operations, the learning and category-selection
-    // screens.
+    wireCategories();
+
+    // Not yet in the application, left empty: the import screens, the backup and restore sheets
+    // and their Drive operations, the learning screens.
 }
 
 } // namespace app

@@ -1,0 +1,109 @@
+#include "app/AppWiring.h"
+
+#include "categories/CategoriesOpeners.h"
+#include "core/Analytics.h"
+#include "categories/CategoriesSelectionController.h"
+#include "categories/CategoriesVocabularyController.h"
+#include "core/UiCacheDefaults.h"
+#include "persistence/repository/RepositoryDI.h"
+#include "platform/base/Log.h"
+#include "platform/kit/AlertController.h"
+#include "platform/rx/Rx.h"
+#include "platform/services/ShareSheet.h"
+#include "settings/SettingsDI.h"
+#include "shell/MainViewController.h"
+#include "shell/ShellOpeners.h"
+#include "transfer/LexafyCategoryExporterImporter.h"
+#include "transfer/TransferDI.h"
+#include "ui/AlertFactory.h"
+#include "ui/ProgressHud.h"
+#include "words/EditWordViewController.h"
+#include "words/ReportWordMistakeViewController.h"
+
+#include <memory>
+
+namespace app {
+
+namespace {
+
+// The vocabulary tab as the main screen knows it: re-selecting the tab scrolls its list up.
+class VocabularyTab final : public CategoriesVocabularyController, public MainScrollableTab {
+public:
+    VocabularyTab()
+        : CategoriesVocabularyController(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(), UiCacheDefaults::shared())
+    {
+    }
+    void scrollToTop() override { CategoriesVocabularyController::scrollToTop(); }
+};
+
+// Forwards the word form's saves to the opener's callback. Owned by the opening screen through the
+// opener's handle, so it outlives the form that reports to it.
+class WordSavedForwarder final : public EditWordViewControllerDelegate {
+public:
+    explicit WordSavedForwarder(std::function<void()> onChanged) : m_onChanged(std::move(onChanged)) { }
+    void onWordSaved(const Word&) override { changed(); }
+    void onExistingWordCopied(const Word&, const std::string&) override { changed(); }
+
+private:
+    void changed()
+    {
+        if (m_onChanged)
+            m_onChanged();
+    }
+    std::function<void()> m_onChanged;
+};
+
+void exportCategory(platform::kit::ViewController& from, const std::string& categoryId)
+{
+    ProgressHud::shared().show();
+    auto& exporter = TransferDI::categoryExporterImporter();
+    auto weakFrom = from.weakPtr();
+    // A fire-and-forget export: it completes by itself and touches the screen only while it exists.
+    auto subscription = exporter.exportCategory(categoryId, {})
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(
+                                [weakFrom](const std::string& path) {
+                                    ProgressHud::shared().hide(true);
+                                    auto* screen = weakFrom.get();
+                                    if (!screen)
+                                        return;
+                                    Analytics::logEvent("category_shared");
+                                    platform::shareSheet().present(path, *screen, [](bool) {
+                                        TransferDI::categoryExporterImporter().clearExportFolders();
+                                    });
+                                },
+                                [weakFrom](const rx::Error& error) {
+                                    ProgressHud::shared().hide(true);
+                                    if (auto* screen = weakFrom.get())
+                                        screen->present(AlertFactory::errorAlert(*screen, screen->view(), error.message(), {}), true);
+                                });
+    (void)subscription;
+}
+
+} // namespace
+
+void wireCategories()
+{
+    shellOpeners().vocabularyTab = []() -> ShellOpeners::Screen { return std::make_unique<VocabularyTab>(); };
+    shellOpeners().categorySelection = [](platform::kit::ViewController& from) {
+        from.present(CategoriesSelectionController::create(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(), {}), true);
+    };
+
+    auto& openers = categoriesOpeners();
+    openers.wordEditor = [](platform::kit::ViewController& from, std::optional<std::string> categoryId, std::optional<Word> word,
+                             std::function<void()> onChanged) -> CategoriesOpeners::Handle {
+        auto forwarder = std::make_shared<WordSavedForwarder>(std::move(onChanged));
+        EditWordViewController::show(from,
+            EditWordViewController::Options { .categoryId = std::move(categoryId), .word = std::move(word), .delegate = forwarder.get() });
+        return forwarder;
+    };
+    openers.exportCategory = exportCategory;
+    openers.reportMistake = [](platform::kit::ViewController& from, const std::string& word, const std::string& translation) {
+        from.present(ReportWordMistakeViewController::create(word, translation), true);
+    };
+    // Left empty until their screens land: the import menu (importMenu), the word search over the
+    // vocabulary tab (wordSearch) and speech of a word row (speakWord).
+}
+
+} // namespace app
