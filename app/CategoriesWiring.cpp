@@ -19,6 +19,9 @@
 #include "ui/ProgressHud.h"
 #include "words/EditWordViewController.h"
 #include "words/ReportWordMistakeViewController.h"
+#include "words/WordSearchScreen.h"
+#include "categories/CategoryViewController.h"
+#include "platform/kit/NavigationController.h"
 
 #include <memory>
 
@@ -102,8 +105,23 @@ void wireCategories()
     openers.reportMistake = [](platform::kit::ViewController& from, const std::string& word, const std::string& translation) {
         from.present(ReportWordMistakeViewController::create(word, translation), true);
     };
-    // Left empty until their screens land: the import menu (importMenu), the word search over the
-    // vocabulary tab (wordSearch) and speech of a word row (speakWord).
+    // The word search, pushed over the vocabulary tab; its results open the category screen.
+    openers.wordSearch = [](platform::kit::ViewController& from, std::function<void()> onClosed) -> CategoriesOpeners::Handle {
+        if (auto* navigation = from.navigationController())
+            navigation->pushViewController(std::make_unique<WordSearchScreen>(std::move(onClosed)), true);
+        return {};
+    };
+    searchOpeners().categoryScreen = [](const std::string& categoryId, int64_t jumpToWordId) -> std::unique_ptr<platform::kit::ViewController> {
+        std::optional<Category> category;
+        auto read = RepositoryDI::dataRepository().getCategory(categoryId, true).subscribe(
+            [&category](const Category& found) { category = found; }, [](const rx::Error& error) { platform::log("search: " + error.message()); });
+        if (!category)
+            return nullptr;
+        return CategoryViewController::create(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(), UiCacheDefaults::shared(),
+            *category, jumpToWordId, nullptr);
+    };
+    // Left empty until their screens land: the import menu (importMenu) and speech of a word row
+    // (speakWord).
 }
 
 } // namespace app

@@ -30,6 +30,7 @@
 #include "ui/CustomNavigationController.h"
 #include "words/SearchListener.h"
 #include "words/SearchViewController.h"
+#include "words/WordSearchScreen.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -40,42 +41,8 @@ using namespace platform::kit;
 
 namespace {
 
-// Stands in for the vocabulary tab: carries the search bar with word search as its results, shows
-// the results while the search is active and pushes what search opens.
-class SearchHost : public ViewController, public SearchListener, public SearchControllerDelegate {
-public:
-    SearchHost()
-    {
-        auto results = std::make_unique<SearchViewController>();
-        results->listener = this;
-        m_results = results.get();
-        m_search = std::make_unique<SearchController>(std::move(results));
-        m_search->searchResultsUpdater = m_results;
-        m_search->delegate = this;
-        m_search->automaticallyShowsSearchResultsController = false;
-        m_search->hidesSearchBarWhenScrolling = true;
-    }
-    void viewDidLoad() override
-    {
-        setTitle("Vocabulary");
-        view().setBackgroundColor(ColorScheme::mainBackground());
-        m_search->searchBar().setPlaceholder(localized("search_words"));
-        m_search->install(*this);
-    }
-    void willPresentSearchController(SearchController& controller) override { controller.setSearchResultsControllerVisible(true); }
-    void didDismissSearchController(SearchController& controller) override { controller.setSearchResultsControllerVisible(false); }
-    void push(std::unique_ptr<ViewController> screen) override
-    {
-        if (auto* navigation = navigationController())
-            navigation->pushViewController(std::move(screen), true);
-    }
-    SearchController& search() { return *m_search; }
-    SearchViewController& results() { return *m_results; }
-
-private:
-    SearchViewController* m_results = nullptr;
-    std::unique_ptr<SearchController> m_search;
-};
+// The vocabulary tab's search screen, as the application pushes it.
+using SearchHost = WordSearchScreen;
 
 struct Page {
     std::string name;
