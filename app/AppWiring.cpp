@@ -11,7 +11,12 @@
 #include "settings/ui/OtherLangsViewController.h"
 #include "settings/ui/SettingsController.h"
 #include "settings/ui/SettingsPresenter.h"
+#include "shell/MenuViewController.h"
 #include "shell/ShellOpeners.h"
+#include "transfer/BackupRestore.h"
+#include "transfer/BackupRestoreDialogController.h"
+#include "transfer/BackupRestoreDialogListener.h"
+#include "ui/PanModalPresentable.h"
 #include "words/EditWordViewController.h"
 
 #include <memory>
@@ -45,13 +50,23 @@ void wireServices()
         return std::make_unique<EditWordViewController>();
     };
 
+    // The backup and restore sheet over the menu screen, which carries out the chosen operation.
+    openers.backupRestoreSheet = [](platform::kit::ViewController& from, bool restore) {
+        auto sheet = std::make_unique<BackupRestoreDialogController>();
+        sheet->action = restore ? BackupRestoreAction::restore : BackupRestoreAction::backup;
+        sheet->listener = dynamic_cast<BackupRestoreDialogListener*>(&from);
+        presentPanModal(from, std::move(sheet));
+    };
+    auto& drive = menuDriveOperations();
+    drive.backupToGoogleDrive = [](platform::DriveService& service) { return BackupRestore::shared().backupToGoogleDrive(service); };
+    drive.restoreFromGoogleDrive = [](platform::DriveService& service) { return BackupRestore::shared().restoreFromGoogleDrive(service); };
+
     auto& courses = otherLangsOpener();
     courses.canOpenUrl = [](const std::string& url) { return platform::systemActions().canOpenUrl(url); };
     courses.openUrl = [](const std::string& url) { platform::systemActions().openUrl(url); };
 
-    // Not yet in the application, left empty: the vocabulary tab, the import screens, the backup
-    // and restore sheets and their Drive operations, the learning, browse and category-selection
-    // screens.
+    // Not yet in the application, left empty: the vocabulary tab, the import screens, the
+    // learning, browse and category-selection screens.
 }
 
 } // namespace app
