@@ -281,3 +281,25 @@ TEST_F(BackupRestoreTest, TheSheetOffersRestoreRowsOrBackupRowsWithTheReminder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BackupRestoreTest, ChoosingAReminderPeriodStoresItAtOnceAndCollapsesTheRows)
+{
+    BackupRestoreDialogController sheet(&settings);
+    sheet.action = BackupRestoreAction::backup;
+    sheet.view(); // loads the sheet
+    EXPECT_EQ(sheet.currentReminderPeriod, BackupReminderPeriod::Weekly);
+    sheet.onItemClick("reminder_period");
+    EXPECT_TRUE(sheet.periodOptionsExpanded);
+    EXPECT_EQ(sheet.sections().back().id, "reminder_options");
+    sheet.onItemClick("reminder_period_0");
+    EXPECT_FALSE(sheet.periodOptionsExpanded);
+    EXPECT_EQ(store().getString("backup_reminder_period"), "never");
+    EXPECT_EQ(rowText("backup_reminder_period"), "never");
+    const auto& row = dynamic_cast<const SelectAdapterDelegate::Item&>(*sheet.sections().back().items[0]);
+    EXPECT_EQ(row.subtitle, localized("settings_backup_reminder_period_values_0"));
+    EXPECT_FALSE(backupRestore.isBackupReminderDue());
+}
+
+} // namespace
