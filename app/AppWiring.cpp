@@ -11,6 +11,7 @@
 #include "settings/ui/OtherLangsViewController.h"
 #include "settings/ui/SettingsController.h"
 #include "settings/ui/SettingsPresenter.h"
+#include "shell/MenuViewController.h"
 #include "shell/ShellOpeners.h"
 #include "study/BrowseFlashcardsController.h"
 #include "study/BrowseFlashcardsSetupController.h"
@@ -19,6 +20,10 @@
 #include "core/Localization.h"
 #include "platform/kit/AlertController.h"
 #include "platform/base/WeakPtr.h"
+#include "transfer/BackupRestore.h"
+#include "transfer/BackupRestoreDialogController.h"
+#include "transfer/BackupRestoreDialogListener.h"
+#include "ui/PanModalPresentable.h"
 #include "words/EditWordViewController.h"
 
 #include <memory>
@@ -113,14 +118,25 @@ void wireServices()
         startBrowseFlashcards(from, handsFree ? BrowseFlashcardsMode::HandsFree : BrowseFlashcardsMode::Manual);
     };
 
+    // The backup and restore sheet over the menu screen, which carries out the chosen operation.
+    openers.backupRestoreSheet = [](platform::kit::ViewController& from, bool restore) {
+        auto sheet = std::make_unique<BackupRestoreDialogController>();
+        sheet->action = restore ? BackupRestoreAction::restore : BackupRestoreAction::backup;
+        sheet->listener = dynamic_cast<BackupRestoreDialogListener*>(&from);
+        presentPanModal(from, std::move(sheet));
+    };
+    auto& drive = menuDriveOperations();
+    drive.backupToGoogleDrive = [](platform::DriveService& service) { return BackupRestore::shared().backupToGoogleDrive(service); };
+    drive.restoreFromGoogleDrive = [](platform::DriveService& service) { return BackupRestore::shared().restoreFromGoogleDrive(service); };
+
     auto& courses = otherLangsOpener();
     courses.canOpenUrl = [](const std::string& url) { return platform::systemActions().canOpenUrl(url); };
     courses.openUrl = [](const std::string& url) { platform::systemActions().openUrl(url); };
 
     wireCategories();
 
-    // Not yet in the application, left empty: the import screens, the backup and restore sheets
-    // and their Drive operations, the learning screens.
+    // Not yet in the application, left empty: the import menu of the vocabulary tab and the
+    // learning screens.
 }
 
 } // namespace app
