@@ -12,6 +12,10 @@
 #include "settings/ui/SettingsController.h"
 #include "settings/ui/SettingsPresenter.h"
 #include "shell/ShellOpeners.h"
+#include "transfer/ApkgImportViewController.h"
+#include "transfer/CategoryToImportProvider.h"
+#include "transfer/ImportCategoryViewController.h"
+#include "transfer/TransferDI.h"
 #include "words/EditWordViewController.h"
 
 #include <memory>
@@ -45,11 +49,26 @@ void wireServices()
         return std::make_unique<EditWordViewController>();
     };
 
+    // A file opened with the application: a package opens the package screen, a category file or
+    // a CSV file the import category screen, each the root of its own sheet with Cancel.
+    openers.importScreen = [](const std::string& kind, const std::string& path) -> ShellOpeners::Screen {
+        if (kind == "apkg") {
+            auto screen = ApkgImportViewController::create(path, std::nullopt, nullptr);
+            screen->rootViewController = true;
+            return screen;
+        }
+        if (!TransferDI::categoryToImportProvider().setOpenedFile(path))
+            return nullptr;
+        auto screen = ImportCategoryViewController::create(nullptr, std::nullopt);
+        screen->rootViewController = true;
+        return screen;
+    };
+
     auto& courses = otherLangsOpener();
     courses.canOpenUrl = [](const std::string& url) { return platform::systemActions().canOpenUrl(url); };
     courses.openUrl = [](const std::string& url) { platform::systemActions().openUrl(url); };
 
-    // Not yet in the application, left empty: the vocabulary tab, the import screens, the backup
+    // Not yet in the application, left empty: the vocabulary tab, the backup
     // and restore sheets and their Drive operations, the learning, browse and category-selection
     // screens.
 }
