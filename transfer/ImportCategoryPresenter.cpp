@@ -223,8 +223,8 @@ std::optional<std::vector<SectionItem>> ImportCategoryPresenter::buildSections()
         else
             top.push_back(makeItem<TextViewEditableAdapterDelegate::Item>(kNameItemId, name, localized("add_category_label_title"),
                 icon, true, false, false, false));
-        if (!merging && std::any_of(allCategoriesSubject.value().begin(), allCategoriesSubject.value().end(),
-                            [&](const Category& c) { return c.localizedName(m_lang) == name; })) {
+        const auto categories = allCategoriesSubject.value();
+        if (!merging && std::any_of(categories.begin(), categories.end(), [&](const Category& c) { return c.localizedName(m_lang) == name; })) {
             top.push_back(spacer("existing_category_name_space1", SpaceAdapterDelegate::BackgroundStyle::FOREGROUND));
             top.push_back(makeItem<TextAdapterDelegate::Item>("existing_category_name", Fonts::mediumSmallText(),
                 localized("edit_category_title_exists_message"), std::nullopt, ColorScheme::textLight(),
