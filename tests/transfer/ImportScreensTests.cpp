@@ -308,3 +308,102 @@ TEST_F(ImportScreensTest, MenuButtonsOpenTheirPickers)
     menu.onItemClick(ButtonAdapterDelegate::Item("csv_import_button", "x"));
     EXPECT_EQ(menuView.calls.size(), 3u);
 }
+
+// ---- The screen in a window ------------------------------------------------------------------
+
+#include "platform/kit/DeviceProfile.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/Window.h"
+#include "transfer/ImportCategoryViewController.h"
+#include "ui/ActionFab.h"
+#include "ui/DiffAdapter.h"
+
+using namespace platform::kit;
+
+namespace {
+
+class CountingOwner : public ImportCategoryViewControllerDelegate {
+public:
+    int imported = 0;
+    void onCategoryImported() override { ++imported; }
+};
+
+class ImportScreenTest : public ImportScreensTest {
+protected:
+    ImportScreenTest()
+    {
+        window.makeKey();
+        auto root = std::make_unique<NavigationController>(std::make_unique<ViewController>());
+        base = root.get();
+        setRootViewController(window, std::move(root));
+        window.layoutIfNeeded();
+    }
+    ~ImportScreenTest() override
+    {
+        if (base->presentedViewController())
+            base->dismiss(false);
+        driver.advance(1);
+    }
+
+    ImportCategoryViewController& openSheet()
+    {
+        auto screen = std::make_unique<ImportCategoryViewController>(*repository, *settings, provider);
+        auto* raw = screen.get();
+        raw->delegate = &owner;
+        raw->rootViewController = true;
+        auto sheet = std::make_unique<NavigationController>(std::move(screen));
+        sheet->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+        base->present(std::move(sheet), false);
+        driver.advance(1);
+        return *raw;
+    }
+
+    Window window { *DeviceProfile::named("phone-notch") };
+    TestDriver driver { window };
+    NavigationController* base = nullptr;
+    CountingOwner owner;
+};
+
+} // namespace
+
+TEST_F(ImportScreenTest, OpenedFileSheetImportsAndCloses)
+{
+    source({ sourceWord("Baum", "tree"), sourceWord("Haus", "house") });
+    auto& screen = openSheet();
+    ASSERT_TRUE(screen.importButton);
+    EXPECT_DOUBLE_EQ(screen.importButton->alpha(), 1);
+    EXPECT_TRUE(screen.importButton->enabled());
+    EXPECT_FALSE(screen.navigationItem().leftItems().empty()); // Cancel of a root screen
+    EXPECT_TRUE(driver.findText("Vokabeln") || screen.adapter().cellForItem("edit_category_name"));
+    driver.renderPng((std::filesystem::temp_directory_path() / "import-category-new.png").string());
+    driver.tap(*screen.importButton);
+    driver.advance(2);
+    EXPECT_EQ(owner.imported, 1);
+    EXPECT_FALSE(base->presentedViewController());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE name_eng = 'Vokabeln'"), 1);
+}
+
+TEST_F(ImportScreenTest, CancelClosesWithoutImporting)
+{
+    source({ sourceWord("Baum", "tree") });
+    auto& screen = openSheet();
+    const auto before = count("SELECT COUNT(*) FROM category");
+    screen.onCancelClicked();
+    driver.advance(1);
+    EXPECT_FALSE(base->presentedViewController());
+    EXPECT_EQ(owner.imported, 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category"), before);
+}
+
+TEST_F(ImportScreenTest, KeyboardLiftsTheImportButton)
+{
+    source({ sourceWord("Baum", "tree") });
+    auto& screen = openSheet();
+    screen.keyboardWillShow(Rect { 0, 500, 390, 300 });
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 300);
+    screen.keyboardWillShow(std::nullopt);
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 300);
+    screen.keyboardWillHide();
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 16);
+}
