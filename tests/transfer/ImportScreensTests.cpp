@@ -407,3 +407,29 @@ TEST_F(ImportScreenTest, KeyboardLiftsTheImportButton)
     screen.keyboardWillHide();
     EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 16);
 }
+
+#include "platform/services/FilePicker.h"
+#include "platform/services/RecordingFilePicker.h"
+#include "transfer/ImportMenuViewController.h"
+
+TEST_F(ImportScreenTest, MenuPicksACsvFileAndPushesTheImportScreen)
+{
+    platform::RecordingFilePicker picker;
+    platform::setFilePicker(&picker);
+    auto menu = std::make_unique<ImportMenuViewController>(provider);
+    auto* raw = menu.get();
+    raw->importControllerDelegate = &owner;
+    base->present(std::make_unique<NavigationController>(std::move(menu)), false);
+    driver.advance(1);
+    driver.renderPng((std::filesystem::temp_directory_path() / "import-menu.png").string());
+    raw->openCsvPicker();
+    ASSERT_EQ(picker.documentRequests().size(), 1u);
+    EXPECT_EQ(picker.documentRequests()[0].contentTypes, std::vector<std::string> { "public.text" });
+    EXPECT_TRUE(picker.answerDocument({ .outcome = platform::PickOutcome::Picked, .path = "/nowhere/Vokabeln.csv" }));
+    driver.advance(1);
+    EXPECT_EQ(provider.fileUrl, "/nowhere/Vokabeln.csv");
+    EXPECT_EQ(provider.type, CategoryToImportProvider::ImportType::Csv);
+    ASSERT_TRUE(raw->navigationController());
+    EXPECT_TRUE(dynamic_cast<ImportCategoryViewController*>(raw->navigationController()->topViewController()));
+    platform::setFilePicker(nullptr);
+}
