@@ -1,5 +1,6 @@
 #include "tests/categories/CategoriesFixture.h"
 
+#include "core/Localization.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/Picture.h"
 #include "persistence/Audio.h"
@@ -432,4 +433,104 @@ TEST_F(ImportScreenTest, MenuPicksACsvFileAndPushesTheImportScreen)
     ASSERT_TRUE(raw->navigationController());
     EXPECT_TRUE(dynamic_cast<ImportCategoryViewController*>(raw->navigationController()->topViewController()));
     platform::setFilePicker(nullptr);
+}
+
+// ---- The package screen's presenter ------------------------------------------------------------
+
+#include "tests/transfer/TransferFixture.h"
+#include "transfer/ApkgImportPresenter.h"
+#include "ui/ToggleRows.h"
+
+namespace {
+
+class RecordingApkgView : public ApkgImportView {
+public:
+    std::vector<std::vector<SectionItem>> shown;
+    std::vector<int64_t> counts;
+    std::vector<std::pair<std::string, bool>> errors;
+    std::vector<std::vector<std::string>> pickerTitles;
+    int opened = 0;
+    int preparing = 0;
+
+    void showSections(const std::vector<SectionItem>& sections) override { shown.push_back(sections); }
+    void setLoadingProgress(double) override { }
+    void setImportWordsCount(int64_t count) override { counts.push_back(count); }
+    void showError(const rx::Error& error, bool close) override { errors.emplace_back(error.message(), close); }
+    void showWordsPreparingProgress() override { ++preparing; }
+    void setWordsPreparingProgress(double) override { }
+    void hideWordsPreparingProgress() override { }
+    void openImportCategory() override { ++opened; }
+    void showFieldPicker(const std::string&, const std::vector<std::string>& titles, const std::vector<std::string>&,
+        const std::vector<std::string>&, const std::string&) override
+    {
+        pickerTitles.push_back(titles);
+    }
+};
+
+} // namespace
+
+TEST_F(ImportScreensTest, PackageScreenListsTypesCountsAndHandsOver)
+{
+    const auto archive = std::filesystem::temp_directory_path() / "lexafy-import-screens-two-types.apkg";
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } }, { 2, "", { "Wort", "Bedeutung", "Notiz" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Haus", "house" }), "Haus" }, { "g2", 1, joinFields({ "Baum", "tree" }), "Baum" },
+        { "g3", 2, joinFields({ "Katze", "cat", "" }), "Katze" } };
+    writePackage(archive, spec);
+
+    ApkgImportPresenter apkgPresenter(apkg, provider);
+    RecordingApkgView apkgView;
+    apkgPresenter.attach(apkgView);
+    apkgPresenter.loadPackage(archive.string());
+    time.runUntilIdle();
+    ASSERT_TRUE(apkgView.errors.empty()) << apkgView.errors[0].first;
+    ASSERT_FALSE(apkgView.shown.empty());
+    const auto sections = apkgView.shown.back();
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].id, "top_text");
+    EXPECT_EQ(sections[1].items[0]->id, "switch_" + sections[1].id);
+    EXPECT_EQ(apkgView.counts.back(), 3);
+
+    // The unnamed type switched off: only the first type's notes count.
+    auto* toggle = dynamic_cast<const SwitchAdapterDelegate::Item*>(sections[2].items[0].get());
+    ASSERT_TRUE(toggle);
+    apkgPresenter.onSwitchToggled(*toggle, false);
+    EXPECT_EQ(apkgView.counts.back(), 2);
+
+    // The transcription picker offers "leave empty" first, then the values of the preview note
+    // (the first note by sort field).
+    for (const auto& item : sections[1].items)
+        if (item->id.ends_with("cell_transcription"))
+            apkgPresenter.onListItemClick(*item, sections[1].id);
+    ASSERT_EQ(apkgView.pickerTitles.size(), 1u);
+    EXPECT_EQ(apkgView.pickerTitles[0], (std::vector<std::string> { localized("import_apkg_leave_field_empty"), "Baum", "tree" }));
+
+    apkgPresenter.importWords();
+    time.runUntilIdle();
+    EXPECT_EQ(apkgView.opened, 1);
+    ASSERT_TRUE(provider.data);
+    EXPECT_EQ(provider.type, CategoryToImportProvider::ImportType::Data);
+    EXPECT_EQ(provider.data->words.size(), 2u);
+    apkgPresenter.detach();
+    std::filesystem::remove(archive);
+}
+
+TEST_F(ImportScreensTest, RefusedPackageClosesWithTheReadersText)
+{
+    const auto archive = std::filesystem::temp_directory_path() / "lexafy-import-screens-new.apkg";
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Haus", "house" }), "Haus" } };
+    spec.extraFiles = { { "collection.anki21b", "x" } };
+    writePackage(archive, spec);
+    ApkgImportPresenter apkgPresenter(apkg, provider);
+    RecordingApkgView apkgView;
+    apkgPresenter.attach(apkgView);
+    apkgPresenter.loadPackage(archive.string());
+    time.runUntilIdle();
+    ASSERT_EQ(apkgView.errors.size(), 1u);
+    EXPECT_TRUE(apkgView.errors[0].second);
+    EXPECT_TRUE(apkgView.shown.empty());
+    apkgPresenter.detach();
+    std::filesystem::remove(archive);
 }
