@@ -24,6 +24,10 @@
 #include "transfer/BackupRestoreDialogController.h"
 #include "transfer/BackupRestoreDialogListener.h"
 #include "ui/PanModalPresentable.h"
+#include "transfer/ApkgImportViewController.h"
+#include "transfer/CategoryToImportProvider.h"
+#include "transfer/ImportCategoryViewController.h"
+#include "transfer/TransferDI.h"
 #include "words/EditWordViewController.h"
 
 #include <memory>
@@ -129,14 +133,28 @@ void wireServices()
     drive.backupToGoogleDrive = [](platform::DriveService& service) { return BackupRestore::shared().backupToGoogleDrive(service); };
     drive.restoreFromGoogleDrive = [](platform::DriveService& service) { return BackupRestore::shared().restoreFromGoogleDrive(service); };
 
+    // A file opened with the application: a package opens the package screen, a category file or
+    // a CSV file the import category screen, each the root of its own sheet with Cancel.
+    openers.importScreen = [](const std::string& kind, const std::string& path) -> ShellOpeners::Screen {
+        if (kind == "apkg") {
+            auto screen = ApkgImportViewController::create(path, std::nullopt, nullptr);
+            screen->rootViewController = true;
+            return screen;
+        }
+        if (!TransferDI::categoryToImportProvider().setOpenedFile(path))
+            return nullptr;
+        auto screen = ImportCategoryViewController::create(nullptr, std::nullopt);
+        screen->rootViewController = true;
+        return screen;
+    };
+
     auto& courses = otherLangsOpener();
     courses.canOpenUrl = [](const std::string& url) { return platform::systemActions().canOpenUrl(url); };
     courses.openUrl = [](const std::string& url) { platform::systemActions().openUrl(url); };
 
     wireCategories();
 
-    // Not yet in the application, left empty: the import menu of the vocabulary tab and the
-    // learning screens.
+    // Not yet in the application, left empty: the learning screens.
 }
 
 } // namespace app

@@ -14,6 +14,7 @@
 #include "shell/MainViewController.h"
 #include "shell/ShellOpeners.h"
 #include "transfer/LexafyCategoryExporterImporter.h"
+#include "transfer/ImportMenuViewController.h"
 #include "transfer/TransferDI.h"
 #include "ui/AlertFactory.h"
 #include "ui/ProgressHud.h"
@@ -120,8 +121,12 @@ void wireCategories()
         return CategoryViewController::create(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(), UiCacheDefaults::shared(),
             *category, jumpToWordId, nullptr);
     };
-    // Left empty until their screens land: the import menu (importMenu) and speech of a word row
-    // (speakWord).
+    openers.importMenu = [](platform::kit::ViewController& from, std::optional<std::string> categoryId,
+                             std::function<void()> onImported) -> CategoriesOpeners::Handle {
+        ImportMenuViewController::present(from, std::move(categoryId), std::move(onImported));
+        return {};
+    };
+    // Left empty until the shared audio player lands: speech of a word row (speakWord).
 }
 
 } // namespace app
