@@ -1,5 +1,6 @@
 #include "app/AppWiring.h"
 
+#include "categories/CategoriesSelectionController.h"
 #include "core/Analytics.h"
 #include "persistence/repository/RepositoryDI.h"
 #include "platform/kit/NavigationController.h"
@@ -15,6 +16,22 @@
 #include "shell/ShellOpeners.h"
 #include "study/StudyAdsHost.h"
 #include "study/WordController.h"
+#include "shell/MenuViewController.h"
+#include "study/BrowseFlashcardsController.h"
+#include "study/BrowseFlashcardsSetupController.h"
+#include "study/BrowseFlashcardsSetupDefaults.h"
+#include "study/BrowseFlashcardsStateDefaults.h"
+#include "core/Localization.h"
+#include "platform/kit/AlertController.h"
+#include "platform/base/WeakPtr.h"
+#include "transfer/BackupRestore.h"
+#include "transfer/BackupRestoreDialogController.h"
+#include "transfer/BackupRestoreDialogListener.h"
+#include "ui/PanModalPresentable.h"
+#include "transfer/ApkgImportViewController.h"
+#include "transfer/CategoryToImportProvider.h"
+#include "transfer/ImportCategoryViewController.h"
+#include "transfer/TransferDI.h"
 #include "words/EditWordViewController.h"
 
 #include <memory>
@@ -28,6 +45,16 @@ void push(platform::kit::ViewController& from, std::unique_ptr<platform::kit::Vi
 {
     if (auto* navigation = from.navigationController())
         navigation->pushViewController(std::move(screen), true);
+}
+
+// A learning screen whose message page opens the category selection; closing it refreshes.
+std::unique_ptr<WordController> learningScreen(WordCardsAppearanceMode mode)
+{
+    auto screen = std::make_unique<WordController>(mode);
+    screen->openers.showCategorySelection = [](platform::kit::ViewController& from, std::function<void()> onClosed) {
+        from.present(CategoriesSelectionController::create(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(), std::move(onClosed)), true);
+    };
+    return screen;
 }
 
 // The learning screen's view of the shell's banner host.
@@ -46,6 +73,62 @@ public:
 private:
     BannerAdsHost m_host;
 };
+// Pushes a study screen over the tab bar screen and shows the navigation bar there.
+void openScreen(platform::kit::ViewController& from, std::unique_ptr<platform::kit::ViewController> screen)
+{
+    auto* navigation = from.navigationController();
+    if (!navigation)
+        return;
+    navigation->pushViewController(std::move(screen), true);
+    navigation->setNavigationBarHidden(false);
+}
+
+void openBrowseSetup(platform::kit::ViewController& from, BrowseFlashcardsMode mode)
+{
+    auto setup = std::make_unique<BrowseFlashcardsSetupController>();
+    setup->mode = mode;
+    openScreen(from, std::move(setup));
+}
+
+// Resumes the stored session of the mode with the stored setup; the screen opens the stored page.
+void continueBrowseSession(platform::kit::ViewController& from, BrowseFlashcardsMode mode)
+{
+    BrowseFlashcardsSetupDefaults setup;
+    auto browse = std::make_unique<BrowseFlashcardsController>();
+    browse->mode = mode;
+    browse->wordStatuses = setup.selectedWordStatuses(mode);
+    browse->categoriesIds = setup.selectedCategories(mode);
+    browse->wordCardMode = setup.wordCardMode(mode);
+    browse->showTranslationAtOnce = mode == BrowseFlashcardsMode::Manual && setup.showTranslationAtOnce();
+    browse->autoTtsEnabled = mode == BrowseFlashcardsMode::HandsFree || setup.autoTts();
+    browse->handsFreeTranslationDelayMillis = setup.translationDelayMillis();
+    browse->handsFreeSwipeDelayMillis = setup.swipeDelayMillis();
+    openScreen(from, std::move(browse));
+}
+
+// The start tab's browse rows: the setup, or first the question whether to continue an
+// unfinished session of that mode.
+void startBrowseFlashcards(platform::kit::ViewController& from, BrowseFlashcardsMode mode)
+{
+    BrowseFlashcardsStateDefaults state;
+    if (!state.currentWordId(mode)) {
+        openBrowseSetup(from, mode);
+        return;
+    }
+    auto weak = from.weakPtr();
+    auto alert = std::make_unique<platform::kit::AlertController>(localized("browse_flashcards_active_session_dialog_title"),
+        localized("browse_flashcards_active_session_dialog_message"));
+    alert->addAction({ localized("btn_yes"), platform::kit::AlertActionStyle::Default, [weak, mode] {
+                          if (weak)
+                              continueBrowseSession(*weak, mode);
+                      } });
+    alert->addAction({ localized("btn_browse_flashcards_start_new_session"), platform::kit::AlertActionStyle::Default, [weak, mode] {
+                          BrowseFlashcardsStateDefaults().clear(mode);
+                          if (weak)
+                              openBrowseSetup(*weak, mode);
+                      } });
+    from.present(std::move(alert), true);
+}
 
 } // namespace
 
@@ -68,22 +151,51 @@ void wireServices()
     // The start tab's learning entries: "learn" and "review" open the learning screen of their
     // mode, "mixed" the smart mode.
     openers.learnOrReview = [](platform::kit::ViewController& from, bool review) {
-        push(from, std::make_unique<WordController>(review ? WordCardsAppearanceMode::ReviewOnly : WordCardsAppearanceMode::NewOnly));
+        openScreen(from, learningScreen(review ? WordCardsAppearanceMode::ReviewOnly : WordCardsAppearanceMode::NewOnly));
     };
     openers.smartMode = [](platform::kit::ViewController& from) {
-        push(from, std::make_unique<WordController>(WordCardsAppearanceMode::Smart));
+        openScreen(from, learningScreen(WordCardsAppearanceMode::Smart));
     };
 
     studyAdsHostFactory() = [](platform::kit::ViewController& screen) -> std::unique_ptr<StudyAdsHost> {
         return std::make_unique<StudyBannerAdsHost>(screen);
     };
 
+    openers.browseFlashcards = [](platform::kit::ViewController& from, bool handsFree) {
+        startBrowseFlashcards(from, handsFree ? BrowseFlashcardsMode::HandsFree : BrowseFlashcardsMode::Manual);
+    };
+
+    // The backup and restore sheet over the menu screen, which carries out the chosen operation.
+    openers.backupRestoreSheet = [](platform::kit::ViewController& from, bool restore) {
+        auto sheet = std::make_unique<BackupRestoreDialogController>();
+        sheet->action = restore ? BackupRestoreAction::restore : BackupRestoreAction::backup;
+        sheet->listener = dynamic_cast<BackupRestoreDialogListener*>(&from);
+        presentPanModal(from, std::move(sheet));
+    };
+    auto& drive = menuDriveOperations();
+    drive.backupToGoogleDrive = [](platform::DriveService& service) { return BackupRestore::shared().backupToGoogleDrive(service); };
+    drive.restoreFromGoogleDrive = [](platform::DriveService& service) { return BackupRestore::shared().restoreFromGoogleDrive(service); };
+
+    // A file opened with the application: a package opens the package screen, a category file or
+    // a CSV file the import category screen, each the root of its own sheet with Cancel.
+    openers.importScreen = [](const std::string& kind, const std::string& path) -> ShellOpeners::Screen {
+        if (kind == "apkg") {
+            auto screen = ApkgImportViewController::create(path, std::nullopt, nullptr);
+            screen->rootViewController = true;
+            return screen;
+        }
+        if (!TransferDI::categoryToImportProvider().setOpenedFile(path))
+            return nullptr;
+        auto screen = ImportCategoryViewController::create(nullptr, std::nullopt);
+        screen->rootViewController = true;
+        return screen;
+    };
+
     auto& courses = otherLangsOpener();
     courses.canOpenUrl = [](const std::string& url) { return platform::systemActions().canOpenUrl(url); };
     courses.openUrl = [](const std::string& url) { platform::systemActions().openUrl(url); };
 
-    // Not yet in the application, left empty: the vocabulary tab, the import screens, the backup
-    // and restore sheets and their Drive operations, the browse and category-selection screens.
+    wireCategories();
 }
 
 } // namespace app
