@@ -32,6 +32,8 @@
 #include "transfer/CategoryToImportProvider.h"
 #include "transfer/ImportCategoryViewController.h"
 #include "transfer/TransferDI.h"
+#include "words/AudioPlayer.h"
+#include "words/EditWordPresenter.h"
 #include "words/EditWordViewController.h"
 
 #include <memory>
@@ -143,6 +145,8 @@ void wireServices()
     openers.about = [](platform::kit::ViewController& from) { push(from, std::make_unique<AboutViewController>()); };
 
     // The quick action "create_word": a new word, no category given, nobody told about the save.
+    // A recording in the word form silences the shared player first.
+    editWordHooks().silenceSharedAudioPlayer = [] { AudioPlayer::shared().stopAudio(); };
     openers.addWord = []() -> ShellOpeners::Screen {
         Analytics::logEvent("word_add_open");
         return std::make_unique<EditWordViewController>();
