@@ -1,13 +1,15 @@
-// Every text key the code looks up by a literal exists in the three full interface languages.
+// Every text key the code looks up by a literal exists in every interface-language folder.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -51,14 +53,21 @@ bool hasKey(const nlohmann::json& table, const std::string& key)
 
 } // namespace
 
-TEST(UsedKeys, EveryLiteralLookupExistsInEnglishRussianAndTurkish)
+TEST(UsedKeys, EveryLiteralLookupExistsInEveryInterfaceLanguage)
 {
     const auto keys = keysLookedUpInCode();
-    for (const char* folder : { "en.lproj", "ru.lproj", "tr.lproj" }) {
-        const auto path = kSource / "resources" / "strings" / folder / "Localizable.json";
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(kSource / "resources" / "strings"))
+        if (entry.is_directory() && entry.path().extension() == ".lproj")
+            folders.push_back(entry.path());
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders.size(), 14u) << "one folder per interface language";
+    for (const auto& folder : folders) {
+        const auto path = folder / "Localizable.json";
         ASSERT_TRUE(fs::exists(path)) << path;
         const auto table = nlohmann::json::parse(readFile(path));
         for (const auto& key : keys)
-            EXPECT_TRUE(hasKey(table, key)) << "missing \"" << key << "\" in " << folder;
+            EXPECT_TRUE(hasKey(table, key)) << "missing \"" << key << "\" in " << folder.filename().string()
+                                            << " (resources/strings/missing_keys.py lists every missing key)";
     }
 }
