@@ -2,7 +2,10 @@
 // running window, then opens the window with the splash, which prepares the database and routes on.
 //
 //   lexafy [--data-dir DIR] [--api-base URL] [--device NAME] [--dark | --light]
-//          [--quick-action ID] [--screenshot FILE] [FILE]
+//          [--quick-action ID] [--screenshot FILE] [--house-ads] [FILE]
+//
+// --house-ads (for developers): both ad networks fill with a local test creative and consent is
+// asked with a house form, so the advertising flows can be tried without any network.
 
 #include "app/AppWiring.h"
 
@@ -17,6 +20,7 @@
 #include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
 #include "platform/kit/WindowHost.h"
+#include "platform/services/DesktopAds.h"
 #include "platform/services/DesktopAppLifecycle.h"
 #include "platform/services/DesktopServices.h"
 #include "platform/services/InstanceHandOff.h"
@@ -44,7 +48,7 @@ int printUsage(FILE* out, int status)
 {
     std::fprintf(out,
         "usage: lexafy [--data-dir DIR] [--api-base URL] [--device NAME] [--dark | --light]\n"
-        "              [--quick-action ID] [--screenshot FILE] [FILE]\n"
+        "              [--quick-action ID] [--screenshot FILE] [--house-ads] [FILE]\n"
         "devices:");
     for (const auto& name : DeviceProfile::names())
         std::fprintf(out, " %s", name.c_str());
@@ -134,6 +138,8 @@ int main(int argc, char** argv)
             break;
         if (arg == "--help" || arg == "-h")
             return printUsage(stdout, 0);
+        if (arg == "--house-ads")
+            continue;
         if (arg == "--dark" || arg == "--light") {
             style = arg == "--dark" ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light;
             continue;
@@ -173,6 +179,8 @@ int main(int argc, char** argv)
     BaseService::configureApiBase(argc, argv);
     const std::string dataRoot = platform::AppFolders::shared().root().string();
     platform::configureDesktopServices(dataRoot);
+    if (platform::houseAdsRequested(argc, argv))
+        platform::setDesktopAdServing(platform::AdServing::House);
     const auto items = platform::DesktopAppLifecycle::parseArguments(argc, argv);
 
     // A second start on the same data hands its request to the running window and stops.

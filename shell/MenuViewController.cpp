@@ -13,6 +13,7 @@
 #include "platform/kit/TableView.h"
 #include "platform/rx/Rx.h"
 #include "platform/services/SystemActions.h"
+#include "shell/AdsEntries.h"
 #include "shell/ShellOpeners.h"
 #include "ui/AlertFactory.h"
 #include "ui/ButtonRows.h"
@@ -70,7 +71,9 @@ void MenuPresenter::reload()
     std::optional<std::string> warning;
     if (openers.isBackupReminderDue && openers.isBackupReminderDue() && openers.backupWarningText)
         warning = openers.backupWarningText();
-    view()->showSections(buildSections(warning, DI::ratingDefaults().isRated()), true);
+    auto sections = buildSections(warning, DI::ratingDefaults().isRated());
+    AdsEntries::addConsentRow(sections);
+    view()->showSections(std::move(sections), true);
 }
 
 void MenuPresenter::onItemClick(const ListItem& item)
@@ -90,7 +93,7 @@ void MenuPresenter::onItemClick(const ListItem& item)
         view()->confirmResetAllProgress();
     else if (id == "support")
         view()->openSupport();
-    else if (id == "settings" || id == "other_langs" || id == "about" || id == "backup" || id == "restore")
+    else if (id == "settings" || id == "other_langs" || id == "about" || id == "backup" || id == "restore" || id == "ads")
         view()->openEntry(id);
 }
 
@@ -183,6 +186,8 @@ void MenuViewController::openEntry(const std::string& rowId)
         openers.about(*this);
     else if ((rowId == "backup" || rowId == "restore") && openers.backupRestoreSheet)
         openers.backupRestoreSheet(*this, rowId == "restore");
+    else if (rowId == "ads")
+        AdsEntries::showConsentForm(*this, [this] { presenter.reload(); }); // runs only while this screen exists
     else
         platform::log("menu: the screen of \"" + rowId + "\" is not available");
 }

@@ -14,8 +14,6 @@ struct ShellOpeners {
     using Screen = std::unique_ptr<platform::kit::ViewController>;
     using From = platform::kit::ViewController&;
 
-    // The first-start flow; `chooseLanguage` asks for the language page.
-    std::function<Screen(bool chooseLanguage)> firstStart;
     // The vocabulary tab's screen.
     std::function<Screen()> vocabularyTab;
     // The add-word screen of the quick action "create_word".

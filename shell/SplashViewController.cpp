@@ -1,5 +1,6 @@
 #include "shell/SplashViewController.h"
 
+#include "categories/ChooseLanguageViewController.h"
 #include "core/Analytics.h"
 #include "core/BaseDefaults.h"
 #include "core/ColorScheme.h"
@@ -255,33 +256,15 @@ void SplashViewController::showMainScreen(const std::optional<std::string>& shor
 
 void SplashViewController::showFirstStart(bool chooseLanguage)
 {
-    auto& opener = shellOpeners().firstStart;
-    if (opener) {
-        if (auto* navigation = navigationController()) {
-            std::vector<std::unique_ptr<ViewController>> stack;
-            stack.push_back(opener(chooseLanguage));
-            navigation->setViewControllers(std::move(stack), true);
-        }
+    auto* navigation = navigationController();
+    if (!navigation)
         return;
-    }
-    // Until the first-start flow exists the learner goes on to the main screen with a language
-    // preset: the interface language's when the shipped categories offer it, else the first offered.
-    platform::log(std::string("first start is not available (language page: ") + (chooseLanguage ? "yes" : "no")
-        + "); the main screen opens");
-    if (chooseLanguage) {
-        auto languages = RepositoryDI::dataRepository().getNativeLanguagesWithCategories();
-        std::vector<NativeLanguage> available;
-        auto reading = languages.subscribe([&](const std::vector<NativeLanguage>& list) { available = list; });
-        const auto ui = SettingsDI::settingsDefaults().uiLanguage();
-        const NativeLanguage wanted = ui == UiLanguage::RU || ui == UiLanguage::UK ? NativeLanguage::Russian : NativeLanguage::English;
-        NativeLanguage pick = available.empty() ? NativeLanguage::English : available.front();
-        for (auto candidate : available)
-            if (candidate == wanted)
-                pick = candidate;
-        SettingsDI::settingsDefaults().setNativeLanguage(pick);
-        Analytics::setUserProperty("native_language", rawValue(pick));
-    }
-    showMainScreen(std::nullopt);
+    auto flow = std::make_unique<ChooseLanguageViewController>(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults());
+    flow->shouldChooseLanguage = chooseLanguage;
+    flow->makeMainScreen = [] { return MainViewController::create(std::nullopt, std::nullopt); };
+    std::vector<std::unique_ptr<ViewController>> stack;
+    stack.push_back(std::move(flow));
+    navigation->setViewControllers(std::move(stack), true);
 }
 
 void SplashViewController::showPleaseWait()

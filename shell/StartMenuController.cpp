@@ -14,6 +14,7 @@
 #include "persistence/repository/RepositoryDI.h"
 #include "settings/SettingsDI.h"
 #include "settings/SettingsDefaults.h"
+#include "shell/AdsEntries.h"
 #include "shell/ReviewText.h"
 #include "shell/ShellOpeners.h"
 #include "shell/StartMenuRows.h"
@@ -318,6 +319,7 @@ void StartMenuController::viewWillAppear(bool animated)
 {
     MvpController::viewWillAppear(animated);
     refresh();
+    AdsEntries::requestTrackingIfEarly(*this);
 }
 
 void StartMenuController::viewWillDisappear(bool animated)

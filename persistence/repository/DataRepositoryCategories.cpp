@@ -201,18 +201,21 @@ rx::Single<Category> DataRepository::createCategory(std::string name, std::optio
 {
     return rx::Single<Category>::fromCallable([this, name, icon] {
         auto language = nativeLanguage();
-        if (customNameTaken(language, name, std::nullopt))
-            throw rx::Error(localized("edit_category_title_exists_message"));
         Category category;
-        auto seconds = platform::currentClock().unixSeconds();
-        category.id = platform::md5Hex(name + std::to_string(seconds));
-        category.setLocalizedName(name, language);
-        category.isCustom = 1;
-        category.isSelected = 0;
-        category.progress = 0;
-        category.customIcon = icon;
-        if (category.insert() == 0)
-            throw rx::Error("could not create category");
+        // The name check and the insert form one unit, so two requests cannot both pass the check.
+        runTransaction(SQLiteBase::shared(), [&] {
+            if (customNameTaken(language, name, std::nullopt))
+                throw rx::Error(localized("edit_category_title_exists_message"));
+            auto seconds = platform::currentClock().unixSeconds();
+            category.id = platform::md5Hex(name + std::to_string(seconds));
+            category.setLocalizedName(name, language);
+            category.isCustom = 1;
+            category.isSelected = 0;
+            category.progress = 0;
+            category.customIcon = icon;
+            if (category.insert() == 0)
+                throw rx::Error("could not create category");
+        });
         return category;
     });
 }
@@ -221,14 +224,19 @@ rx::Single<Category> DataRepository::updateCategory(std::string id, std::string 
 {
     return rx::Single<Category>::fromCallable([this, id, name, icon] {
         auto language = nativeLanguage();
-        if (customNameTaken(language, name, id))
-            throw rx::Error(localized("edit_category_title_exists_message"));
-        auto category = findCategory(id);
-        if (!category)
-            throw rx::Error("category not found");
-        category->setLocalizedName(name, language);
-        category->customIcon = icon;
-        category->update();
+        std::optional<Category> category;
+        runTransaction(SQLiteBase::shared(), [&] {
+            if (customNameTaken(language, name, id))
+                throw rx::Error(localized("edit_category_title_exists_message"));
+            category = findCategory(id);
+            if (!category)
+                throw rx::Error("category not found");
+            category->setLocalizedName(name, language);
+            category->customIcon = icon;
+            // A row that was not written is a failure: the caller keeps what the learner typed.
+            if (category->update() == 0)
+                throw rx::Error("could not update category");
+        });
         return *category;
     });
 }
@@ -274,8 +282,10 @@ rx::Single<std::vector<Category>> DataRepository::setCategoriesSelected(std::vec
 rx::Completable DataRepository::selectOnlyCategories(std::vector<std::string> ids) const
 {
     return rx::Completable::fromAction([ids] {
-        SQLiteBase::shared().execute("UPDATE CATEGORY SET IS_SELECTED = CASE WHEN ID IN (SELECT value FROM json_each(?)) THEN 1 ELSE 0 END",
-                                     SQLParams {jsonTextList(ids)});
+        // A failed statement is an error, so the caller does not go on as if the choice were stored.
+        executeOrThrow(SQLiteBase::shared(),
+            "UPDATE CATEGORY SET IS_SELECTED = CASE WHEN ID IN (SELECT value FROM json_each(?)) THEN 1 ELSE 0 END",
+            SQLParams {jsonTextList(ids)});
     });
 }
 

@@ -18,6 +18,7 @@
 #include "settings/PushNotificationsDefaults.h"
 #include "settings/SettingValues.h"
 #include "platform/kit/Label.h"
+#include "categories/ChooseLanguageViewController.h"
 #include "shell/CustomTabBar.h"
 #include "shell/MainViewController.h"
 #include "shell/SceneDelegate.h"
@@ -354,4 +355,21 @@ TEST_F(ShellDatabaseTest, AFileThatIsNoDatabaseIsReportedOnTheSplashAndLeftAsItI
     EXPECT_EQ(acknowledged, 1);
     std::ifstream kept(root / "Support" / DatabaseManager::kFileName, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
+}
+
+TEST_F(ShellDatabaseTest, ANewDataFolderOpensTheFirstStartWithTheLanguageStep)
+{
+    prefs.standard().remove("native_language");
+    Window window(*DeviceProfile::named("phone"));
+    platform::DesktopAppLifecycle lifecycle;
+    SceneDelegate scene(&window);
+    scene.configureScene({}, lifecycle);
+    window.layoutIfNeeded();
+    time.advanceSeconds(2);
+    auto* flow = dynamic_cast<ChooseLanguageViewController*>(rootNavigation(window)->topViewController());
+    ASSERT_NE(flow, nullptr);
+    EXPECT_TRUE(flow->shouldChooseLanguage);
+    EXPECT_EQ(flow->step(), ChooseLanguageViewController::Step::Languages);
+    EXPECT_EQ(flow->languages.size(), 2u);
+    EXPECT_EQ(prefs.standard().getString("native_language"), std::nullopt);
 }

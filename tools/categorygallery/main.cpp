@@ -1,0 +1,208 @@
+// The categories gallery: each page shows one screen of the first start or of category editing over
+// a throwaway in-memory database and preference store, in a desktop window or photographed offscreen.
+//
+//   categorygallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]
+
+#include "tools/gallerycommon/GalleryCommon.h"
+
+#include "categories/ChooseCategoryViewController.h"
+#include "categories/ChooseLanguageViewController.h"
+#include "categories/DailyGoalCell.h"
+#include "categories/EditCategoryViewController.h"
+#include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
+#include "persistence/repository/DataRepository.h"
+#include "persistence/repository/SettingsRepository.h"
+#include "platform/base/PreferenceStore.h"
+#include "platform/base/RunLoop.h"
+#include "platform/kit/CollectionView.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/TableView.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/ViewController.h"
+#include "platform/kit/Window.h"
+#include "platform/kit/WindowHost.h"
+#include "platform/rx/TestScheduler.h"
+#include "settings/SettingsDefaults.h"
+#include "ui/CustomNavigationController.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace platform::kit;
+
+namespace {
+
+// A few shipped categories with their names, words for some of them, and one custom category.
+struct Fixture {
+    platform::ScopedMemoryPreferences prefs;
+    std::optional<SettingsDefaults> settings;
+    std::optional<DataRepository> repository;
+
+    Fixture()
+    {
+        auto& db = SQLiteBase::shared();
+        db.close();
+        db.open(":memory:");
+        Schema::create(db);
+        db.execute("INSERT INTO category (id, is_custom, is_selected, name_rus, name_eng) VALUES "
+                   "('custom', 0, 1, 'Мои слова', 'My words'), ('top100', 0, 1, 'Топ 100', 'Top 100'), "
+                   "('animals_basic', 0, 0, 'Животные', 'Animals'), ('food_fruits', 0, 0, 'Фрукты', 'Fruits'), "
+                   "('colors', 0, 0, 'Цвета', 'Colours'), ('weather', 0, 0, 'Погода', 'Weather'), "
+                   "('transport_train', 0, 0, 'Поезд', 'Train'), ('time_months', 0, 0, 'Месяцы', 'Months'), "
+                   "('my_music', 1, 0, 'Музыка', 'Music')");
+        db.execute("UPDATE category SET custom_icon = 'music' WHERE id = 'my_music'");
+        db.execute("INSERT INTO word (id, word, rus, eng) VALUES (1, 'Haus', 'дом', 'house'), (2, 'Hund', 'собака', 'dog'), "
+                   "(3, 'Apfel', 'яблоко', 'apple'), (4, 'rot', 'красный', 'red'), (5, 'Zug', 'поезд', 'train')");
+        db.execute("INSERT INTO word_category (word_id, category_id) VALUES (1, 'top100'), (2, 'top100'), (2, 'animals_basic'), "
+                   "(3, 'food_fruits'), (4, 'colors'), (5, 'transport_train'), (3, 'my_music')");
+        settings.emplace(&SettingsRepository::shared());
+        prefs.standard().setString("ui_language", "en");
+        repository.emplace(*settings);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+ChooseLanguageViewController* g_flow = nullptr;
+
+std::unique_ptr<ViewController> firstStart()
+{
+    fixture().settings->setNativeLanguage(std::nullopt);
+    auto flow = std::make_unique<ChooseLanguageViewController>(*fixture().repository, *fixture().settings);
+    g_flow = flow.get();
+    flow->makeMainScreen = [] { return std::make_unique<ViewController>(); };
+    auto navigation = std::make_unique<CustomNavigationController>(std::move(flow));
+    navigation->setNavigationBarHidden(true);
+    return navigation;
+}
+
+void tapRow(TestDriver& driver, int row)
+{
+    g_flow->tableView->layoutIfNeeded();
+    if (auto* cell = g_flow->tableView->cellForRow({ 0, row }))
+        driver.tap(*cell);
+    driver.advance(1);
+}
+
+void chooseRussian(TestDriver& driver)
+{
+    for (int i = 0; i < int(g_flow->rows().size()); ++i)
+        if (g_flow->rows()[size_t(i)].kind == ChooseLanguageViewController::RowKind::Language
+            && g_flow->languages[size_t(g_flow->rows()[size_t(i)].index)] == NativeLanguage::Russian) {
+            tapRow(driver, i);
+            return;
+        }
+}
+
+std::unique_ptr<ViewController> plainRoot()
+{
+    fixture().settings->setNativeLanguage(NativeLanguage::English);
+    return std::make_unique<NavigationController>(std::make_unique<ViewController>());
+}
+
+void presentEditor(ViewController& root, TestDriver& driver, std::optional<Category> category, const std::string& icon)
+{
+    auto sheet = EditCategoryViewController::create(*fixture().repository, *fixture().settings, std::move(category), nullptr);
+    auto* screen = dynamic_cast<EditCategoryViewController*>(sheet->topViewController());
+    root.present(std::move(sheet), true);
+    driver.advance(1);
+    screen->onTextChanged("name_input", screen->category ? screen->presenter.nameSubject.value() : "Travel plans");
+    screen->onIconSelected(icon);
+    driver.advance(1);
+}
+
+Category storedCategory(const std::string& id)
+{
+    Category result;
+    auto subscription = fixture().repository->getCategory(id, false).subscribe([&](const Category& c) { result = c; });
+    platform::RunLoop::main().runUntilIdle();
+    return result;
+}
+
+struct Page {
+    std::string name;
+    std::string title;
+    std::function<std::unique_ptr<ViewController>()> make;
+    std::function<void(ViewController& root, TestDriver& driver)> stage;
+};
+
+const std::vector<Page>& pages()
+{
+    static const std::vector<Page> all {
+        { "first-start-language", "First start: native language", firstStart, {} },
+        { "first-start-categories", "First start: categories", firstStart,
+            [](ViewController&, TestDriver& driver) { chooseRussian(driver); } },
+        { "first-start-goal", "First start: daily goal, custom goal typed", firstStart,
+            [](ViewController&, TestDriver& driver) {
+                chooseRussian(driver);
+                driver.tap(*g_flow->finishButton);
+                driver.advance(1);
+                for (int i = 0; i < int(g_flow->rows().size()); ++i)
+                    if (g_flow->rows()[size_t(i)].kind == ChooseLanguageViewController::RowKind::Goal) {
+                        g_flow->tableView->layoutIfNeeded();
+                        auto* goal = dynamic_cast<DailyGoalCell*>(g_flow->tableView->cellForRow({ 0, i }));
+                        if (!goal)
+                            continue;
+                        goal->goalSelectionView->collectionView().layoutIfNeeded();
+                        if (auto* custom = goal->goalSelectionView->collectionView().cellForItem({ 0, 8 }))
+                            driver.tap(*custom);
+                        driver.advance(1);
+                        driver.type("25");
+                        driver.advance(1);
+                    }
+            } },
+        { "edit-category", "Edit category: new, icon chosen", plainRoot,
+            [](ViewController& root, TestDriver& driver) { presentEditor(root, driver, std::nullopt, "cat_ic_animals"); } },
+        { "edit-category-edit", "Edit category: existing custom category", plainRoot,
+            [](ViewController& root, TestDriver& driver) { presentEditor(root, driver, storedCategory("my_music"), "cat_ic_music"); } },
+        { "choose-category", "Choose category", plainRoot,
+            [](ViewController& root, TestDriver& driver) {
+                if (auto* navigation = dynamic_cast<NavigationController*>(&root))
+                    ChooseCategoryViewController::push(*navigation, *fixture().repository, *fixture().settings, "animals_basic", nullptr);
+                driver.advance(1);
+            } },
+    };
+    return all;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    gallery::GalleryOptions options;
+    const Page* page = nullptr;
+    if (auto status = gallery::parseGalleryPage(argc, argv,
+            "usage: categorygallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]", options, pages(), page))
+        return *status;
+
+    gallery::GalleryWindow galleryWindow(argc, argv, options);
+    Window& window = galleryWindow.window();
+    window.makeKey();
+    if (galleryWindow.virtualTime()) {
+        // Loads run on the virtual main loop, so the picture shows their result.
+        rx::BackgroundOnMainLoop background;
+        setRootViewController(window, page->make());
+        TestDriver driver(window);
+        window.layoutIfNeeded();
+        driver.advance(0.5);
+        if (page->stage)
+            page->stage(*rootViewController(window), driver);
+        driver.advance(1.5);
+        return gallery::writeGalleryScreenshot(window, options.screenshot, options.scale);
+    }
+    setRootViewController(window, page->make());
+    TestDriver driver(window);
+    WindowHost host(window, "Lexafy Categories Gallery");
+    host.show();
+    if (page->stage)
+        platform::RunLoop::main().post([&] { page->stage(*rootViewController(window), driver); });
+    return host.exec();
+}
