@@ -49,7 +49,8 @@ template <class T>
 T runSingle(const rx::Single<T>& single)
 {
     std::optional<T> value;
-    single.subscribe([&](const T& v) { value = v; }, [](const rx::Error& e) {
+    // The repository's streams complete on subscription, so the subscription has ended on return.
+    const auto subscription = single.subscribe([&](const T& v) { value = v; }, [](const rx::Error& e) {
         std::fprintf(stderr, "error: %s\n", e.message().c_str());
         std::abort();
     });

@@ -1,10 +1,12 @@
 // The statistics section of the start menu on the large learning database (50,000 words, about
 // 1,000,000 log rows): its first frame (repository loads, binds, layout and paint of the streak,
-// goal, 7-day chart and legend), a switch to each other period, a frame of the 30-day chart while it
+// goal, 7-day chart and legend), a switch to each other period (the all-time counts, kept by the
+// repository while the database is unchanged, come from the first frame), a frame of the 30-day chart while it
 // is dragged, and a bind of a 100-bar timeline. A 390 × 844 point phone at scale 2, offscreen.
 // Reports the process's peak memory.
 
 #include "bench/LearningDatabase.h"
+#include "persistence/SQLiteBase.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/RunLoop.h"
 #include "platform/charts/BarChartView.h"
@@ -119,6 +121,11 @@ void StatsSectionFirstFrame(benchmark::State& state)
 {
     prepare();
     for (auto _ : state) {
+        state.PauseTiming();
+        // A first frame reads everything anew: a change to the database drops the all-time counts the
+        // repository keeps between reads.
+        SQLiteBase::shared().execute("UPDATE log SET flags = flags WHERE id = 1");
+        state.ResumeTiming();
         Section section;
         section.load(kPeriods[0]);
     }
@@ -180,6 +187,9 @@ void StatsRepositoryLoads(benchmark::State& state)
         const int64_t start = period.days > 0 ? calendar->addDays(tomorrow, -period.days)
                                               : *calendar->date(int(repository.getFirstActivityYear()), 1, 1);
         if (state.range(0) == 0) {
+            state.PauseTiming();
+            SQLiteBase::shared().execute("UPDATE log SET flags = flags WHERE id = 1"); // as in the first frame
+            state.ResumeTiming();
             benchmark::DoNotOptimize(runSingle(repository.getWeekStats()));
             benchmark::DoNotOptimize(runSingle(repository.getStreakDataSingle()));
             benchmark::DoNotOptimize(runSingle(repository.countMemorizedWordsSingle({.eitherDirection = false, .todayOnly = true})));
@@ -189,6 +199,32 @@ void StatsRepositoryLoads(benchmark::State& state)
     }
 }
 BENCHMARK(StatsRepositoryLoads)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The pieces of a period's loads: 0 the all-time values counted, 1 the 30-day timeline, 2 the 30-day
+// values, 3 the 90-day timeline, 4 the 90-day values, 5 the all-time timeline, 6 the values from the
+// first year with activity, 7 the all-time values as the repository keeps them between reads.
+void StatsRepositoryParts(benchmark::State& state)
+{
+    prepare();
+    DataRepository& repository = *database().repository;
+    auto calendar = platform::Calendar::current();
+    const int64_t now = platform::currentClock().unixSeconds();
+    const int64_t tomorrow = calendar->addDays(calendar->startOfDay(now), 1);
+    const int64_t firstYear = *calendar->date(int(repository.getFirstActivityYear()), 1, 1);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: benchmark::DoNotOptimize(repository.getPeriodStat(std::nullopt, std::nullopt)); break;
+        case 1: benchmark::DoNotOptimize(runSingle(repository.getStatTimeline(GroupBy::DAY, calendar->addDays(tomorrow, -30), tomorrow))); break;
+        case 2: benchmark::DoNotOptimize(repository.getPeriodStat(calendar->addDays(tomorrow, -30), tomorrow)); break;
+        case 3: benchmark::DoNotOptimize(runSingle(repository.getStatTimeline(GroupBy::WEEK, calendar->addDays(tomorrow, -90), tomorrow))); break;
+        case 4: benchmark::DoNotOptimize(repository.getPeriodStat(calendar->addDays(tomorrow, -90), tomorrow)); break;
+        case 5: benchmark::DoNotOptimize(runSingle(repository.getStatTimeline(GroupBy::MONTH, firstYear, tomorrow))); break;
+        case 6: benchmark::DoNotOptimize(repository.getPeriodStat(firstYear, tomorrow)); break;
+        default: benchmark::DoNotOptimize(repository.getAllTimeStat()); break;
+        }
+    }
+}
+BENCHMARK(StatsRepositoryParts)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 void StatsChartBindHundredBars(benchmark::State& state)
 {

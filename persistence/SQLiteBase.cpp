@@ -145,11 +145,27 @@ bool SQLiteBase::open(const std::string& path, OpenMode mode)
     registerSQLFunctions(db);
     sqlite3_busy_timeout(db, m_busyTimeoutMilliseconds);
     m_db = db;
+    ++m_openings;
     {
         std::lock_guard cacheLock(m_cache->mutex);
         m_cache->db = db;
     }
     return true;
+}
+
+std::optional<SQLiteBase::ContentVersion> SQLiteBase::contentVersion()
+{
+    std::lock_guard lock(m_lock);
+    if (!m_db)
+        return std::nullopt;
+    ContentVersion version;
+    version.opening = m_openings;
+    version.changes = sqlite3_total_changes64(m_db);
+    unsigned int dataVersion = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &dataVersion) != SQLITE_OK)
+        return std::nullopt; // nothing to compare: every reader reads anew
+    version.dataVersion = dataVersion;
+    return version;
 }
 
 bool SQLiteBase::close()

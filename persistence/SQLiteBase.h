@@ -3,6 +3,7 @@
 #include "persistence/SQLValue.h"
 #include "persistence/SQLiteCursor.h"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -131,6 +132,18 @@ public:
     static constexpr int kDefaultBusyTimeoutMilliseconds = 2000;
     void setBusyTimeout(int milliseconds);
 
+    // Tells whether the content may have changed since an earlier call: a value differs after
+    // another open(), after any change made through this connection (one rolled back later too) and
+    // after a commit by another connection to the file. Nothing while closed. Lets readers keep a
+    // costly result while the content stays the same.
+    struct ContentVersion {
+        uint64_t opening { 0 };
+        int64_t changes { 0 };
+        uint32_t dataVersion { 0 };
+        bool operator==(const ContentVersion&) const = default;
+    };
+    std::optional<ContentVersion> contentVersion();
+
     // Raw handle for the SQL functions and tests; nullptr when closed.
     sqlite3* handle() const { return m_db; }
 
@@ -155,5 +168,6 @@ private:
     bool m_inTransaction { false };
     bool m_transactionLost { false };
     int m_busyTimeoutMilliseconds { kDefaultBusyTimeoutMilliseconds };
+    uint64_t m_openings { 0 }; // successful open() calls, under the lock
 
 };

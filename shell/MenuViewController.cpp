@@ -1,5 +1,9 @@
 #include "shell/MenuViewController.h"
 
+#include "account/AccountDI.h"
+#include "account/ui/SignInViewController.h"
+#include "account/ui/SignUpViewController.h"
+#include "core/AccountDefaults.h"
 #include "core/Analytics.h"
 #include "core/ColorScheme.h"
 #include "core/DI.h"
@@ -22,10 +26,30 @@
 using namespace platform::kit;
 using MenuButton = ButtonAdapterDelegate::Item;
 
-std::vector<SectionItem> MenuPresenter::buildSections(const std::optional<std::string>& backupWarning, bool isRated)
+MenuAccountRows MenuPresenter::accountRows()
 {
-    // The account rows join with the account screens.
+    MenuAccountRows rows;
+    rows.isVisible = DI::remoteConfig().isSignInVisible() || AccountDefaults::shared().accessToken().has_value();
+    if (!rows.isVisible)
+        return rows;
+    std::optional<User> user;
+    auto read = AccountDI::accountRepository().getUser().subscribe([&user](const std::optional<User>& stored) { user = stored; });
+    if (user)
+        rows.userEmail = user->email;
+    return rows;
+}
+
+std::vector<SectionItem> MenuPresenter::buildSections(const std::optional<std::string>& backupWarning, bool isRated, const MenuAccountRows& account)
+{
     std::vector<SectionItem> sections;
+    if (account.isVisible) {
+        ListItemPtr row;
+        if (account.userEmail)
+            row = makeItem<UserAdapterDelegate::Item>("user", *account.userEmail);
+        else
+            row = makeItem<SignInAdapterDelegate::Item>("sign_in");
+        sections.emplace_back(std::vector<ListItemPtr> { row }, "sign_in_section");
+    }
     sections.emplace_back(std::vector<ListItemPtr> { makeItem<MenuButton>("settings", localized("main_menu_settings"), std::nullopt,
                               std::nullopt, std::nullopt, true, std::string("ic_preferences"), true, false, false,
                               std::string("menu_btn_settings")) },
@@ -54,6 +78,15 @@ std::vector<SectionItem> MenuPresenter::buildSections(const std::optional<std::s
             makeItem<MenuButton>("about", localized("main_menu_about_title"), std::nullopt, std::nullopt, std::nullopt, true, std::string("ic_about")),
         },
         "section_other");
+    if (account.isVisible && account.userEmail) {
+        sections.emplace_back(
+            std::vector<ListItemPtr> {
+                makeItem<MenuButton>("sign_out", localized("account_btn_sign_out"), std::nullopt, std::nullopt, std::nullopt, false, std::nullopt),
+                makeItem<MenuButton>("delete_account", localized("account_btn_delete_account"), std::nullopt, std::nullopt, std::nullopt, false,
+                    std::nullopt, true, false, true),
+            },
+            "sign_out_section");
+    }
     return sections;
 }
 
@@ -71,7 +104,7 @@ void MenuPresenter::reload()
     std::optional<std::string> warning;
     if (openers.isBackupReminderDue && openers.isBackupReminderDue() && openers.backupWarningText)
         warning = openers.backupWarningText();
-    auto sections = buildSections(warning, DI::ratingDefaults().isRated());
+    auto sections = buildSections(warning, DI::ratingDefaults().isRated(), accountRows());
     AdsEntries::addConsentRow(sections);
     view()->showSections(std::move(sections), true);
 }
@@ -93,6 +126,10 @@ void MenuPresenter::onItemClick(const ListItem& item)
         view()->confirmResetAllProgress();
     else if (id == "support")
         view()->openSupport();
+    else if (id == "sign_out")
+        signOut();
+    else if (id == "delete_account")
+        view()->confirmAccountDeletion();
     else if (id == "settings" || id == "other_langs" || id == "about" || id == "backup" || id == "restore" || id == "ads")
         view()->openEntry(id);
 }
@@ -121,8 +158,40 @@ void MenuPresenter::resetAllProgress()
     disposedIfPresent(subscription, disposeBag());
 }
 
+void MenuPresenter::signOut()
+{
+    AccountDI::accountRepository().signOut();
+    reload();
+}
+
+void MenuPresenter::deleteAccount()
+{
+    if (!view())
+        return;
+    view()->showProgress();
+    // The bag belongs to this presenter: the steps run only while it is attached.
+    auto subscription = AccountDI::accountRepository()
+                            .deleteAccount()
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(
+                                [this] {
+                                    reload();
+                                    if (view())
+                                        view()->flashSuccess();
+                                },
+                                [this](const rx::Error& error) {
+                                    if (!view())
+                                        return;
+                                    view()->hideProgress();
+                                    view()->showError(error.message());
+                                });
+    disposedIfPresent(subscription, disposeBag());
+}
+
 MenuViewController::MenuViewController()
-    : m_adapter(std::make_unique<DiffAdapter>(std::vector<DiffAdapterDelegatePtr> { std::make_shared<ButtonAdapterDelegate>() }))
+    : m_adapter(std::make_unique<DiffAdapter>(std::vector<DiffAdapterDelegatePtr> { std::make_shared<ButtonAdapterDelegate>(),
+          std::make_shared<SignInAdapterDelegate>(this), std::make_shared<UserAdapterDelegate>(this) }))
 {
 }
 
@@ -207,3 +276,44 @@ void MenuViewController::hideProgress()
 }
 
 void MenuViewController::showError(const std::string& text) { present(AlertFactory::errorAlert(*this, view(), text, {}), true); }
+
+void MenuViewController::openSignIn()
+{
+    const bool signUpFirst = DI::remoteConfig().signInFlowMenu() == SignInFlow::SIGN_UP_FIRST;
+    present(signUpFirst ? SignUpViewController::create(this, "", SignInFlow::SIGN_UP_FIRST) : SignInViewController::create(this, "", SignInFlow::SIGN_IN_FIRST),
+        true);
+}
+
+void MenuViewController::showAccountActions()
+{
+    auto sheet = std::make_unique<AlertController>("", "", AlertControllerStyle::ActionSheet);
+    auto screen = weakPtr();
+    sheet->addAction({ localized("account_btn_sign_out"), AlertActionStyle::Default, [screen] {
+                          if (auto* menu = static_cast<MenuViewController*>(screen.get()))
+                              menu->presenter.signOut();
+                      } });
+    sheet->addAction({ localized("account_btn_delete_account"), AlertActionStyle::Destructive, [screen] {
+                          if (auto* menu = static_cast<MenuViewController*>(screen.get()))
+                              menu->confirmAccountDeletion();
+                      } });
+    sheet->addAction({ localized("common_cancel"), AlertActionStyle::Cancel, {} });
+    present(std::move(sheet), true);
+}
+
+void MenuViewController::confirmAccountDeletion()
+{
+    auto alert = std::make_unique<AlertController>(localized("account_deletion_confirmation_title"), localized("account_deletion_confirmation_question"));
+    auto screen = weakPtr();
+    alert->addAction({ localized("common_cancel"), AlertActionStyle::Cancel, {} });
+    alert->addAction({ localized("account_btn_delete_account"), AlertActionStyle::Destructive, [screen] {
+                          if (auto* menu = static_cast<MenuViewController*>(screen.get()))
+                              menu->presenter.deleteAccount();
+                      } });
+    present(std::move(alert), true);
+}
+
+void MenuViewController::onSignInClicked(const std::string&) { openSignIn(); }
+
+void MenuViewController::onUserClicked(const std::string&) { showAccountActions(); }
+
+void MenuViewController::onSignedIn() { presenter.reload(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "account/ui/AccountRows.h"
+#include "account/ui/SignInViewControllerDelegate.h"
 #include "shell/MainViewController.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffAdapterListener.h"
@@ -28,6 +30,17 @@ public:
     virtual void flashSuccess() = 0;
     virtual void hideProgress() = 0;
     virtual void showError(const std::string& text) = 0;
+    // The account rows' answers; a view without account rows ignores them.
+    virtual void openSignIn() { }
+    virtual void showAccountActions() { }
+    virtual void confirmAccountDeletion() { }
+};
+
+// The account rows of the menu: shown when remote configuration lists sign-in or a sign-in is
+// stored; the user's e-mail once a user is signed in.
+struct MenuAccountRows {
+    bool isVisible = false;
+    std::optional<std::string> userEmail;
 };
 
 // Decides the menu's rows and carries out what they stand for. Main thread.
@@ -37,14 +50,21 @@ public:
     void reload();
     void onItemClick(const ListItem& item);
     void resetAllProgress();
+    void signOut();
+    void deleteAccount();
+    // What the account rows show now: the stored token, remote configuration and the stored user.
+    static MenuAccountRows accountRows();
     // `backupWarning`: the red line under "backup" while a backup is due.
-    static std::vector<SectionItem> buildSections(const std::optional<std::string>& backupWarning, bool isRated);
+    static std::vector<SectionItem> buildSections(const std::optional<std::string>& backupWarning, bool isRated, const MenuAccountRows& account = {});
 };
 
 class MenuViewController final : public MvpController<MenuView, MenuPresenter>,
                                  public MenuView,
                                  public DiffAdapterListener,
-                                 public MainScrollableTab {
+                                 public MainScrollableTab,
+                                 public SignInAdapterDelegateListener,
+                                 public UserAdapterDelegateListener,
+                                 public SignInViewControllerDelegate {
 public:
     MenuViewController();
     ~MenuViewController() override;
@@ -67,6 +87,13 @@ public:
     void flashSuccess() override;
     void hideProgress() override;
     void showError(const std::string& text) override;
+    void openSignIn() override;
+    void showAccountActions() override;
+    void confirmAccountDeletion() override;
+
+    void onSignInClicked(const std::string& itemId) override;
+    void onUserClicked(const std::string& itemId) override;
+    void onSignedIn() override;
 
 private:
     std::unique_ptr<DiffAdapter> m_adapter;

@@ -5,18 +5,8 @@
 
 #include <algorithm>
 
-std::string reviewEntryText(const ReviewFacts& f, int64_t now)
+std::string reviewEntryText(const WordsForReviewInfo& info, int64_t now)
 {
-    WordsForReviewInfo info;
-    info.reviewFromSelectedCategories = f.reviewFromSelectedCategories;
-    info.wordsForReview = int(f.wordsForReview);
-    info.wordsForReviewTotal = int(f.wordsForReviewTotal);
-    info.nextWordForReviewAppearanceTs = f.nextWordForReviewAppearanceTs;
-    info.hasSelectedCategories = f.hasSelectedCategories;
-    info.hasUnselectedCategories = f.hasUnselectedCategories;
-    info.hasWordsInNewOrMemorizingQueue = f.hasWordsInNewOrMemorizingQueue;
-    info.hasWordsInReviewQueue = f.hasWordsInReviewQueue;
-    info.hasWordsInCompleteQueue = f.hasWordsInCompleteQueue;
     const auto message = WordCardStateHelper::reviewMessage(info, now);
     if (!message.key.empty()) {
         const std::string key(message.key);

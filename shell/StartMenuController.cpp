@@ -44,14 +44,6 @@ T valueOf(const rx::Single<T>& single)
     return std::move(*value);
 }
 
-std::string reviewText(const WordsForReviewInfo& i, int64_t now)
-{
-    return reviewEntryText({ i.reviewFromSelectedCategories, i.wordsForReview, i.wordsForReviewTotal, i.nextWordForReviewAppearanceTs,
-                               i.hasSelectedCategories, i.hasUnselectedCategories, i.hasWordsInNewOrMemorizingQueue,
-                               i.hasWordsInReviewQueue, i.hasWordsInCompleteQueue },
-        now);
-}
-
 std::vector<std::string> periodTitles()
 {
     const auto all = StringHelper::localizedArray("stats_periods");
@@ -73,7 +65,7 @@ std::string StartMenuPresenter::learnedTodayText(int64_t learnedToday, std::opti
 ListItemPtr StartMenuPresenter::buildReviewItem(const WordsForReviewInfo& info, int64_t now)
 {
     return makeItem<StartMenuItemAdapterDelegate::Item>("review", "ic_repeat_words", ColorScheme::mainYellow(),
-        localized("btn_review_words"), reviewText(info, now), std::nullopt);
+        localized("btn_review_words"), reviewEntryText(info, now), std::nullopt);
 }
 
 std::vector<SectionItem> StartMenuPresenter::buildSections(const StartMenuSnapshot& s)

@@ -1,6 +1,7 @@
 #include "learning/rules/WordCardStateHelper.h"
 
 #include <algorithm>
+#include <limits>
 
 using Message = WordCardStateHelper::Message;
 using Action = WordCardStateHelper::MessageAction;
@@ -20,9 +21,9 @@ Message WordCardStateHelper::newWordsMessage(const WordsForReviewInfo& info)
 
 Message WordCardStateHelper::reviewMessage(const WordsForReviewInfo& info, std::int64_t now)
 {
-    const int count = info.reviewFromSelectedCategories ? info.wordsForReview : info.wordsForReviewTotal;
+    const std::int64_t count = info.reviewFromSelectedCategories ? info.wordsForReview : info.wordsForReviewTotal;
     if (count >= 1)
-        return {"review_words_cnt", Action::None, count};
+        return {"review_words_cnt", Action::None, static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()))};
     if (info.nextWordForReviewAppearanceTs) {
         Message message{{}, Action::None};
         message.secondsUntilReview = std::max<std::int64_t>(*info.nextWordForReviewAppearanceTs - now, 0);

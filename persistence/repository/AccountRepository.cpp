@@ -1,9 +1,8 @@
 #include "persistence/repository/AccountRepository.h"
 
 #include "core/AccountDefaults.h"
-#include "platform/base/Base64.h"
-
-#include <nlohmann/json.hpp>
+#include "core/JwtTokenDecoder.h"
+#include "platform/rx/Error.h"
 
 namespace {
 constexpr const char* kAccessToken = "access_token";
@@ -21,42 +20,35 @@ AccountRepository::AccountRepository(AccountService& accountService, AccountDefa
 
 std::optional<std::string> AccountRepository::userUuidClaim(const std::string& token)
 {
-    auto first = token.find('.');
-    if (first == std::string::npos)
-        return std::nullopt;
-    auto second = token.find('.', first + 1);
-    auto segment = token.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-    auto payload = platform::base64::decodeToString(segment, platform::base64::Alphabet::Url);
-    if (!payload)
-        payload = platform::base64::decodeToString(segment, platform::base64::Alphabet::Standard);
-    if (!payload)
-        return std::nullopt;
-    auto claims = nlohmann::json::parse(*payload, nullptr, false);
-    if (!claims.is_object())
-        return std::nullopt;
+    auto claims = JwtTokenDecoder::decode(token);
     auto it = claims.find(kUserUuid);
-    if (it == claims.end())
+    if (it == claims.end() || !it->is_string())
         return std::nullopt;
-    if (it->is_string())
-        return it->get<std::string>();
-    if (it->is_number_integer())
-        return std::to_string(it->get<int64_t>());
-    return std::nullopt;
+    return it->get<std::string>();
 }
 
-void AccountRepository::storeSignIn(const std::string& token, const std::string& email)
+bool AccountRepository::storeSignIn(const std::string& token, const std::string& email)
 {
     auto uuid = userUuidClaim(token);
+    if (!uuid)
+        return false;
     m_accountDefaults.setAccessToken(token);
     m_accountDefaults.setString(kUserEmail, email);
-    m_accountDefaults.setString(kUserUuid, uuid); // absent: no stale id of an earlier account
+    m_accountDefaults.setString(kUserUuid, uuid);
+    return true;
+}
+
+void AccountRepository::storeOrFail(const std::string& token, const std::string& email, const char* failureText)
+{
+    if (!storeSignIn(token, email))
+        throw rx::Error(failureText);
 }
 
 rx::Single<SignInWithGoogleResult> AccountRepository::signInWithGoogle(const std::string& idToken, const std::string& password)
 {
     return m_accountService.signInWithGoogle(idToken, password).doOnSuccess([this](const SignInWithGoogleResult& result) {
         if (result.access_token)
-            storeSignIn(*result.access_token, result.email.value_or(""));
+            storeOrFail(*result.access_token, result.email.value_or(""), "Sign in with Google error");
     });
 }
 
@@ -64,7 +56,7 @@ rx::Single<SignInResult> AccountRepository::signIn(const std::string& email, con
 {
     return m_accountService.signIn(email, password).doOnSuccess([this, email](const SignInResult& result) {
         if (result.access_token)
-            storeSignIn(*result.access_token, email);
+            storeOrFail(*result.access_token, email, "Sign in error");
     });
 }
 
@@ -72,14 +64,14 @@ rx::Single<SignUpResult> AccountRepository::signUp(const std::string& email, con
 {
     return m_accountService.signUp(email, password).doOnSuccess([this, email](const SignUpResult& result) {
         if (result.access_token)
-            storeSignIn(*result.access_token, email);
+            storeOrFail(*result.access_token, email, "Sign up error");
     });
 }
 
 rx::Completable AccountRepository::confirmEmail(int64_t userId, const std::string& code, const std::string& email)
 {
     return m_accountService.confirmEmail(userId, code)
-        .doOnSuccess([this, email](const ConfirmEmailResult& result) { storeSignIn(result.access_token, email); })
+        .doOnSuccess([this, email](const ConfirmEmailResult& result) { storeOrFail(result.access_token, email, "Confirm email error"); })
         .asCompletable();
 }
 
@@ -99,7 +91,7 @@ SignInWithAppleResult AccountRepository::signInWithApple(const SignInWithAppleRe
 {
     if (result.access_token) {
         std::string email = result.email ? *result.email : m_accountDefaults.getString(kAppleEmail).value_or("");
-        storeSignIn(*result.access_token, email);
+        storeOrFail(*result.access_token, email, "Sign in with Apple error");
     }
     return result;
 }

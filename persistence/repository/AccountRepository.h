@@ -16,6 +16,7 @@ struct SignInResult {
     std::optional<int64_t> seconds_until_resend_code;
     std::optional<bool> needs_email_confirmation;
     std::optional<int64_t> user_id;
+    bool operator==(const SignInResult&) const = default;
 };
 using SignUpResult = SignInResult;
 
@@ -24,11 +25,18 @@ struct SignInWithGoogleResult {
     std::optional<std::string> access_token;
     std::optional<bool> needs_enter_password;
     std::optional<int64_t> user_id;
+    bool operator==(const SignInWithGoogleResult&) const = default;
 };
 using SignInWithAppleResult = SignInWithGoogleResult;
 
 struct ConfirmEmailResult {
     std::string access_token;
+    bool operator==(const ConfirmEmailResult&) const = default;
+};
+
+struct ResendEmailConfirmationCodeResult {
+    int64_t seconds_until_resend_code = 0;
+    bool operator==(const ResendEmailConfirmationCodeResult&) const = default;
 };
 
 // The server's account operations, as the account screens' service offers them. Replies arrive on
@@ -36,10 +44,14 @@ struct ConfirmEmailResult {
 class AccountService {
 public:
     virtual ~AccountService() = default;
+    virtual rx::Single<SignInWithAppleResult> signInWithApple(const std::string& authorizationCode, const std::string& idToken,
+        const std::string& email, const std::string& password) = 0;
     virtual rx::Single<SignInWithGoogleResult> signInWithGoogle(const std::string& idToken, const std::string& password) = 0;
     virtual rx::Single<SignInResult> signIn(const std::string& email, const std::string& password) = 0;
     virtual rx::Single<SignUpResult> signUp(const std::string& email, const std::string& password) = 0;
     virtual rx::Single<ConfirmEmailResult> confirmEmail(int64_t userId, const std::string& code) = 0;
+    virtual rx::Single<ResendEmailConfirmationCodeResult> resendCode(int64_t userId) = 0;
+    virtual rx::Completable sendPasswordResetLink(const std::string& email) = 0;
     // Sends nothing when no access token is stored.
     virtual rx::Completable deleteAccount() = 0;
 };
@@ -60,18 +72,27 @@ public:
     virtual void signOut();
 
     // Stores the sign-in of a result the screens got from the Apple sign-in, and passes it on.
+    // Throws rx::Error("Sign in with Apple error") when the reply's token cannot be kept.
     SignInWithAppleResult signInWithApple(const SignInWithAppleResult& result);
     rx::Single<std::optional<User>> getUser() const;
 
-    // Writes the token, the e-mail and the token's "user_uuid" claim. A token without that claim
-    // (or that cannot be decoded) is stored with the e-mail, and no user id is kept.
-    void storeSignIn(const std::string& token, const std::string& email);
-    // The token's "user_uuid" claim as text; nothing when the token cannot be decoded or lacks it.
+    // Writes the token, the e-mail and the token's "user_uuid" claim, and returns true. A token
+    // whose claims hold no text "user_uuid" (absent, a number, undecodable) writes nothing and
+    // returns false: the sign-in operations then fail with their own fixed text, so no screen
+    // reports a sign-in that was not kept.
+    bool storeSignIn(const std::string& token, const std::string& email);
+    // The token's "user_uuid" claim when it is a text; nothing otherwise.
     static std::optional<std::string> userUuidClaim(const std::string& token);
+
+    // The service, for the operations the screens call on it directly (a new code, the reset link).
+    AccountService& accountService() const { return m_accountService; }
 
     RemoteConfig* remoteConfig() const { return m_remoteConfig; }
 
 private:
+    // Stores the sign-in or throws rx::Error(failureText), which the stream carries as its failure.
+    void storeOrFail(const std::string& token, const std::string& email, const char* failureText);
+
     AccountService& m_accountService;
     AccountDefaults& m_accountDefaults;
     RemoteConfig* m_remoteConfig;

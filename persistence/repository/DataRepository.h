@@ -4,6 +4,7 @@
 #include "learning/rules/CardModes.h"
 #include "learning/rules/SRS.h"
 #include "learning/rules/WordStatus.h"
+#include "learning/rules/WordsForReviewInfo.h"
 #include "persistence/Category.h"
 #include "persistence/DailyGoal.h"
 #include "persistence/Example.h"
@@ -30,20 +31,6 @@ namespace platform::kit { class Image; }
 
 // The order of the words of the browse screens.
 enum class BrowseWordsOrder { None, Random, Alphabetical };
-
-// How things stand with the reviews, for the state messages of the learning screens.
-struct WordsForReviewInfo {
-    bool reviewFromSelectedCategories { false };
-    int64_t wordsForReview { 0 };
-    int64_t wordsForReviewTotal { 0 };
-    std::optional<int64_t> nextWordForReviewAppearanceTs;
-    bool hasSelectedCategories { false };
-    bool hasUnselectedCategories { false };
-    bool hasWordsInNewOrMemorizingQueue { false };
-    bool hasWordsInReviewQueue { false };
-    bool hasWordsInCompleteQueue { false };
-    bool operator==(const WordsForReviewInfo&) const = default;
-};
 
 // One word of an import file, with the media the importer stores after the words.
 struct WordToImport {
@@ -300,6 +287,11 @@ public:
     int64_t countReviewedWords(std::optional<int64_t> from, std::optional<int64_t> to) const;
     StatValue getPeriodStat(std::optional<int64_t> from, std::optional<int64_t> to) const;
     rx::Single<CombinedStatValue> getCombinedStat(int64_t from, int64_t to) const;
+    // Whether every log row's day lies in [from, to) (an absent bound holds for every day).
+    bool periodCoversWholeLog(std::optional<int64_t> from, std::optional<int64_t> to) const;
+    // getPeriodStat(nullopt, nullopt), read again only once the database content has changed: the
+    // start tab shows it beside every period it switches to.
+    StatValue getAllTimeStat() const;
     rx::Single<std::vector<StatValue>> getStatTimeline(StatGroupBy groupBy, int64_t start, int64_t end) const;
     rx::Single<std::vector<StatValue>> getWeekStats() const;
     StreakData getStreakData() const;
@@ -335,6 +327,11 @@ private:
 
     const BaseDefaults& m_settings;
     std::shared_ptr<ExtraWordFieldsFiller> m_extraWordFieldsFiller;
+    // The last all-time counts with the content version they were read at; shared by copies, which
+    // read the same database. Guarded by its own mutex, as streams run on background threads.
+    struct AllTimeStatMemo;
+    static std::shared_ptr<AllTimeStatMemo> makeAllTimeStatMemo();
+    std::shared_ptr<AllTimeStatMemo> m_allTimeStatMemo;
     AudioFetcher m_audioFetcher;
 
     // Picture data

@@ -47,18 +47,80 @@ std::string earliestCase(LearningWordCardMode mode)
         + " THEN t_rec + i_rec   WHEN " + rep + " THEN t_rep + i_rep   ELSE NULL END AS _ts_earliest";
 }
 
-// The words of the usable categories (the selected ones, or all) that have a review due time, with
-// the earliest of it as _ts_earliest after the given leading columns; callers add order and limit.
-std::string dueReviewWordsQuery(const std::string& leadingColumns, NativeLanguage language, LearningWordCardMode mode,
-                                bool selected)
+// Which due words a query reads: the usable categories (the selected ones, or all) in the native
+// language, the offered review directions, and an optional further condition on the word.
+struct DueWords {
+    NativeLanguage language;
+    LearningWordCardMode mode;
+    bool selected;
+    std::string condition; // "" or " AND ..."
+};
+
+// The words of the usable categories that have a review due time, with the earliest of it as
+// _ts_earliest after the given leading columns; callers add order and limit.
+std::string dueReviewWordsQuery(const std::string& leadingColumns, const DueWords& due)
 {
-    std::string sql = "SELECT " + leadingColumns + earliestCase(mode) + " FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
+    std::string sql = "SELECT " + leadingColumns + earliestCase(due.mode) + " FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
                       " INNER JOIN category c ON c.id = wc.category_id WHERE 1";
-    if (selected)
+    if (due.selected)
         sql += " AND c.is_selected";
-    sql += " AND c." + categoryNameColumn(language) + " IS NOT NULL AND w." + translationColumn(language) + " IS NOT NULL AND "
-        + combined(mode, std::nullopt) + " AND _ts_earliest IS NOT NULL";
+    sql += " AND c." + categoryNameColumn(due.language) + " IS NOT NULL AND w." + translationColumn(due.language) + " IS NOT NULL AND "
+        + combined(due.mode, std::nullopt) + " AND _ts_earliest IS NOT NULL" + due.condition;
     return sql;
+}
+
+// The due time of the count-th usable word of one direction, in that direction's due order (the
+// order of its index word_due_rec or word_due_rep, so only the first words are read); none when the
+// direction has fewer words.
+std::optional<int64_t> nthDueTime(const std::string& own, const std::string& other, const DueWords& due, int64_t count)
+{
+    std::string sql = "SELECT w.t_" + own + " + w.i_" + own + " AS _due FROM word w WHERE " + reviewDirectionCondition(own, other, true, std::nullopt)
+        + " AND w." + translationColumn(due.language) + " IS NOT NULL" + due.condition
+        + " AND EXISTS (SELECT 1 FROM word_category wc INNER JOIN category c ON c.id = wc.category_id WHERE wc.word_id = w.id";
+    if (due.selected)
+        sql += " AND c.is_selected";
+    sql += " AND c." + categoryNameColumn(due.language) + " IS NOT NULL) ORDER BY w.t_" + own + " + w.i_" + own + " LIMIT 1 OFFSET "
+        + std::to_string(count - 1);
+    auto rows = SQLiteBase::shared().query(sql);
+    if (rows.empty())
+        return std::nullopt;
+    return rowInt(rows.front(), "_due");
+}
+
+// The rows of dueReviewWordsQuery with the `limit` earliest due times, earliest first.
+//
+// Ordering every due word by the CASE reads and sorts the whole review queue. A word's earliest due
+// time is at most its due time in any offered direction, so at least `limit` words are due by the
+// smallest of the directions' limit-th due times; the bounded query reads only those, through the
+// due-time indexes, and gives the same rows. Should words of equal spelling and due time fold into
+// fewer than `limit` rows under the bound, the unbounded query runs instead.
+std::vector<Row> earliestDueRows(const std::string& leadingColumns, const DueWords& due, int64_t limit)
+{
+    const auto sql = dueReviewWordsQuery(leadingColumns, due);
+    const auto order = " ORDER BY _ts_earliest ASC LIMIT " + std::to_string(limit);
+    if (limit < 1)
+        return SQLiteBase::shared().query(sql + order);
+    std::optional<int64_t> bound;
+    auto tighten = [&](std::optional<int64_t> t) {
+        if (t && (!bound || *t < *bound))
+            bound = t;
+    };
+    if (offersRecognition(due.mode))
+        tighten(nthDueTime("rec", "rep", due, limit));
+    if (offersReproduction(due.mode))
+        tighten(nthDueTime("rep", "rec", due, limit));
+    if (bound) {
+        const auto by = std::to_string(*bound);
+        std::string within;
+        if (offersRecognition(due.mode))
+            within = reviewDirectionCondition("rec", "rep", true, by);
+        if (offersReproduction(due.mode))
+            within += (within.empty() ? "" : " OR ") + reviewDirectionCondition("rep", "rec", true, by);
+        auto rows = SQLiteBase::shared().query(sql + " AND (" + within + ")" + order);
+        if (static_cast<int64_t>(rows.size()) >= limit)
+            return rows;
+    }
+    return SQLiteBase::shared().query(sql + order);
 }
 
 } // namespace
@@ -90,9 +152,7 @@ int64_t DataRepository::countWordsDueForReview() const
 
 std::optional<int64_t> DataRepository::getNextReviewTs() const
 {
-    const auto sql = dueReviewWordsQuery("", nativeLanguage(), reviewCardMode(), reviewsFromSelectedCategories())
-        + " ORDER BY _ts_earliest ASC LIMIT 1";
-    auto rows = SQLiteBase::shared().query(sql);
+    auto rows = earliestDueRows("", { nativeLanguage(), reviewCardMode(), reviewsFromSelectedCategories(), "" }, 1);
     if (rows.empty())
         return std::nullopt;
     auto ts = rowInt(rows.front(), "_ts_earliest");
@@ -149,9 +209,8 @@ DataRepository::ReviewNotificationWords DataRepository::getWordsForReviewNotific
     auto language = nativeLanguage();
     if (language == NativeLanguage::None)
         return result;
-    const auto sql = dueReviewWordsQuery("DISTINCT w.word AS word, ", language, reviewCardMode(), reviewsFromSelectedCategories())
-        + " AND LENGTH(word) <= 15 ORDER BY _ts_earliest ASC LIMIT " + std::to_string(maxCount);
-    auto rows = SQLiteBase::shared().query(sql);
+    auto rows = earliestDueRows("DISTINCT w.word AS word, ",
+                                { language, reviewCardMode(), reviewsFromSelectedCategories(), " AND LENGTH(w.word) <= 15" }, maxCount);
     if (rows.empty())
         return result;
     result.lastDueTs = rowInt(rows.back(), "_ts_earliest");

@@ -7,6 +7,7 @@
 #include "platform/base/Text.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -104,7 +105,12 @@ int64_t DataRepository::countWordsWithTransitions(const TransitionPairs& pairs, 
     const DayBounds bounds(from, to);
     std::string sql;
     SQLParams params;
-    if (cardMode == LearningWordCardMode::Random && distinct) {
+    if (cardMode == LearningWordCardMode::Random && distinct && !from && !to) {
+        // Without bounds a word counts when one transition has rows in both directions: one pass over
+        // those rows grouped by word and transition, instead of a look-up of the other direction per row.
+        sql = "SELECT COUNT(DISTINCT word_id) FROM (SELECT word_id FROM log WHERE " + transitionFilter(pairs, "")
+            + " AND mode IN (1, 2) AND (flags & " + (excludeAuto ? "3" : "1") + ") = 0 GROUP BY word_id, queue, nqueue HAVING MIN(mode) != MAX(mode))";
+    } else if (cardMode == LearningWordCardMode::Random && distinct) {
         sql = "SELECT COUNT(DISTINCT c.word_id) FROM log c WHERE " + pairedTransitionCondition(pairs, bounds, excludeAuto, params);
     } else if (cardMode == LearningWordCardMode::Random) {
         // The number of (recognition, reproduction) row pairs.
@@ -159,13 +165,66 @@ DataRepository::StatValue DataRepository::getPeriodStat(std::optional<int64_t> f
     return value;
 }
 
+struct DataRepository::AllTimeStatMemo {
+    std::mutex mutex;
+    std::optional<SQLiteBase::ContentVersion> version;
+    StatValue value;
+};
+
+std::shared_ptr<DataRepository::AllTimeStatMemo> DataRepository::makeAllTimeStatMemo()
+{
+    return std::make_shared<AllTimeStatMemo>();
+}
+
+DataRepository::StatValue DataRepository::getAllTimeStat() const
+{
+    auto& db = SQLiteBase::shared();
+    const auto before = db.contentVersion();
+    if (before) {
+        std::lock_guard lock(m_allTimeStatMemo->mutex);
+        if (m_allTimeStatMemo->version == before)
+            return m_allTimeStatMemo->value;
+    }
+    auto value = getPeriodStat(std::nullopt, std::nullopt);
+    // Kept only when nothing changed while counting, so the value is that of the version it is kept with.
+    const auto after = db.contentVersion();
+    if (before && after == before) {
+        std::lock_guard lock(m_allTimeStatMemo->mutex);
+        m_allTimeStatMemo->version = before;
+        m_allTimeStatMemo->value = value;
+    }
+    return value;
+}
+
+bool DataRepository::periodCoversWholeLog(std::optional<int64_t> from, std::optional<int64_t> to) const
+{
+    const DayBounds bounds(from, to);
+    // Both ends come from the log_local_date index. An empty log gives NULLs and is covered.
+    auto rows = SQLiteBase::shared().query("SELECT MIN(local_date) AS first, MAX(local_date) AS last FROM log");
+    if (rows.empty())
+        return false;
+    const auto* first = rowText(rows.front(), "first");
+    const auto* last = rowText(rows.front(), "last");
+    if (!first || !last)
+        return true;
+    return (!bounds.from || *bounds.from <= *first) && (!bounds.to || *last < *bounds.to);
+}
+
 rx::Single<DataRepository::CombinedStatValue> DataRepository::getCombinedStat(int64_t from, int64_t to) const
 {
     return rx::Single<CombinedStatValue>::fromCallable([this, from, to] {
         CombinedStatValue value;
         value.memorizingNow = countWordsInLearning(std::nullopt, nativeLanguage());
-        value.statAllTime = getPeriodStat(std::nullopt, std::nullopt);
-        value.statPeriod = getPeriodStat(from, to);
+        value.statAllTime = getAllTimeStat();
+        if (periodCoversWholeLog(from, to)) {
+            // Every log row lies inside the period, so every bound of its counts holds for every row
+            // and the counts are the all-time ones (the all-time period starting with the first year).
+            value.statPeriod = value.statAllTime;
+            value.statPeriod.periodStart = from;
+            value.statPeriod.periodEnd = to - 1;
+        } else {
+            value.statPeriod = getPeriodStat(from, to);
+        }
         return value;
     });
 }

@@ -10,10 +10,16 @@ namespace {
 
 class FakeAccountService final : public AccountService {
 public:
+    rx::Single<SignInWithAppleResult> signInWithApple(const std::string&, const std::string&, const std::string&, const std::string&) override
+    {
+        return google;
+    }
     rx::Single<SignInWithGoogleResult> signInWithGoogle(const std::string&, const std::string&) override { return google; }
     rx::Single<SignInResult> signIn(const std::string&, const std::string&) override { return signInReply; }
     rx::Single<SignUpResult> signUp(const std::string&, const std::string&) override { return signInReply; }
     rx::Single<ConfirmEmailResult> confirmEmail(int64_t, const std::string&) override { return confirm; }
+    rx::Single<ResendEmailConfirmationCodeResult> resendCode(int64_t) override { return rx::Single<ResendEmailConfirmationCodeResult>::just({30}); }
+    rx::Completable sendPasswordResetLink(const std::string&) override { return rx::Completable::complete(); }
     rx::Completable deleteAccount() override
     {
         return rx::Completable::fromAction([this] {
@@ -103,18 +109,36 @@ TEST_F(Account, GoogleAndAppleEmails)
     EXPECT_EQ(user(), (User {"", "b"}));
 }
 
-TEST_F(Account, TokenWithoutUserIdDoesNotCrash)
+TEST_F(Account, TokenWithoutTextUserIdIsNotKeptAndTheOperationFails)
 {
     struct Case {
+        std::string name;
         std::string token;
     };
-    const Case cases[] = {{token(R"({"sub":"x"})")}, {"not-a-token"}, {"a.%%%.c"}, {token("[1,2]")}, {token(R"({"user_uuid":null})")}};
+    const Case cases[] = {{"no claim", token(R"({"sub":"x"})")}, {"one segment", "not-a-token"}, {"undecodable", "a.%%%.c"},
+        {"array payload", token("[1,2]")}, {"null claim", token(R"({"user_uuid":null})")}, {"numeric claim", token(R"({"user_uuid":42})")}};
     for (const auto& c : cases) {
-        repository.storeSignIn(token(R"({"user_uuid":"old"})"), "old@b.c");
-        repository.storeSignIn(c.token, "x@b.c");
-        EXPECT_EQ(AccountDefaults::shared().accessToken(), c.token);
-        EXPECT_EQ(stored("user_email"), "x@b.c");
-        EXPECT_EQ(user(), std::nullopt) << c.token; // no stale id of the earlier account
+        SCOPED_TRACE(c.name);
+        auto kept = token(R"({"user_uuid":"old"})");
+        ASSERT_TRUE(repository.storeSignIn(kept, "old@b.c"));
+        EXPECT_FALSE(repository.storeSignIn(c.token, "x@b.c"));
+        EXPECT_EQ(AccountDefaults::shared().accessToken(), kept);
+        EXPECT_EQ(user(), (User {"old@b.c", "old"}));
+
+        service.signInReply = rx::Single<SignInResult>::just({c.token, std::nullopt, std::nullopt, 1});
+        std::string error;
+        auto signIn = repository.signIn("x@b.c", "pw").subscribe([](const SignInResult&) { FAIL(); }, [&](const rx::Error& e) { error = e.message(); });
+        EXPECT_EQ(error, "Sign in error");
+        auto signUp = repository.signUp("x@b.c", "pw").subscribe([](const SignUpResult&) { FAIL(); }, [&](const rx::Error& e) { error = e.message(); });
+        EXPECT_EQ(error, "Sign up error");
+        service.confirm = rx::Single<ConfirmEmailResult>::just({c.token});
+        auto confirm = repository.confirmEmail(1, "1", "x@b.c").asObservable().subscribe({}, [&](const rx::Error& e) { error = e.message(); });
+        EXPECT_EQ(error, "Confirm email error");
+        service.google = rx::Single<SignInWithGoogleResult>::just({"g@b.c", c.token, std::nullopt, 1});
+        auto google = repository.signInWithGoogle("id", "").subscribe([](const SignInWithGoogleResult&) { FAIL(); }, [&](const rx::Error& e) { error = e.message(); });
+        EXPECT_EQ(error, "Sign in with Google error");
+        EXPECT_THROW(repository.signInWithApple({"a@b.c", c.token, std::nullopt, 1}), rx::Error);
+        EXPECT_EQ(user(), (User {"old@b.c", "old"}));
     }
 }
 

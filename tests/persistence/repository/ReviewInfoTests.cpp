@@ -1,5 +1,7 @@
 #include "RepositoryFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int64_t kT = static_cast<int64_t>(RepositoryTest::kNow);
@@ -106,4 +108,72 @@ TEST_F(ReviewInfo, ReminderWords)
     EXPECT_EQ(limited.lastDueTs, kT + 150);
     setSetting("native_language", "");
     EXPECT_EQ(repository.getWordsForReviewNotification(5).count, 0);
+}
+
+// The reminder's words come from the first words in due order. The query reads only the words due by
+// a bound taken from the due-time indexes; the rows must be those of ordering every due word, for
+// every card mode, every limit, and when words of equal spelling and due time fold into one row.
+TEST_F(ReviewInfo, ReminderWordsAreTheEarliestDueInEveryCardMode)
+{
+    struct Entry {
+        const char* text;
+        const char* category;
+        int64_t qRec;
+        int64_t qRep;
+        int64_t recDue; // seconds after kT
+        int64_t repDue;
+    };
+    const Entry entries[] = {
+        {"Apfel", "sel", 2, 2, 10, 500},  // recognition due first
+        {"Birne", "sel", 2, 2, 600, 20},  // reproduction due first
+        {"Kirsche", "sel", 2, 4, 30, 5},  // only recognition is in review
+        {"Pflaume", "sel", 4, 2, 1, 40},  // only reproduction is in review
+        {"Traube", "unsel", 2, 2, 2, 3},  // not a selected category
+        {"Zitrone", "sel", 2, 2, 50, 60},
+        {"Zitrone", "sel", 2, 2, 50, 60}, // the same spelling and times: one row
+        {"Melone", "sel", 2, 2, 70, 80},
+        {"Orange", "sel", 1, 1, 4, 4},    // still being memorised
+        {"Himbeerenmarmelade", "sel", 2, 2, 6, 6}, // longer than 15 characters
+        {"Feige", "sel", 2, 2, 90, 55},
+    };
+    for (const auto& e : entries) {
+        const auto word = addWord(e.text, {e.category}, "п", e.qRec, e.qRep);
+        setSchedule(*word.id, kT, e.recDue, kT, e.repDue);
+    }
+    struct Mode {
+        const char* stored;
+        bool recognition;
+        bool reproduction;
+    };
+    const Mode modes[] = {{"recognition", true, false}, {"reproduction", false, true}, {"random", true, true}};
+    for (const auto& mode : modes) {
+        setSetting("word_review_card_mode", mode.stored);
+        // The rows by hand: distinct (spelling, earliest due of the offered directions in review).
+        std::vector<std::pair<int64_t, std::string>> rows;
+        for (const auto& e : entries) {
+            if (std::string(e.category) != "sel" || std::string(e.text).size() > 15)
+                continue;
+            std::optional<int64_t> due;
+            if (mode.recognition && e.qRec == 2 && (e.qRep == 2 || e.qRep == 4))
+                due = kT + e.recDue;
+            if (mode.reproduction && e.qRep == 2 && (e.qRec == 2 || e.qRec == 4))
+                due = due ? std::min(*due, kT + e.repDue) : kT + e.repDue;
+            if (due && std::find(rows.begin(), rows.end(), std::make_pair(*due, std::string(e.text))) == rows.end())
+                rows.emplace_back(*due, e.text);
+        }
+        std::sort(rows.begin(), rows.end());
+        for (int64_t limit = 1; limit <= static_cast<int64_t>(rows.size()) + 1; ++limit) {
+            SCOPED_TRACE(std::string(mode.stored) + " limit " + std::to_string(limit));
+            auto result = repository.getWordsForReviewNotification(limit);
+            const auto n = std::min<size_t>(size_t(limit), rows.size());
+            EXPECT_EQ(result.count, static_cast<int64_t>(n));
+            EXPECT_EQ(result.lastDueTs, rows[n - 1].first);
+            std::vector<std::string> expected;
+            for (size_t i = 0; i < n; ++i)
+                expected.push_back(rows[i].second);
+            std::sort(expected.begin(), expected.end());
+            std::sort(result.words.begin(), result.words.end());
+            EXPECT_EQ(result.words, expected);
+        }
+    }
 }

@@ -276,3 +276,63 @@ TEST_F(Statistics, CountsAgreeWithTheJoinOfBothDirections)
         }
     }
 }
+
+// A period that holds every log row (the all-time choice starts with the first year of activity)
+// takes the all-time counts; they must be the period's own counts, and a period that leaves out a
+// day must still be counted with its bounds.
+TEST_F(Statistics, CombinedPeriodOverTheWholeLogCountsAsThePeriod)
+{
+    EXPECT_TRUE(repository.periodCoversWholeLog(day("2026-05-01"), day("2026-05-02")));
+    std::mt19937 rng(5);
+    const std::pair<int, int> transitions[] = {{0, 1}, {1, 2}, {2, 2}, {2, 4}, {0, 3}, {3, 3}};
+    const char* days[] = {"2026-04-29", "2026-04-30", "2026-05-01", "2026-05-02", "2026-05-03"};
+    for (int w = 0; w < 15; ++w) {
+        const auto id = *addWord("w" + std::to_string(w), {"a"}).id;
+        for (int r = 0; r < 8; ++r) {
+            auto [queue, nqueue] = transitions[rng() % 6];
+            addLog(id, days[rng() % 5], 1 + static_cast<int64_t>(rng() % 2), queue, nqueue, static_cast<int64_t>(rng() % 4));
+        }
+    }
+    struct Case {
+        const char* from;
+        const char* to;
+        bool coversWholeLog;
+    };
+    const Case cases[] = {
+        {"2026-04-29", "2026-05-04", true},
+        {"2026-01-01", "2026-06-01", true},
+        {"2026-04-30", "2026-05-04", false},
+        {"2026-04-29", "2026-05-03", false},
+    };
+    const auto allTime = repository.getPeriodStat(std::nullopt, std::nullopt);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        EXPECT_EQ(repository.periodCoversWholeLog(day(c.from), day(c.to)), c.coversWholeLog);
+        const auto combined = valueOf(repository.getCombinedStat(day(c.from), day(c.to)));
+        EXPECT_EQ(combined.statAllTime, allTime);
+        EXPECT_EQ(combined.statPeriod, repository.getPeriodStat(day(c.from), day(c.to)));
+    }
+}
+
+// The all-time counts are kept between reads while the database stays the same; every change of the
+// log, through rows added, flags changed or a rolled-back transaction, reads them anew.
+TEST_F(Statistics, AllTimeCountsFollowEveryChangeOfTheLog)
+{
+    auto allTime = [&] { return valueOf(repository.getCombinedStat(day("2026-05-01"), day("2026-05-02"))).statAllTime; };
+    const auto first = *addWord("eins", {"a"}).id;
+    memorized(first, "2026-04-01", "2026-04-02");
+    EXPECT_EQ(allTime().memorized, 1);
+    EXPECT_EQ(allTime().memorized, 1);
+    const auto second = *addWord("zwei", {"a"}).id;
+    memorized(second, "2026-04-03", "2026-04-03");
+    EXPECT_EQ(allTime().memorized, 2);
+    SQLiteBase::shared().execute("UPDATE log SET flags = 1 WHERE word_id = " + std::to_string(first));
+    EXPECT_EQ(allTime().memorized, 1);
+    auto outcome = SQLiteBase::shared().tryTransaction([&] {
+        SQLiteBase::shared().execute("UPDATE log SET flags = 0");
+        return true; // roll back
+    });
+    (void)outcome;
+    EXPECT_EQ(allTime().memorized, 1);
+    EXPECT_EQ(allTime(), repository.getPeriodStat(std::nullopt, std::nullopt));
+}

@@ -56,6 +56,16 @@ struct FakeServer::Impl {
 
     static void apply(const FakeResponse& from, httplib::Response& to)
     {
+        if (from.dropConnection) {
+            // Promise a body, send a few bytes of it and break the connection.
+            to.status = from.status;
+            to.set_content_provider(1000, from.contentType.c_str(), [](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset == 0)
+                    sink.write("{\"partial\":", 11);
+                return false;
+            });
+            return;
+        }
         to.status = from.status;
         for (const auto& [name, value] : from.headers)
             to.set_header(name, value);

@@ -26,6 +26,8 @@ struct FakeResponse {
     std::string contentType = "application/json";
     std::string body;
     std::map<std::string, std::string> headers;
+    // Sends the status line and a few bytes of a longer body, then closes the connection.
+    bool dropConnection = false;
 };
 
 // An HTTP server on 127.0.0.1 with an ephemeral port for tests. It records every request (headers

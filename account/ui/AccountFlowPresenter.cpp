@@ -1,0 +1,106 @@
+#include "account/ui/AccountFlowPresenter.h"
+
+#include "core/AccountDefaults.h"
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
+#include "platform/rx/Rx.h"
+#include "ui/TextRows.h"
+
+namespace {
+constexpr const char* kAppleEmail = "apple_id_credential_email";
+constexpr const char* kUnknownError = "Unknown error";
+} // namespace
+
+AccountFlowPresenter::AccountFlowPresenter(AccountRepository& accountRepository)
+    : m_accountRepository(accountRepository)
+{
+}
+
+std::optional<SectionItem> AccountFlowPresenter::errorSection(const std::string& errorText)
+{
+    if (errorText.empty())
+        return std::nullopt;
+    return SectionItem(std::vector<ListItemPtr> { makeItem<TextAdapterDelegate::Item>("error", Fonts::mediumSmallText(), errorText, std::nullopt,
+                           ColorScheme::mainRed(), TextAdapterDelegate::CellBackground::clear(), platform::kit::TextAlignment::Left, 16, 16, false) },
+        "error_section");
+}
+
+void AccountFlowPresenter::startRequest()
+{
+    if (view())
+        view()->showProgress();
+    errorTextSubject.onNext("");
+}
+
+void AccountFlowPresenter::onFailure(const rx::Error& error)
+{
+    errorTextSubject.onNext(error.message());
+    if (view())
+        view()->hideProgress();
+}
+
+void AccountFlowPresenter::onEmailReply(const SignInResult& result, const std::string& email, const std::string& fixedText)
+{
+    if (!view())
+        return;
+    view()->hideProgress();
+    if (result.needs_email_confirmation.value_or(false)) {
+        // Without the account's id or the resend delay there is nothing to confirm with.
+        if (!result.user_id || !result.seconds_until_resend_code) {
+            errorTextSubject.onNext(fixedText);
+            return;
+        }
+        view()->openEmailConfirmation(*result.user_id, email, *result.seconds_until_resend_code);
+    } else if (result.access_token) {
+        view()->completeSignIn();
+    } else {
+        // Neither a confirmation nor a token: nothing was signed in.
+        view()->showErrorAlert(kUnknownError);
+    }
+}
+
+void AccountFlowPresenter::onProviderReply(const SignInWithGoogleResult& result, const LinkAccountsRequest& link)
+{
+    if (!view())
+        return;
+    view()->hideProgress();
+    if (result.needs_enter_password.value_or(false))
+        view()->openLinkAccounts(link);
+    else if (result.access_token)
+        view()->completeSignIn();
+    else
+        view()->showErrorAlert(kUnknownError);
+}
+
+void AccountFlowPresenter::signInWithApple(const std::string& email, const std::string& authorizationCode, const std::string& identityToken)
+{
+    startRequest();
+    AccountRepository* repository = &m_accountRepository;
+    // The presenter owns the dispose bag that holds the subscription: its steps run only while it lives.
+    auto subscription = m_accountRepository.accountService()
+                            .signInWithApple(authorizationCode, identityToken, email, "")
+                            .map([repository](const SignInWithAppleResult& result) { return repository->signInWithApple(result); })
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(
+                                [this, authorizationCode, identityToken](const SignInWithAppleResult& result) {
+                                    std::string email = result.email ? *result.email : AccountDefaults::shared().getString(kAppleEmail).value_or("");
+                                    onProviderReply(result, { email, authorizationCode, identityToken, std::nullopt });
+                                },
+                                [this](const rx::Error& error) { onFailure(error); });
+    disposedIfPresent(subscription, disposeBag());
+}
+
+void AccountFlowPresenter::signInWithGoogle(const std::string& idToken)
+{
+    startRequest();
+    auto subscription = m_accountRepository.signInWithGoogle(idToken, "")
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(
+                                [this, idToken](const SignInWithGoogleResult& result) {
+                                    onProviderReply(result, { result.email.value_or(""), std::nullopt, std::nullopt, idToken });
+                                },
+                                [this](const rx::Error& error) { onFailure(error); });
+    disposedIfPresent(subscription, disposeBag());
+}

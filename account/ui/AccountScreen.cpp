@@ -1,0 +1,172 @@
+#include "account/ui/AccountScreen.h"
+
+#include "core/ColorScheme.h"
+#include "platform/base/RunLoop.h"
+#include "platform/kit/AlertController.h"
+#include "platform/kit/Animation.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/TableView.h"
+#include "platform/kit/TextField.h"
+#include "platform/kit/Window.h"
+#include "ui/ActionFab.h"
+#include "ui/AlertFactory.h"
+#include "ui/ProgressHud.h"
+
+using namespace platform::kit;
+
+AccountScreenBase::AccountScreenBase() = default;
+
+AccountScreenBase::~AccountScreenBase()
+{
+    if (m_keyboardWindow && m_keyboardObserver)
+        m_keyboardWindow->removeKeyboardObserver(m_keyboardObserver);
+    // The adapter's data source serves the table; it goes first.
+    m_adapter.reset();
+}
+
+DiffAdapter& AccountScreenBase::adapter()
+{
+    if (!m_adapter)
+        m_adapter = std::make_unique<DiffAdapter>(delegates());
+    return *m_adapter;
+}
+
+void AccountScreenBase::loadView()
+{
+    auto root = std::make_unique<AccountScreenLayout>();
+    m_layout = root.get();
+    auto table = std::make_unique<TableViewWithoutProgrammaticalScrolling>(TableViewStyle::InsetGrouped);
+    table->keyboardDismissMode = KeyboardDismissMode::OnDrag;
+    m_table = root->addSubview(std::move(table));
+    m_layout->table = m_table;
+    setView(std::move(root));
+}
+
+void AccountScreenBase::setupForm(const std::string& title)
+{
+    view().setBackgroundColor(ColorScheme::mainBackground());
+    m_table->setBackgroundColor(ColorScheme::mainBackground());
+    m_table->separatorColor = ColorScheme::divider();
+    m_table->setContentInset({ 0, 0, 100, 0 });
+    setTitle(title);
+    adapter().attach(*m_table, this);
+}
+
+ActionFab& AccountScreenBase::addButton(const std::string& title, std::function<void()> action)
+{
+    ActionFab* button = m_layout->addSubview(std::make_unique<ActionFab>());
+    button->setTitle(title);
+    button->listener = std::move(action);
+    m_layout->buttons.push_back(button);
+    m_layout->setNeedsLayout();
+    return *button;
+}
+
+void AccountScreenBase::updateSections(std::vector<SectionItem> sections)
+{
+    if (auto* source = adapter().dataSource())
+        source->update(std::move(sections), !source->sections().empty());
+}
+
+void AccountScreenBase::viewWillAppear(bool animated)
+{
+    BaseController::viewWillAppear(animated);
+    Window* window = view().window() ? view().window() : Window::keyWindow();
+    if (!window || window == m_keyboardWindow)
+        return;
+    if (m_keyboardWindow && m_keyboardObserver)
+        m_keyboardWindow->removeKeyboardObserver(m_keyboardObserver);
+    keyboardScrollHelper.attach(*m_table, adapter(), *window);
+    // Removed in viewWillDisappear and the destructor, so it never outlives this screen.
+    m_keyboardObserver = window->addKeyboardObserver([this](bool willShow, Rect endFrame) {
+        if (willShow)
+            keyboardWillShow(endFrame);
+        else
+            keyboardWillHide();
+    });
+    m_keyboardWindow = window;
+}
+
+void AccountScreenBase::viewWillDisappear(bool animated)
+{
+    if (m_keyboardWindow && m_keyboardObserver)
+        m_keyboardWindow->removeKeyboardObserver(m_keyboardObserver);
+    m_keyboardWindow = nullptr;
+    m_keyboardObserver = 0;
+    BaseController::viewWillDisappear(animated);
+}
+
+double AccountScreenBase::bottomMarginForKeyboard(double keyboardHeight) const
+{
+    // The first button stands 16 pt above the keyboard; the ones below it go under the keyboard.
+    double below = 0;
+    for (size_t i = 1; i < m_layout->buttons.size(); ++i)
+        if (!m_layout->buttons[i]->isHidden())
+            below += AccountScreenLayout::kButtonHeight + AccountScreenLayout::kSpacing;
+    return keyboardHeight + AccountScreenLayout::kMargin - m_layout->safeAreaInsets().bottom - below;
+}
+
+void AccountScreenBase::keyboardWillShow(Rect endFrame)
+{
+    if (endFrame.size.isEmpty())
+        return;
+    m_layout->bottomMargin = bottomMarginForKeyboard(endFrame.height());
+    relayoutAnimated();
+}
+
+void AccountScreenBase::keyboardWillHide()
+{
+    m_layout->bottomMargin = AccountScreenLayout::kMargin;
+    relayoutAnimated();
+}
+
+void AccountScreenBase::relayoutAnimated()
+{
+    AccountScreenLayout* root = m_layout;
+    // The root belongs to this screen, which outlives the animation's block (run at once).
+    animate(kKeyboardAnimation, [root] {
+        root->setNeedsLayout();
+        root->layoutIfNeeded();
+    });
+}
+
+void AccountScreenBase::showOverlay()
+{
+    ProgressHud::shared().setContentView(StatusDialogController::progressViewFactory()());
+    ProgressHud::shared().show();
+}
+
+void AccountScreenBase::hideOverlay() { ProgressHud::shared().hide(false); }
+
+void AccountScreenBase::completeSignIn()
+{
+    m_statusDialogController.hideProgress();
+    ProgressHud::shared().flash(true, kSuccessFlash, platform::guard(*this, [this] { closeFlow(); }));
+}
+
+void AccountScreenBase::closeFlow()
+{
+    SignInViewControllerDelegate* flowDelegate = delegate;
+    ViewController* root = navigationController() ? static_cast<ViewController*>(navigationController()) : this;
+    // The delegate outlives the flow; the screen itself is gone once the dismissal completes.
+    root->dismiss(true, [flowDelegate] {
+        if (flowDelegate)
+            flowDelegate->onSignedIn();
+    });
+}
+
+void AccountScreenBase::showErrorAlert(const std::string& text) { present(AlertFactory::errorAlert(*this, view(), text, {}), true); }
+
+void AccountScreenBase::focusItem(const std::string& rowId)
+{
+    platform::RunLoop::main().postAfter(platform::seconds(kFocusDelay), platform::guard(*this, [this, rowId] {
+        auto* source = adapter().dataSource();
+        if (!source)
+            return;
+        auto path = DiffDataSource::indexPath(rowId, source->sections());
+        if (!path)
+            return;
+        if (auto* cell = dynamic_cast<TextFieldAdapterDelegateCell*>(m_table->cellForRow(*path)); cell && cell->textField)
+            cell->textField->becomeFirstResponder();
+    }));
+}

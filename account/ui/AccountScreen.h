@@ -1,0 +1,117 @@
+#pragma once
+
+#include "account/ui/AccountScreenLayout.h"
+#include "account/ui/SignInViewControllerDelegate.h"
+#include "ui/DiffAdapter.h"
+#include "ui/DiffAdapterListener.h"
+#include "ui/KeyboardScrollHelper.h"
+#include "ui/MvpController.h"
+#include "ui/TableViewWithoutProgrammaticalScrolling.h"
+#include "ui/TextEntryRows.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ActionFab;
+
+// What the account screens share: the form as a list over the whole screen, the buttons in a column
+// at its bottom that rise with the keyboard, the progress overlay, the "Unknown error" alert, the
+// delayed focus of a text row and the close of the whole flow after a sign-in.
+//
+// The screen lives on a navigation stack of the modal account flow; the stack owns it. `delegate`
+// is the flow's, which outlives the flow (the menu that presented it). Main thread.
+class AccountScreenBase : public BaseController, public DiffAdapterListener, public TextFieldAdapterDelegateListener {
+public:
+    AccountScreenBase();
+    ~AccountScreenBase() override;
+
+    SignInViewControllerDelegate* delegate = nullptr;
+    KeyboardScrollHelper keyboardScrollHelper;
+
+    TableViewWithoutProgrammaticalScrolling& tableView() const { return *m_table; }
+    DiffAdapter& adapter();
+    AccountScreenLayout& layout() const { return *m_layout; }
+    StatusDialogController& statusDialogController() { return m_statusDialogController; }
+
+    void loadView() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // The progress overlay's spinner, at once.
+    void showOverlay();
+    void hideOverlay();
+    // Ends the screen's waiting, flashes the success mark for 0.3 s, then closes the whole flow
+    // and tells the delegate.
+    void completeSignIn();
+    // Dismisses the flow's navigation stack, then tells the delegate (when there is one).
+    void closeFlow();
+    // The error alert for `text` ("Unknown error" for a reply the flow cannot use).
+    void showErrorAlert(const std::string& text);
+    // 0.5 s later, makes the text field of row `rowId` the first responder when its cell shows.
+    void focusItem(const std::string& rowId);
+
+    void onEditingEnded(const std::string& itemId) override { keyboardScrollHelper.lastFocusedTextItemId = itemId; }
+
+    static constexpr double kFocusDelay = 0.5;
+    static constexpr double kKeyboardAnimation = 0.5;
+    static constexpr double kSuccessFlash = 0.3;
+
+protected:
+    // The delegates of the form's rows, asked once.
+    virtual std::vector<DiffAdapterDelegatePtr> delegates() = 0;
+    // Table colours and insets, the title, the adapter and the keyboard helper.
+    void setupForm(const std::string& title);
+    ActionFab& addButton(const std::string& title, std::function<void()> action);
+    // Rows' sections into the list; the first fill is not animated.
+    void updateSections(std::vector<SectionItem> sections);
+    // Where the column of buttons stands while the keyboard shows: the first button 16 pt above it.
+    double bottomMarginForKeyboard(double keyboardHeight) const;
+
+private:
+    void keyboardWillShow(platform::kit::Rect endFrame);
+    void keyboardWillHide();
+    void relayoutAnimated();
+
+    AccountScreenLayout* m_layout = nullptr;
+    TableViewWithoutProgrammaticalScrolling* m_table = nullptr;
+    std::unique_ptr<DiffAdapter> m_adapter;
+    platform::kit::Window* m_keyboardWindow = nullptr;
+    int m_keyboardObserver = 0;
+    StatusDialogController m_statusDialogController;
+};
+
+// The screen pattern over the base: implements `ViewT` and owns its presenter `P`.
+template <class ViewT, class P>
+class AccountScreen : public AccountScreenBase, public Detachable {
+public:
+    template <class... Args>
+    explicit AccountScreen(Args&&... args)
+        : presenter(std::forward<Args>(args)...)
+    {
+    }
+
+    P presenter;
+
+    void attachPresenter()
+    {
+        if (auto* view = dynamic_cast<ViewT*>(this))
+            presenter.attach(*view);
+    }
+    void detach() override { presenter.detach(); }
+    void didMoveToParent(platform::kit::ViewController* parent) override
+    {
+        if (!parent)
+            presenter.detach();
+        AccountScreenBase::didMoveToParent(parent);
+    }
+    void viewDidDisappear(bool animated) override
+    {
+        if (isGoingAway())
+            presenter.detach();
+        AccountScreenBase::viewDidDisappear(animated);
+    }
+    ~AccountScreen() override { presenter.detach(); }
+};

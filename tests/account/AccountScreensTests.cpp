@@ -1,0 +1,590 @@
+#include "account/AccountDI.h"
+#include "account/ui/AccountRows.h"
+#include "account/ui/EmailConfirmationViewController.h"
+#include "account/ui/EnterPasswordToLinkAccountsViewController.h"
+#include "account/ui/ResetPasswordViewController.h"
+#include "account/ui/SignInViewController.h"
+#include "account/ui/SignUpViewController.h"
+#include "core/AccountDefaults.h"
+#include "core/RemoteConfig.h"
+#include "platform/kit/AlertController.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/Label.h"
+#include "platform/kit/TextField.h"
+#include "platform/kit/Window.h"
+#include "tests/account/AccountFixture.h"
+#include "tests/core/MapRemoteConfigStorage.h"
+#include "ui/ActionFab.h"
+#include "ui/ButtonRows.h"
+#include "ui/TextRows.h"
+
+using namespace platform::kit;
+
+namespace {
+
+// Replies scripted per operation; a pending reply is held until the test answers it.
+class ScriptedAccountService final : public AccountService {
+public:
+    template <class T>
+    struct Script {
+        std::variant<T, std::string> reply = std::string("not scripted");
+        bool pending = false;
+        std::optional<rx::SingleEmitter<T>> emitter;
+        int calls = 0;
+
+        rx::Single<T> single()
+        {
+            ++calls;
+            if (pending)
+                return rx::Single<T>::create([this](rx::SingleEmitter<T> e) { emitter = e; });
+            if (auto* value = std::get_if<T>(&reply))
+                return rx::Single<T>::just(*value);
+            return rx::Single<T>::error(rx::Error(std::get<std::string>(reply)));
+        }
+    };
+
+    rx::Single<SignInWithAppleResult> signInWithApple(const std::string& code, const std::string& idToken, const std::string& email,
+        const std::string& password) override
+    {
+        lastApple = { code, idToken, email, password };
+        return apple.single();
+    }
+    rx::Single<SignInWithGoogleResult> signInWithGoogle(const std::string& idToken, const std::string& password) override
+    {
+        lastGoogle = { idToken, password };
+        return google.single();
+    }
+    rx::Single<SignInResult> signIn(const std::string& email, const std::string& password) override
+    {
+        lastSignIn = { email, password };
+        return signInScript.single();
+    }
+    rx::Single<SignUpResult> signUp(const std::string& email, const std::string& password) override
+    {
+        lastSignUp = { email, password };
+        return signUpScript.single();
+    }
+    rx::Single<ConfirmEmailResult> confirmEmail(int64_t userId, const std::string& code) override
+    {
+        lastConfirm = { std::to_string(userId), code };
+        return confirm.single();
+    }
+    rx::Single<ResendEmailConfirmationCodeResult> resendCode(int64_t) override { return resend.single(); }
+    rx::Completable sendPasswordResetLink(const std::string& email) override
+    {
+        lastReset = email;
+        ++resetCalls;
+        if (resetFailure)
+            return rx::Completable::error(rx::Error(*resetFailure));
+        return rx::Completable::complete();
+    }
+    rx::Completable deleteAccount() override { return rx::Completable::complete(); }
+
+    Script<SignInWithAppleResult> apple;
+    Script<SignInWithGoogleResult> google;
+    Script<SignInResult> signInScript;
+    Script<SignUpResult> signUpScript;
+    Script<ConfirmEmailResult> confirm;
+    Script<ResendEmailConfirmationCodeResult> resend;
+    std::optional<std::string> resetFailure;
+    int resetCalls = 0;
+    std::vector<std::string> lastApple, lastGoogle, lastSignIn, lastSignUp, lastConfirm;
+    std::string lastReset;
+};
+
+struct RecordingDelegate final : SignInViewControllerDelegate {
+    void onSignedIn() override { ++calls; }
+    int calls = 0;
+};
+
+std::vector<std::string> sectionIds(const std::vector<SectionItem>& sections)
+{
+    std::vector<std::string> ids;
+    for (const auto& section : sections)
+        ids.push_back(section.id);
+    return ids;
+}
+
+template <class ItemT>
+const ItemT* findRow(const std::vector<SectionItem>& sections, const std::string& id)
+{
+    for (const auto& section : sections)
+        for (const auto& item : section.items)
+            if (item->id == id)
+                return dynamic_cast<const ItemT*>(item.get());
+    return nullptr;
+}
+
+class AccountScreensTest : public AccountTest {
+protected:
+    AccountScreensTest()
+    {
+        Application::ensure();
+        AccountDI::override(&service, &repository);
+        window = std::make_unique<Window>(*DeviceProfile::named("phone-notch"));
+        window->makeKey();
+        auto root = std::make_unique<ViewController>();
+        rootScreen = root.get();
+        setRootViewController(*window, std::move(root));
+        window->layoutIfNeeded();
+    }
+    ~AccountScreensTest() override
+    {
+        rootScreen->dismiss(false);
+        time.advanceSeconds(2);
+        window.reset();
+        AccountDI::override(nullptr, nullptr);
+    }
+
+    // Presents the flow the menu opens and returns its root screen.
+    template <class Screen>
+    Screen& present(std::unique_ptr<ViewController> flow)
+    {
+        auto* navigation = dynamic_cast<NavigationController*>(flow.get());
+        rootScreen->present(std::move(flow), false);
+        settle();
+        return *dynamic_cast<Screen*>(navigation->topViewController());
+    }
+    NavigationController* flowNavigation() const { return dynamic_cast<NavigationController*>(rootScreen->presentedViewController()); }
+    ViewController* top() const { return flowNavigation() ? flowNavigation()->topViewController() : nullptr; }
+    const std::vector<SectionItem>& sections(AccountScreenBase& screen) { return screen.adapter().dataSource()->sections(); }
+    std::string errorText(AccountScreenBase& screen)
+    {
+        auto* row = findRow<TextAdapterDelegate::Item>(sections(screen), "error");
+        return row && row->text ? *row->text : std::string();
+    }
+    std::string alertMessage(ViewController& screen)
+    {
+        auto* alert = dynamic_cast<AlertController*>(screen.presentedViewController());
+        return alert ? alert->message() : std::string();
+    }
+    void settle(double seconds = 1)
+    {
+        time.runUntilIdle();
+        time.advanceSeconds(seconds);
+        time.runUntilIdle();
+    }
+    SignInViewController& signInScreen(const RemoteConfig* config = nullptr)
+    {
+        auto flow = SignInViewController::create(&delegate, "", SignInFlow::SIGN_IN_FIRST);
+        auto* navigation = dynamic_cast<NavigationController*>(flow.get());
+        auto* screen = dynamic_cast<SignInViewController*>(navigation->topViewController());
+        screen->remoteConfig = config;
+        rootScreen->present(std::move(flow), false);
+        settle();
+        return *screen;
+    }
+
+    ScriptedAccountService service;
+    AccountRepository repository { service, AccountDefaults::shared() };
+    RecordingDelegate delegate;
+    std::unique_ptr<Window> window;
+    ViewController* rootScreen = nullptr;
+};
+
+} // namespace
+
+TEST_F(AccountScreensTest, SignInButtonWaitsForEmailAndPassword)
+{
+    auto& screen = signInScreen();
+    EXPECT_EQ(sectionIds(sections(screen)), (std::vector<std::string> { "section", "register_section" }));
+    EXPECT_FALSE(screen.signInButton->enabled());
+    EXPECT_TRUE(screen.signInWithAppleButton->isHidden());
+    EXPECT_TRUE(screen.signInWithGoogleButton->isHidden());
+    screen.onTextChanged("email", "a@b.c");
+    settle();
+    EXPECT_FALSE(screen.signInButton->enabled());
+    TestDriver(*window).tap(*screen.signInButton);
+    EXPECT_EQ(service.signInScript.calls, 0); // a disabled button takes no taps
+    screen.onTextChanged("password", " ");
+    settle();
+    EXPECT_TRUE(screen.signInButton->enabled()); // blanks count: nothing is trimmed
+}
+
+TEST_F(AccountScreensTest, ProviderButtonsFollowTheRemoteOptions)
+{
+    struct Case {
+        const char* options;
+        bool apple;
+        bool google;
+    };
+    for (const Case& c : { Case { "email", false, false }, Case { "email,google", false, true }, Case { "apple", true, false } }) {
+        auto storage = std::make_shared<coretest::MapRemoteConfigStorage>();
+        storage->values["ios_sign_in_options"] = c.options;
+        RemoteConfig config(storage, AccountDefaults::shared());
+        auto& screen = signInScreen(&config);
+        EXPECT_EQ(!screen.signInWithAppleButton->isHidden(), c.apple) << c.options;
+        EXPECT_EQ(!screen.signInWithGoogleButton->isHidden(), c.google) << c.options;
+        rootScreen->dismiss(false);
+        settle();
+    }
+}
+
+TEST_F(AccountScreensTest, SuccessfulSignInStoresClosesAndTellsTheDelegateOnce)
+{
+    auto& screen = signInScreen();
+    screen.onTextChanged("email", "a+b&c@b.c");
+    screen.onTextChanged("password", "pw");
+    service.signInScript.reply = SignInResult { token(R"({"user_uuid":"u-1"})"), std::nullopt, false, 1 };
+    settle();
+    screen.signInButton->listener();
+    EXPECT_EQ(service.lastSignIn, (std::vector<std::string> { "a+b&c@b.c", "pw" }));
+    EXPECT_EQ(AccountDefaults::shared().getString("user_email"), "a+b&c@b.c");
+    EXPECT_EQ(delegate.calls, 0); // the success mark shows first
+    settle(2);
+    EXPECT_EQ(delegate.calls, 1);
+    EXPECT_EQ(rootScreen->presentedViewController(), nullptr);
+}
+
+TEST_F(AccountScreensTest, FailuresShowInTheRedRowUntilTheNextRequest)
+{
+    auto& screen = signInScreen();
+    screen.onTextChanged("email", "a@b.c");
+    screen.onTextChanged("password", "pw");
+    service.signInScript.reply = std::string("Wrong password");
+    settle();
+    screen.signInButton->listener();
+    settle();
+    EXPECT_EQ(errorText(screen), "Wrong password");
+    EXPECT_EQ(sectionIds(sections(screen)), (std::vector<std::string> { "section", "error_section", "register_section" }));
+    // The next request clears the row as it starts.
+    service.signInScript.pending = true;
+    screen.signInButton->listener();
+    settle();
+    EXPECT_EQ(errorText(screen), "");
+    EXPECT_EQ(delegate.calls, 0);
+}
+
+TEST_F(AccountScreensTest, EmailRepliesThatSignNobodyIn)
+{
+    struct Case {
+        const char* name;
+        SignInResult reply;
+        std::string errorRow;
+        std::string alert;
+        bool opensConfirmation;
+    };
+    const Case cases[] = {
+        { "neither confirmation nor token", { std::nullopt, std::nullopt, false, 5 }, "", "Unknown error", false },
+        { "confirmation without a user id", { std::nullopt, 30, true, std::nullopt }, "Sign in error", "", false },
+        { "confirmation without the wait", { std::nullopt, std::nullopt, true, 7 }, "Sign in error", "", false },
+        { "token that cannot be kept", { token(R"({"user_uuid":5})"), std::nullopt, std::nullopt, std::nullopt }, "Sign in error", "", false },
+        { "confirmation", { std::nullopt, 60, true, 42 }, "", "", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& screen = signInScreen();
+        screen.onTextChanged("email", "typed@b.c");
+        screen.onTextChanged("password", "pw");
+        service.signInScript.reply = c.reply;
+        settle();
+        screen.signInButton->listener();
+        settle();
+        EXPECT_EQ(errorText(screen), c.errorRow);
+        EXPECT_EQ(alertMessage(screen), c.alert);
+        auto* confirmation = dynamic_cast<EmailConfirmationViewController*>(top());
+        EXPECT_EQ(confirmation != nullptr, c.opensConfirmation);
+        if (confirmation) {
+            EXPECT_EQ(confirmation->userId, 42);
+            EXPECT_EQ(confirmation->email, "typed@b.c");
+            EXPECT_EQ(confirmation->secondsUntilResendCode, 60);
+        }
+        EXPECT_EQ(delegate.calls, 0);
+        EXPECT_FALSE(AccountDefaults::shared().accessToken());
+        rootScreen->dismiss(false);
+        settle();
+    }
+}
+
+TEST_F(AccountScreensTest, AReplyToAClosedFlowDoesNothing)
+{
+    auto& screen = signInScreen();
+    screen.onTextChanged("email", "a@b.c");
+    screen.onTextChanged("password", "pw");
+    service.signInScript.pending = true;
+    settle();
+    screen.signInButton->listener();
+    rootScreen->dismiss(false); // Cancel: nobody is told
+    settle();
+    ASSERT_TRUE(service.signInScript.emitter);
+    service.signInScript.emitter->onSuccess(SignInResult { std::nullopt, 30, true, 1 });
+    settle(2);
+    EXPECT_EQ(delegate.calls, 0);
+    EXPECT_EQ(rootScreen->presentedViewController(), nullptr);
+}
+
+TEST_F(AccountScreensTest, ProviderRepliesLinkSignInOrFail)
+{
+    auto& screen = signInScreen();
+    platform::PreferenceStore::standard().setString("apple_id_credential_email", "stored@b.c");
+    // Asks for the password: the link screen names the stored e-mail when the reply has none.
+    service.apple.reply = SignInWithAppleResult { std::nullopt, std::nullopt, true, 3 };
+    screen.presenter.signInWithApple("stored@b.c", "code", "");
+    settle();
+    auto* link = dynamic_cast<EnterPasswordToLinkAccountsViewController*>(top());
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->email, "stored@b.c");
+    EXPECT_EQ(link->appleAuthorizationCode, "code");
+    EXPECT_EQ(link->appleIdToken, "");
+    EXPECT_EQ(service.lastApple, (std::vector<std::string> { "code", "", "stored@b.c", "" }));
+
+    // The password on the link screen repeats the sign-in with it.
+    EXPECT_FALSE(link->continueButton->enabled());
+    link->onTextChanged("password", "secret");
+    settle();
+    EXPECT_TRUE(link->continueButton->enabled());
+    service.apple.reply = SignInWithAppleResult { std::nullopt, std::nullopt, true, 3 };
+    link->onContinueClicked();
+    settle();
+    EXPECT_EQ(alertMessage(*link), "Unknown error"); // no token, even when asked again
+    link->dismiss(false);
+    settle();
+    service.apple.reply = SignInWithAppleResult { std::nullopt, token(R"({"user_uuid":"apple"})"), std::nullopt, 3 };
+    link->onContinueClicked();
+    EXPECT_EQ(service.lastApple, (std::vector<std::string> { "code", "", "stored@b.c", "secret" }));
+    settle(2);
+    EXPECT_EQ(delegate.calls, 1);
+    EXPECT_EQ(AccountDefaults::shared().getString("user_email"), "stored@b.c");
+    EXPECT_EQ(rootScreen->presentedViewController(), nullptr);
+}
+
+TEST_F(AccountScreensTest, GoogleReplyWithNeitherTokenNorLinkIsUnknown)
+{
+    auto& screen = signInScreen();
+    service.google.reply = SignInWithGoogleResult { "g@b.c", std::nullopt, false, 1 };
+    screen.presenter.signInWithGoogle("gid");
+    settle();
+    EXPECT_EQ(alertMessage(screen), "Unknown error");
+    EXPECT_EQ(top(), &screen);
+    EXPECT_EQ(service.lastGoogle, (std::vector<std::string> { "gid", "" }));
+}
+
+TEST_F(AccountScreensTest, LinkTextEscapesTheEmail)
+{
+    auto sections = EnterPasswordToLinkAccountsPresenter::buildSections("a&<b>\"x\"@b.c", "", "");
+    auto* top = findRow<TextHtmlAdapterDelegate::Item>(sections, "top_text");
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(top->attrStringFromHtml.plainText().find("a&<b>\"x\"@b.c"), std::string::npos) << top->attrStringFromHtml.plainText();
+}
+
+TEST_F(AccountScreensTest, SignUpChecksThePasswordsAndHandsOverToTheConfirmation)
+{
+    auto& screen = present<SignUpViewController>(SignUpViewController::create(&delegate, "", SignInFlow::SIGN_UP_FIRST));
+    EXPECT_EQ(sectionIds(sections(screen)), (std::vector<std::string> { "section", "legal_section" }));
+    EXPECT_FALSE(screen.signInButton->isHidden());
+    screen.onTextChanged("email", "new@b.c");
+    screen.onTextChanged("password", "one");
+    screen.onTextChanged("repeat_password", "two");
+    settle();
+    EXPECT_TRUE(screen.signUpButton->enabled());
+    screen.signUpButton->listener();
+    settle();
+    EXPECT_EQ(errorText(screen), "The passwords don't match");
+    EXPECT_EQ(service.signUpScript.calls, 0);
+
+    screen.onTextChanged("repeat_password", "one");
+    service.signUpScript.reply = SignUpResult { std::nullopt, 30, true, 77 };
+    settle();
+    EXPECT_EQ(errorText(screen), "The passwords don't match"); // editing leaves the row
+    screen.signUpButton->listener();
+    settle();
+    auto* confirmation = dynamic_cast<EmailConfirmationViewController*>(top());
+    ASSERT_NE(confirmation, nullptr);
+    EXPECT_EQ(confirmation->userId, 77);
+    EXPECT_EQ(confirmation->email, "new@b.c");
+}
+
+TEST_F(AccountScreensTest, ConfirmationCountsDownAndConfirms)
+{
+    auto& signUp = present<SignUpViewController>(SignUpViewController::create(&delegate, "", SignInFlow::SIGN_UP_FIRST));
+    signUp.openEmailConfirmation(77, "new@b.c", 30);
+    time.runUntilIdle();
+    auto& screen = *dynamic_cast<EmailConfirmationViewController*>(top());
+    auto resendLabel = [&] {
+        auto* row = findRow<SecondaryButtonAdapterDelegate::Item>(sections(screen), "resend");
+        return std::make_pair(row->rightLabel.value_or(""), row->enabled);
+    };
+    EXPECT_EQ(resendLabel(), std::make_pair(std::string("30"), false));
+    time.advanceSeconds(1);
+    EXPECT_EQ(resendLabel(), std::make_pair(std::string("30"), false));
+    time.advanceSeconds(1);
+    EXPECT_EQ(resendLabel(), std::make_pair(std::string("29"), false));
+    time.advanceSeconds(29);
+    EXPECT_EQ(resendLabel(), std::make_pair(std::string(""), true));
+
+    // The code field has the keyboard half a second after the screen loaded.
+    auto* cell = dynamic_cast<TextFieldAdapterDelegateCell*>(screen.tableView().cellForRow({ 0, 0 }));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->textField->isFirstResponder());
+    EXPECT_FALSE(cell->shouldChangeCharacters("", 0, 0, "12a"));
+    EXPECT_TRUE(cell->shouldChangeCharacters("", 0, 0, "0042"));
+
+    // A new code restarts the countdown; a failure to get one is an alert.
+    service.resend.reply = ResendEmailConfirmationCodeResult { 5 };
+    screen.onSecondaryButtonTap("resend");
+    time.runUntilIdle();
+    EXPECT_EQ(resendLabel(), std::make_pair(std::string("5"), false));
+    time.advanceSeconds(7);
+    service.resend.reply = std::string("Too many codes");
+    screen.onSecondaryButtonTap("resend");
+    time.runUntilIdle();
+    EXPECT_EQ(alertMessage(screen), "Too many codes");
+    EXPECT_EQ(errorText(screen), "");
+    screen.dismiss(false);
+    settle();
+
+    service.confirm.reply = std::string("Wrong code");
+    screen.onTextChanged("code", "0042");
+    settle();
+    screen.confirmEmailButton->listener();
+    settle();
+    EXPECT_EQ(errorText(screen), "Wrong code");
+    EXPECT_EQ(service.lastConfirm, (std::vector<std::string> { "77", "0042" }));
+    service.confirm.reply = ConfirmEmailResult { token(R"({"user_uuid":"u-77"})") };
+    screen.confirmEmailButton->listener();
+    settle(2);
+    EXPECT_EQ(delegate.calls, 1);
+    EXPECT_EQ(AccountDefaults::shared().getString("user_uuid"), "u-77");
+    EXPECT_EQ(AccountDefaults::shared().getString("user_email"), "new@b.c");
+    EXPECT_EQ(rootScreen->presentedViewController(), nullptr);
+}
+
+TEST_F(AccountScreensTest, CountdownClampsTheServersSeconds)
+{
+    EmailConfirmationPresenter presenter(repository);
+    struct Case {
+        int64_t seconds;
+        int64_t shown;
+    };
+    for (const Case& c : { Case { -5, 0 }, Case { 0, 0 }, Case { 86'401, 86'400 }, Case { INT64_MAX, 86'400 } }) {
+        presenter.startCountdown(c.seconds);
+        EXPECT_EQ(presenter.secondsBeforeResendEmailSubject.value(), c.shown) << c.seconds;
+    }
+}
+
+TEST_F(AccountScreensTest, ResetPasswordSendsTheTypedEmailAndReturns)
+{
+    auto& signIn = signInScreen();
+    signIn.onTextChanged("email", " spaced@b.c ");
+    settle();
+    signIn.onSecondaryButtonTap("forgot_password");
+    settle();
+    auto* reset = dynamic_cast<ResetPasswordViewController*>(top());
+    ASSERT_NE(reset, nullptr);
+    EXPECT_TRUE(reset->resetButton->enabled());
+    service.resetFailure = "Unknown address";
+    reset->resetButton->listener();
+    settle();
+    EXPECT_EQ(errorText(*reset), "Unknown address");
+    service.resetFailure.reset();
+    reset->resetButton->listener();
+    settle();
+    EXPECT_EQ(service.lastReset, " spaced@b.c ");
+    EXPECT_EQ(errorText(*reset), "");
+    auto* alert = dynamic_cast<AlertController*>(reset->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    alert->actions().at(0).handler();
+    reset->dismiss(false);
+    settle();
+    EXPECT_EQ(top(), &signIn);
+}
+
+TEST_F(AccountScreensTest, AccountRowsBindAndReportTaps)
+{
+    struct Listener : SignInAdapterDelegateListener, UserAdapterDelegateListener {
+        void onSignInClicked(const std::string& id) override { ids.push_back("sign_in:" + id); }
+        void onUserClicked(const std::string& id) override { ids.push_back("user:" + id); }
+        std::vector<std::string> ids;
+    } listener;
+    SignInAdapterDelegate signInRows(&listener);
+    UserAdapterDelegate userRows(&listener);
+    SignInAdapterDelegateCell signInCell;
+    UserAdapterDelegateCell userCell;
+
+    signInCell.signInClicked(); // no listener yet: ignored
+    signInRows.bind(signInCell, SignInAdapterDelegate::Item("sign_in"), false);
+    userRows.bind(userCell, UserAdapterDelegate::Item("user", ""), false);
+    signInCell.signInClicked();
+    userCell.handleTap();
+    EXPECT_EQ(listener.ids, (std::vector<std::string> { "sign_in:sign_in", "user:user" }));
+    EXPECT_EQ(userCell.emailLabel->text(), "");
+
+    EXPECT_TRUE(SignInAdapterDelegate::Item("sign_in").isContentTheSame(SignInAdapterDelegate::Item("sign_in")));
+    EXPECT_FALSE(UserAdapterDelegate::Item("user", "a@b.c").isContentTheSame(UserAdapterDelegate::Item("user", "b@b.c")));
+}
+
+#include "platform/services/FakeAppleSignIn.h"
+#include "platform/services/FakeGoogleSignIn.h"
+
+TEST_F(AccountScreensTest, GoogleRestoresAFreshTokenOrSignsInInteractively)
+{
+    platform::FakeGoogleSignIn google;
+    platform::setGoogleSignIn(&google);
+    auto& screen = signInScreen();
+    service.google.reply = SignInWithGoogleResult { std::nullopt, std::nullopt, true, 1 };
+    const double now = time.clock().now();
+    auto user = [&](double expiresIn, std::string email = "g@b.c") {
+        auto u = platform::FakeGoogleSignIn::makeUser(std::move(email), {}, now + expiresIn);
+        return u;
+    };
+
+    // A token good for 400 s is used at once.
+    screen.requestGoogleAuthorization();
+    ASSERT_TRUE(google.answer(user(400)));
+    time.runUntilIdle();
+    EXPECT_EQ(google.calls, (std::vector<std::string> { "restore" }));
+    EXPECT_EQ(service.google.calls, 1);
+    EXPECT_NE(dynamic_cast<EnterPasswordToLinkAccountsViewController*>(top()), nullptr);
+    flowNavigation()->popToRootViewController(false);
+    settle();
+
+    // 200 s is too short: the interactive sign-in starts; cancelling it changes nothing.
+    google.calls.clear();
+    screen.requestGoogleAuthorization();
+    ASSERT_TRUE(google.answer(user(200)));
+    time.runUntilIdle();
+    EXPECT_EQ(google.calls, (std::vector<std::string> { "restore", "signIn" }));
+    ASSERT_TRUE(google.answer(std::nullopt, platform::GoogleSignInError { platform::GoogleSignInError::Kind::Cancelled, "" }));
+    time.runUntilIdle();
+    EXPECT_EQ(service.google.calls, 1);
+    EXPECT_EQ(errorText(screen), "");
+    platform::setGoogleSignIn(nullptr);
+}
+
+TEST_F(AccountScreensTest, AppleCredentialsSignInOrFillTheForm)
+{
+    platform::FakeAppleSignIn apple;
+    platform::setAppleSignIn(&apple);
+    auto& screen = signInScreen();
+    service.apple.pending = true;
+    auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+
+    // The first credential names the e-mail; it is remembered for later ones.
+    screen.requestAppleAuthorization();
+    EXPECT_EQ(apple.requests.at(0), (std::vector<platform::AppleScope> { platform::AppleScope::Email }));
+    ASSERT_TRUE(apple.answer(platform::AppleIdCredential { "u", "first@b.c", "code-1", bytes("idt") }));
+    time.runUntilIdle();
+    EXPECT_EQ(service.lastApple, (std::vector<std::string> { "code-1", "idt", "first@b.c", "" }));
+    EXPECT_EQ(platform::PreferenceStore::standard().getString("apple_id_credential_email"), "first@b.c");
+
+    screen.requestAppleAuthorization();
+    ASSERT_TRUE(apple.answer(platform::AppleIdCredential { "u", std::nullopt, "code-2", std::nullopt }));
+    time.runUntilIdle();
+    EXPECT_EQ(service.lastApple, (std::vector<std::string> { "code-2", "", "first@b.c", "" }));
+
+    // Without an authorisation code nothing is sent; a password credential fills the form.
+    screen.requestAppleAuthorization();
+    ASSERT_TRUE(apple.answer(platform::AppleIdCredential { "u", std::nullopt, std::nullopt, std::nullopt }));
+    time.runUntilIdle();
+    EXPECT_EQ(service.apple.calls, 2);
+    screen.requestAppleAuthorization();
+    ASSERT_TRUE(apple.answer(platform::PasswordCredential { "saved@b.c", "saved-pw" }));
+    settle();
+    EXPECT_EQ(service.apple.calls, 2);
+    EXPECT_EQ(screen.presenter.emailSubject.value(), "saved@b.c");
+    EXPECT_EQ(screen.presenter.passwordSubject.value(), "saved-pw");
+    EXPECT_TRUE(screen.signInButton->enabled());
+    platform::setAppleSignIn(nullptr);
+}
