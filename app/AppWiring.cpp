@@ -1,5 +1,6 @@
 #include "app/AppWiring.h"
 
+#include "core/Analytics.h"
 #include "persistence/repository/RepositoryDI.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/ViewController.h"
@@ -11,6 +12,7 @@
 #include "settings/ui/SettingsController.h"
 #include "settings/ui/SettingsPresenter.h"
 #include "shell/ShellOpeners.h"
+#include "words/EditWordViewController.h"
 
 #include <memory>
 
@@ -37,13 +39,19 @@ void wireServices()
     openers.courses = [](platform::kit::ViewController& from) { push(from, std::make_unique<OtherLangsViewController>()); };
     openers.about = [](platform::kit::ViewController& from) { push(from, std::make_unique<AboutViewController>()); };
 
+    // The quick action "create_word": a new word, no category given, nobody told about the save.
+    openers.addWord = []() -> ShellOpeners::Screen {
+        Analytics::logEvent("word_add_open");
+        return std::make_unique<EditWordViewController>();
+    };
+
     auto& courses = otherLangsOpener();
     courses.canOpenUrl = [](const std::string& url) { return platform::systemActions().canOpenUrl(url); };
     courses.openUrl = [](const std::string& url) { platform::systemActions().openUrl(url); };
 
-    // Not yet in the application, left empty: the first start, the vocabulary tab, the add-word and
-    // import screens, the backup and restore sheets with the backup reminder, the learning, browse
-    // and category-selection screens, the goal sheet and sign-in.
+    // Not yet in the application, left empty: the vocabulary tab, the import screens, the backup
+    // and restore sheets and their Drive operations, the learning, browse and category-selection
+    // screens.
 }
 
 } // namespace app

@@ -55,6 +55,7 @@ inline constexpr std::string_view backupReminderPeriod = "backup_reminder_period
 
 // ---- Preference store only ----------------------------------------------------------------------
 inline constexpr std::string_view scheduledPushNotificationsTs = "scheduled_push_notifications_ts";
+inline constexpr std::string_view lastBackupRestoreTs = "last_backup_restore_ts";
 
 // ---- Settings table only ------------------------------------------------------------------------
 inline constexpr std::string_view capabilityRegions = "capability_regions";

@@ -10,6 +10,7 @@
 #include "shell/CustomTabBar.h"
 #include "shell/MenuViewController.h"
 #include "shell/ShellOpeners.h"
+#include "transfer/BackupRestore.h"
 #include "shell/StartMenuController.h"
 #include "ui/CustomNavigationController.h"
 
@@ -231,7 +232,7 @@ void MainViewController::updateBadges()
     auto tabs = viewControllers();
     if (tabs.size() < 3)
         return;
-    const bool due = shellOpeners().isBackupReminderDue && shellOpeners().isBackupReminderDue();
+    const bool due = BackupRestore::shared().isBackupReminderDue();
     TabBarItem item = tabs[2]->tabBarItem();
     item.badgeValue = due ? "!" : "";
     tabs[2]->setTabBarItem(item);

@@ -12,19 +12,31 @@
 #include "core/RatingDefaults.h"
 #include "persistence/repository/DataRepository.h"
 #include "persistence/repository/RepositoryDI.h"
+#include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
+#include "platform/base/PreferenceStore.h"
 #include "platform/kit/AlertController.h"
 #include "platform/kit/TableView.h"
 #include "platform/rx/Rx.h"
+#include "platform/services/GoogleDrive.h"
 #include "platform/services/SystemActions.h"
+#include "settings/ui/TextFormat.h"
+#include "shell/SceneDelegate.h"
 #include "shell/AdsEntries.h"
 #include "shell/ShellOpeners.h"
+#include "transfer/BackupRestore.h"
 #include "ui/AlertFactory.h"
 #include "ui/ButtonRows.h"
 #include "ui/ProgressHud.h"
 
 using namespace platform::kit;
 using MenuButton = ButtonAdapterDelegate::Item;
+
+MenuDriveOperations& menuDriveOperations()
+{
+    static MenuDriveOperations operations;
+    return operations;
+}
 
 MenuAccountRows MenuPresenter::accountRows()
 {
@@ -100,10 +112,10 @@ void MenuPresenter::reload()
 {
     if (!view())
         return;
-    auto& openers = shellOpeners();
     std::optional<std::string> warning;
-    if (openers.isBackupReminderDue && openers.isBackupReminderDue() && openers.backupWarningText)
-        warning = openers.backupWarningText();
+    auto& backupRestore = BackupRestore::shared();
+    if (backupRestore.isBackupReminderDue())
+        warning = backupRestore.backupWarningText();
     auto sections = buildSections(warning, DI::ratingDefaults().isRated(), accountRows());
     AdsEntries::addConsentRow(sections);
     view()->showSections(std::move(sections), true);
@@ -185,6 +197,67 @@ void MenuPresenter::deleteAccount()
                                         return;
                                     view()->hideProgress();
                                     view()->showError(error.message());
+                                });
+    disposedIfPresent(subscription, disposeBag());
+}
+
+void MenuPresenter::backupToGoogleDrive(platform::DriveService& driveService)
+{
+    auto& operation = menuDriveOperations().backupToGoogleDrive;
+    if (!view())
+        return;
+    if (!operation) {
+        platform::log("menu: the Google Drive backup is not available");
+        return;
+    }
+    view()->showProgress();
+    auto subscription = operation(driveService)
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(
+                                [this] {
+                                    if (!view())
+                                        return;
+                                    view()->showMessage(std::nullopt,
+                                        settings_ui::formatWithTexts(localized("settings_backup_ok_google_drive"), { "lexafy_de.backup" }), {});
+                                    view()->updateBadges();
+                                    reload();
+                                    view()->hideProgress();
+                                },
+                                [this](const rx::Error& error) {
+                                    if (!view())
+                                        return;
+                                    view()->showBackupFailed(error);
+                                    view()->hideProgress();
+                                });
+    disposedIfPresent(subscription, disposeBag());
+}
+
+void MenuPresenter::restoreFromGoogleDrive(platform::DriveService& driveService)
+{
+    auto& operation = menuDriveOperations().restoreFromGoogleDrive;
+    if (!view())
+        return;
+    if (!operation) {
+        platform::log("menu: the Google Drive restore is not available");
+        return;
+    }
+    view()->showProgress();
+    auto subscription = operation(driveService)
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(
+                                [this] {
+                                    if (!view())
+                                        return;
+                                    view()->showRestoreSucceeded(localized("settings_restore_ok"));
+                                    view()->hideProgress();
+                                },
+                                [this](const rx::Error& error) {
+                                    if (!view())
+                                        return;
+                                    view()->showRestoreFailed(error);
+                                    view()->hideProgress();
                                 });
     disposedIfPresent(subscription, disposeBag());
 }
@@ -275,6 +348,126 @@ void MenuViewController::hideProgress()
     ProgressHud::shared().hide(true);
 }
 
+
+void MenuViewController::showMessage(std::optional<std::string> title, std::string message, std::function<void()> completion)
+{
+    auto alert = AlertFactory::messageAlert(*this, view(), message, {});
+    alert->setTitle(title.value_or(""));
+    present(std::move(alert), true, std::move(completion));
+}
+
+void MenuViewController::showRestoreSucceeded(const std::string& message)
+{
+    presenter.reload();
+    showMessage(std::nullopt, message, platform::guard(*this, [this] {
+        const auto stored = platform::PreferenceStore::standard().getString("night_mode");
+        if (auto* scene = SceneDelegate::current())
+            scene->applyNightMode(SceneDelegate::nightModeFromText(stored.value_or("auto")));
+        updateBadges();
+    }));
+}
+
+void MenuViewController::showBackupFailed(const rx::Error& error) { showOperationFailed(error, "settings_backup_failed"); }
+
+void MenuViewController::showRestoreFailed(const rx::Error& error) { showOperationFailed(error, "settings_restore_failed"); }
+
+void MenuViewController::showOperationFailed(const rx::Error& error, const char* templateKey)
+{
+    // An expired Drive authorisation asks for the sign-in again, which then repeats the request;
+    // a second expiry within the same request is reported like any failure.
+    if (BackupRestore::isDriveAuthorizationExpired(error) && !m_hasRetriedSignIn) {
+        m_hasRetriedSignIn = true;
+        signInToGoogle();
+        return;
+    }
+    showMessage(localized("error"), settings_ui::formatWithTexts(localized(templateKey), { error.message() }), {});
+}
+
+void MenuViewController::updateBadges()
+{
+    if (listener)
+        listener->updateBadges();
+}
+
+platform::DriveService& MenuViewController::driveService()
+{
+    if (!m_driveService)
+        m_driveService = platform::makeDriveService();
+    return *m_driveService;
+}
+
+void MenuViewController::startDriveRequest(BackupRestoreAction action)
+{
+    // The action is set before the previous sign-in is asked for, so however soon the sign-in
+    // answers it runs this request and never the one before.
+    googleDriveBackupRestoreAction = action;
+    m_hasRetriedSignIn = false;
+    platform::googleSignIn().restorePreviousSignIn(
+        platform::guard(*this, [this](std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError> error) {
+            onPreviousSignInRestored(std::move(user), std::move(error));
+        }));
+}
+
+void MenuViewController::backupToGoogleDrive() { startDriveRequest(BackupRestoreAction::Backup); }
+
+void MenuViewController::restoreFromGoogleDrive() { startDriveRequest(BackupRestoreAction::Restore); }
+
+void MenuViewController::onPreviousSignInRestored(std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError> error)
+{
+    if (user && !error && user->hasGrantedScope(platform::kGoogleDriveFileScope))
+        runPendingDriveAction(*user);
+    else
+        signInToGoogle();
+}
+
+void MenuViewController::signInToGoogle()
+{
+    const auto plist = platform::Bundle::main().text("GoogleService-Info_de_ru", "plist");
+    if (!plist || plist->find("<dict>") == std::string::npos) {
+        platform::log("menu: Google sign-in is not configured");
+        return;
+    }
+    platform::googleSignIn().signIn(*this,
+        platform::guard(*this, [this](std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError> error) {
+            onInteractiveSignInCompleted(std::move(user), std::move(error));
+        }));
+}
+
+void MenuViewController::onInteractiveSignInCompleted(std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError> error)
+{
+    if (error) {
+        auto alert = AlertFactory::messageAlert(*this, view(), error->message, {});
+        alert->setTitle("Authentication Error");
+        present(std::move(alert), true);
+        driveService().setAuthorizer(nullptr);
+        return;
+    }
+    if (!user)
+        return;
+    if (user->hasGrantedScope(platform::kGoogleDriveFileScope)) {
+        runPendingDriveAction(*user);
+        return;
+    }
+    platform::googleSignIn().addScopes({ platform::kGoogleDriveFileScope }, *this,
+        platform::guard(*this, [this](std::optional<platform::GoogleUser> scoped, std::optional<platform::GoogleSignInError> scopeError) {
+            onDriveScopeAdded(std::move(scoped), std::move(scopeError));
+        }));
+}
+
+void MenuViewController::onDriveScopeAdded(std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError> error)
+{
+    if (user && !error && user->hasGrantedScope(platform::kGoogleDriveFileScope))
+        runPendingDriveAction(*user);
+}
+
+void MenuViewController::runPendingDriveAction(const platform::GoogleUser& user)
+{
+    driveService().setAuthorizer(user.authorizer);
+    if (googleDriveBackupRestoreAction == BackupRestoreAction::Restore)
+        presenter.restoreFromGoogleDrive(driveService());
+    else if (googleDriveBackupRestoreAction == BackupRestoreAction::Backup)
+        presenter.backupToGoogleDrive(driveService());
+}
 void MenuViewController::showError(const std::string& text) { present(AlertFactory::errorAlert(*this, view(), text, {}), true); }
 
 void MenuViewController::openSignIn()

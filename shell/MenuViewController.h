@@ -8,6 +8,8 @@
 #include "ui/ListItem.h"
 #include "ui/MvpController.h"
 #include "ui/Presenter.h"
+#include "platform/rx/Forward.h"
+#include "platform/services/GoogleSignIn.h"
 
 #include <functional>
 #include <optional>
@@ -15,9 +17,20 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class DriveService;
+}
 namespace platform::kit {
 class TableView;
 }
+
+// The Drive backup and restore of the backup service, run with a client the menu has authorised.
+// app/ fills them in once those operations exist; while one is empty its row logs and does nothing.
+struct MenuDriveOperations {
+    std::function<rx::Completable(platform::DriveService&)> backupToGoogleDrive;
+    std::function<rx::Completable(platform::DriveService&)> restoreFromGoogleDrive;
+};
+MenuDriveOperations& menuDriveOperations();
 
 class MenuView {
 public:
@@ -30,6 +43,11 @@ public:
     virtual void flashSuccess() = 0;
     virtual void hideProgress() = 0;
     virtual void showError(const std::string& text) = 0;
+    virtual void showMessage(std::optional<std::string> title, std::string message, std::function<void()> completion) = 0;
+    virtual void showRestoreSucceeded(const std::string& message) = 0;
+    virtual void showBackupFailed(const rx::Error& error) = 0;
+    virtual void showRestoreFailed(const rx::Error& error) = 0;
+    virtual void updateBadges() = 0;
     // The account rows' answers; a view without account rows ignores them.
     virtual void openSignIn() { }
     virtual void showAccountActions() { }
@@ -54,6 +72,8 @@ public:
     void deleteAccount();
     // What the account rows show now: the stored token, remote configuration and the stored user.
     static MenuAccountRows accountRows();
+    void backupToGoogleDrive(platform::DriveService& driveService);
+    void restoreFromGoogleDrive(platform::DriveService& driveService);
     // `backupWarning`: the red line under "backup" while a backup is due.
     static std::vector<SectionItem> buildSections(const std::optional<std::string>& backupWarning, bool isRated, const MenuAccountRows& account = {});
 };
@@ -94,8 +114,34 @@ public:
     void onSignInClicked(const std::string& itemId) override;
     void onUserClicked(const std::string& itemId) override;
     void onSignedIn() override;
+    void showMessage(std::optional<std::string> title, std::string message, std::function<void()> completion) override;
+    void showRestoreSucceeded(const std::string& message) override;
+    void showBackupFailed(const rx::Error& error) override;
+    void showRestoreFailed(const rx::Error& error) override;
+    void updateBadges() override;
+
+    // Google Drive backup and restore (rows of the backup sheet). The sign-in comes first: the
+    // previous one restored silently, else the interactive one, then the Drive scope when missing;
+    // the signed-in user's authoriser goes to driveService() before the presenter's operation runs.
+    enum class BackupRestoreAction { Backup, Restore };
+    std::optional<BackupRestoreAction> googleDriveBackupRestoreAction;
+    void backupToGoogleDrive();
+    void restoreFromGoogleDrive();
+    void onPreviousSignInRestored(std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError> error);
+    void signInToGoogle();
+    void onInteractiveSignInCompleted(std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError> error);
+    void onDriveScopeAdded(std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError> error);
+    // The screen's Drive client, made on first use.
+    platform::DriveService& driveService();
 
 private:
+    void startDriveRequest(BackupRestoreAction action);
+    void runPendingDriveAction(const platform::GoogleUser& user);
+    void showOperationFailed(const rx::Error& error, const char* templateKey);
+
+    std::unique_ptr<platform::DriveService> m_driveService;
+    // An expired Drive authorisation restarts the sign-in once for each request from the sheet.
+    bool m_hasRetriedSignIn = false;
     std::unique_ptr<DiffAdapter> m_adapter;
     platform::kit::TableView* m_table = nullptr;
 };

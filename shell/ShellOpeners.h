@@ -27,7 +27,6 @@ struct ShellOpeners {
     std::function<void(From, bool review)> learnOrReview;
     std::function<void(From)> smartMode;
     std::function<void(From, bool handsFree)> browseFlashcards;
-    std::function<void(From)> dailyGoalSheet;
     // Menu entries.
     std::function<void(From)> settings;
     std::function<void(From)> courses;
@@ -35,10 +34,6 @@ struct ShellOpeners {
     std::function<void(From)> signIn;
     // The learner closed the message of a failed start-up.
     std::function<void()> startupFailureAcknowledged;
-    // Whether a backup is due (the menu's warning and the tab badge); empty: never.
-    std::function<bool()> isBackupReminderDue;
-    // The warning under the menu's backup row while a backup is due.
-    std::function<std::string()> backupWarningText;
 };
 
 ShellOpeners& shellOpeners();

@@ -7,6 +7,8 @@
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
+#include "platform/base/PreferenceStore.h"
+#include "core/PreferenceKeys.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/TableView.h"
 #include "platform/rx/Rx.h"
@@ -14,6 +16,8 @@
 #include "persistence/repository/RepositoryDI.h"
 #include "settings/SettingsDI.h"
 #include "settings/SettingsDefaults.h"
+#include "settings/ui/DailyGoalSelectionDialogController.h"
+#include "settings/ui/TextFormat.h"
 #include "shell/AdsEntries.h"
 #include "shell/ReviewText.h"
 #include "shell/ShellOpeners.h"
@@ -23,6 +27,8 @@
 #include "stats/StatsLegendAdapterDelegate.h"
 #include "stats/StreakProgressViewAdapterDelegate.h"
 #include "ui/LayoutRows.h"
+#include "ui/ModalInfoViewController.h"
+#include "ui/PanModalPresentable.h"
 
 #include <stdexcept>
 
@@ -314,6 +320,40 @@ void StartMenuController::viewWillAppear(bool animated)
     AdsEntries::requestTrackingIfEarly(*this);
 }
 
+void StartMenuController::viewDidAppear(bool animated)
+{
+    MvpController::viewDidAppear(animated);
+    showReleaseNotesIfNeeded();
+}
+
+void StartMenuController::showReleaseNotesIfNeeded()
+{
+    auto& store = platform::PreferenceStore::standard();
+    if (!store.getBool(PreferenceKeys::needShowRecRepDialog, false))
+        return;
+    // Cleared first: the notes are shown once even if the sheet never finishes appearing.
+    store.setBool(PreferenceKeys::needShowRecRepDialog, false);
+    auto sheet = std::make_unique<ModalInfoViewController>();
+    sheet->titleString = settings_ui::formatWithTexts(localized("release_notes_title_important_changes_in_version"), { "4.0" });
+    sheet->text = AttributedText(settings_ui::formatWithTexts(localized("release_notes_recognition_reproduction"),
+        { localized("settings_learning_word_card_mode"), localized("settings_review_word_card_mode"),
+            localized("settings_review_interval_completely_learned") }));
+    sheet->acceptButtonTitle = localized("release_notes_btn_continue");
+    sheet->insetGrouped = false;
+    sheet->allowDismiss = false;
+    presentPanModal(*this, std::move(sheet));
+}
+
+void StartMenuController::showDailyGoalDialog()
+{
+    const auto goal = SettingsDI::settingsDefaults().dailyGoal();
+    auto dialog = std::make_unique<DailyGoalSelectionDialogController>();
+    dialog->initialGoalValue = goal;
+    dialog->currentGoalValue = goal;
+    dialog->onGoalSelectedListener = platform::guard(*this, [this](std::optional<int64_t> chosen) { presenter.setDailyGoal(chosen); });
+    presentPanModal(*this, std::move(dialog));
+}
+
 void StartMenuController::viewWillDisappear(bool animated)
 {
     MvpController::viewWillDisappear(animated);
@@ -341,12 +381,6 @@ void StartMenuController::onItemClick(const ListItemPtr& item)
         presenter.onItemClicked(*item, *this);
 }
 
-void StartMenuController::onEditGoalClicked()
-{
-    if (auto& opener = shellOpeners().dailyGoalSheet)
-        opener(*this);
-    else
-        platform::log("start tab: the daily goal sheet is not available");
-}
+void StartMenuController::onEditGoalClicked() { showDailyGoalDialog(); }
 
 void StartMenuController::onSegmentSelected(const std::string&, int index) { presenter.selectPeriod(index); }

@@ -103,8 +103,13 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void refresh();
+    // The release notes, once after the upgrade that asked for them ("need_show_rec_rep_dialog").
+    void showReleaseNotesIfNeeded();
+    // The daily-goal sheet of the goal row, opened with the stored goal.
+    void showDailyGoalDialog();
     void scrollToTop() override;
 
     void showSections(std::vector<SectionItem> sections, bool animated) override;

@@ -13,6 +13,7 @@ using namespace platform::kit;
 namespace {
 
 constexpr double kIconSize = 24;
+constexpr double kNoteSpacing = 4;
 
 double fitHeight(const Label& label, double width)
 {
@@ -51,13 +52,19 @@ ButtonAdapterDelegateCell::ButtonAdapterDelegateCell()
     subtitleLabel->setNumberOfLines(0);
     subtitleLabel->setFont(Fonts::mediumSmallText());
     noteLabel = contentView().addSubview(std::make_unique<Label>());
+    noteLabel->setNumberOfLines(0);
     noteLabel->setFont(Fonts::mediumSmallText());
     noteLabel->setTextColor(ColorScheme::textLight());
 }
 
+bool ButtonAdapterDelegateCell::isNoteBelow(double cellWidth) const
+{
+    return !noteLabel->isHidden() && noteLabel->sizeThatFits({}).width + 8 > (cellWidth - titleMarginLeft - 16) * 0.4;
+}
+
 double ButtonAdapterDelegateCell::textWidth(double cellWidth) const
 {
-    double noteWidth = noteLabel->isHidden() ? 0 : noteLabel->sizeThatFits({}).width + 8;
+    double noteWidth = noteLabel->isHidden() || isNoteBelow(cellWidth) ? 0 : noteLabel->sizeThatFits({}).width + 8;
     return cellWidth - titleMarginLeft - 16 - noteWidth;
 }
 
@@ -68,10 +75,16 @@ void ButtonAdapterDelegateCell::layoutSubviews()
     double width = textWidth(b.width());
     double titleHeight = fitHeight(*buttonTitle, width);
     double subtitleHeight = fitHeight(*subtitleLabel, width);
-    buttonTitle->setFrame({ titleMarginLeft, paddingTop, width, titleHeight });
-    subtitleLabel->setFrame({ titleMarginLeft, paddingTop + titleHeight, width, subtitleHeight });
+    const bool noteBelow = isNoteBelow(b.width());
+    const double noteHeight = noteBelow ? fitHeight(*noteLabel, width) + kNoteSpacing : 0;
+    // The text block sits in the middle of a row taller than it (the 44-point minimum).
+    const double top = std::max(paddingTop, (b.height() - titleHeight - subtitleHeight - noteHeight) / 2);
+    buttonTitle->setFrame({ titleMarginLeft, top, width, titleHeight });
+    subtitleLabel->setFrame({ titleMarginLeft, top + titleHeight, width, subtitleHeight });
     iconView->setFrame({ 16, b.midY() - kIconSize / 2, kIconSize, kIconSize });
-    if (!noteLabel->isHidden()) {
+    if (noteBelow) {
+        noteLabel->setFrame({ titleMarginLeft, top + titleHeight + subtitleHeight + kNoteSpacing, width, noteHeight - kNoteSpacing });
+    } else if (!noteLabel->isHidden()) {
         Size note = noteLabel->sizeThatFits({});
         noteLabel->setFrame({ b.width() - 16 - note.width, b.midY() - note.height / 2, note.width, note.height });
     }
@@ -81,6 +94,8 @@ Size ButtonAdapterDelegateCell::sizeThatFits(Size size) const
 {
     double width = textWidth(size.width);
     double height = paddingTop + fitHeight(*buttonTitle, width) + fitHeight(*subtitleLabel, width) + paddingBottom;
+    if (isNoteBelow(size.width))
+        height += fitHeight(*noteLabel, width) + kNoteSpacing;
     return { size.width, std::max(height, 44.0) };
 }
 

@@ -35,6 +35,8 @@ public:
 
 private:
     double textWidth(double cellWidth) const;
+    // A note too long for the right-hand side wraps under the title and subtitle.
+    bool isNoteBelow(double cellWidth) const;
 };
 
 class ButtonAdapterDelegate : public RowDelegate<ButtonAdapterDelegate, ButtonAdapterDelegateCell> {

@@ -1,4 +1,5 @@
 #include "persistence/repository/DataRepository.h"
+#include "persistence/repository/DownscaleImage.h"
 
 #include "core/LRUCache.h"
 #include "persistence/repository/RepositoryDI.h"
@@ -33,16 +34,6 @@ platform::HttpConfiguration downloadConfiguration()
     return configuration;
 }
 
-// Fits the image into 640 x 480 points; an image that fits already is returned as it is.
-Image downscaleImage(const Image& image)
-{
-    const auto size = image.size();
-    if (size.width <= kMaxPictureWidth && size.height <= kMaxPictureHeight)
-        return image;
-    const double factor = std::min(kMaxPictureWidth / size.width, kMaxPictureHeight / size.height);
-    return image.scaledTo({size.width * factor, size.height * factor}, 1);
-}
-
 Image decodeOrThrow(const Blob& bytes)
 {
     if (bytes.empty())
@@ -54,6 +45,15 @@ Image decodeOrThrow(const Blob& bytes)
 }
 
 } // namespace
+
+Image downscaleImage(const Image& image)
+{
+    const auto size = image.size();
+    if (size.width <= kMaxPictureWidth && size.height <= kMaxPictureHeight)
+        return image;
+    const double factor = std::min(kMaxPictureWidth / size.width, kMaxPictureHeight / size.height);
+    return image.scaledTo({size.width * factor, size.height * factor}, 1);
+}
 
 struct DataRepository::PictureDownloads {
     std::mutex mutex;

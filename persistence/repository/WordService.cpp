@@ -11,12 +11,10 @@
 
 namespace {
 
-std::optional<std::string> optionalText(const nlohmann::json& object, const char* key)
+// A failed request (transport or a status outside 2xx) has no body worth reading.
+std::string bodyText(const platform::HttpReply& reply)
 {
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
+    return reply.isSuccess() ? reply.bodyText() : std::string();
 }
 
 std::optional<nlohmann::json> parse(const platform::HttpReply& reply)
@@ -29,65 +27,129 @@ std::optional<nlohmann::json> parse(const platform::HttpReply& reply)
     return json;
 }
 
-std::vector<AutocompleteItem> decodeAutocomplete(const platform::HttpReply& reply)
+// The value under `key`, which must be there with the JSON type `is` asks for.
+template <class T>
+T required(const nlohmann::json& j, const char* key, bool (nlohmann::json::*is)() const noexcept)
 {
-    std::vector<AutocompleteItem> items;
-    auto json = parse(reply);
-    if (!json || !json->is_object())
-        return items;
-    auto data = json->find("data");
-    if (data == json->end() || !data->is_array())
-        return items;
-    for (const auto& entry : *data) {
-        if (!entry.is_object())
-            return {}; // an undecodable envelope gives the empty list
-        AutocompleteItem item;
-        item.wrd = optionalText(entry, "wrd").value_or("");
-        item.tsc = optionalText(entry, "tsc");
-        if (auto tlts = entry.find("tlts"); tlts != entry.end() && tlts->is_array()) {
-            for (const auto& t : *tlts) {
-                if (!t.is_object())
-                    continue;
-                TranslationItem translation;
-                translation.tlt = optionalText(t, "tlt").value_or("");
-                if (auto pos = t.find("pos"); pos != t.end() && pos->is_number_integer())
-                    translation.pos = pos->get<int64_t>();
-                translation.exm = optionalText(t, "exm");
-                item.tlts.push_back(std::move(translation));
-            }
-        }
-        if (auto by = entry.find("pwrd_by"); by != entry.end() && by->is_array()) {
-            for (const auto& p : *by) {
-                if (p.is_object())
-                    item.pwrd_by.push_back({optionalText(p, "txt").value_or(""), optionalText(p, "url")});
-            }
-        }
-        items.push_back(std::move(item));
-    }
-    return items;
+    const auto& value = j.at(key);
+    if (!(value.*is)())
+        throw nlohmann::json::type_error::create(302, std::string("wrong type for ") + key, &j);
+    return value.get<T>();
 }
 
-SuggestPicturesResult decodePictures(const platform::HttpReply& reply)
+std::string text(const nlohmann::json& j, const char* key) { return required<std::string>(j, key, &nlohmann::json::is_string); }
+
+template <class T>
+std::vector<T> list(const nlohmann::json& j, const char* key)
 {
-    SuggestPicturesResult result;
-    auto json = parse(reply);
-    if (!json || !json->is_object())
-        return result;
-    auto success = json->find("success");
-    auto data = json->find("data");
-    if (success == json->end() || !success->is_boolean() || !success->get<bool>() || data == json->end() || !data->is_object())
-        return result;
-    if (auto pictures = data->find("pictures"); pictures != data->end() && pictures->is_array()) {
-        for (const auto& p : *pictures) {
-            if (p.is_object())
-                result.pictures.push_back({optionalText(p, "src").value_or(""), optionalText(p, "id").value_or(""), optionalText(p, "url")});
-        }
-    }
-    result.powered_by = optionalText(*data, "powered_by");
-    return result;
+    const auto& value = j.at(key);
+    if (!value.is_array())
+        throw nlohmann::json::type_error::create(302, std::string("wrong type for ") + key, &j);
+    return value.get<std::vector<T>>();
+}
+
+void requireObject(const nlohmann::json& j)
+{
+    if (!j.is_object())
+        throw nlohmann::json::type_error::create(302, "not an object", &j);
+}
+
+std::optional<nlohmann::json> parseBody(const std::string& body)
+{
+    auto json = nlohmann::json::parse(body, nullptr, false);
+    if (json.is_discarded())
+        return std::nullopt;
+    return json;
 }
 
 } // namespace
+
+void from_json(const nlohmann::json& j, AutocompleteExample& value)
+{
+    requireObject(j);
+    value = { text(j, "o"), text(j, "t") };
+}
+void to_json(nlohmann::json& j, const AutocompleteExample& value) { j = { { "o", value.o }, { "t", value.t } }; }
+
+void from_json(const nlohmann::json& j, TranslationItem& value)
+{
+    requireObject(j);
+    value = { text(j, "tlt"), required<int64_t>(j, "pos", &nlohmann::json::is_number_integer), list<AutocompleteExample>(j, "exm") };
+}
+void to_json(nlohmann::json& j, const TranslationItem& value) { j = { { "tlt", value.tlt }, { "pos", value.pos }, { "exm", value.exm } }; }
+
+void from_json(const nlohmann::json& j, PoweredByItem& value)
+{
+    requireObject(j);
+    value = { text(j, "txt"), text(j, "url") };
+}
+void to_json(nlohmann::json& j, const PoweredByItem& value) { j = { { "txt", value.txt }, { "url", value.url } }; }
+
+void from_json(const nlohmann::json& j, AutocompleteItem& value)
+{
+    requireObject(j);
+    value = { text(j, "wrd"), text(j, "tsc"), list<TranslationItem>(j, "tlts"), list<PoweredByItem>(j, "pwrd_by") };
+}
+void to_json(nlohmann::json& j, const AutocompleteItem& value)
+{
+    j = { { "wrd", value.wrd }, { "tsc", value.tsc }, { "tlts", value.tlts }, { "pwrd_by", value.pwrd_by } };
+}
+
+void from_json(const nlohmann::json& j, AnyPicture& value)
+{
+    requireObject(j);
+    value = { text(j, "src"), text(j, "id"), text(j, "url") };
+}
+void to_json(nlohmann::json& j, const AnyPicture& value) { j = { { "src", value.src }, { "id", value.id }, { "url", value.url } }; }
+
+void from_json(const nlohmann::json& j, SuggestPicturesResult& value)
+{
+    requireObject(j);
+    value.pictures = list<AnyPicture>(j, "pictures");
+    value.powered_by.reset();
+    if (auto it = j.find("powered_by"); it != j.end() && !it->is_null()) {
+        if (!it->is_string())
+            throw nlohmann::json::type_error::create(302, "wrong type for powered_by", &j);
+        value.powered_by = it->get<std::string>();
+    }
+}
+void to_json(nlohmann::json& j, const SuggestPicturesResult& value)
+{
+    j = { { "pictures", value.pictures } };
+    if (value.powered_by)
+        j["powered_by"] = *value.powered_by;
+}
+
+std::vector<AutocompleteItem> decodeAutocompleteReply(const std::string& body)
+{
+    auto json = parseBody(body);
+    if (!json || !json->is_object())
+        return {};
+    auto data = json->find("data");
+    if (data == json->end() || data->is_null())
+        return {};
+    try {
+        return data->get<std::vector<AutocompleteItem>>();
+    } catch (const nlohmann::json::exception&) {
+        return {};
+    }
+}
+
+SuggestPicturesResult decodeSuggestPicturesReply(const std::string& body)
+{
+    auto json = parseBody(body);
+    if (!json || !json->is_object())
+        return {};
+    auto success = json->find("success");
+    auto data = json->find("data");
+    if (success == json->end() || !success->is_boolean() || !success->get<bool>() || data == json->end())
+        return {};
+    try {
+        return data->get<SuggestPicturesResult>();
+    } catch (const nlohmann::json::exception&) {
+        return {};
+    }
+}
 
 WordService::WordService(AccountDefaults& accountDefaults, const BaseDefaults& settings)
     : BaseService(accountDefaults)
@@ -107,7 +169,7 @@ rx::Single<std::vector<AutocompleteItem>> WordService::autocomplete(const std::s
     auto url = baseUrl() + "/word/autocomplete";
     platform::HttpParameters parameters {{"word", word}, {"lang", std::string("deu")}, {"native_lang", nativeLanguageCode()}};
     return rx::Single<std::vector<AutocompleteItem>>::create([this, url, parameters](rx::SingleEmitter<std::vector<AutocompleteItem>> e) {
-        session().get(url, parameters, [e](platform::HttpReply reply) { e.onSuccess(decodeAutocomplete(reply)); });
+        session().get(url, parameters, [e](platform::HttpReply reply) { e.onSuccess(decodeAutocompleteReply(bodyText(reply))); });
     });
 }
 
@@ -117,7 +179,7 @@ rx::Single<SuggestPicturesResult> WordService::suggestPictures(const std::string
     auto url = baseUrl() + "/word/suggest_pictures";
     platform::HttpParameters parameters {{"lang", lang}, {"native_lang", nativeLang}, {"query", query}, {"page", page}, {"per_page", perPage}};
     return rx::Single<SuggestPicturesResult>::create([this, url, parameters](rx::SingleEmitter<SuggestPicturesResult> e) {
-        session().get(url, parameters, [e](platform::HttpReply reply) { e.onSuccess(decodePictures(reply)); });
+        session().get(url, parameters, [e](platform::HttpReply reply) { e.onSuccess(decodeSuggestPicturesReply(bodyText(reply))); });
     });
 }
 

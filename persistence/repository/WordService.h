@@ -4,6 +4,8 @@
 #include "persistence/SQLValue.h"
 #include "platform/rx/Single.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -11,30 +13,65 @@
 
 class BaseDefaults;
 
+// The records of the word server's suggestion replies. Every member is required in the JSON unless
+// it is optional here; a missing key or a value of another type makes the whole reply undecodable.
+// Unknown keys are ignored.
+struct AutocompleteExample {
+    std::string o; // the German sentence
+    std::string t; // its translation
+    bool operator==(const AutocompleteExample&) const = default;
+};
 struct TranslationItem {
     std::string tlt;
-    std::optional<int64_t> pos;
-    std::optional<std::string> exm;
+    int64_t pos { 0 }; // part-of-speech bits, stored in the word's "pos" column when taken
+    std::vector<AutocompleteExample> exm;
+    bool operator==(const TranslationItem&) const = default;
 };
 struct PoweredByItem {
     std::string txt;
-    std::optional<std::string> url;
+    std::string url;
+    bool operator==(const PoweredByItem&) const = default;
 };
 struct AutocompleteItem {
     std::string wrd;
-    std::optional<std::string> tsc;
+    std::string tsc;
     std::vector<TranslationItem> tlts;
     std::vector<PoweredByItem> pwrd_by;
+    bool operator==(const AutocompleteItem&) const = default;
 };
+// One picture suggestion: its source, its id there and the address of its preview. Records with
+// equal source, id and address are the same picture.
 struct AnyPicture {
     std::string src;
     std::string id;
-    std::optional<std::string> url;
+    std::string url;
+    bool operator==(const AnyPicture&) const = default;
 };
 struct SuggestPicturesResult {
     std::vector<AnyPicture> pictures;
     std::optional<std::string> powered_by;
+    bool operator==(const SuggestPicturesResult&) const = default;
 };
+
+// Decoding and encoding of the records, by their JSON keys; decoding throws on a missing key or a
+// value of another type (nlohmann's conventions, so the records nest in standard containers).
+void from_json(const nlohmann::json& j, AutocompleteExample& value);
+void to_json(nlohmann::json& j, const AutocompleteExample& value);
+void from_json(const nlohmann::json& j, TranslationItem& value);
+void to_json(nlohmann::json& j, const TranslationItem& value);
+void from_json(const nlohmann::json& j, PoweredByItem& value);
+void to_json(nlohmann::json& j, const PoweredByItem& value);
+void from_json(const nlohmann::json& j, AutocompleteItem& value);
+void to_json(nlohmann::json& j, const AutocompleteItem& value);
+void from_json(const nlohmann::json& j, AnyPicture& value);
+void to_json(nlohmann::json& j, const AnyPicture& value);
+void from_json(const nlohmann::json& j, SuggestPicturesResult& value);
+void to_json(nlohmann::json& j, const SuggestPicturesResult& value);
+
+// The `data` of a reply body: the autocomplete items (empty for an absent or null `data` and for
+// anything undecodable), and the picture result of a successful envelope (else no pictures).
+std::vector<AutocompleteItem> decodeAutocompleteReply(const std::string& body);
+SuggestPicturesResult decodeSuggestPicturesReply(const std::string& body);
 
 // The server client for word data: suggestions while typing, picture suggestions, the content of
 // server pictures and recordings, and mistake reports. Replies of the streams are delivered on the

@@ -2,6 +2,7 @@
 
 #include "platform/base/Text.h"
 
+#include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -295,6 +296,27 @@ std::string Calendar::format(int64_t t, std::string_view pattern, std::string_vi
     std::string result;
     out.toUTF8String(result);
     return result;
+}
+
+std::string Calendar::formatFromTemplate(int64_t t, std::string_view dateTemplate, std::string_view locale) const
+{
+    std::string pattern;
+    {
+        std::lock_guard lock(m->mutex);
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(makeLocale(locale.empty() ? std::string_view(m->localeId) : locale), status));
+        if (U_FAILURE(status) || !generator)
+            pattern = std::string(dateTemplate);
+        else {
+            const icu::UnicodeString best = generator->getBestPattern(icu::UnicodeString::fromUTF8(std::string(dateTemplate)), status);
+            if (U_FAILURE(status))
+                pattern = std::string(dateTemplate);
+            else
+                best.toUTF8String(pattern);
+        }
+    }
+    return format(t, pattern, locale);
 }
 
 std::optional<int64_t> Calendar::parse(std::string_view text, std::string_view pattern, std::string_view locale) const

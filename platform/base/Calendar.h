@@ -81,6 +81,9 @@ public:
     // Any date pattern ("d MMMM yyyy"), month and day names in `locale` (empty: the calendar's).
     std::string format(int64_t t, std::string_view pattern, std::string_view locale = {}) const;
     std::optional<int64_t> parse(std::string_view text, std::string_view pattern, std::string_view locale = {}) const;
+    // Formats with the locale's own pattern for the fields of `dateTemplate` ("d MMMM" gives
+    // "14 December" in en-GB, "December 14" in en-US, "14. Dezember" in de).
+    std::string formatFromTemplate(int64_t t, std::string_view dateTemplate, std::string_view locale = {}) const;
 
     struct Impl;
 

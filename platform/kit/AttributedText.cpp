@@ -204,6 +204,14 @@ std::string trimmed(const std::string& s)
     return s.substr(a, b - a + 1);
 }
 
+// Elements a renderer starts on a new line: paragraphs, blocks, list items and table rows.
+bool isBlockElement(std::string_view name)
+{
+    static constexpr std::string_view kBlocks[] = { "p", "div", "li", "ul", "ol", "dl", "dt", "dd", "tr", "table",
+        "blockquote", "pre", "h1", "h2", "h3", "h4", "h5", "h6", "section", "article", "header", "footer", "hr" };
+    return std::find(std::begin(kBlocks), std::end(kBlocks), name) != std::end(kBlocks);
+}
+
 } // namespace
 
 AttributedText attributedTextFromHtml(std::string_view html, const Font& baseFont, const Color& color, const Color& linkColor)
@@ -324,7 +332,7 @@ AttributedText attributedTextFromHtml(std::string_view html, const Font& baseFon
                 underline = std::max(0, underline + delta);
         } else if (name == "br") {
             lineBreak();
-        } else if (name == "p" || name == "div") {
+        } else if (isBlockElement(name)) {
             paragraphBreak();
         } else if (name == "a") {
             if (closing) {

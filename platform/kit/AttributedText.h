@@ -84,7 +84,8 @@ void AttributedText::applyAttributes(size_t start, size_t length, Fn apply)
     normalize();
 }
 
-// A safe subset of HTML to attributed text: <b>/<strong>, <i>/<em>, <u>, <br>, <p>, <a href>.
+// A safe subset of HTML to attributed text: <b>/<strong>, <i>/<em>, <u>, <br>, <a href>, and a line
+// break around block elements (<p>, <div>, <li>, table rows, headings and the like).
 // Other tags are dropped with their text kept (script and style with their content); entities are
 // decoded; white space collapses as browsers collapse it. Links keep only http, https and mailto
 // addresses. Nothing is ever loaded. The work is linear in the input, and only the first

@@ -79,7 +79,37 @@ bool NavigationBar::showsLargeTitle() const
 
 double NavigationBar::contentHeight() const
 {
-    return kHeight + (showsLargeTitle() ? kLargeTitleHeight : 0);
+    return kHeight + (showsLargeTitle() ? kLargeTitleHeight : 0) + (showsSearchBar() ? SearchBar::kHeight : 0);
+}
+
+bool NavigationBar::showsSearchBar() const
+{
+    const SearchController* source = m_searchSource.get();
+    return m_borrowedSearchBar && source && !source->isSearchBarCollapsed();
+}
+
+void NavigationBar::showSearchBarOf(SearchController* source)
+{
+    // The same controller keeps its bar in place, so a field being edited keeps the keyboard.
+    if (source != m_searchSource.get() || !m_borrowedSearchBar) {
+        if (m_borrowedSearchBar) {
+            std::unique_ptr<View> bar = m_borrowedSearchBar->removeFromSuperview();
+            if (SearchController* previous = m_searchSource.get())
+                previous->returnSearchBar(std::unique_ptr<SearchBar>(static_cast<SearchBar*>(bar.release())));
+        }
+        m_borrowedSearchBar = nullptr;
+        m_searchSource = nullptr;
+        if (source) {
+            if (auto bar = source->takeSearchBar()) {
+                m_borrowedSearchBar = addSubview(std::move(bar));
+                m_searchSource = source->weakPtr();
+            }
+        }
+    }
+    if (m_borrowedSearchBar)
+        m_borrowedSearchBar->setHidden(!showsSearchBar());
+    if (superview())
+        superview()->setNeedsLayout();
 }
 
 void NavigationBar::updateTitles()
@@ -110,6 +140,7 @@ void NavigationBar::applyBackButtonLook()
 
 NavigationBar::~NavigationBar()
 {
+    showSearchBarOf(nullptr);
     if (m_item && m_borrowedTitleView)
         m_item->returnTitleView(m_borrowedTitleView->removeFromSuperview());
 }
@@ -136,6 +167,7 @@ void NavigationBar::show(NavigationItem* item, const std::string& backTitle)
     m_backTitle = backTitle;
     applyBackButtonLook();
     m_back->setHidden(backTitle.empty() || (item && item->hidesBackButton));
+    showSearchBarOf(item ? item->searchController() : nullptr);
     auto make = [this](const BarButtonItem& bi) {
         auto b = std::make_unique<Button>(bi.title);
         if (bi.image)
@@ -162,7 +194,10 @@ void NavigationBar::layoutSubviews()
 {
     Rect b = bounds();
     const double strip = showsLargeTitle() ? kLargeTitleHeight : 0;
-    double top = b.height() - kHeight - strip;
+    const double searchStrip = showsSearchBar() ? SearchBar::kHeight : 0;
+    if (m_borrowedSearchBar)
+        m_borrowedSearchBar->setFrame({ 0, b.height() - searchStrip, b.width(), searchStrip });
+    double top = b.height() - kHeight - strip - searchStrip;
     // A positive baseline offset lifts the large title.
     m_largeTitle->setFrame({ kLargeTitleInset, top + kHeight - m_appearance.largeTitleBaselineOffset,
         std::max(0.0, b.width() - 2 * kLargeTitleInset), strip });

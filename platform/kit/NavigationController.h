@@ -2,6 +2,8 @@
 
 #include "platform/kit/Font.h"
 #include "platform/kit/Image.h"
+#include "platform/kit/SearchBar.h"
+#include "platform/kit/SearchController.h"
 #include "platform/kit/ViewController.h"
 
 #include <functional>
@@ -14,6 +16,8 @@ namespace platform::kit {
 
 class Button;
 class Label;
+class SearchBar;
+class SearchController;
 
 // The look of a navigation bar. What is left unset keeps the bar's built-in look.
 struct NavigationBarAppearance {
@@ -58,6 +62,8 @@ public:
     void setPrefersLargeTitles(bool prefers);
     bool showsLargeTitle() const;
     static constexpr double kLargeTitleHeight = 52;
+    // The search strip of the top item's search controller, unless scrolling folded it away.
+    bool showsSearchBar() const;
     // The height below the safe area: kHeight, and the large-title strip while it shows.
     double contentHeight() const;
     void layoutSubviews() override;
@@ -72,6 +78,9 @@ private:
     std::string m_backTitle;
     NavigationItem* m_item = nullptr;
     View* m_borrowedTitleView = nullptr;
+    void showSearchBarOf(SearchController* source);
+    SearchBar* m_borrowedSearchBar = nullptr;
+    platform::WeakPtr<SearchController> m_searchSource;
     Label* m_title = nullptr;
     Label* m_largeTitle = nullptr;
     bool m_prefersLargeTitles = false;

@@ -17,6 +17,7 @@ void TabBar::setItems(const std::vector<TabBarItem>& items, int selected)
             v->removeFromSuperview();
     m_buttons.clear();
     m_badges.clear();
+    m_selected = selected;
     for (size_t i = 0; i < items.size(); ++i) {
         const TabBarItem& item = items[i];
         auto b = std::make_unique<Button>(item.title);
@@ -24,8 +25,13 @@ void TabBar::setItems(const std::vector<TabBarItem>& items, int selected)
         if (item.image)
             b->setImage(*item.image);
         b->setAccessibilityIdentifier(item.accessibilityIdentifier);
-        b->setTitleColor(int(i) == selected ? Color::defaultTint() : Color::gray());
-        b->setTintColor(int(i) == selected ? Color::defaultTint() : Color::gray());
+        // The selected tab takes the tint of the screen around the bar (set at layout, once the bar is
+        // in the view tree), the others stay grey.
+        b->setTitleColor(Color::gray());
+        if (int(i) == selected)
+            b->setTintColor(std::nullopt);
+        else
+            b->setTintColor(Color::gray());
         b->dimsWhenHighlighted = false;
         int index = int(i);
         // The bar owns its buttons; the handler captures the bar.
@@ -58,6 +64,8 @@ void TabBar::layoutSubviews()
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         Rect r { w * double(i), 0, w, kHeight };
         m_buttons[i]->setFrame(r);
+        if (int(i) == m_selected)
+            m_buttons[i]->setTitleColor(tintColor());
         if (auto* badge = static_cast<Label*>(m_badges[i])) {
             Size s = badge->sizeThatFits({});
             double bw = std::max(18.0, s.width + 10);

@@ -23,6 +23,7 @@ public:
 private:
     std::vector<Button*> m_buttons;
     std::vector<View*> m_badges;
+    int m_selected = -1;
 };
 
 // Tabs of controllers; the selected one fills the area above the bar. The bar may be hidden, with

@@ -16,6 +16,7 @@ namespace platform::kit {
 class NavigationController;
 class TabBarController;
 class PresentationController;
+class SearchController;
 class TransitioningDelegate;
 class ViewController;
 
@@ -41,6 +42,14 @@ public:
     void setLeftItems(std::vector<BarButtonItem> items);
     const std::vector<BarButtonItem>& rightItems() const { return m_right; }
     void setRightItems(std::vector<BarButtonItem> items);
+    // The search controller whose bar the navigation bar shows below its buttons (not owned: the
+    // controller of this item owns it). Set again to show a change of its folded state.
+    SearchController* searchController() const { return m_searchController; }
+    void setSearchController(SearchController* searchController)
+    {
+        m_searchController = searchController;
+        changed();
+    }
     // The back button title shown by the controller pushed above this one ("Back" when empty).
     std::string backButtonTitle;
     bool hidesBackButton = false;
@@ -61,6 +70,7 @@ private:
     View* m_titleViewRaw = nullptr;
     std::vector<BarButtonItem> m_left;
     std::vector<BarButtonItem> m_right;
+    SearchController* m_searchController = nullptr;
 };
 
 // What a tab bar shows for a view controller.

@@ -124,6 +124,11 @@ struct RecordingMenuView final : MenuView {
     void hideProgress() override { steps.push_back("hide"); }
     void showError(const std::string& text) override { steps.push_back("error:" + text); }
     void confirmAccountDeletion() override { steps.push_back("confirm"); }
+    void showMessage(std::optional<std::string>, std::string, std::function<void()>) override { }
+    void showRestoreSucceeded(const std::string&) override { }
+    void showBackupFailed(const rx::Error&) override { }
+    void showRestoreFailed(const rx::Error&) override { }
+    void updateBadges() override { }
     std::vector<SectionItem> sections;
     std::vector<std::string> steps;
 };

@@ -2,11 +2,18 @@
 
 #include "persistence/SQLiteBase.h"
 #include "platform/base/Log.h"
+#include "settings/SettingsDI.h"
+#include "settings/SettingsDefaults.h"
+#include "settings/ui/DailyGoalSelectionDialogController.h"
+#include "shell/MainViewController.h"
 #include "shell/MenuViewController.h"
 #include "shell/ShellOpeners.h"
 #include "shell/StartMenuController.h"
 #include "shell/StartMenuRows.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/rx/Error.h"
 #include "ui/ButtonRows.h"
+#include "ui/ModalInfoViewController.h"
 
 using namespace platform::kit;
 
@@ -59,6 +66,11 @@ public:
     void flashSuccess() override { calls.push_back("flash"); }
     void hideProgress() override { calls.push_back("hide"); }
     void showError(const std::string&) override { calls.push_back("error"); }
+    void showMessage(std::optional<std::string>, std::string message, std::function<void()>) override { calls.push_back("message:" + message); }
+    void showRestoreSucceeded(const std::string& message) override { calls.push_back("restored:" + message); }
+    void showBackupFailed(const rx::Error& error) override { calls.push_back("backup_failed:" + error.message()); }
+    void showRestoreFailed(const rx::Error& error) override { calls.push_back("restore_failed:" + error.message()); }
+    void updateBadges() override { calls.push_back("badges"); }
 };
 
 } // namespace
@@ -227,4 +239,44 @@ TEST_F(ShellTest, MenuTapsLogTheirEventsAndResetReportsItsOutcome)
     time.runUntilIdle();
     EXPECT_EQ(view.calls, (std::vector<std::string> { "progress", "hide", "error" }));
     presenter.detach();
+}
+
+TEST_F(ShellTest, ReleaseNotesAppearOnceAndOnlyTheirButtonClosesThem)
+{
+    prefs.standard().setBool("need_show_rec_rep_dialog", true);
+    {
+        Window window(*DeviceProfile::named("phone"));
+        auto& main = showMainScreen(window);
+        auto* notes = dynamic_cast<ModalInfoViewController*>(main.navigationController()->presentedViewController());
+        ASSERT_NE(notes, nullptr);
+        EXPECT_FALSE(prefs.standard().getBool("need_show_rec_rep_dialog", true));
+        EXPECT_EQ(notes->titleString, "Important changes in version 4.0");
+        ASSERT_TRUE(notes->text.has_value());
+        EXPECT_NE(notes->text->plainText().find("• "), std::string::npos);
+        EXPECT_EQ(notes->acceptButtonTitle, "Got it");
+        EXPECT_FALSE(notes->insetGrouped);
+        EXPECT_FALSE(notes->allowDismiss);
+    }
+    Window window(*DeviceProfile::named("phone"));
+    auto& main = showMainScreen(window);
+    EXPECT_EQ(main.navigationController()->presentedViewController(), nullptr);
+}
+
+TEST_F(ShellTest, GoalRowOpensTheGoalSheetWithTheStoredGoalAndStoresTheChoice)
+{
+    SettingsDI::settingsDefaults().setDailyGoal(20);
+    Window window(*DeviceProfile::named("phone"));
+    auto& main = showMainScreen(window);
+    main.startMenuController->onEditGoalClicked();
+    time.advanceSeconds(1);
+    auto* sheet = dynamic_cast<DailyGoalSelectionDialogController*>(main.navigationController()->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->initialGoalValue, 20);
+    EXPECT_EQ(sheet->currentGoalValue, 20);
+    ASSERT_TRUE(sheet->onGoalSelectedListener);
+    sheet->onGoalSelectedListener(30);
+    time.runUntilIdle();
+    EXPECT_EQ(SettingsDI::settingsDefaults().dailyGoal(), 30);
+    sheet->dismiss(false);
+    time.advanceSeconds(1);
 }

@@ -101,14 +101,15 @@ TEST_F(ShellTest, DueBackupShowsTheBadgeOnTheMenuTabUntilItIsDone)
 {
     auto profile = *DeviceProfile::named("phone-notch");
     Environment::setNativeScreenSize(int(profile.pixelSize().width), int(profile.pixelSize().height));
-    bool due = true;
-    shellOpeners().isBackupReminderDue = [&] { return due; };
+    prefs.standard().setString("backup_reminder_period", "weekly");
+    prefs.standard().setInt64("last_backup_restore_ts", kNow - 604801);
     Window window(profile);
     auto& main = showMainScreen(window);
     EXPECT_EQ(main.viewControllers()[2]->tabBarItem().badgeValue, "!");
     EXPECT_FALSE(main.customTabBarView->badgeDots[2]->isHidden());
-    due = false;
-    main.updateBadges();
+    // A backup stores its time; the menu then asks for the badges again.
+    prefs.standard().setInt64("last_backup_restore_ts", kNow);
+    main.menuViewController->updateBadges();
     EXPECT_EQ(main.viewControllers()[2]->tabBarItem().badgeValue, "");
     EXPECT_TRUE(main.customTabBarView->badgeDots[2]->isHidden());
 }

@@ -5,6 +5,7 @@
 
 #include "tools/gallerycommon/GalleryCommon.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/PreferenceStore.h"
 #include "core/Environment.h"
 #include "persistence/DatabaseManager.h"
@@ -22,6 +23,7 @@
 #include "shell/SceneDelegate.h"
 #include "shell/ShellOpeners.h"
 #include "shell/SplashViewController.h"
+#include "shell/StartMenuController.h"
 #include "ui/CustomNavigationController.h"
 
 #include <cstdio>
@@ -75,8 +77,20 @@ const std::vector<Page>& pages()
         { "start", "Main screen: start tab", [](Window& window, TestDriver&) { showMain(window, std::nullopt); } },
         { "menu", "Main screen: menu tab", [](Window& window, TestDriver&) { showMain(window, std::string("create_backup")); } },
         { "badge", "Main screen: a backup is due", [](Window& window, TestDriver&) {
-             shellOpeners().isBackupReminderDue = [] { return true; };
+             platform::PreferenceStore::standard().setInt64("last_backup_restore_ts", platform::currentClock().unixSeconds() - 40 * 86400);
              showMain(window, std::string("create_backup"));
+         } },
+        { "release-notes", "Start tab: the release notes after the upgrade", [](Window& window, TestDriver& driver) {
+             platform::PreferenceStore::standard().setBool("need_show_rec_rep_dialog", true);
+             showMain(window, std::nullopt);
+             driver.advance(0.6);
+         } },
+        { "goal-sheet", "Start tab: the daily goal sheet", [](Window& window, TestDriver& driver) {
+             showMain(window, std::nullopt);
+             driver.advance(0.5);
+             if (auto* main = mainScreen(window))
+                 main->startMenuController->showDailyGoalDialog();
+             driver.advance(0.6);
          } },
         { "reset-confirmation", "Menu: reset all progress", [](Window& window, TestDriver& driver) {
              showMain(window, std::string("create_backup"));

@@ -101,7 +101,7 @@ TEST_F(WordServiceTest, StreamsNeverFail)
 {
     server.on("GET", "/word/autocomplete", [](const fakes::ReceivedRequest&) {
         fakes::FakeResponse response;
-        response.body = R"({"success":true,"data":[{"wrd":"Hund","tsc":"hʊnt","tlts":[{"tlt":"собака","pos":1}],"pwrd_by":[]}]})";
+        response.body = R"({"success":true,"data":[{"wrd":"Hund","tsc":"hʊnt","tlts":[{"tlt":"собака","pos":1,"exm":[]}],"pwrd_by":[]}]})";
         return response;
     });
     server.on("GET", "/word/suggest_pictures", [](const fakes::ReceivedRequest&) {

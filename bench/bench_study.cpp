@@ -1,0 +1,300 @@
+// The learning screen offscreen on a 390 × 844 window at scale 2 over the large learning database
+// (50,000 words, about 1,000,000 log rows): a swipe from release to the next card fully drawn
+// (answer stored, card chosen, counts, layout, frame), undo to the restored card drawn, a card's
+// setWordData and reveal, one drag frame, and the view tree and memory after 1,000 swipes.
+
+#include "bench/LearningDatabase.h"
+#include "core/DI.h"
+#include "core/Localization.h"
+#include "persistence/WordCardData.h"
+#include "persistence/repository/SettingsRepository.h"
+#include "platform/base/PreferenceStore.h"
+#include "platform/base/RunLoop.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/ImagePainter.h"
+#include "platform/kit/Touch.h"
+#include "platform/kit/Window.h"
+#include "platform/rx/Scheduler.h"
+#include "settings/SettingsDefaults.h"
+#include "study/WordController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace platform::kit;
+
+namespace {
+
+// Resident memory in kilobytes.
+long residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+size_t countViews(const View& view)
+{
+    size_t n = 1;
+    for (const auto& child : view.subviews())
+        n += countViews(*child);
+    return n;
+}
+
+struct Fixture {
+    Fixture()
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        Application::ensure();
+        Localization::setBundleDirectory(LEXAFY_BENCH_BUNDLE);
+        prefs.standard().setString("native_language", "RUS");
+        prefs.standard().setString("ui_language", "en");
+        prefs.standard().setString("daily_goal", "20");
+        // The work runs where it would in the application's background, timed with the rest.
+        rx::schedulers::setBackground(rx::schedulers::immediate());
+        window.makeKey();
+    }
+    ~Fixture() { rx::schedulers::setBackground(nullptr); }
+
+    LearningDatabase database { "bench_study", "BENCH_STUDY_KEEP_DB" };
+    platform::ScopedMemoryPreferences prefs;
+    platform::VirtualTime time { double(LearningDatabase::kNow) };
+    SettingsDefaults settings { &SettingsRepository::shared() };
+    Window window { *DeviceProfile::named("phone-notch") };
+    ImagePainter image { window.bounds().size, 2 };
+    WordController* screen = nullptr;
+
+    WordPresenter::Services services()
+    {
+        WordPresenter::Services s;
+        s.dataRepository = database.repository.get();
+        s.settings = &settings;
+        s.ratingPreferences = &DI::ratingDefaults();
+        s.remoteConfig = &DI::remoteConfig();
+        s.dailyGoalSetting = [this] { return settings.dailyGoal(); };
+        return s;
+    }
+    WordController& open()
+    {
+        auto controller = std::make_unique<WordController>(WordCardsAppearanceMode::Smart, std::make_unique<WordPresenter>(services()));
+        screen = controller.get();
+        setRootViewController(window, std::move(controller));
+        window.layoutIfNeeded();
+        settle();
+        frame();
+        return *screen;
+    }
+    void frame()
+    {
+        window.layoutIfNeeded();
+        window.renderFrame(image.painter(), 2, true);
+    }
+    // Lets the fly-off and appear animations run out (virtual time; not part of a measurement).
+    void settle() { time.advanceSeconds(1.5); }
+    // One answer by code, up to the next card drawn; false when no card could be swiped.
+    bool swipe(bool left)
+    {
+        if (!(left ? screen->swipeLeft() : screen->swipeRight()))
+            return false;
+        time.runUntilIdle();
+        frame();
+        return true;
+    }
+};
+
+// Made on first use and destroyed at the end of main, before the process's other statics go.
+std::unique_ptr<Fixture>& fixtureSlot()
+{
+    static std::unique_ptr<Fixture> f;
+    return f;
+}
+
+Fixture& fixture()
+{
+    if (!fixtureSlot())
+        fixtureSlot() = std::make_unique<Fixture>();
+    return *fixtureSlot();
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsOf(const std::function<void()>& work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_SwipeToNextCardDrawn(benchmark::State& state)
+{
+    auto& f = fixture();
+    f.open();
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.clear();
+        for (int i = 0; i < 200; ++i) {
+            bool swiped = false;
+            times.push_back(millisecondsOf([&] { swiped = f.swipe(i % 3 != 0); }));
+            if (!swiped) {
+                state.SkipWithError("no card to swipe");
+                return;
+            }
+            state.PauseTiming();
+            f.settle();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["median_ms"] = percentile(times, 0.5);
+    state.counters["p95_ms"] = percentile(times, 0.95);
+}
+
+void BM_UndoToRestoredCardDrawn(benchmark::State& state)
+{
+    auto& f = fixture();
+    f.open();
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.swipe(false);
+        f.settle();
+        state.ResumeTiming();
+        times.push_back(millisecondsOf([&] {
+            f.screen->undo();
+            f.time.runUntilIdle();
+            f.frame();
+        }));
+        state.PauseTiming();
+        f.settle();
+        state.ResumeTiming();
+    }
+    state.counters["median_ms"] = percentile(times, 0.5);
+}
+
+std::shared_ptr<WordCardData> richCard(Fixture& f)
+{
+    std::shared_ptr<WordCardData> data = std::make_shared<WordCardData>();
+    auto load = f.database.repository->getLearningWords(std::nullopt, 20, 0, {}).subscribe(
+        [&](const std::shared_ptr<WordCardData>& loaded) { data = loaded; });
+    if (!data->word)
+        return data;
+    Word word = *data->word;
+    word.transcription = "ˈbaɪ̯ʃpiːl";
+    word.pictureId = 1;
+    word.queueRecognition = word.queueReproduction = 1;
+    std::vector<Word> variants = data->selectionVariants;
+    while (variants.size() < 4)
+        variants.push_back(word);
+    variants.resize(4);
+    return std::make_shared<WordCardData>(word, WordCardMode::Reproduction, data->categoriesToShowOnCard, data->allWordCategories, variants);
+}
+
+void BM_CardSetWordData(benchmark::State& state)
+{
+    auto& f = fixture();
+    f.prefs.standard().setString("enable_words_keyboard_input", "both");
+    f.prefs.standard().setString("enable_guessing_game", "both");
+    const auto data = richCard(f);
+    WordCardView card(Rect { 0, 0, 358, 640 }, &f.settings);
+    for (auto _ : state) {
+        card.setWordData(data, false, true);
+        card.layoutIfNeeded();
+    }
+}
+
+void BM_CardReveal(benchmark::State& state)
+{
+    auto& f = fixture();
+    const auto data = richCard(f);
+    WordCardView card(Rect { 0, 0, 358, 640 }, &f.settings);
+    for (auto _ : state) {
+        state.PauseTiming();
+        card.setWordData(data, false, true);
+        state.ResumeTiming();
+        card.showTranslation(true);
+        card.layoutIfNeeded();
+    }
+}
+
+void BM_DragFrame(benchmark::State& state)
+{
+    auto& f = fixture();
+    auto& screen = f.open();
+    auto* card = screen.kolodaView()->mainCard();
+    const Point start = card->convertTo(card->bounds().center(), nullptr);
+    f.window.sendTouch(TouchPhase::Began, start);
+    double x = start.x;
+    for (auto _ : state) {
+        x -= 1;
+        if (x < start.x - 15)
+            x = start.x - 2;
+        f.window.sendTouch(TouchPhase::Moved, { x, start.y });
+        f.frame();
+    }
+    f.window.sendTouch(TouchPhase::Moved, start);
+    f.window.sendTouch(TouchPhase::Ended, start);
+    f.settle();
+}
+
+void BM_ThousandSwipesMemory(benchmark::State& state)
+{
+    auto& f = fixture();
+    f.open();
+    long after20 = 0;
+    long after1000 = 0;
+    size_t cardsInStack = 0;
+    int swipes = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            if (!f.swipe(i % 2 == 0))
+                break;
+            ++swipes;
+            f.settle();
+            if (i == 19)
+                after20 = residentKb();
+        }
+        after1000 = residentKb();
+        cardsInStack = f.screen->kolodaView()->subviews().size();
+    }
+    state.counters["swipes"] = swipes;
+    state.counters["cards_in_stack"] = double(cardsInStack);
+    state.counters["views_in_window"] = double(countViews(f.window));
+    state.counters["rss_growth_kb_20_to_1000"] = double(after1000 - after20);
+}
+
+} // namespace
+
+BENCHMARK(BM_SwipeToNextCardDrawn)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UndoToRestoredCardDrawn)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_CardSetWordData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardReveal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandSwipesMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    fixtureSlot().reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "learning/rules/CardModes.h"
+#include "learning/rules/WordInputChecker.h"
+#include "persistence/NativeLanguage.h"
+#include "platform/kit/ScrollView.h"
+#include "platform/kit/TableView.h"
+#include "study/CardPictureBlock.h"
+#include "ui/CardView.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::kit {
+class Button;
+class Label;
+class TextField;
+}
+class CardBigButton;
+class CardHintButton;
+class Example;
+class SelectionCell;
+class SettingsDefaults;
+class Word;
+class WordCardData;
+
+// The host of a word card: the learning screen or the browse screen.
+class WordCardViewDelegate {
+public:
+    virtual ~WordCardViewDelegate() = default;
+    virtual void onWordMenuClicked(const std::shared_ptr<WordCardData>& data) = 0;
+    virtual void onTranslationShown(const std::shared_ptr<WordCardData>& data, bool byUser) = 0;
+    virtual void onWordTtsClicked(const Word& word) = 0;
+    virtual void onExampleTtsClicked(const Example& example) = 0;
+    virtual void performSelectionHaptic() = 0;
+    // `focus` makes the text field the first responder, if the card still exists.
+    virtual void onWordInputShown(std::function<void()> focus) = 0;
+    virtual void onSelectionShown() = 0;
+    virtual bool swipeLeft() = 0;
+    virtual bool swipeRight() = 0;
+    virtual std::optional<std::string> wordStatusText(const Word& word, std::optional<WordCardMode> cardMode) = 0;
+};
+
+// The card's scroll view: a request to scroll a rectangle into view also shows the padding under
+// it, and a drag may always cancel a touch that began on a control inside it.
+// Its drag starts only for a mostly vertical movement over content taller than the view, so a
+// sideways drag reaches the card stack.
+class CustomScrollView : public platform::kit::ScrollView {
+public:
+    explicit CustomScrollView(const platform::kit::Rect& frame);
+    const char* className() const override { return "CustomScrollView"; }
+    double scrollToRectExtraPadding = 0;
+    void scrollRectToVisible(const platform::kit::Rect& rect, bool animated) override;
+};
+
+// The notch of the reveal divider: filled with the card colour, stroked along its two lower edges.
+class TriangleView : public platform::kit::View {
+public:
+    TriangleView();
+    const char* className() const override { return "TriangleView"; }
+    void draw(platform::kit::Painter& painter) override;
+};
+
+// The background strip of the typed-answer row.
+class ViewAnimatingBackground : public platform::kit::View {
+public:
+    const char* className() const override { return "ViewAnimatingBackground"; }
+};
+
+// The card the learner studies on: one WordCardData in one direction. Before the reveal it offers
+// the eye button and, where the settings allow, a typed answer and a four-way guessing game; after it
+// shows the answer. A swipe hint bar at its bottom names what a swipe to either side records. Every
+// change of what is visible rebuilds the content (render). Owned by its host's view tree; main thread.
+class WordCardView : public CardView, private platform::kit::TableViewDataSource, private platform::kit::TableViewDelegate {
+public:
+    struct Constants {
+        double pictureMarginTop = 16;
+        double pictureMarginBottom = 32;
+        double exampleTtsRightPadding = 3;
+        double statusLabelBottomMargin = 16;
+        double swipeHintHeight = 55;
+        double ttsButtonSideInset = 10;
+    };
+    static Constants constantsFor(Fonts::DeviceClass deviceClass, bool hasNotch);
+
+    // The settings come from the shared store unless a test hands its own.
+    explicit WordCardView(const platform::kit::Rect& frame, const SettingsDefaults* settings = nullptr);
+    ~WordCardView() override;
+    const char* className() const override { return "WordCardView"; }
+
+    WordCardViewDelegate* delegate = nullptr;
+    const Constants constants;
+
+    // A new word: decides the exercises and renders with nothing open, without animation.
+    void setWordData(const std::shared_ptr<WordCardData>& data, bool translationVisible, bool withSwipeHints);
+    void render(const std::shared_ptr<WordCardData>& data, bool translationVisible, bool withInputButton, bool withSelectionButton,
+        bool withSwipeHints, bool inputVisible, bool selectionVisible, bool animated);
+    // Redraws with the stored data and flags (after the word changed elsewhere).
+    void rerender(bool animated);
+    // -1 dragged left, 0, +1 dragged right.
+    void setDragState(int state);
+    void showTranslation(bool byUser);
+    void showKeyboardInput();
+    void showSelection();
+    void checkWordInput();
+    void showWordInputHint();
+    void onSelectionVariantClicked(int index, SelectionCell* cell);
+    WordInputChecker::WordInputOptions wordInputOptions();
+    std::string categoriesText();
+    void addToScrollView(std::unique_ptr<platform::kit::View> view);
+
+    // State read by the hosts.
+    const std::shared_ptr<WordCardData>& wordData() const { return m_wordData; }
+    bool translationVisible = false;
+    bool withInputButton = false;
+    bool withSelectionButton = false;
+    bool withSwipeHints = false;
+    bool inputVisible = false;
+    bool selectionVisible = false;
+    bool swipeHintsVisible = false;
+    bool pictureRevealed = false;
+    bool wordInputInProgress = false;
+    int wordInputAttempts = 0;
+    bool wordInputCheckLocked = false;
+    int currentState = 0;
+    double currentOffset = 0;
+
+    // Views of the current render (null when absent).
+    CustomScrollView* scrollView() const { return m_scrollView; }
+    CardHintButton* swipeLeftHint() const { return m_swipeLeftHint; }
+    CardHintButton* swipeRightHint() const { return m_swipeRightHint; }
+    CardBigButton* showKeyboardInputButton = nullptr;
+    CardBigButton* showSelectionButton = nullptr;
+    CardBigButton* showTranslationButton = nullptr;
+    platform::kit::Label* wordLabel = nullptr;
+    platform::kit::Label* translationLabel = nullptr;
+    platform::kit::Label* transcriptionLabel = nullptr;
+    platform::kit::TextField* inputEdit = nullptr;
+    ViewAnimatingBackground* inputBackground = nullptr;
+    platform::kit::Button* inputButtonCheck = nullptr;
+    platform::kit::Button* inputButtonHint = nullptr;
+    platform::kit::Label* inputLabel = nullptr;
+    platform::kit::TableView* selectionView = nullptr;
+    // The picture block, made on first use and kept for the card's life.
+    CardPictureBlock* wordPictureView = nullptr;
+
+    NativeLanguage nativeLang();
+    platform::WeakPtr<WordCardView> cardWeakPtr() { return m_weakFactory.weakPtr(); }
+
+private:
+    void clearContent();
+    void addStatusRow();
+    void addCategoriesLabel();
+    void addPicture(bool fade);
+    platform::kit::Label* addLabel(const std::string& text, double width, const platform::kit::Font& font,
+        const platform::kit::Color& color, double x);
+    void addWordLabel(bool first, bool fade);
+    void addTranscriptionLabel(bool fade);
+    void addTtsButton(double top, double bottom, bool fade);
+    void addTranslationLabel(bool first, bool fade);
+    void addRevealDivider(bool fade);
+    void addAnswerArea(bool fade);
+    void addInputRow(bool fade);
+    void addSelectionList(bool fade);
+    void addBigButtons();
+    void addSwipeHints();
+    void createSwipeHintBar();
+    void setSwipeHintsHidden(bool hidden);
+    void endWordInput();
+    void onKeyboard(bool willShow, platform::kit::Rect endFrame);
+    double hintArea() const;
+    std::string expectedAnswer() const;
+    void fadeIn(platform::kit::View& view, bool fade);
+    void animateSelectionCell(SelectionCell& cell, const platform::kit::Color& color, std::function<void()> followUp);
+
+    int numberOfRows(platform::kit::TableView&, int section) override;
+    platform::kit::TableViewCell& cellForRow(platform::kit::TableView&, platform::kit::IndexPath) override;
+    double heightForRow(platform::kit::TableView&, platform::kit::IndexPath) override;
+
+    const SettingsDefaults& m_settings;
+    std::shared_ptr<WordCardData> m_wordData;
+    std::optional<NativeLanguage> m_nativeLang;
+    CustomScrollView* m_scrollView = nullptr;
+    std::vector<platform::kit::View*> m_contentViews;
+    // The hint bar is made once, kept on the card and shown by each render that wants it.
+    platform::kit::View* m_gradient = nullptr;
+    platform::kit::View* m_middleDivider = nullptr;
+    platform::kit::View* m_leftDivider = nullptr;
+    platform::kit::View* m_rightDivider = nullptr;
+    CardHintButton* m_swipeLeftHint = nullptr;
+    CardHintButton* m_swipeRightHint = nullptr;
+    void setSwipeHintBarVisible(bool visible);
+    std::unique_ptr<CardPictureBlock> m_pictureBlock;
+    int m_keyboardObserver = 0;
+    platform::kit::Window* m_observedWindow = nullptr;
+    platform::WeakPtrFactory<WordCardView> m_weakFactory { this }; // last member
+};

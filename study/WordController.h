@@ -1,0 +1,128 @@
+#pragma once
+
+#include "learning/rules/CardModes.h"
+#include "study/KolodaView.h"
+#include "study/WordCardView.h"
+#include "study/WordPresenter.h"
+#include "study/WordView.h"
+#include "ui/MvpController.h"
+
+#include <functional>
+#include <memory>
+
+namespace platform::kit {
+class Button;
+class Label;
+}
+class AnimatedProgressView;
+class StatePageController;
+class ViewControllerCardView;
+
+// What the learning screen opens in the folders above it or in the parts still to come; each does
+// nothing until filled.
+struct WordControllerOpeners {
+    // The word action sheet: the card data, the categories it can be copied to, undo allowed.
+    std::function<void(platform::kit::ViewController&, const std::shared_ptr<WordCardData>&, const std::vector<Category>&, bool)>
+        showWordActions;
+    // The first-memorized-word sheet; runs the continuation once dismissed. Without it the
+    // continuation runs at once.
+    std::function<void(platform::kit::ViewController&, std::function<void()>)> showFirstMemorizedWordDialog;
+};
+
+// The learning screen: draws one screen state at a time. A word state is the word state area (the
+// progress line, the card stack with the word's card, the undo button); any other state is a page
+// hosted in the state-page card. The screen feeds and answers the card stack and hosts the word
+// card. Owns its presenter and its views; main thread.
+class WordController final : public MvpController<WordView, WordPresenter>,
+                             public WordView,
+                             public KolodaViewDataSource,
+                             public KolodaViewDelegate,
+                             public WordCardViewDelegate {
+public:
+    static constexpr double kSwipeThreshold = 0.1;
+
+    // A presenter over the shared services unless one is handed in (tests).
+    explicit WordController(WordCardsAppearanceMode mode, std::unique_ptr<WordPresenter> presenter = nullptr);
+    ~WordController() override;
+
+    WordPresenter& presenter() { return *m_presenter; }
+    WordCardsAppearanceMode mode() const { return m_mode; }
+    WordControllerOpeners openers;
+
+    bool swipeDoesNotAffectWord = false;
+    bool firstStateShown = false;
+    bool iphoneWithGestures = false;
+
+    // Outlets.
+    platform::kit::View* wordStateView() const { return m_wordStateView; }
+    platform::kit::View* progressViewWrapper() const { return m_progressViewWrapper; }
+    platform::kit::Label* progressLabel() const { return m_progressLabel; }
+    AnimatedProgressView* progressView() const { return m_progressView; }
+    KolodaView* kolodaView() const { return m_kolodaView; }
+    ViewControllerCardView* viewControllerCardView() const { return m_viewControllerCardView; }
+    platform::kit::Button* undoButton() const { return m_undoButton; }
+    double progressViewBottomPadding = 0;
+    // The word card on the stack, when one is shown.
+    WordCardView* shownWordCard() const;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void detachPresenter() override;
+
+    void refreshState();
+    void undo();
+    void loadNextState();
+
+    // WordView
+    void render(const ScreenState* previous, const std::shared_ptr<ScreenState>& state) override;
+    void setUndoEnabled(bool enabled) override;
+    void updateCountdown() override;
+    void updateShownCard() override;
+    void showWordActions(const std::shared_ptr<WordCardData>& data, const std::vector<Category>& categories, bool undoAllowed) override;
+    void showFirstMemorizedWordDialog(std::function<void()> onDismissed) override;
+    void discardShownCard() override;
+    void showErrorAlert(const std::string& message) override;
+    StatusDialogController* statusDialog() override { return &statusDialogController(); }
+
+    // KolodaViewDataSource
+    DragSpeed dragSpeed(KolodaView&) override { return DragSpeed::normal; }
+    std::unique_ptr<platform::kit::View> cardView(KolodaView& koloda, int index) override;
+    // KolodaViewDelegate
+    std::vector<SwipeResultDirection> allowedDirections(KolodaView& koloda, int index) override;
+    bool shouldSwipeCard(KolodaView&, int, SwipeResultDirection) override { return true; }
+    void onCardSwiped(KolodaView& koloda, int index, SwipeResultDirection direction) override;
+    void onCardDragged(KolodaView& koloda, SwipeResultDirection direction, double percentage) override;
+    void onCardReset(KolodaView& koloda) override;
+    std::optional<double> swipeThresholdMargin(KolodaView&) override { return kSwipeThreshold; }
+    void onCardShown(KolodaView& koloda, int index) override;
+    bool shouldDragCard(KolodaView& koloda, int index) override;
+    // WordCardViewDelegate
+    void onWordMenuClicked(const std::shared_ptr<WordCardData>& data) override;
+    void onTranslationShown(const std::shared_ptr<WordCardData>& data, bool byUser) override;
+    void onWordTtsClicked(const Word& word) override;
+    void onExampleTtsClicked(const Example& example) override;
+    void performSelectionHaptic() override;
+    void onWordInputShown(std::function<void()> focus) override;
+    void onSelectionShown() override { }
+    bool swipeLeft() override;
+    bool swipeRight() override;
+    std::optional<std::string> wordStatusText(const Word& word, std::optional<WordCardMode> cardMode) override;
+
+private:
+    void renderWord(const StateWord& state);
+    void renderPage(const ScreenState* previous, const std::shared_ptr<ScreenState>& state);
+    void hostPage(const ScreenState* previous, const std::shared_ptr<ScreenState>& state);
+    void layoutAreas();
+
+    WordCardsAppearanceMode m_mode;
+    std::unique_ptr<WordPresenter> m_presenter;
+    platform::kit::View* m_wordStateView = nullptr;
+    platform::kit::View* m_progressViewWrapper = nullptr;
+    platform::kit::Label* m_progressLabel = nullptr;
+    AnimatedProgressView* m_progressView = nullptr;
+    KolodaView* m_kolodaView = nullptr;
+    ViewControllerCardView* m_viewControllerCardView = nullptr;
+    platform::kit::Button* m_undoButton = nullptr;
+    platform::WeakPtrFactory<WordController> m_weakFactory { this }; // last member
+};

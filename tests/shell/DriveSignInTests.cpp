@@ -1,0 +1,186 @@
+#include "ShellFixture.h"
+
+#include "platform/kit/AlertController.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/rx/Rx.h"
+#include "platform/services/FakeDriveService.h"
+#include "platform/services/FakeGoogleSignIn.h"
+#include "shell/MainViewController.h"
+#include "shell/MenuViewController.h"
+#include "transfer/BackupRestore.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace platform;
+using namespace platform::kit;
+
+namespace {
+
+// The menu tab in a window with fake Google and Drive clients; the Drive operations record the
+// client they were given and answer with the next scripted result.
+class DriveSignInTest : public ShellTest {
+protected:
+    DriveSignInTest()
+    {
+        setGoogleSignIn(&google);
+        setDriveServiceMaker([this] {
+            auto service = std::make_unique<FakeDriveService>();
+            drive = service.get();
+            return service;
+        });
+        auto operation = [this](const char* name) {
+            return [this, name](DriveService& service) {
+                operations.push_back(std::string(name) + (service.authorizer() ? " authorised" : " unauthorised"));
+                if (results.empty())
+                    return rx::Completable::complete();
+                auto result = results.front();
+                results.erase(results.begin());
+                return result ? rx::Completable::error(*result) : rx::Completable::complete();
+            };
+        };
+        menuDriveOperations().backupToGoogleDrive = operation("backup");
+        menuDriveOperations().restoreFromGoogleDrive = operation("restore");
+        main = &showMainScreen(window);
+        menu = main->menuViewController;
+        main->switchToTab(MainViewController::kMenuTab);
+        time.runUntilIdle();
+    }
+    ~DriveSignInTest() override
+    {
+        // Let running presentations finish and close what is on screen before the window goes.
+        time.advanceSeconds(2);
+        if (auto* shown = alert())
+            shown->tapAction(0);
+        time.advanceSeconds(2);
+        menuDriveOperations() = {};
+        setDriveServiceMaker(nullptr);
+        setGoogleSignIn(nullptr);
+    }
+
+    // The alert on screen, if any.
+    AlertController* alert() const { return dynamic_cast<AlertController*>(main->navigationController()->presentedViewController()); }
+
+    static GoogleUser driveUser() { return FakeGoogleSignIn::makeUser("learner@example.com", { kGoogleDriveFileScope }); }
+    static GoogleUser plainUser() { return FakeGoogleSignIn::makeUser("learner@example.com", {}); }
+
+    FakeGoogleSignIn google;
+    FakeDriveService* drive = nullptr;
+    std::vector<std::string> operations;
+    std::vector<std::optional<rx::Error>> results;
+    Window window { *DeviceProfile::named("phone") };
+    MainViewController* main = nullptr;
+    MenuViewController* menu = nullptr;
+};
+
+TEST_F(DriveSignInTest, APreviousSignInWithTheDriveScopeRunsTheBackupWithoutAnySignInScreen)
+{
+    menu->backupToGoogleDrive();
+    ASSERT_TRUE(google.answer(driveUser()));
+    time.runUntilIdle();
+    EXPECT_EQ(google.calls, (std::vector<std::string> { "restore" }));
+    EXPECT_EQ(operations, (std::vector<std::string> { "backup authorised" }));
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_NE(alert()->message().find("lexafy_de.backup"), std::string::npos);
+}
+
+TEST_F(DriveSignInTest, MissingScopeGoesThroughTheInteractiveSignInAndThenTheScopeRequest)
+{
+    menu->restoreFromGoogleDrive();
+    google.answer(plainUser());
+    time.runUntilIdle();
+    EXPECT_EQ(google.calls, (std::vector<std::string> { "restore", "signIn" }));
+    google.answer(plainUser());
+    time.runUntilIdle();
+    EXPECT_EQ(google.calls.back(), std::string("addScopes ") + kGoogleDriveFileScope);
+    EXPECT_TRUE(operations.empty());
+    google.answer(driveUser());
+    time.runUntilIdle();
+    EXPECT_EQ(operations, (std::vector<std::string> { "restore authorised" }));
+}
+
+TEST_F(DriveSignInTest, ARefusedScopeOrNoPreviousUserStartsNothing)
+{
+    menu->backupToGoogleDrive();
+    google.answer(std::nullopt, GoogleSignInError { GoogleSignInError::Kind::NoPreviousSignIn, "none" });
+    time.runUntilIdle();
+    google.answer(plainUser());
+    time.runUntilIdle();
+    google.answer(std::nullopt, GoogleSignInError { GoogleSignInError::Kind::Cancelled, "refused" });
+    time.runUntilIdle();
+    EXPECT_TRUE(operations.empty());
+    EXPECT_EQ(alert(), nullptr);
+}
+
+TEST_F(DriveSignInTest, AFailedInteractiveSignInShowsTheAuthenticationErrorAndClearsTheAuthoriser)
+{
+    menu->driveService().setAuthorizer(std::make_shared<FakeGoogleAuthorizer>());
+    menu->backupToGoogleDrive();
+    google.answer(std::nullopt, GoogleSignInError { GoogleSignInError::Kind::NoPreviousSignIn, "none" });
+    time.runUntilIdle();
+    google.answer(std::nullopt, GoogleSignInError { GoogleSignInError::Kind::Network, "The network is down" });
+    time.runUntilIdle();
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->title(), "Authentication Error");
+    EXPECT_EQ(alert()->message(), "The network is down");
+    EXPECT_EQ(menu->driveService().authorizer(), nullptr);
+    EXPECT_TRUE(operations.empty());
+}
+
+TEST_F(DriveSignInTest, TheRowPressedLastIsTheActionRunEvenWhenTheSignInAnswersAtOnce)
+{
+    // A backup was chosen before; the restore row sets its action before the sign-in can answer.
+    menu->backupToGoogleDrive();
+    google.answer(std::nullopt, GoogleSignInError { GoogleSignInError::Kind::Cancelled, "closed" });
+    time.runUntilIdle();
+    google.answer(std::nullopt, GoogleSignInError { GoogleSignInError::Kind::Cancelled, "closed" });
+    time.runUntilIdle();
+    if (auto* shown = alert())
+        shown->tapAction(0);
+    time.runUntilIdle();
+    menu->restoreFromGoogleDrive();
+    google.answer(driveUser());
+    time.runUntilIdle();
+    EXPECT_EQ(operations, (std::vector<std::string> { "restore authorised" }));
+}
+
+TEST_F(DriveSignInTest, AnExpiredAuthorisationSignsInAgainOnceThenReportsTheFailure)
+{
+    results = { BackupRestore::driveAuthorizationExpiredError(), BackupRestore::driveAuthorizationExpiredError() };
+    menu->restoreFromGoogleDrive();
+    google.answer(driveUser());
+    time.runUntilIdle();
+    EXPECT_EQ(google.calls, (std::vector<std::string> { "restore", "signIn" }));
+    EXPECT_EQ(alert(), nullptr);
+    // Signing in repeats the restore; a second expiry is shown, with the failure template.
+    google.answer(driveUser());
+    time.runUntilIdle();
+    EXPECT_EQ(operations, (std::vector<std::string> { "restore authorised", "restore authorised" }));
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->message(), "The restore failed: The Google authorisation has expired or was revoked");
+    EXPECT_EQ(google.waiting(), 0u);
+
+    // A new request from the sheet may sign in again.
+    alert()->tapAction(0);
+    time.runUntilIdle();
+    results = { BackupRestore::driveAuthorizationExpiredError() };
+    menu->backupToGoogleDrive();
+    google.answer(driveUser());
+    time.runUntilIdle();
+    EXPECT_EQ(google.calls.back(), "signIn");
+}
+
+TEST_F(DriveSignInTest, OtherDriveFailuresShowTheFailureTemplateOnce)
+{
+    results = { rx::Error("Backup file does not exist") };
+    menu->restoreFromGoogleDrive();
+    google.answer(driveUser());
+    time.runUntilIdle();
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->title(), "Error");
+    EXPECT_EQ(alert()->message(), "The restore failed: Backup file does not exist");
+    EXPECT_EQ(google.calls, (std::vector<std::string> { "restore" }));
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "StudyFixture.h"
+
+#include "persistence/SQLiteBase.h"
+#include "persistence/WordCardData.h"
+#include "platform/kit/Button.h"
+#include "platform/kit/Label.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/ViewController.h"
+#include "platform/kit/Window.h"
+#include "study/CardHintButton.h"
+#include "study/StatePageController.h"
+#include "study/ViewControllerCardView.h"
+#include "study/WordController.h"
+#include "ui/ProgressViews.h"
+
+using namespace platform::kit;
+
+namespace {
+
+class WordControllerTest : public StudyTest {
+protected:
+    WordController& open()
+    {
+        window.makeKey();
+        auto screen = std::make_unique<WordController>(WordCardsAppearanceMode::Smart);
+        auto* raw = screen.get();
+        setRootViewController(window, std::move(screen));
+        window.layoutIfNeeded();
+        driver.advance(1);
+        return *raw;
+    }
+    Point cardCenter(WordController& screen)
+    {
+        auto* card = screen.kolodaView()->mainCard();
+        return card->convertTo(card->bounds().center(), nullptr);
+    }
+
+    Window window { *DeviceProfile::named("phone-notch") };
+    TestDriver driver { window };
+};
+
+TEST_F(WordControllerTest, TheFirstCardGrowsInAndASwipeStoresTheAnswer)
+{
+    setSetting("daily_goal", "10");
+    auto w = addWord("der Hund", "собака", 1, 1);
+    addWord("die Katze", "кошка", 1, 1);
+    window.makeKey();
+    auto screen = std::make_unique<WordController>(WordCardsAppearanceMode::Smart);
+    auto* raw = screen.get();
+    setRootViewController(window, std::move(screen));
+    window.layoutIfNeeded();
+    driver.advance(0.1);
+    ASSERT_NE(raw->shownWordCard(), nullptr);
+    EXPECT_LT(raw->kolodaView()->presentationAlpha(), 1);
+    EXPECT_FALSE(raw->kolodaView()->swipeCard(SwipeResultDirection::left, false));
+    driver.advance(0.5);
+    EXPECT_DOUBLE_EQ(raw->kolodaView()->presentationAlpha(), 1);
+    EXPECT_FALSE(raw->progressViewWrapper()->isHidden());
+    EXPECT_EQ(raw->progressView()->value, 0);
+    EXPECT_FALSE(raw->undoButton()->isEnabled());
+
+    const int64_t firstId = *raw->presenter().wordData->word->id;
+    const Point from = cardCenter(*raw);
+    driver.drag(from, { from.x - 80, from.y }, 8, 0.3); // left: learnt
+    driver.advance(1.5);
+    EXPECT_EQ(word(firstId)->queueRecognition == 2 || word(firstId)->queueReproduction == 2, true);
+    ASSERT_NE(raw->shownWordCard(), nullptr);
+    EXPECT_TRUE(raw->undoButton()->isEnabled());
+    EXPECT_EQ(raw->progressView()->value, 1);
+    EXPECT_EQ(raw->kolodaView()->subviews().size(), 1u);
+
+    ASSERT_TRUE(driver.tap(*raw->undoButton()));
+    driver.advance(1.5);
+    EXPECT_EQ(*raw->presenter().wordData->word->id, firstId);
+    EXPECT_EQ(word(firstId)->queueRecognition, 1);
+    EXPECT_FALSE(raw->undoButton()->isEnabled());
+    (void)w;
+}
+
+TEST_F(WordControllerTest, AnUpwardDragSpringsBackAndAHintPressSwipes)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    auto& screen = open();
+    const Point from = cardCenter(screen);
+    driver.drag(from, { from.x, from.y - 200 }, 8, 0.3);
+    driver.advance(1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM log"), 0);
+    EXPECT_EQ(screen.presenter().swipeHistoryItems.size(), 1u);
+    ASSERT_NE(screen.shownWordCard(), nullptr);
+    ASSERT_TRUE(driver.tap(*screen.shownWordCard()->swipeLeftHint()));
+    driver.advance(1.5);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM log"), 2); // already known
+    EXPECT_EQ(screen.presenter().swipeHistoryItems.size(), 2u);
+}
+
+TEST_F(WordControllerTest, NothingSwipesWhileTheNextStateLoads)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    auto& screen = open();
+    screen.presenter().isFetchingNow = true;
+    EXPECT_FALSE(screen.swipeLeft());
+    EXPECT_TRUE(screen.allowedDirections(*screen.kolodaView(), 0).empty());
+    screen.presenter().isFetchingNow = false;
+}
+
+TEST_F(WordControllerTest, ARefusedDiscardLoadsTheNextState)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    auto& screen = open();
+    auto* held = screen.kolodaView()->mainCard();
+    held->dragBegin = true; // held by the learner
+    auto heldCard = held->weakPtr();
+    screen.discardShownCard();
+    EXPECT_FALSE(screen.swipeDoesNotAffectWord);
+    driver.advance(1.5);
+    // A new card replaced the held one, unanswered.
+    ASSERT_NE(screen.shownWordCard(), nullptr);
+    EXPECT_FALSE(heldCard);
+    EXPECT_EQ(screen.presenter().swipeHistoryItems.size(), 2u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM log"), 0);
+}
+
+TEST_F(WordControllerTest, ADiscardedCardLeavesWithoutAnAnswer)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    auto& screen = open();
+    screen.discardShownCard();
+    EXPECT_FALSE(screen.swipeDoesNotAffectWord);
+    driver.advance(1.5);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM log"), 0);
+    ASSERT_NE(screen.shownWordCard(), nullptr);
+}
+
+TEST_F(WordControllerTest, APageStateShowsAPlainCardWithItsUndo)
+{
+    addWord("der Hund", "собака");
+    auto& screen = open();
+    ASSERT_TRUE(screen.swipeLeft());
+    driver.advance(1.5);
+    EXPECT_TRUE(screen.wordStateView()->isHidden());
+    EXPECT_FALSE(screen.viewControllerCardView()->isHidden());
+    auto* page = dynamic_cast<StatePageController*>(screen.viewControllerCardView()->vc());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->text().empty());
+    EXPECT_TRUE(page->undoButtonVisible());
+    ASSERT_TRUE(driver.tap(*page->undoButton()));
+    driver.advance(1.5);
+    EXPECT_FALSE(screen.wordStateView()->isHidden());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM log"), 0);
+}
+
+TEST_F(WordControllerTest, TheFirstStateAsAPageComesOneTurnLater)
+{
+    window.makeKey();
+    auto screen = std::make_unique<WordController>(WordCardsAppearanceMode::Smart);
+    auto* raw = screen.get();
+    setRootViewController(window, std::move(screen));
+    window.layoutIfNeeded();
+    // The message arrived; its page waits for the next turn.
+    EXPECT_TRUE(raw->firstStateShown || raw->viewControllerCardView()->vc() == nullptr);
+    driver.advance(0.5);
+    EXPECT_NE(raw->viewControllerCardView()->vc(), nullptr);
+}
+
+TEST_F(WordControllerTest, TheCardSitsInTheStackByDevice)
+{
+    addWord("der Hund", "собака");
+    auto& screen = open();
+    const Rect stack = screen.kolodaView()->frame();
+    auto* card = screen.kolodaView()->mainCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_DOUBLE_EQ(card->frame().x(), 16);
+    EXPECT_DOUBLE_EQ(card->frame().y(), 16);
+    EXPECT_DOUBLE_EQ(card->frame().width(), stack.width() - 32);
+    EXPECT_DOUBLE_EQ(card->frame().height(), stack.height() - 16 - (screen.iphoneWithGestures ? 34 : 16));
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "TransferFixture.h"
+
+#include "transfer/CSVWordsReader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CsvTest : public TransferTest {
+protected:
+    CSVWordsReader reader { settings };
+
+    Outcome<std::shared_ptr<const CategoryToImportData>> readText(const std::string& name, const std::string& bytes)
+    {
+        writeFile(temp / name, bytes);
+        return run(reader.read((temp / name).string()));
+    }
+};
+
+} // namespace
+
+TEST(CsvLineTest, FieldsFollowTheQuotingRules)
+{
+    struct Case {
+        std::string line;
+        std::vector<std::string> fields;
+    };
+    const std::vector<Case> cases = {
+        { "", {} },
+        { "Haus", { "Haus" } },
+        { "Haus;house", { "Haus", "house" } },
+        { "  Haus ;  house ", { "Haus", "house" } },
+        { "Haus;house;", { "Haus", "house", "" } },
+        { ";house", { "", "house" } },
+        { R"("a;b";c)", { "a;b", "c" } },
+        { R"("say ""hi""";c)", { R"(say "hi")", "c" } },
+        { R"("  spaced  ";c)", { "spaced", "c" } },
+        { R"("open;field)", { "open;field" } },
+        { R"("q"tail;c)", { "qtail", "c" } },
+        { R"(a"b;c"d)", { "ab;cd" } },
+        { "Haus,house", { "Haus,house" } },
+        { "Haus\thouse", { "Haus\thouse" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CSVWordsReader::parseLine(c.line), c.fields) << c.line;
+}
+
+TEST(CsvLineTest, TheNumberOfFieldsDecidesTheColumns)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::string> fields;
+        std::optional<std::string> word;
+        std::string transcription;
+        std::string translation;
+        std::vector<Example> examples;
+    };
+    const std::vector<Case> cases = {
+        { "one field", { "Haus" }, std::nullopt },
+        { "empty translation", { "Haus", "" }, std::nullopt },
+        { "empty word", { "", "house" }, std::nullopt },
+        { "trailing separator", { "Haus", "house", "" }, std::nullopt },
+        { "two fields", { "Haus", "house" }, "Haus", "", "house" },
+        { "three fields", { "Haus", "haʊs", "house" }, "Haus", "haʊs", "house" },
+        { "four fields", { "Haus", "house", "Das Haus", "The house" }, "Haus", "", "house", { { "Das Haus", "The house" } } },
+        { "four fields, last empty", { "Haus", "house", "Das Haus", "" }, "Haus", "", "house", { { "Das Haus", "" } } },
+        { "five fields", { "Haus", "haʊs", "house", "Das Haus", "The house" }, "Haus", "haʊs", "house", { { "Das Haus", "The house" } } },
+        { "six fields", { "Haus", "house", "a", "b", "c", "d" }, "Haus", "", "house", { { "a", "b" }, { "c", "d" } } },
+    };
+    for (const auto& c : cases) {
+        auto word = CSVWordReader::makeWord(c.fields, NativeLanguage::Russian);
+        ASSERT_EQ(word.has_value(), c.word.has_value()) << c.label;
+        if (!word)
+            continue;
+        EXPECT_EQ(word->word(), *c.word) << c.label;
+        EXPECT_EQ(word->transcription, c.transcription) << c.label;
+        EXPECT_EQ(word->rus, c.translation) << c.label;
+        EXPECT_FALSE(word->id) << c.label;
+        EXPECT_FALSE(word->extSource) << c.label;
+        EXPECT_EQ(word->examples(NativeLanguage::Russian), c.examples) << c.label;
+    }
+    auto none = CSVWordReader::makeWord({ "Haus", "house" }, NativeLanguage::None);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->rus);
+    EXPECT_FALSE(none->eng);
+}
+
+TEST_F(CsvTest, AFileBecomesACategoryNamedAfterIt)
+{
+    auto outcome = readText("Meine Wörter.csv", "\xEF\xBB\xBFHaus;house\r\nTisch;table\r\n\r\nWort;Übersetzung\n;only\nsolo\n");
+    ASSERT_TRUE(outcome.value) << outcome.error;
+    const auto& data = **outcome.value;
+    EXPECT_EQ(data.category.nameRus, "Meine Wörter");
+    EXPECT_EQ(data.category.customIcon, "csv");
+    EXPECT_EQ(data.category.isCustom, 1);
+    EXPECT_FALSE(data.category.id);
+    ASSERT_EQ(data.words.size(), 3u);
+    EXPECT_EQ(data.words[0].word.word(), "Haus");
+    EXPECT_EQ(data.words[0].word.rus, "house");
+    EXPECT_EQ(data.words[1].word.word(), "Tisch");
+    // A header row is data like any other.
+    EXPECT_EQ(data.words[2].word.word(), "Wort");
+    EXPECT_FALSE(data.words[0].picture);
+    EXPECT_TRUE(data.words[0].audio.empty());
+
+    EXPECT_EQ((*readText("a.b.csv", "x;y").value)->category.nameRus, "a.b");
+    EXPECT_EQ((*readText("plain", "x;y").value)->category.nameRus, "plain");
+}
+
+TEST_F(CsvTest, OtherSeparatorsGiveNoWords)
+{
+    for (const char* text : { "Haus,house\nTisch,table\n", "Haus\thouse\n", "" }) {
+        auto outcome = readText("w.csv", text);
+        ASSERT_TRUE(outcome.value) << outcome.error;
+        EXPECT_TRUE((*outcome.value)->words.empty()) << text;
+    }
+}
+
+TEST_F(CsvTest, TextThatIsNotUtf8FailsNamingTheFile)
+{
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        { "utf-16", std::string("\xFF\xFEH\0a\0u\0s\0;\0h\0", 14) },
+        { "latin-1", "W\xF6rter;words\n" },
+        { "binary", std::string("\x89PNG\r\n\x1a\n\xff\xd8\xff", 11) },
+    };
+    for (const auto& [label, bytes] : cases) {
+        auto outcome = readText("bad.csv", bytes);
+        EXPECT_FALSE(outcome.value) << label;
+        EXPECT_NE(outcome.error.find("bad.csv"), std::string::npos) << label << ": " << outcome.error;
+    }
+    auto missing = run(reader.read((temp / "missing.csv").string()));
+    EXPECT_NE(missing.error.find("missing.csv"), std::string::npos) << missing.error;
+}

@@ -1,0 +1,144 @@
+#include "WordsFixture.h"
+
+#include "platform/kit/Application.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/TextView.h"
+#include "platform/kit/Window.h"
+#include "ui/ChipsRow.h"
+#include "ui/TextEntryRows.h"
+#include "words/EditWordViewController.h"
+#include "words/WordFieldsProvider.h"
+#include "words/PicturePickerViewController.h"
+#include "words/ReportWordMistakeViewController.h"
+
+#include <cstdlib>
+
+using namespace platform::kit;
+
+namespace {
+
+class Opener : public EditWordViewControllerDelegate {
+public:
+    std::vector<Word> saved;
+    void onWordSaved(const Word& word) override { saved.push_back(word); }
+    void onExistingWordCopied(const Word&, const std::string&) override { }
+};
+
+// The form in an offscreen phone window, driven by taps and typing on virtual time.
+class EditWordScreenTest : public WordsTest {
+protected:
+    EditWordScreenTest()
+    {
+        Application::ensure();
+        window.makeKey();
+        setRootViewController(window, std::make_unique<ViewController>());
+        addCategory("mine", "Мои слова", false, true);
+    }
+    ~EditWordScreenTest() override
+    {
+        if (rootViewController(window)->presentedViewController())
+            rootViewController(window)->dismiss(false);
+        driver.advance(1);
+    }
+    EditWordViewController& openForm(EditWordViewController::Options options)
+    {
+        auto presenter = std::make_unique<EditWordPresenter>(EditWordDependencies { repository, wordService, settings });
+        auto modal = EditWordViewController::makeModal(std::move(options), std::move(presenter));
+        auto* form = static_cast<EditWordViewController*>(static_cast<NavigationController&>(*modal).topViewController());
+        rootViewController(window)->present(std::move(modal), false);
+        driver.advance(1);
+        return *form;
+    }
+    // A look at the screen when LEXAFY_WORDS_SCREENSHOTS names a folder.
+    void photograph(const std::string& name)
+    {
+        if (const char* folder = std::getenv("LEXAFY_WORDS_SCREENSHOTS"))
+            driver.renderPng(std::string(folder) + "/" + name + ".png");
+    }
+    bool isOpen() { return rootViewController(window)->presentedViewController() != nullptr; }
+
+    Window window { *DeviceProfile::named("phone-notch") };
+    TestDriver driver { window };
+    Opener opener;
+};
+
+} // namespace
+
+TEST_F(EditWordScreenTest, AddingAWordByTypingAndSaving)
+{
+    wordService.autocompleteReply = [](const std::string& text) { return std::vector<AutocompleteItem> { item(text, { "дом", "здание" }) }; };
+    auto& form = openForm({ .delegate = &opener });
+    EXPECT_EQ(form.title(), "New word");
+    // The keyboard comes up on the word after 0.5 s.
+    auto* wordCell = dynamic_cast<TextViewEditableAdapterDelegateCell*>(form.adapter().cellForItem("word"));
+    ASSERT_TRUE(wordCell);
+    EXPECT_TRUE(wordCell->textView->isFirstResponder());
+    driver.type("Haus");
+    driver.advance(1.5);
+    auto* chips = dynamic_cast<ChipsAdapterCell*>(form.adapter().cellForItem("autocomplete_chips"));
+    ASSERT_TRUE(chips);
+    ASSERT_EQ(chips->chips.size(), 2u);
+    photograph("edit-word-add");
+
+    // Without a translation the save shakes the field and keeps the form.
+    form.onSaveClicked();
+    driver.advance(1);
+    EXPECT_TRUE(isOpen());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word"), 0);
+
+    ASSERT_TRUE(driver.tap(*chips->chips[0]));
+    driver.advance(1);
+    EXPECT_EQ(form.presenter().wordFieldsProvider().currentTranslation(), "дом");
+    form.onSaveClicked();
+    driver.advance(2);
+    EXPECT_FALSE(isOpen());
+    ASSERT_EQ(opener.saved.size(), 1u);
+    EXPECT_EQ(opener.saved[0].word(), "Haus");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'mine'"), 1);
+}
+
+TEST_F(EditWordScreenTest, CancelSavesNothingAndTellsNobody)
+{
+    auto& form = openForm({ .categoryId = std::string("mine"), .delegate = &opener });
+    driver.type("Haus");
+    form.onCancelClicked();
+    driver.advance(1);
+    EXPECT_FALSE(isOpen());
+    EXPECT_TRUE(opener.saved.empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word"), 0);
+}
+
+TEST_F(EditWordScreenTest, ThePickerSearchesTheWordAndHandsBackAPicture)
+{
+    wordService.picturesReply = [](const std::string&) { return SuggestPicturesResult {}; };
+    auto& form = openForm({ .categoryId = std::string("mine"), .initialWordStr = std::string("Haus"), .delegate = &opener });
+    form.presenter().openPicturePicker();
+    driver.advance(1);
+    auto* navigation = dynamic_cast<NavigationController*>(form.presentedViewController());
+    ASSERT_TRUE(navigation);
+    auto* picker = dynamic_cast<PicturePickerViewController*>(navigation->topViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->query, "Haus");
+    EXPECT_EQ(picker->searchController().searchBar().text(), "Haus");
+    EXPECT_EQ(picker->poweredByLabelText(), "Nothing found");
+    photograph("edit-word-picker-nothing-found");
+    picker->closeButtonClicked();
+    driver.advance(1);
+    form.pictureChosen(AnyPicture { "px", "7", "http://127.0.0.1:1/7.png" }, "Haus hell");
+    EXPECT_EQ(form.lastPicturePickerQuery(), "Haus hell");
+    EXPECT_EQ(form.presenter().pictureSubject.value().apiPicture->id, "7");
+}
+
+TEST_F(EditWordScreenTest, TheReportOpensWithSendOff)
+{
+    auto modal = ReportWordMistakeViewController::create("Haus", "дом",
+        std::make_unique<ReportWordMistakePresenter>("Haus", "дом", repository, wordService, settings));
+    auto* report = static_cast<ReportWordMistakeViewController*>(static_cast<NavigationController&>(*modal).topViewController());
+    rootViewController(window)->present(std::move(modal), false);
+    driver.advance(1);
+    EXPECT_FALSE(report->isSendEnabled());
+    report->onTextChanged("comment", "typo");
+    EXPECT_TRUE(report->isSendEnabled());
+    photograph("edit-word-report");
+}

@@ -1,0 +1,163 @@
+#include "transfer/CSVWordsReader.h"
+
+#include "core/CodePoints.h"
+#include "persistence/Example.h"
+#include "platform/base/Text.h"
+#include "platform/services/FilePicker.h"
+#include "transfer/TransferFiles.h"
+
+#include <filesystem>
+
+namespace {
+
+bool isNewline(char32_t c)
+{
+    return c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// Unicode general categories Cc and Cf.
+bool isControlOrFormat(char32_t c)
+{
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        return true;
+    return c == 0xAD || (c >= 0x600 && c <= 0x605) || c == 0x61C || c == 0x6DD || c == 0x70F || c == 0x890 || c == 0x891
+        || c == 0x8E2 || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E)
+        || (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB)
+        || c == 0x110BD || c == 0x110CD || (c >= 0x13430 && c <= 0x1343F) || (c >= 0x1BCA0 && c <= 0x1BCA3)
+        || (c >= 0x1D173 && c <= 0x1D17A) || c == 0xE0001 || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+std::string_view trimControlAndFormat(std::string_view row)
+{
+    size_t start = 0;
+    while (start < row.size()) {
+        size_t i = start;
+        if (!isControlOrFormat(codepoints::next(row, i)))
+            break;
+        start = i;
+    }
+    size_t end = row.size();
+    while (end > start) {
+        size_t previousStart = 0;
+        if (!isControlOrFormat(codepoints::previous(row, end, previousStart)))
+            break;
+        end = previousStart;
+    }
+    return row.substr(start, end - start);
+}
+
+} // namespace
+
+std::optional<Word> CSVWordReader::makeWord(const std::vector<std::string>& rawFields, NativeLanguage language)
+{
+    std::vector<std::string> fields;
+    fields.reserve(rawFields.size());
+    for (const auto& field : rawFields)
+        fields.push_back(platform::text::trim(field));
+    const size_t count = fields.size();
+    if (count < 2)
+        return std::nullopt;
+    const bool hasTranscription = count % 2 == 1;
+    const std::string& text = fields[0];
+    const std::string transcription = hasTranscription ? fields[1] : std::string();
+    const std::string& translation = fields[hasTranscription ? 2 : 1];
+    if (text.empty() || translation.empty())
+        return std::nullopt;
+    std::vector<Example> examples;
+    for (size_t i = hasTranscription ? 3 : 2; i + 1 < count; i += 2)
+        examples.emplace_back(fields[i], fields[i + 1]);
+    Word word;
+    word.setWord(text);
+    word.wordWithoutArticles.reset();
+    word.transcription = transcription;
+    word.setTranslation(translation, language);
+    if (!examples.empty())
+        word.setExamples(examples, language);
+    return word;
+}
+
+CSVWordsReader::CSVWordsReader(const BaseDefaults& settings)
+    : m_settings(settings)
+{
+}
+
+rx::Single<std::shared_ptr<const CategoryToImportData>> CSVWordsReader::read(std::string path) const
+{
+    // `this` is the process's shared reader (see the class comment).
+    return rx::Single<std::shared_ptr<const CategoryToImportData>>::fromCallable([this, path = std::move(path)] {
+        platform::ScopedFileAccess access(path); // its answer is not needed: reading reports the failure
+        const std::string text = transfer::readDocument(path);
+        if (!platform::text::isValidUtf8(text))
+            throw rx::Error("The file " + std::filesystem::path(path).filename().string() + " cannot be read: it is not UTF-8 text.");
+        return makeCategory(parseRows(text), path);
+    });
+}
+
+std::vector<Word> CSVWordsReader::parseRows(std::string_view text) const
+{
+    const NativeLanguage language = transfer::nativeLanguage(m_settings);
+    std::vector<Word> words;
+    size_t rowStart = 0;
+    size_t i = 0;
+    auto handleRow = [&](std::string_view row) {
+        row = trimControlAndFormat(row);
+        if (row.empty())
+            return;
+        if (auto word = CSVWordReader::makeWord(parseLine(row), language))
+            words.push_back(std::move(*word));
+    };
+    while (i < text.size()) {
+        const size_t at = i;
+        if (isNewline(codepoints::next(text, i))) {
+            handleRow(text.substr(rowStart, at - rowStart));
+            rowStart = i;
+        }
+    }
+    handleRow(text.substr(rowStart));
+    return words;
+}
+
+std::vector<std::string> CSVWordsReader::parseLine(std::string_view line, char separator, char quote)
+{
+    std::vector<std::string> result;
+    if (line.empty())
+        return result;
+    std::string field;
+    bool inQuotes = false;
+    bool closedSection = false;
+    for (char c : line) {
+        if (inQuotes) {
+            if (c == quote) {
+                inQuotes = false;
+                closedSection = true;
+            } else {
+                field += c;
+            }
+        } else if (c == quote) {
+            if (closedSection)
+                field += quote;
+            inQuotes = true;
+        } else if (c == separator) {
+            result.push_back(platform::text::trim(field));
+            field.clear();
+            closedSection = false;
+        } else {
+            field += c;
+        }
+    }
+    result.push_back(platform::text::trim(field));
+    return result;
+}
+
+std::shared_ptr<const CategoryToImportData> CSVWordsReader::makeCategory(std::vector<Word> words, const std::string& path) const
+{
+    Category category;
+    category.setLocalizedName(std::filesystem::path(path).stem().string(), transfer::nativeLanguage(m_settings));
+    category.customIcon = "csv";
+    category.isCustom = 1;
+    auto data = std::make_shared<CategoryToImportData>(CategoryToImportData { std::move(category), {} });
+    data->words.reserve(words.size());
+    for (auto& word : words)
+        data->words.push_back(WordToImport { std::move(word), std::nullopt, {} });
+    return data;
+}

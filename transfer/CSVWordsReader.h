@@ -1,0 +1,43 @@
+#pragma once
+
+#include "persistence/NativeLanguage.h"
+#include "persistence/Word.h"
+#include "platform/rx/Single.h"
+#include "transfer/CategoryToImportData.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class BaseDefaults;
+
+// Turns one row's fields into a word: two fields are word and translation, three word,
+// transcription and translation; from four on, pairs of example and its translation follow the
+// translation. Nothing when the word or the translation is empty.
+class CSVWordReader {
+public:
+    static std::optional<Word> makeWord(const std::vector<std::string>& fields, NativeLanguage language);
+};
+
+// Reads a CSV word file (UTF-8, rows of fields separated by ";", double-quote quoting, no header)
+// into a new custom category named after the file. Runs on the thread that subscribes.
+//
+// One shared instance (TransferDI::csvWordsReader()) lives for the process.
+class CSVWordsReader {
+public:
+    explicit CSVWordsReader(const BaseDefaults& settings);
+    virtual ~CSVWordsReader() = default;
+
+    // Fails with the reading error naming the file (also for text that is not UTF-8 or a file over
+    // 256 MB); the file's access ends on every path.
+    virtual rx::Single<std::shared_ptr<const CategoryToImportData>> read(std::string path) const;
+
+    std::vector<Word> parseRows(std::string_view text) const;
+    static std::vector<std::string> parseLine(std::string_view line, char separator = ';', char quote = '"');
+    std::shared_ptr<const CategoryToImportData> makeCategory(std::vector<Word> words, const std::string& path) const;
+
+private:
+    const BaseDefaults& m_settings;
+};
