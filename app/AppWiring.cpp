@@ -11,7 +11,23 @@
 #include "settings/ui/OtherLangsViewController.h"
 #include "settings/ui/SettingsController.h"
 #include "settings/ui/SettingsPresenter.h"
+#include "shell/MenuViewController.h"
 #include "shell/ShellOpeners.h"
+#include "study/BrowseFlashcardsController.h"
+#include "study/BrowseFlashcardsSetupController.h"
+#include "study/BrowseFlashcardsSetupDefaults.h"
+#include "study/BrowseFlashcardsStateDefaults.h"
+#include "core/Localization.h"
+#include "platform/kit/AlertController.h"
+#include "platform/base/WeakPtr.h"
+#include "transfer/BackupRestore.h"
+#include "transfer/BackupRestoreDialogController.h"
+#include "transfer/BackupRestoreDialogListener.h"
+#include "ui/PanModalPresentable.h"
+#include "transfer/ApkgImportViewController.h"
+#include "transfer/CategoryToImportProvider.h"
+#include "transfer/ImportCategoryViewController.h"
+#include "transfer/TransferDI.h"
 #include "words/EditWordViewController.h"
 
 #include <memory>
@@ -25,6 +41,63 @@ void push(platform::kit::ViewController& from, std::unique_ptr<platform::kit::Vi
 {
     if (auto* navigation = from.navigationController())
         navigation->pushViewController(std::move(screen), true);
+}
+
+// Pushes a study screen over the tab bar screen and shows the navigation bar there.
+void openScreen(platform::kit::ViewController& from, std::unique_ptr<platform::kit::ViewController> screen)
+{
+    auto* navigation = from.navigationController();
+    if (!navigation)
+        return;
+    navigation->pushViewController(std::move(screen), true);
+    navigation->setNavigationBarHidden(false);
+}
+
+void openBrowseSetup(platform::kit::ViewController& from, BrowseFlashcardsMode mode)
+{
+    auto setup = std::make_unique<BrowseFlashcardsSetupController>();
+    setup->mode = mode;
+    openScreen(from, std::move(setup));
+}
+
+// Resumes the stored session of the mode with the stored setup; the screen opens the stored page.
+void continueBrowseSession(platform::kit::ViewController& from, BrowseFlashcardsMode mode)
+{
+    BrowseFlashcardsSetupDefaults setup;
+    auto browse = std::make_unique<BrowseFlashcardsController>();
+    browse->mode = mode;
+    browse->wordStatuses = setup.selectedWordStatuses(mode);
+    browse->categoriesIds = setup.selectedCategories(mode);
+    browse->wordCardMode = setup.wordCardMode(mode);
+    browse->showTranslationAtOnce = mode == BrowseFlashcardsMode::Manual && setup.showTranslationAtOnce();
+    browse->autoTtsEnabled = mode == BrowseFlashcardsMode::HandsFree || setup.autoTts();
+    browse->handsFreeTranslationDelayMillis = setup.translationDelayMillis();
+    browse->handsFreeSwipeDelayMillis = setup.swipeDelayMillis();
+    openScreen(from, std::move(browse));
+}
+
+// The start tab's browse rows: the setup, or first the question whether to continue an
+// unfinished session of that mode.
+void startBrowseFlashcards(platform::kit::ViewController& from, BrowseFlashcardsMode mode)
+{
+    BrowseFlashcardsStateDefaults state;
+    if (!state.currentWordId(mode)) {
+        openBrowseSetup(from, mode);
+        return;
+    }
+    auto weak = from.weakPtr();
+    auto alert = std::make_unique<platform::kit::AlertController>(localized("browse_flashcards_active_session_dialog_title"),
+        localized("browse_flashcards_active_session_dialog_message"));
+    alert->addAction({ localized("btn_yes"), platform::kit::AlertActionStyle::Default, [weak, mode] {
+                          if (weak)
+                              continueBrowseSession(*weak, mode);
+                      } });
+    alert->addAction({ localized("btn_browse_flashcards_start_new_session"), platform::kit::AlertActionStyle::Default, [weak, mode] {
+                          BrowseFlashcardsStateDefaults().clear(mode);
+                          if (weak)
+                              openBrowseSetup(*weak, mode);
+                      } });
+    from.present(std::move(alert), true);
 }
 
 } // namespace
@@ -45,13 +118,43 @@ void wireServices()
         return std::make_unique<EditWordViewController>();
     };
 
+    openers.browseFlashcards = [](platform::kit::ViewController& from, bool handsFree) {
+        startBrowseFlashcards(from, handsFree ? BrowseFlashcardsMode::HandsFree : BrowseFlashcardsMode::Manual);
+    };
+
+    // The backup and restore sheet over the menu screen, which carries out the chosen operation.
+    openers.backupRestoreSheet = [](platform::kit::ViewController& from, bool restore) {
+        auto sheet = std::make_unique<BackupRestoreDialogController>();
+        sheet->action = restore ? BackupRestoreAction::restore : BackupRestoreAction::backup;
+        sheet->listener = dynamic_cast<BackupRestoreDialogListener*>(&from);
+        presentPanModal(from, std::move(sheet));
+    };
+    auto& drive = menuDriveOperations();
+    drive.backupToGoogleDrive = [](platform::DriveService& service) { return BackupRestore::shared().backupToGoogleDrive(service); };
+    drive.restoreFromGoogleDrive = [](platform::DriveService& service) { return BackupRestore::shared().restoreFromGoogleDrive(service); };
+
+    // A file opened with the application: a package opens the package screen, a category file or
+    // a CSV file the import category screen, each the root of its own sheet with Cancel.
+    openers.importScreen = [](const std::string& kind, const std::string& path) -> ShellOpeners::Screen {
+        if (kind == "apkg") {
+            auto screen = ApkgImportViewController::create(path, std::nullopt, nullptr);
+            screen->rootViewController = true;
+            return screen;
+        }
+        if (!TransferDI::categoryToImportProvider().setOpenedFile(path))
+            return nullptr;
+        auto screen = ImportCategoryViewController::create(nullptr, std::nullopt);
+        screen->rootViewController = true;
+        return screen;
+    };
+
     auto& courses = otherLangsOpener();
     courses.canOpenUrl = [](const std::string& url) { return platform::systemActions().canOpenUrl(url); };
     courses.openUrl = [](const std::string& url) { platform::systemActions().openUrl(url); };
 
-    // Not yet in the application, left empty: the vocabulary tab, the import screens, the backup
-    // and restore sheets and their Drive operations, the learning, browse and category-selection
-    // screens.
+    wireCategories();
+
+    // Not yet in the application, left empty: the learning screens.
 }
 
 } // namespace app

@@ -66,4 +66,10 @@ inline constexpr std::string_view legacyWordInputMode = "word_input_mode";
 inline constexpr std::string_view legacyWordNewFirstLanguage = "word_new_first_language";
 inline constexpr std::string_view legacyWordReviewFirstLanguage = "word_review_first_language";
 
+// ---- Word list setup (preference store only) ----------------------------------------------------
+inline constexpr std::string_view wordListSetupSelectedCategories = "word_list_setup_selected_categories";
+inline constexpr std::string_view wordListSetupSelectedWordStatuses = "word_list_setup_selected_word_statuses";
+inline constexpr std::string_view wordListSetupShowTranslationMode = "word_list_setup_show_translation_mode";
+inline constexpr std::string_view wordListOrder = "word_list_order";
+
 } // namespace PreferenceKeys

@@ -18,7 +18,9 @@
 #include "platform/kit/AlertController.h"
 #include "platform/kit/TableView.h"
 #include "platform/rx/Rx.h"
+#include "platform/services/FilePicker.h"
 #include "platform/services/GoogleDrive.h"
+#include "platform/services/ShareSheet.h"
 #include "platform/services/SystemActions.h"
 #include "settings/ui/TextFormat.h"
 #include "shell/SceneDelegate.h"
@@ -262,6 +264,90 @@ void MenuPresenter::restoreFromGoogleDrive(platform::DriveService& driveService)
     disposedIfPresent(subscription, disposeBag());
 }
 
+void MenuPresenter::backupToFile()
+{
+    if (!view())
+        return;
+    view()->showProgress();
+    // The bag belongs to this presenter: the result arrives only while it is attached.
+    auto subscription = BackupRestore::shared()
+                            .backupToFile()
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(
+                                [this](const std::string& path) {
+                                    if (!view())
+                                        return;
+                                    view()->hideProgress();
+                                    view()->updateBadges();
+                                    reload();
+                                    view()->shareBackupFile(path);
+                                },
+                                [this](const rx::Error& error) {
+                                    if (!view())
+                                        return;
+                                    view()->hideProgress();
+                                    view()->showBackupFailed(error);
+                                });
+    disposedIfPresent(subscription, disposeBag());
+}
+
+namespace {
+
+enum class MenuOperationKind { Backup, Restore };
+
+} // namespace
+
+static void runMenuOperation(MenuPresenter& presenter, rx::Completable operation, MenuOperationKind kind, rx::DisposeBag* bag)
+{
+    if (!presenter.view())
+        return;
+    presenter.view()->showProgress();
+    // The bag belongs to the presenter: the result arrives only while it is attached.
+    auto subscription = operation.subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(
+                                [&presenter, kind] {
+                                    auto* view = presenter.view();
+                                    if (!view)
+                                        return;
+                                    view->hideProgress();
+                                    if (kind == MenuOperationKind::Restore) {
+                                        view->showRestoreSucceeded(localized("settings_restore_ok"));
+                                    } else {
+                                        view->flashSuccess();
+                                        view->updateBadges();
+                                        presenter.reload();
+                                    }
+                                },
+                                [&presenter, kind](const rx::Error& error) {
+                                    auto* view = presenter.view();
+                                    if (!view)
+                                        return;
+                                    view->hideProgress();
+                                    if (kind == MenuOperationKind::Restore)
+                                        view->showRestoreFailed(error);
+                                    else
+                                        view->showBackupFailed(error);
+                                });
+    disposedIfPresent(subscription, bag);
+}
+
+void MenuPresenter::restoreFromFile(const std::string& path)
+{
+    runMenuOperation(*this, BackupRestore::shared().restoreFromFile(path), MenuOperationKind::Restore, disposeBag());
+}
+
+void MenuPresenter::backupToICloud()
+{
+    runMenuOperation(*this, BackupRestore::shared().backupToICloud(), MenuOperationKind::Backup, disposeBag());
+}
+
+void MenuPresenter::restoreFromICloud()
+{
+    runMenuOperation(*this, BackupRestore::shared().restoreFromICloud(), MenuOperationKind::Restore, disposeBag());
+}
+
 MenuViewController::MenuViewController()
     : m_adapter(std::make_unique<DiffAdapter>(std::vector<DiffAdapterDelegatePtr> { std::make_shared<ButtonAdapterDelegate>(),
           std::make_shared<SignInAdapterDelegate>(this), std::make_shared<UserAdapterDelegate>(this) }))
@@ -365,6 +451,32 @@ void MenuViewController::showRestoreSucceeded(const std::string& message)
             scene->applyNightMode(SceneDelegate::nightModeFromText(stored.value_or("auto")));
         updateBadges();
     }));
+}
+
+void MenuViewController::shareBackupFile(const std::string& path)
+{
+    platform::shareSheet().present(path, *this, [](bool) { });
+}
+
+void MenuViewController::onBackupToICloud() { presenter.backupToICloud(); }
+
+void MenuViewController::onBackupToGoogleDrive() { backupToGoogleDrive(); }
+
+void MenuViewController::onBackupToFile() { presenter.backupToFile(); }
+
+void MenuViewController::onRestoreFromICloud() { presenter.restoreFromICloud(); }
+
+void MenuViewController::onRestoreFromGoogleDrive() { restoreFromGoogleDrive(); }
+
+void MenuViewController::onRestoreFromFile()
+{
+    platform::filePicker().pickDocument(*this, { .contentTypes = { "public.item" }, .mode = platform::DocumentPickerMode::Open },
+        platform::guard(*this, [this](platform::DocumentPickResult result) {
+            if (result.outcome == platform::PickOutcome::Picked)
+                presenter.restoreFromFile(result.path);
+            else if (result.outcome == platform::PickOutcome::Failed)
+                showRestoreFailed(rx::Error(result.error));
+        }));
 }
 
 void MenuViewController::showBackupFailed(const rx::Error& error) { showOperationFailed(error, "settings_backup_failed"); }

@@ -3,6 +3,7 @@
 #include "account/ui/AccountRows.h"
 #include "account/ui/SignInViewControllerDelegate.h"
 #include "shell/MainViewController.h"
+#include "transfer/BackupRestoreDialogListener.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffAdapterListener.h"
 #include "ui/ListItem.h"
@@ -48,6 +49,8 @@ public:
     virtual void showBackupFailed(const rx::Error& error) = 0;
     virtual void showRestoreFailed(const rx::Error& error) = 0;
     virtual void updateBadges() = 0;
+    // Offers a new backup file through the share sheet; a view without one ignores it.
+    virtual void shareBackupFile(const std::string& /*path*/) { }
     // The account rows' answers; a view without account rows ignores them.
     virtual void openSignIn() { }
     virtual void showAccountActions() { }
@@ -74,6 +77,11 @@ public:
     static MenuAccountRows accountRows();
     void backupToGoogleDrive(platform::DriveService& driveService);
     void restoreFromGoogleDrive(platform::DriveService& driveService);
+    // The backup service's file and iCloud operations, run in the background with progress shown.
+    void backupToFile();
+    void restoreFromFile(const std::string& path);
+    void backupToICloud();
+    void restoreFromICloud();
     // `backupWarning`: the red line under "backup" while a backup is due.
     static std::vector<SectionItem> buildSections(const std::optional<std::string>& backupWarning, bool isRated, const MenuAccountRows& account = {});
 };
@@ -84,7 +92,8 @@ class MenuViewController final : public MvpController<MenuView, MenuPresenter>,
                                  public MainScrollableTab,
                                  public SignInAdapterDelegateListener,
                                  public UserAdapterDelegateListener,
-                                 public SignInViewControllerDelegate {
+                                 public SignInViewControllerDelegate,
+                                 public BackupRestoreDialogListener {
 public:
     MenuViewController();
     ~MenuViewController() override;
@@ -119,6 +128,14 @@ public:
     void showBackupFailed(const rx::Error& error) override;
     void showRestoreFailed(const rx::Error& error) override;
     void updateBadges() override;
+    void shareBackupFile(const std::string& path) override;
+
+    void onBackupToICloud() override;
+    void onBackupToGoogleDrive() override;
+    void onBackupToFile() override;
+    void onRestoreFromICloud() override;
+    void onRestoreFromGoogleDrive() override;
+    void onRestoreFromFile() override;
 
     // Google Drive backup and restore (rows of the backup sheet). The sign-in comes first: the
     // previous one restored silently, else the interactive one, then the Drive scope when missing;

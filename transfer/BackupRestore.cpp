@@ -1,10 +1,20 @@
 #include "transfer/BackupRestore.h"
 
+#include "core/DI.h"
 #include "core/DeviceLocale.h"
 #include "core/Environment.h"
 #include "core/Localization.h"
 #include "core/PreferenceKeys.h"
+#include "core/RatingDefaults.h"
+#include "persistence/DatabaseManager.h"
+#include "persistence/SQLiteBase.h"
+#include "platform/base/AppFolders.h"
 #include "platform/base/Calendar.h"
+#include "platform/base/Log.h"
+#include "platform/rx/Scheduler.h"
+#include "platform/services/CloudContainer.h"
+#include "platform/services/FilePicker.h"
+#include "platform/services/GoogleDrive.h"
 #include "platform/base/Clock.h"
 #include "settings/SettingsDI.h"
 #include "settings/SettingsDefaults.h"
@@ -12,12 +22,26 @@
 
 namespace {
 
+// A failed file step ends the operation with its reason.
+void fail(const platform::FileStatus& status)
+{
+    if (!status)
+        throw rx::Error(status.error);
+}
+
+// The one preference this object writes: "last_backup_restore_ts" (preference store only).
+struct BackupTimeDefaults : BaseDefaults {
+    static void store(int64_t unixSeconds) { writeInt64(PreferenceKeys::lastBackupRestoreTs, unixSeconds); }
+};
+
 constexpr const char* kDriveAuthorizationExpired = "The Google authorisation has expired or was revoked";
 
 } // namespace
 
-BackupRestore::BackupRestore(SettingsDefaults& settings)
+BackupRestore::BackupRestore(SettingsDefaults& settings, RatingDefaults* ratingDefaults, std::optional<std::filesystem::path> documentsFolder)
     : m_settings(settings)
+    , m_ratingDefaults(ratingDefaults)
+    , m_documentsFolder(std::move(documentsFolder))
 {
 }
 
@@ -25,6 +49,323 @@ BackupRestore& BackupRestore::shared()
 {
     static BackupRestore instance(SettingsDI::settingsDefaults());
     return instance;
+}
+
+std::filesystem::path BackupRestore::documentsFolder() const
+{
+    return m_documentsFolder ? *m_documentsFolder : platform::AppFolders::shared().documents();
+}
+
+void BackupRestore::storeTime() const
+{
+    BackupTimeDefaults::store(platform::currentClock().unixSeconds());
+}
+
+void BackupRestore::snapshotDatabase(const std::filesystem::path& target)
+{
+    auto partial = target.parent_path() / ("." + target.filename().string() + ".partial");
+    fail(platform::files::removeIfExists(partial));
+    // VACUUM INTO runs on the live connection under its lock, so it sees one committed state; the
+    // dated name appears only once the copy is whole.
+    auto& database = SQLiteBase::shared();
+    if (!database.isOpen())
+        throw rx::Error("The database is not open");
+    if (!database.executeWithChanges("VACUUM INTO ?", SQLParams { partial.string() }).ok) {
+        platform::files::removeIfExists(partial);
+        throw rx::Error("Could not copy the database");
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, target, error);
+    if (error) {
+        platform::files::removeIfExists(partial);
+        throw rx::Error("Could not write " + target.string() + ": " + error.message());
+    }
+}
+
+std::vector<uint8_t> BackupRestore::snapshotBytes()
+{
+    auto tmp = platform::AppFolders::shared().tmp();
+    fail(platform::files::createDirectories(tmp));
+    auto file = tmp / "database_snapshot.backup";
+    snapshotDatabase(file);
+    std::string error;
+    auto bytes = platform::files::readBytes(file, &error);
+    platform::files::removeIfExists(file);
+    if (!bytes)
+        throw rx::Error(error);
+    return std::move(*bytes);
+}
+
+rx::Single<std::string> BackupRestore::backupToFile()
+{
+    return rx::Single<std::string>::fromCallable([this] {
+        auto folder = documentsFolder();
+        fail(platform::files::createDirectories(folder));
+        auto name = platform::currentCalendar()->formatDay(platform::currentClock().unixSeconds()) + "_" + kBackupFileName;
+        auto path = folder / name;
+        snapshotDatabase(path);
+        storeTime();
+        return path.string();
+    });
+}
+
+void BackupRestore::replaceAndReload(const std::vector<uint8_t>& bytes)
+{
+    DatabaseManager::replaceDatabase(bytes);
+    m_settings.reloadFromSettingsTable();
+}
+
+rx::Completable BackupRestore::restoreFromFile(const std::string& path)
+{
+    return rx::Completable::fromAction([this, path] {
+        if (!path.ends_with(".backup"))
+            throw rx::Error(localized("Invalid file"));
+        platform::ScopedFileAccess access(path);
+        if (!access)
+            throw rx::Error("startAccessingSecurityScopedResource() call failed");
+        std::error_code sizeError;
+        const auto size = std::filesystem::file_size(path, sizeError);
+        if (!sizeError && size > kMaxRestoreBytes)
+            throw rx::Error("The backup file is too large");
+        std::string error;
+        auto bytes = platform::files::readBytes(path, &error);
+        if (!bytes)
+            throw rx::Error(error);
+        if (bytes->empty())
+            throw rx::Error(localized("Empty file"));
+        access.end();
+        replaceAndReload(*bytes);
+        storeTime();
+    });
+}
+
+void BackupRestore::restoreDatabase(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.empty())
+        throw rx::Error("Empty backup file");
+    replaceAndReload(bytes);
+    (m_ratingDefaults ? *m_ratingDefaults : DI::ratingDefaults()).syncWithSettingsTable();
+}
+
+namespace {
+
+std::optional<std::filesystem::path> iCloudContainer()
+{
+    return platform::cloudContainer().containerUrl(platform::cloudContainerIdentifier(BackupRestore::kBundleIdentifier));
+}
+
+} // namespace
+
+rx::Completable BackupRestore::backupToICloud()
+{
+    return rx::Completable::fromAction([this] {
+        auto container = iCloudContainer();
+        if (!container)
+            throw rx::Error("iCloud is not set up");
+        fail(platform::files::createDirectories(*container));
+        auto local = documentsFolder();
+        fail(platform::files::createDirectories(local));
+        snapshotDatabase(local / kBackupFileName);
+        // The new copy is complete before the old one goes: copy beside, then swap.
+        auto target = *container / "Documents";
+        auto incoming = *container / ".Documents.incoming";
+        auto outgoing = *container / ".Documents.outgoing";
+        fail(platform::files::removeIfExists(incoming));
+        fail(platform::files::removeIfExists(outgoing));
+        fail(platform::files::copy(local, incoming));
+        if (platform::files::exists(target))
+            fail(platform::files::move(target, outgoing));
+        if (auto moved = platform::files::move(incoming, target); !moved) {
+            if (platform::files::exists(outgoing))
+                platform::files::move(outgoing, target);
+            fail(moved);
+        }
+        platform::files::removeIfExists(outgoing);
+        storeTime();
+    });
+}
+
+std::optional<std::filesystem::path> BackupRestore::chooseICloudBackup(const std::vector<std::filesystem::path>& entries)
+{
+    // The exact name (or its placeholder) wins; among dated copies, the newest date, which sorts last.
+    std::optional<std::filesystem::path> exact;
+    std::optional<std::filesystem::path> newest;
+    std::string newestName;
+    for (const auto& entry : entries) {
+        auto item = platform::itemPathOfPlaceholder(entry);
+        const bool isPlaceholder = item.has_value();
+        const std::string name = (isPlaceholder ? *item : entry).filename().string();
+        if (name.find(kBackupFileName) == std::string::npos)
+            continue;
+        if (name == kBackupFileName) {
+            if (!exact || !isPlaceholder)
+                exact = entry;
+            continue;
+        }
+        if (name > newestName || (name == newestName && !isPlaceholder)) {
+            newestName = name;
+            newest = entry;
+        }
+    }
+    return exact ? exact : newest;
+}
+
+void BackupRestore::restoreFromICloudItem(const std::filesystem::path& item)
+{
+    std::string error;
+    auto bytes = platform::files::readBytes(item, &error);
+    if (!bytes)
+        throw rx::Error(error);
+    restoreDatabase(*bytes);
+    storeTime();
+}
+
+rx::Completable BackupRestore::restoreFromICloud()
+{
+    return rx::Completable::create([this](rx::CompletableEmitter emitter) {
+        try {
+            auto container = iCloudContainer();
+            if (!container)
+                throw rx::Error("iCloud is not set up");
+            fail(platform::files::createDirectories(*container));
+            std::vector<std::filesystem::path> entries;
+            std::error_code listError;
+            for (std::filesystem::directory_iterator it(*container / "Documents", listError), end; !listError && it != end; it.increment(listError))
+                entries.push_back(it->path());
+            if (listError)
+                throw rx::Error("Backup file not found");
+            auto chosen = chooseICloudBackup(entries);
+            if (!chosen)
+                throw rx::Error("Backup file not found");
+            auto item = platform::itemPathOfPlaceholder(*chosen);
+            if (!item || platform::files::exists(*item)) {
+                restoreFromICloudItem(item.value_or(*chosen));
+                emitter.onCompleted();
+                return;
+            }
+            if (auto started = platform::cloudContainer().startDownloading(*item); !started)
+                platform::log("Unexpected error: " + started.error + ".");
+            // `this` is the process's shared instance (or a test's, which outlives the stream).
+            platform::cloudContainer().waitForItem(*item, platform::seconds(kPlaceholderWaitSeconds), [this, emitter, path = *item](bool arrived) {
+                if (!arrived) {
+                    emitter.onError(rx::Error("The backup file did not download in time"));
+                    return;
+                }
+                rx::schedulers::background()->schedule([this, emitter, path] {
+                    try {
+                        restoreFromICloudItem(path);
+                        emitter.onCompleted();
+                    } catch (const rx::Error& e) {
+                        emitter.onError(e);
+                    } catch (const std::exception& e) {
+                        emitter.onError(rx::Error(e.what()));
+                    }
+                });
+            });
+        } catch (const rx::Error& e) {
+            emitter.onError(e);
+        } catch (const std::exception& e) {
+            emitter.onError(rx::Error(e.what()));
+        }
+    });
+}
+
+std::string BackupRestore::makeBackupFilesQuery()
+{
+    return "(name = 'lexafy_de.backup' or name = 'words_de_ru.backup') and trashed = false";
+}
+
+namespace {
+
+rx::Error driveError(const platform::DriveError& error)
+{
+    if (error.kind == platform::DriveError::Kind::OAuthToken)
+        return BackupRestore::driveAuthorizationExpiredError();
+    return rx::Error(error.message.empty() ? std::string("Google Drive request failed") : error.message);
+}
+
+} // namespace
+
+rx::Completable BackupRestore::backupToGoogleDrive(platform::DriveService& service)
+{
+    return rx::Completable::create([this, &service](rx::CompletableEmitter emitter) {
+        // `this` is the process's shared instance; `service` belongs to the screen that subscribed.
+        service.listFiles(makeBackupFilesQuery(), [this, &service, emitter](platform::DriveResult<std::vector<platform::DriveFile>> listed) {
+            if (listed.error) {
+                emitter.onError(driveError(*listed.error));
+                return;
+            }
+            std::vector<platform::DriveFile> previous = listed.value.value_or(std::vector<platform::DriveFile> {});
+            std::vector<uint8_t> bytes;
+            try {
+                bytes = snapshotBytes();
+            } catch (const rx::Error& e) {
+                emitter.onError(e);
+                return;
+            } catch (const std::exception& e) {
+                emitter.onError(rx::Error(e.what()));
+                return;
+            }
+            // Upload first: the earlier backups go only once the new one is on Drive.
+            service.createFile(kBackupFileName, kBackupMimeType, std::move(bytes),
+                [this, &service, emitter, previous = std::move(previous)](platform::DriveResult<platform::DriveFile> created) {
+                    if (created.error || !created.value) {
+                        emitter.onError(created.error ? driveError(*created.error) : rx::Error("Google Drive upload failed"));
+                        return;
+                    }
+                    for (const auto& file : previous) {
+                        if (file.identifier == created.value->identifier)
+                            continue;
+                        service.deleteFile(file.identifier).waitUntilDone(platform::seconds(kDriveDeleteWaitSeconds));
+                    }
+                    storeTime();
+                    emitter.onCompleted();
+                });
+        });
+    });
+}
+
+std::optional<platform::DriveFile> BackupRestore::chooseDriveBackup(const std::vector<platform::DriveFile>& files)
+{
+    for (const char* name : { kBackupFileName, kOldDriveBackupFileName }) {
+        for (const auto& file : files) {
+            if (file.name == name)
+                return file;
+        }
+    }
+    return std::nullopt;
+}
+
+rx::Completable BackupRestore::restoreFromGoogleDrive(platform::DriveService& service)
+{
+    return rx::Completable::create([this, &service](rx::CompletableEmitter emitter) {
+        service.listFiles(makeBackupFilesQuery(), [this, &service, emitter](platform::DriveResult<std::vector<platform::DriveFile>> listed) {
+            if (listed.error) {
+                emitter.onError(driveError(*listed.error));
+                return;
+            }
+            auto chosen = chooseDriveBackup(listed.value.value_or(std::vector<platform::DriveFile> {}));
+            if (!chosen) {
+                emitter.onError(rx::Error("Backup file does not exist"));
+                return;
+            }
+            service.downloadFile(chosen->identifier, [this, emitter](platform::DriveResult<std::vector<uint8_t>> downloaded) {
+                if (downloaded.error) {
+                    emitter.onError(driveError(*downloaded.error));
+                    return;
+                }
+                try {
+                    restoreDatabase(downloaded.value.value_or(std::vector<uint8_t> {}));
+                    storeTime();
+                    emitter.onCompleted();
+                } catch (const rx::Error& e) {
+                    emitter.onError(e);
+                } catch (const std::exception& e) {
+                    emitter.onError(rx::Error(e.what()));
+                }
+            });
+        });
+    });
 }
 
 rx::Error BackupRestore::driveAuthorizationExpiredError() { return rx::Error(kDriveAuthorizationExpired); }

@@ -254,11 +254,16 @@ rx::Completable DataRepository::deleteCategory(std::string id) const
 rx::Single<Category> DataRepository::setCategorySelected(std::string id) const
 {
     return rx::Single<Category>::fromCallable([id] {
-        auto category = findCategory(id);
+        // Flipped by one statement inside a transaction, and the stored row read back: two quick
+        // taps running at once always end where they started.
+        std::optional<Category> category;
+        runTransaction(SQLiteBase::shared(), [&] {
+            executeOrThrow(SQLiteBase::shared(),
+                "UPDATE CATEGORY SET IS_SELECTED = CASE WHEN IS_SELECTED < 1 THEN 1 ELSE 0 END WHERE ID = ?", SQLParams { id });
+            category = findCategory(id);
+        });
         if (!category)
             throw rx::Error("category not found");
-        category->isSelected = category->isSelected < 1 ? 1 : 0;
-        category->update();
         return *category;
     });
 }

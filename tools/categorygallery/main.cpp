@@ -5,7 +5,11 @@
 
 #include "tools/gallerycommon/GalleryCommon.h"
 
+#include "categories/CategoriesSelectionController.h"
+#include "categories/CategoriesVocabularyController.h"
+#include "categories/CategoryViewController.h"
 #include "categories/ChooseCategoryViewController.h"
+#include "core/UiCacheDefaults.h"
 #include "categories/ChooseLanguageViewController.h"
 #include "categories/DailyGoalCell.h"
 #include "categories/EditCategoryViewController.h"
@@ -129,6 +133,24 @@ Category storedCategory(const std::string& id)
     return result;
 }
 
+std::unique_ptr<ViewController> vocabularyTab()
+{
+    fixture().settings->setNativeLanguage(NativeLanguage::Russian);
+    return std::make_unique<CustomNavigationController>(
+        std::make_unique<CategoriesVocabularyController>(*fixture().repository, *fixture().settings, UiCacheDefaults::shared()));
+}
+
+CategoryViewController* g_category = nullptr;
+
+std::unique_ptr<ViewController> categoryScreen()
+{
+    fixture().settings->setNativeLanguage(NativeLanguage::Russian);
+    auto screen = CategoryViewController::create(*fixture().repository, *fixture().settings, UiCacheDefaults::shared(),
+        storedCategory("top100"), std::nullopt, nullptr);
+    g_category = screen.get();
+    return std::make_unique<CustomNavigationController>(std::move(screen));
+}
+
 struct Page {
     std::string name;
     std::string title;
@@ -165,6 +187,32 @@ const std::vector<Page>& pages()
             [](ViewController& root, TestDriver& driver) { presentEditor(root, driver, std::nullopt, "cat_ic_animals"); } },
         { "edit-category-edit", "Edit category: existing custom category", plainRoot,
             [](ViewController& root, TestDriver& driver) { presentEditor(root, driver, storedCategory("my_music"), "cat_ic_music"); } },
+        { "vocabulary", "Vocabulary tab", vocabularyTab, {} },
+        { "selection", "Category selection sheet", plainRoot,
+            [](ViewController& root, TestDriver& driver) {
+                fixture().settings->setNativeLanguage(NativeLanguage::Russian);
+                root.present(CategoriesSelectionController::create(*fixture().repository, *fixture().settings, {}), true);
+                driver.advance(1);
+            } },
+        { "category", "Category screen: top100", categoryScreen, {} },
+        { "category-multi-select", "Category screen: one word selected", categoryScreen,
+            [](ViewController&, TestDriver& driver) {
+                driver.advance(1);
+                g_category->presenter.toggleWordSelection(1);
+                driver.advance(1);
+            } },
+        { "category-order", "Category screen: order picker", categoryScreen,
+            [](ViewController&, TestDriver& driver) {
+                driver.advance(1);
+                g_category->showWordOrderPicker(g_category->presenter.orders(), g_category->presenter.currentOrder());
+                driver.advance(1);
+            } },
+        { "category-confirm", "Category screen: reset confirm", categoryScreen,
+            [](ViewController&, TestDriver& driver) {
+                driver.advance(1);
+                g_category->confirm("custom_category_menu_reset_progress", "custom_category_reset_progress_question", [] { });
+                driver.advance(1);
+            } },
         { "choose-category", "Choose category", plainRoot,
             [](ViewController& root, TestDriver& driver) {
                 if (auto* navigation = dynamic_cast<NavigationController*>(&root))

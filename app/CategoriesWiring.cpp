@@ -1,0 +1,132 @@
+#include "app/AppWiring.h"
+
+#include "categories/CategoriesOpeners.h"
+#include "core/Analytics.h"
+#include "categories/CategoriesSelectionController.h"
+#include "categories/CategoriesVocabularyController.h"
+#include "core/UiCacheDefaults.h"
+#include "persistence/repository/RepositoryDI.h"
+#include "platform/base/Log.h"
+#include "platform/kit/AlertController.h"
+#include "platform/rx/Rx.h"
+#include "platform/services/ShareSheet.h"
+#include "settings/SettingsDI.h"
+#include "shell/MainViewController.h"
+#include "shell/ShellOpeners.h"
+#include "transfer/LexafyCategoryExporterImporter.h"
+#include "transfer/ImportMenuViewController.h"
+#include "transfer/TransferDI.h"
+#include "ui/AlertFactory.h"
+#include "ui/ProgressHud.h"
+#include "words/EditWordViewController.h"
+#include "words/ReportWordMistakeViewController.h"
+#include "words/WordSearchScreen.h"
+#include "categories/CategoryViewController.h"
+#include "platform/kit/NavigationController.h"
+
+#include <memory>
+
+namespace app {
+
+namespace {
+
+// The vocabulary tab as the main screen knows it: re-selecting the tab scrolls its list up.
+class VocabularyTab final : public CategoriesVocabularyController, public MainScrollableTab {
+public:
+    VocabularyTab()
+        : CategoriesVocabularyController(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(), UiCacheDefaults::shared())
+    {
+    }
+    void scrollToTop() override { CategoriesVocabularyController::scrollToTop(); }
+};
+
+// Forwards the word form's saves to the opener's callback. Owned by the opening screen through the
+// opener's handle, so it outlives the form that reports to it.
+class WordSavedForwarder final : public EditWordViewControllerDelegate {
+public:
+    explicit WordSavedForwarder(std::function<void()> onChanged) : m_onChanged(std::move(onChanged)) { }
+    void onWordSaved(const Word&) override { changed(); }
+    void onExistingWordCopied(const Word&, const std::string&) override { changed(); }
+
+private:
+    void changed()
+    {
+        if (m_onChanged)
+            m_onChanged();
+    }
+    std::function<void()> m_onChanged;
+};
+
+void exportCategory(platform::kit::ViewController& from, const std::string& categoryId)
+{
+    ProgressHud::shared().show();
+    auto& exporter = TransferDI::categoryExporterImporter();
+    auto weakFrom = from.weakPtr();
+    // A fire-and-forget export: it completes by itself and touches the screen only while it exists.
+    auto subscription = exporter.exportCategory(categoryId, {})
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(
+                                [weakFrom](const std::string& path) {
+                                    ProgressHud::shared().hide(true);
+                                    auto* screen = weakFrom.get();
+                                    if (!screen)
+                                        return;
+                                    Analytics::logEvent("category_shared");
+                                    platform::shareSheet().present(path, *screen, [](bool) {
+                                        TransferDI::categoryExporterImporter().clearExportFolders();
+                                    });
+                                },
+                                [weakFrom](const rx::Error& error) {
+                                    ProgressHud::shared().hide(true);
+                                    if (auto* screen = weakFrom.get())
+                                        screen->present(AlertFactory::errorAlert(*screen, screen->view(), error.message(), {}), true);
+                                });
+    (void)subscription;
+}
+
+} // namespace
+
+void wireCategories()
+{
+    shellOpeners().vocabularyTab = []() -> ShellOpeners::Screen { return std::make_unique<VocabularyTab>(); };
+    shellOpeners().categorySelection = [](platform::kit::ViewController& from) {
+        from.present(CategoriesSelectionController::create(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(), {}), true);
+    };
+
+    auto& openers = categoriesOpeners();
+    openers.wordEditor = [](platform::kit::ViewController& from, std::optional<std::string> categoryId, std::optional<Word> word,
+                             std::function<void()> onChanged) -> CategoriesOpeners::Handle {
+        auto forwarder = std::make_shared<WordSavedForwarder>(std::move(onChanged));
+        EditWordViewController::show(from,
+            EditWordViewController::Options { .categoryId = std::move(categoryId), .word = std::move(word), .delegate = forwarder.get() });
+        return forwarder;
+    };
+    openers.exportCategory = exportCategory;
+    openers.reportMistake = [](platform::kit::ViewController& from, const std::string& word, const std::string& translation) {
+        from.present(ReportWordMistakeViewController::create(word, translation), true);
+    };
+    // The word search, pushed over the vocabulary tab; its results open the category screen.
+    openers.wordSearch = [](platform::kit::ViewController& from, std::function<void()> onClosed) -> CategoriesOpeners::Handle {
+        if (auto* navigation = from.navigationController())
+            navigation->pushViewController(std::make_unique<WordSearchScreen>(std::move(onClosed)), true);
+        return {};
+    };
+    searchOpeners().categoryScreen = [](const std::string& categoryId, int64_t jumpToWordId) -> std::unique_ptr<platform::kit::ViewController> {
+        std::optional<Category> category;
+        auto read = RepositoryDI::dataRepository().getCategory(categoryId, true).subscribe(
+            [&category](const Category& found) { category = found; }, [](const rx::Error& error) { platform::log("search: " + error.message()); });
+        if (!category)
+            return nullptr;
+        return CategoryViewController::create(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(), UiCacheDefaults::shared(),
+            *category, jumpToWordId, nullptr);
+    };
+    openers.importMenu = [](platform::kit::ViewController& from, std::optional<std::string> categoryId,
+                             std::function<void()> onImported) -> CategoriesOpeners::Handle {
+        ImportMenuViewController::present(from, std::move(categoryId), std::move(onImported));
+        return {};
+    };
+    // Left empty until the shared audio player lands: speech of a word row (speakWord).
+}
+
+} // namespace app

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class Word;
+
+namespace platform::kit {
+class ViewController;
+}
+
+// The screens of folders above this one that the category lists and the category screen open;
+// app/ fills them at start. An empty entry opens nothing. Each opener that reports back returns a
+// handle the calling screen keeps while the opened screen may still report (the caller outlives
+// what it presents). Main thread.
+struct CategoriesOpeners {
+    using From = platform::kit::ViewController&;
+    using Handle = std::shared_ptr<void>;
+
+    // The word form over `from`: a new word (no word) or an edit; `onChanged` runs after a save.
+    std::function<Handle(From, std::optional<std::string> categoryId, std::optional<Word> word, std::function<void()> onChanged)>
+        wordEditor;
+    // The import menu over `from`, into the category given or a new one; `onImported` after an import.
+    std::function<Handle(From, std::optional<std::string> categoryId, std::function<void()> onImported)> importMenu;
+    // Writes the category file of `categoryId` and hands it to the share sheet.
+    std::function<void(From, const std::string& categoryId)> exportCategory;
+    // The word search over the vocabulary tab; `onClosed` when the search ends.
+    std::function<Handle(From, std::function<void()> onClosed)> wordSearch;
+    // Speaks a word: its recordings, else the voice.
+    std::function<void(From, const Word& word)> speakWord;
+    // The mistake report for a word of a standard category.
+    std::function<void(From, const std::string& word, const std::string& translation)> reportMistake;
+};
+
+CategoriesOpeners& categoriesOpeners();

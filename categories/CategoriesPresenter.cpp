@@ -1,0 +1,152 @@
+#include "categories/CategoriesPresenter.h"
+
+#include "categories/AllAssets.h"
+#include "core/Localization.h"
+#include "persistence/repository/DataRepository.h"
+#include "platform/base/Log.h"
+#include "platform/rx/Rx.h"
+#include "settings/SettingsDefaults.h"
+#include "ui/ButtonRows.h"
+
+#include <cmath>
+
+CategoriesPresenter::CategoriesPresenter(DataRepository& dataRepository, SettingsDefaults& settings, Options options)
+    : allowSelection(options.allowSelection)
+    , allowsAddCategories(options.allowsAddCategories)
+    , m_dataRepository(dataRepository)
+    , m_settings(settings)
+{
+}
+
+std::string CategoriesPresenter::percentText(double progress)
+{
+    const auto percent = static_cast<long long>(std::trunc(progress * 100));
+    if (percent == 0)
+        return "";
+    return std::to_string(percent) + " %";
+}
+
+ListItemPtr CategoriesPresenter::makeCategoryItem(const Category& category, const std::set<std::string>& selectedIds,
+    NativeLanguage language) const
+{
+    const std::string id = category.id.value_or("");
+    return makeItem<CategoryAdapterDelegate::Item>("cat_" + id + "_" + rawValue(language),
+        CategoryAdapterDelegate::Item::Fields { .title = category.localizedName(language),
+            .wordsCount = category.wordsCount,
+            .iconName = AllAssets::categoryIconName(category),
+            .selectionType = allowSelection ? CategoryAdapterDelegate::SelectionType::MULTI : CategoryAdapterDelegate::SelectionType::NONE,
+            .selected = selectedIds.contains(id),
+            .rightText = percentText(category.progress),
+            .clickable = true,
+            .nested = false,
+            .payload = category });
+}
+
+std::vector<SectionItem> CategoriesPresenter::buildSections(const std::vector<Category>& categories,
+    const std::set<std::string>& selectedIds) const
+{
+    const NativeLanguage language = m_settings.nativeLanguage();
+    std::vector<ListItemPtr> custom;
+    std::vector<ListItemPtr> standard;
+    for (const auto& category : categories)
+        (category.isCustom != 0 ? custom : standard).push_back(makeCategoryItem(category, selectedIds, language));
+
+    std::vector<SectionItem> sections;
+    std::vector<ListItemPtr> defaults;
+    if (allowsAddCategories) {
+        std::vector<ListItemPtr> head;
+        head.push_back(makeItem<ButtonAdapterDelegate::Item>("add_category", localized("categories_add"), std::nullopt, std::nullopt,
+            std::nullopt, false, std::string("ic_add")));
+        for (auto& item : custom)
+            head.push_back(std::move(item));
+        sections.emplace_back(std::move(head), "custom_words_add");
+    } else {
+        defaults = std::move(custom);
+    }
+    for (auto& item : standard)
+        defaults.push_back(std::move(item));
+    sections.emplace_back(std::move(defaults), "default_words");
+    return sections;
+}
+
+void CategoriesPresenter::attach(CategoriesView& view)
+{
+    Presenter::attach(view);
+    // Both subscriptions live in the dispose bag, which ends at detach; `this` owns the bag, so the
+    // `this` captures below never outlive the presenter.
+    auto language = m_settings.uiLanguageSubject().asObservable().distinctUntilChanged().subscribe([this](const UiLanguage&) {
+        uiLangChanged = true;
+        if (this->view())
+            this->view()->updateTexts();
+        refreshSubject.onNext(true);
+    });
+    disposedIfPresent(language, disposeBag());
+
+    DataRepository* repository = &m_dataRepository;
+    auto selected = selectedCategoryIdsSubject;
+    auto loads = refreshSubject.asObservable().flatMapLatest([repository](const bool&) {
+        return repository
+            ->getCategories({ .withWordsCount = true, .withLearnedCount = true })
+            .asObservable()
+            .subscribeOn(rx::schedulers::background())
+            .observeOn(rx::schedulers::main());
+    });
+    auto pairs = loads
+                     .doOnNext([selected](const std::vector<Category>& categories) {
+                         std::set<std::string> ids;
+                         for (const auto& category : categories)
+                             if (category.isSelected > 0 && category.id)
+                                 ids.insert(*category.id);
+                         selected.onNext(ids);
+                     })
+                     .flatMapLatest([selected](const std::vector<Category>& categories) {
+                         return selected.asObservable().map([categories](const std::set<std::string>& ids) {
+                             return std::make_pair(categories, ids);
+                         });
+                     });
+    auto list = pairs.subscribe(
+        [this](const std::pair<std::vector<Category>, std::set<std::string>>& pair) {
+            auto sections = buildSections(pair.first, pair.second);
+            if (this->view())
+                this->view()->showSections(std::move(sections), uiLangChanged);
+            uiLangChanged = false;
+        },
+        [](const rx::Error& error) { platform::log(std::string("Categories: ") + error.message()); });
+    disposedIfPresent(list, disposeBag());
+}
+
+void CategoriesPresenter::onItemClicked(const ListItem& item)
+{
+    auto* vocabulary = dynamic_cast<CategoriesVocabularyView*>(view());
+    if (!vocabulary)
+        return;
+    if (auto* row = dynamic_cast<const CategoryAdapterDelegate::Item*>(&item)) {
+        if (const Category* category = row->category())
+            vocabulary->openCategory(*category);
+    } else if (dynamic_cast<const ButtonAdapterDelegate::Item*>(&item)) {
+        vocabulary->openCreateCategory();
+    }
+}
+
+void CategoriesPresenter::toggleCategorySelection(const ListItem& item)
+{
+    auto* row = dynamic_cast<const CategoryAdapterDelegate::Item*>(&item);
+    const Category* category = row ? row->category() : nullptr;
+    if (!category || !category->id)
+        return;
+    auto selected = selectedCategoryIdsSubject;
+    auto subscription = m_dataRepository.setCategorySelected(*category->id)
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(
+                                [selected](const Category& stored) {
+                                    auto ids = selected.value();
+                                    if (stored.isSelected < 1)
+                                        ids.erase(stored.id.value_or(""));
+                                    else
+                                        ids.insert(stored.id.value_or(""));
+                                    selected.onNext(ids);
+                                },
+                                [](const rx::Error& error) { platform::log(std::string("Categories: ") + error.message()); });
+    disposedIfPresent(subscription, disposeBag());
+}

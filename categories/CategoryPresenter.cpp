@@ -1,0 +1,333 @@
+#include "categories/CategoryPresenter.h"
+
+#include "categories/CategoryWordAdapterDelegate.h"
+#include "core/Analytics.h"
+#include "core/ColorScheme.h"
+#include "core/Fonts.h"
+#include "core/Localization.h"
+#include "core/UiCacheDefaults.h"
+#include "learning/rules/WordStatus.h"
+#include "persistence/repository/DataRepository.h"
+#include "platform/base/Log.h"
+#include "platform/base/Text.h"
+#include "platform/rx/Combine.h"
+#include "platform/rx/Rx.h"
+#include "settings/SettingsDefaults.h"
+#include "ui/ButtonRows.h"
+#include "ui/TextRows.h"
+
+#include <algorithm>
+
+namespace {
+
+// The first user-perceived character in upper case, the rest unchanged (Cyrillic titles too).
+std::string upperFirst(const std::string& text)
+{
+    const auto parts = platform::text::graphemes(text);
+    if (parts.empty())
+        return text;
+    return platform::text::uppercase(parts.front()) + text.substr(parts.front().size());
+}
+
+bool isTopList(const std::string& id)
+{
+    return id == "top100" || id == "top1000" || id == "top2000" || id == "top3000" || id == "top4000";
+}
+
+} // namespace
+
+CategoryPresenter::CategoryPresenter(Category category, DataRepository& dataRepository, SettingsDefaults& settings, UiCacheDefaults& uiCache)
+    : category(std::move(category))
+    , lang(settings.nativeLanguage())
+    , reviewCardMode(settings.reviewWordCardMode())
+    , m_dataRepository(dataRepository)
+    , m_uiCache(uiCache)
+{
+}
+
+CategoryWordOrder CategoryPresenter::defaultOrder() const { return isCustom() ? CategoryWordOrder::NewestFirst : CategoryWordOrder::Default; }
+
+CategoryWordOrder CategoryPresenter::currentOrder() const { return m_uiCache.categoryWordOrder(categoryId(), defaultOrder()); }
+
+std::vector<CategoryWordOrder> CategoryPresenter::orders() const
+{
+    using O = CategoryWordOrder;
+    if (isCustom())
+        return { O::Default, O::NewestFirst, O::Alphabetical, O::ByStatus };
+    return { O::Default, O::Alphabetical, O::ByStatus };
+}
+
+std::string CategoryPresenter::orderTitle(CategoryWordOrder order) const
+{
+    switch (order) {
+    case CategoryWordOrder::Default:
+        return localized(isTopList(categoryId()) ? "category_word_order_option_frequent_first" : "category_word_order_option_default");
+    case CategoryWordOrder::NewestFirst: return localized("category_word_order_option_newest_first");
+    case CategoryWordOrder::Alphabetical: return localized("category_word_order_option_alphabetical");
+    case CategoryWordOrder::ByStatus: return localized("category_word_order_option_by_status");
+    }
+    return "";
+}
+
+ListItemPtr CategoryPresenter::makeWordItem(const Word& word, bool selected) const
+{
+    const auto status = WordStatusHelper::wordStatus(word);
+    return makeItem<CategoryWordAdapterDelegate::Item>("wrd_" + std::to_string(word.id.value_or(0)),
+        CategoryWordAdapterDelegate::Item::Fields { .statusColor = ColorScheme::lookup(WordStatusHelper::statusColorName(status)),
+            .statusText = WordStatusHelper::categoryStatusText(word, reviewCardMode),
+            .word = word.word(),
+            .translation = word.translation(lang),
+            .isSelected = selected,
+            .payload = word });
+}
+
+std::vector<SectionItem> CategoryPresenter::makeSections() const
+{
+    const bool custom = isCustom();
+    const bool hasWords = words && !words->empty();
+    auto button = [](const char* id, const char* key, const char* image) {
+        return makeItem<ButtonAdapterDelegate::Item>(id, localized(key), std::nullopt, std::nullopt, std::nullopt, false, std::string(image));
+    };
+    std::vector<ListItemPtr> categoryButtons;
+    categoryButtons.push_back(button("category_reset", "custom_category_menu_reset_progress", "ic_reset"));
+    if (custom) {
+        categoryButtons.push_back(button("category_edit", "custom_category_menu_edit", "ic_edit"));
+        categoryButtons.push_back(button("category_clear", "custom_category_menu_clear", "ic_cancel"));
+        categoryButtons.push_back(button("category_delete", "custom_category_menu_delete", "ic_delete"));
+    }
+    std::vector<ListItemPtr> wordButtons;
+    wordButtons.push_back(button("words_add", "add_word_btn", "ic_add"));
+    wordButtons.push_back(button("words_import", "import_words_btn", "ic_add_square"));
+    if (custom && hasWords)
+        wordButtons.push_back(button("words_export", "category_share", "ic_share"));
+
+    std::vector<SectionItem> sections;
+    sections.emplace_back(std::move(categoryButtons), "category_buttons");
+    sections.emplace_back(std::move(wordButtons), "word_buttons");
+    if (hasWords) {
+        std::vector<ListItemPtr> order;
+        order.push_back(makeItem<SelectAdapterDelegate::Item>("category_word_order", localized("category_word_order"),
+            upperFirst(orderTitle(currentOrder())), std::string("ic_order")));
+        sections.emplace_back(std::move(order), "words_order", localized("category_section_words"));
+        std::vector<ListItemPtr> rows;
+        rows.reserve(words->size());
+        for (const auto& word : *words)
+            rows.push_back(makeWordItem(word, word.id && selectedWordsIds.contains(*word.id)));
+        sections.emplace_back(std::move(rows), "words");
+    } else {
+        std::vector<ListItemPtr> hint;
+        hint.push_back(makeItem<TextAdapterDelegate::Item>("no_words", Fonts::mediumText(), localized("category_empty_hint"), std::nullopt,
+            ColorScheme::textLight(), TextAdapterDelegate::CellBackground::clear(), platform::kit::TextAlignment::Left, 24, 24, false));
+        sections.emplace_back(std::move(hint), "no_words");
+    }
+    return sections;
+}
+
+void CategoryPresenter::attach(CategoryView& view)
+{
+    Presenter::attach(view);
+    DataRepository* repository = &m_dataRepository;
+    // Read on the main thread when a load starts, so the background work sees plain values.
+    auto loads = reloadSkipCacheSubject.asObservable().flatMapLatest([this, repository](const bool& skip) {
+        if (skip)
+            words.reset();
+        auto targets = categoriesToCopyTo
+            ? rx::Single<std::vector<Category>>::just(*categoriesToCopyTo)
+            : repository->getCategories({ .includeStandard = false, .excludedIds = { categoryId() } });
+        auto list = words ? rx::Single<std::vector<Word>>::just(*words) : repository->getCategoryWords(categoryId(), currentOrder());
+        return rx::zip(targets.asObservable(), list.asObservable())
+            .subscribeOn(rx::schedulers::background())
+            .observeOn(rx::schedulers::main());
+    });
+    // In the dispose bag, which this presenter owns: `this` outlives the subscription.
+    auto subscription = loads.subscribe(
+        [this](const std::tuple<std::vector<Category>, std::vector<Word>>& result) {
+            categoriesToCopyTo = std::get<0>(result);
+            words = std::get<1>(result);
+            rebuildFromCache();
+        },
+        [](const rx::Error& error) { platform::log(std::string("Category: ") + error.message()); });
+    disposedIfPresent(subscription, disposeBag());
+}
+
+void CategoryPresenter::rebuildFromCache()
+{
+    if (!view())
+        return;
+    const bool first = !setSectionsWasCalled;
+    setSectionsWasCalled = true;
+    view()->setSections(makeSections(), categoriesToCopyTo && !categoriesToCopyTo->empty(), words && !words->empty(), first);
+}
+
+void CategoryPresenter::failed(const std::string& message)
+{
+    platform::log("Category: " + message);
+    if (view())
+        view()->showError(message);
+}
+
+void CategoryPresenter::onItemClick(const ListItem& item)
+{
+    if (!view())
+        return;
+    if (auto* row = dynamic_cast<const CategoryWordAdapterDelegate::Item*>(&item)) {
+        const Word* word = row->wordPayload();
+        if (!word)
+            return;
+        if (isMultiSelectMode) {
+            if (word->id)
+                toggleWordSelection(*word->id);
+        } else {
+            view()->showWordActions(*word);
+        }
+        return;
+    }
+    const std::string& id = item.id;
+    if (id == "category_reset")
+        view()->confirm("custom_category_menu_reset_progress", "custom_category_reset_progress_question", [this] { resetProgress(); });
+    else if (id == "category_edit")
+        view()->openEditCategory();
+    else if (id == "category_clear")
+        view()->confirm("custom_category_menu_clear", "custom_category_clear_question", [this] { clearCategory(); });
+    else if (id == "category_delete")
+        view()->confirm("custom_category_menu_delete", "custom_category_delete_question", [this] { deleteCategory(); });
+    else if (id == "category_word_order")
+        view()->showWordOrderPicker(orders(), currentOrder());
+    else if (id == "words_add") {
+        Analytics::logEvent("word_add_fab_click_category");
+        view()->openAddWord();
+    } else if (id == "words_import") {
+        Analytics::logCategoryImportClicked(isCustom());
+        view()->openImport();
+    } else if (id == "words_export")
+        view()->openExport();
+}
+
+void CategoryPresenter::toggleWordSelection(int64_t wordId)
+{
+    if (!selectedWordsIds.erase(wordId))
+        selectedWordsIds.insert(wordId);
+    const bool on = !selectedWordsIds.empty();
+    if (on != isMultiSelectMode) {
+        isMultiSelectMode = on;
+        if (view())
+            view()->setMultiSelectMode(on);
+    }
+    rebuildFromCache();
+}
+
+void CategoryPresenter::exitMultiSelectMode()
+{
+    selectedWordsIds.clear();
+    isMultiSelectMode = false;
+    if (view())
+        view()->setMultiSelectMode(false);
+}
+
+void CategoryPresenter::showCopyToCategorySheet()
+{
+    if (categoriesToCopyTo && view())
+        view()->showCopyToCategorySheet(*categoriesToCopyTo);
+}
+
+// Each operation below keeps its subscription in the dispose bag, which this presenter owns, so the
+// `this` captures end with it. On failure nothing cached or selected changes and no mark shows.
+
+void CategoryPresenter::markWordKnown(const Word& word)
+{
+    auto s = m_dataRepository.markWordKnown(word).subscribeOn(rx::schedulers::background()).observeOn(rx::schedulers::main()).subscribe(
+        [this](const auto&) { reloadSkipCacheSubject.onNext(true); }, [this](const rx::Error& e) { failed(e.message()); });
+    disposedIfPresent(s, disposeBag());
+}
+
+void CategoryPresenter::resetWord(const Word& word, bool learn)
+{
+    if (!word.id)
+        return;
+    auto s = m_dataRepository.resetWord(*word.id, learn).subscribeOn(rx::schedulers::background()).observeOn(rx::schedulers::main()).subscribe(
+        [this](const Word&) { reloadSkipCacheSubject.onNext(true); }, [this](const rx::Error& e) { failed(e.message()); });
+    disposedIfPresent(s, disposeBag());
+}
+
+void CategoryPresenter::copyWords(std::vector<int64_t> wordIds, const std::string& targetId)
+{
+    auto s = m_dataRepository.copyWordsToCategory(std::move(wordIds), targetId)
+                 .subscribeOn(rx::schedulers::background())
+                 .observeOn(rx::schedulers::main())
+                 .subscribe([this] { if (view()) view()->flashSuccess(); }, [this](const rx::Error& e) { failed(e.message()); });
+    disposedIfPresent(s, disposeBag());
+}
+
+void CategoryPresenter::removeWords(std::vector<int64_t> wordIds)
+{
+    std::set<int64_t> removed(wordIds.begin(), wordIds.end());
+    auto s = m_dataRepository.removeWordsFromCategories(std::move(wordIds), std::vector<std::string> { categoryId() })
+                 .subscribeOn(rx::schedulers::background())
+                 .observeOn(rx::schedulers::main())
+                 .subscribe(
+                     [this, removed] {
+                         if (words)
+                             std::erase_if(*words, [&](const Word& w) { return w.id && removed.contains(*w.id); });
+                         exitMultiSelectMode();
+                         reloadSkipCacheSubject.onNext(false);
+                         if (view())
+                             view()->flashSuccess();
+                     },
+                     [this](const rx::Error& e) { failed(e.message()); });
+    disposedIfPresent(s, disposeBag());
+}
+
+void CategoryPresenter::resetProgress()
+{
+    // The listed words are read again from the database, so a reset while the list reloads still
+    // resets every word of the category.
+    DataRepository* repository = &m_dataRepository;
+    auto s = m_dataRepository.getCategoryWords(categoryId(), currentOrder())
+                 .flatMap([repository](const std::vector<Word>& list) {
+                     if (list.empty())
+                         return rx::Single<std::vector<Word>>::just(list);
+                     return repository->resetWords(list);
+                 })
+                 .subscribeOn(rx::schedulers::background())
+                 .observeOn(rx::schedulers::main())
+                 .subscribe(
+                     [this](const std::vector<Word>&) {
+                         reloadSkipCacheSubject.onNext(true);
+                         if (view())
+                             view()->flashSuccess();
+                     },
+                     [this](const rx::Error& e) { failed(e.message()); });
+    disposedIfPresent(s, disposeBag());
+}
+
+void CategoryPresenter::clearCategory()
+{
+    auto s = m_dataRepository.clearCategory(categoryId()).subscribeOn(rx::schedulers::background()).observeOn(rx::schedulers::main()).subscribe(
+        [this] {
+            exitMultiSelectMode();
+            reloadSkipCacheSubject.onNext(true);
+            if (view())
+                view()->flashSuccess();
+        },
+        [this](const rx::Error& e) { failed(e.message()); });
+    disposedIfPresent(s, disposeBag());
+}
+
+void CategoryPresenter::deleteCategory()
+{
+    Analytics::logCategoryRemove(isCustom());
+    auto s = m_dataRepository.deleteCategory(categoryId()).subscribeOn(rx::schedulers::background()).observeOn(rx::schedulers::main()).subscribe(
+        [this] {
+            Analytics::logCategoryRemove(isCustom());
+            if (view())
+                view()->flashSuccess([view = view()] { view->close(); });
+        },
+        [this](const rx::Error& e) { failed(e.message()); });
+    disposedIfPresent(s, disposeBag());
+}
+
+void CategoryPresenter::setWordOrder(CategoryWordOrder order)
+{
+    m_uiCache.setCategoryWordOrder(categoryId(), order);
+    reloadSkipCacheSubject.onNext(true);
+}

@@ -1,0 +1,212 @@
+#include "study/BrowseFlashcardsPresenter.h"
+
+#include "persistence/Category.h"
+#include "persistence/WordCardData.h"
+#include "persistence/repository/DataRepository.h"
+#include "platform/rx/Observable.h"
+#include "platform/rx/Scheduler.h"
+#include "ui/ProgressHud.h"
+#include "ui/StatusDialogController.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_map>
+
+namespace {
+
+// The cards in the order of `ids`; cards whose word is not listed go last, in their own order.
+std::vector<std::shared_ptr<WordCardData>> inStoredOrder(const std::vector<std::shared_ptr<WordCardData>>& cards, const std::vector<int64_t>& ids)
+{
+    std::unordered_map<int64_t, size_t> rank;
+    for (size_t i = 0; i < ids.size(); ++i)
+        rank.emplace(ids[i], i);
+    auto rankOf = [&](const std::shared_ptr<WordCardData>& card) {
+        if (card && card->word && card->word->id)
+            if (auto found = rank.find(*card->word->id); found != rank.end())
+                return found->second;
+        return ids.size();
+    };
+    auto sorted = cards;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) { return rankOf(a) < rankOf(b); });
+    return sorted;
+}
+
+} // namespace
+
+BrowseFlashcardsPresenter::BrowseFlashcardsPresenter(DataRepository& dataRepository, BrowseFlashcardsStateDefaults stateDefaults)
+    : m_dataRepository(dataRepository)
+    , m_stateDefaults(stateDefaults)
+{
+}
+
+void BrowseFlashcardsPresenter::scheduleNextCard(int64_t delayMillis) { schedule(delayMillis, false); }
+
+void BrowseFlashcardsPresenter::scheduleReveal(int64_t delayMillis) { schedule(delayMillis, true); }
+
+void BrowseFlashcardsPresenter::cancelScheduledAction()
+{
+    if (m_scheduledAction)
+        m_scheduledAction->dispose();
+    m_scheduledAction.reset();
+}
+
+void BrowseFlashcardsPresenter::schedule(int64_t delayMillis, bool reveal)
+{
+    cancelScheduledAction();
+    // The timer runs on the main scheduler (the virtual one in tests), so a step never races the
+    // page it belongs to.
+    auto subscription = rx::timer(std::chrono::milliseconds(delayMillis), rx::schedulers::main())
+                            .subscribe(platform::guard(weakPtr(), [this, reveal](const int64_t&) {
+                                if (!view())
+                                    return;
+                                if (reveal)
+                                    view()->revealCard();
+                                else
+                                    view()->showNextCard();
+                            }));
+    disposedIfPresent(subscription, disposeBag());
+    m_scheduledAction = subscription;
+}
+
+int BrowseFlashcardsPresenter::startPosition(const std::vector<std::shared_ptr<WordCardData>>& cards,
+    std::optional<int64_t> currentWordId, std::optional<int64_t> currentWordPos)
+{
+    if (cards.empty())
+        return 0;
+    if (currentWordId) {
+        auto found = std::find_if(cards.begin(), cards.end(), [&](const auto& card) {
+            return card && card->word && card->word->id == currentWordId;
+        });
+        if (found != cards.end())
+            return int(found - cards.begin());
+    }
+    const int64_t last = int64_t(cards.size()) - 1;
+    return int(std::clamp<int64_t>(currentWordPos.value_or(0), 0, last));
+}
+
+void BrowseFlashcardsPresenter::loadCards(BrowseFlashcardsMode mode, std::vector<WordStatus> statuses,
+    std::vector<std::string> categoryIds, WordCardMode cardMode, bool withVariants)
+{
+    auto* repository = &m_dataRepository;
+    auto stateDefaults = m_stateDefaults;
+    auto load = rx::Single<std::vector<std::shared_ptr<WordCardData>>>::deferred([=] {
+        auto stored = stateDefaults.loadedWordIds(mode);
+        if (stored.empty())
+            return repository->getBrowseWords(std::nullopt, statuses, categoryIds, BrowseWordsOrder::Random, withVariants, cardMode);
+        // A resumed session selects its words by id alone: the repository's query would also filter by
+        // the categories, so none are passed, and the stored order is put back here.
+        return repository->getBrowseWords(stored, std::nullopt, {}, BrowseWordsOrder::None, withVariants, cardMode)
+            .map([stored](const std::vector<std::shared_ptr<WordCardData>>& cards) { return inStoredOrder(cards, stored); });
+    }).map([stateDefaults, mode](const std::vector<std::shared_ptr<WordCardData>>& cards) {
+        std::vector<int64_t> ids;
+        ids.reserve(cards.size());
+        for (const auto& card : cards)
+            if (card && card->word && card->word->id)
+                ids.push_back(*card->word->id);
+        stateDefaults.setLoadedWordIds(ids, mode);
+        return cards;
+    });
+    auto subscription = load.subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(platform::guard(weakPtr(), [this, mode](const std::vector<std::shared_ptr<WordCardData>>& cards) {
+                                if (cards.empty()) {
+                                    m_stateDefaults.clear(mode);
+                                    if (view())
+                                        view()->showNoCards();
+                                    return;
+                                }
+                                auto position = startPosition(cards, m_stateDefaults.currentWordId(mode), m_stateDefaults.currentWordPos(mode));
+                                if (view())
+                                    view()->showCards(cards, position);
+                            }),
+                                platform::guard(weakPtr(), [this](const rx::Error& error) {
+                                    if (view())
+                                        view()->showLoadError(error.message());
+                                }));
+    disposedIfPresent(subscription, disposeBag());
+}
+
+void BrowseFlashcardsPresenter::reloadWordCard(int64_t wordId, std::vector<std::string> categoryIds, WordCardMode cardMode)
+{
+    auto subscription = m_dataRepository.getBrowseWords(std::vector<int64_t> { wordId }, std::nullopt, std::move(categoryIds), BrowseWordsOrder::None, true, cardMode)
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(platform::guard(weakPtr(), [this](const std::vector<std::shared_ptr<WordCardData>>& cards) {
+                                if (!cards.empty() && view())
+                                    view()->updateCard(cards.front());
+                            }),
+                                [](const rx::Error&) { });
+    disposedIfPresent(subscription, disposeBag());
+}
+
+void BrowseFlashcardsPresenter::loadCardActions(const std::shared_ptr<WordCardData>& card)
+{
+    if (!card)
+        return;
+    // Copy targets are the learner's own categories the word is not in yet.
+    auto subscription = m_dataRepository.getCategories({ .includeStandard = false, .excludedIds = card->allCategoriesIds() })
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(platform::guard(weakPtr(), [this, card](const std::vector<Category>& categories) {
+                                if (view())
+                                    view()->showCardActions(card, categories);
+                            }),
+                                [](const rx::Error&) { });
+    disposedIfPresent(subscription, disposeBag());
+}
+
+void BrowseFlashcardsPresenter::flashSuccess()
+{
+    if (view() && view()->statusDialog())
+        view()->statusDialog()->hideProgress();
+    ProgressHud::shared().flash(true, 0.3);
+}
+
+void BrowseFlashcardsPresenter::copyToCategory(const std::shared_ptr<WordCardData>& card, const std::string& categoryId)
+{
+    if (!card || !card->word || !card->word->id)
+        return;
+    auto subscription = m_dataRepository.copyWordsToCategory({ *card->word->id }, categoryId)
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(platform::guard(weakPtr(), [this] { flashSuccess(); }), [](const rx::Error&) { });
+    disposedIfPresent(subscription, disposeBag());
+}
+
+void BrowseFlashcardsPresenter::resetCardWord(const std::shared_ptr<WordCardData>& card)
+{
+    if (!card || !card->word || !card->word->id)
+        return;
+    auto subscription = m_dataRepository.resetWord(*card->word->id, false)
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(platform::guard(weakPtr(), [this, card](const Word& word) {
+                                card->word = word;
+                                flashSuccess();
+                                if (view())
+                                    view()->updateCard(card);
+                            }),
+                                [](const rx::Error&) { });
+    disposedIfPresent(subscription, disposeBag());
+}
+
+void BrowseFlashcardsPresenter::removeCardWord(const std::shared_ptr<WordCardData>& card, int cardCount, BrowseFlashcardsMode mode)
+{
+    if (!card || !card->word || !card->word->id)
+        return;
+    Word word = *card->word;
+    auto subscription = m_dataRepository.removeWordsFromCategories({ *word.id }, std::nullopt)
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(platform::guard(weakPtr(), [this, word, cardCount, mode] {
+                                if (cardCount == 1) {
+                                    m_stateDefaults.clear(mode);
+                                    if (view())
+                                        view()->showNoCards();
+                                } else if (view()) {
+                                    view()->removeCard(word);
+                                }
+                            }),
+                                [](const rx::Error&) { });
+    disposedIfPresent(subscription, disposeBag());
+}

@@ -1,0 +1,248 @@
+#include "CategoriesFixture.h"
+
+#include "categories/CategoriesPresenter.h"
+#include "categories/CategoriesSelectionController.h"
+#include "categories/CategoriesVocabularyController.h"
+#include "categories/CategoryViewController.h"
+#include "core/Localization.h"
+#include "core/UiCacheDefaults.h"
+#include "platform/kit/AlertController.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/Window.h"
+#include "ui/ButtonRows.h"
+#include "ui/DiffAdapter.h"
+#include "ui/DiffDataSource.h"
+
+#include <thread>
+
+using namespace platform::kit;
+
+namespace {
+
+std::vector<std::string> ids(const std::vector<SectionItem>& sections, const std::string& sectionId)
+{
+    std::vector<std::string> result;
+    for (const auto& section : sections)
+        if (section.id == sectionId)
+            for (const auto& item : section.items)
+                result.push_back(item->id);
+    return result;
+}
+
+const ListItem* findItem(const std::vector<SectionItem>& sections, const std::string& id)
+{
+    for (const auto& section : sections)
+        for (const auto& item : section.items)
+            if (item->id == id)
+                return item.get();
+    return nullptr;
+}
+
+class CategoryScreensTest : public CategoriesTest {
+protected:
+    CategoryScreensTest()
+    {
+        settings->setNativeLanguage(NativeLanguage::Russian);
+        window.makeKey();
+        auto root = std::make_unique<NavigationController>(std::make_unique<ViewController>());
+        navigation = root.get();
+        setRootViewController(window, std::move(root));
+        window.layoutIfNeeded();
+    }
+    ~CategoryScreensTest() override
+    {
+        if (navigation->presentedViewController())
+            navigation->dismiss(false);
+        driver.advance(1);
+    }
+    template <class T>
+    T& push(std::unique_ptr<T> screen)
+    {
+        auto& raw = *screen;
+        navigation->pushViewController(std::move(screen), false);
+        driver.advance(1);
+        return raw;
+    }
+    Category customCategory(const std::string& name)
+    {
+        Category result;
+        auto subscription = repository->createCategory(name, std::string("cat_ic_dog")).subscribe([&](const Category& c) { result = c; });
+        time.runUntilIdle();
+        return result;
+    }
+    Category stored(const std::string& id)
+    {
+        Category result;
+        auto subscription = repository->getCategory(id, true).subscribe([&](const Category& c) { result = c; });
+        return result;
+    }
+    void confirmAlert()
+    {
+        auto* alert = dynamic_cast<AlertController*>(navigation->topViewController()->presentedViewController());
+        ASSERT_NE(alert, nullptr);
+        auto action = alert->actions().front();
+        alert->dismiss(false);
+        driver.advance(0.5);
+        action.handler();
+        driver.advance(1);
+    }
+
+    Window window { *DeviceProfile::named("phone-notch") };
+    TestDriver driver { window };
+    NavigationController* navigation = nullptr;
+};
+
+} // namespace
+
+TEST(CategoriesPresenterTexts, PercentIsTruncatedAndHiddenBelowOne)
+{
+    const struct {
+        double progress;
+        const char* text;
+    } cases[] = { { 0.42, "42 %" }, { 0.999, "99 %" }, { 0.004, "" }, { 0, "" }, { 1, "100 %" } };
+    for (const auto& c : cases)
+        EXPECT_EQ(CategoriesPresenter::percentText(c.progress), c.text) << c.progress;
+}
+
+TEST_F(CategoryScreensTest, VocabularyTabListsTheButtonAndCustomCategoriesFirst)
+{
+    const auto custom = customCategory("Kitchen");
+    auto& tab = push(std::make_unique<CategoriesVocabularyController>(*repository, *settings, UiCacheDefaults::shared()));
+    const auto& sections = tab.adapter().dataSource()->sections();
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(ids(sections, "custom_words_add"), (std::vector<std::string> { "add_category", "cat_" + *custom.id + "_RUS" }));
+    const auto standard = ids(sections, "default_words");
+    ASSERT_FALSE(standard.empty());
+    EXPECT_EQ(standard.front(), "cat_top100_RUS");
+    auto* top = dynamic_cast<const CategoryAdapterDelegate::Item*>(findItem(sections, "cat_top100_RUS"));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->wordsCount, 2);
+    EXPECT_EQ(top->selectionType, CategoryAdapterDelegate::SelectionType::NONE);
+    EXPECT_NE(std::find(eventNames().begin(), eventNames().end(), "category_list_open"), eventNames().end());
+}
+
+TEST_F(CategoryScreensTest, WithoutNativeLanguageRowIdsEndInAnUnderscore)
+{
+    prefs.standard().setString("native_language", "XYZ");
+    CategoriesPresenter presenter(*repository, *settings, { .allowSelection = true });
+    Category category;
+    category.id = "top100";
+    category.isCustom = 0;
+    const auto sections = presenter.buildSections({ category }, {});
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(ids(sections, "default_words"), std::vector<std::string> { "cat_top100_" });
+}
+
+TEST_F(CategoryScreensTest, SelectionSheetTickTwiceReturnsToTheFirstStateWithoutReload)
+{
+    int dismissed = 0;
+    auto sheet = CategoriesSelectionController::create(*repository, *settings, [&] { ++dismissed; });
+    auto* screen = dynamic_cast<CategoriesSelectionController*>(sheet->topViewController());
+    navigation->present(std::move(sheet), false);
+    driver.advance(1);
+    const auto& sections = screen->adapter().dataSource()->sections();
+    EXPECT_TRUE(ids(sections, "custom_words_add").empty());
+    auto row = [&] { return dynamic_cast<const CategoryAdapterDelegate::Item*>(findItem(screen->adapter().dataSource()->sections(), "cat_animals_basic_RUS")); };
+    ASSERT_NE(row(), nullptr);
+    EXPECT_FALSE(row()->selected);
+    screen->onItemClick(*row());
+    driver.advance(1);
+    EXPECT_TRUE(row()->selected);
+    EXPECT_EQ(stored("animals_basic").isSelected, 1);
+    screen->onItemClick(*row());
+    driver.advance(1);
+    EXPECT_FALSE(row()->selected);
+    EXPECT_EQ(stored("animals_basic").isSelected, 0);
+    screen->onDoneClicked();
+    driver.advance(1);
+    EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(CategoryScreensTest, StandardCategoryListsWordsAndKeepsTheChosenOrder)
+{
+    auto& screen = push(CategoryViewController::create(*repository, *settings, UiCacheDefaults::shared(), stored("top100"), std::nullopt, nullptr));
+    const auto& sections = screen.adapter().dataSource()->sections();
+    EXPECT_EQ(ids(sections, "category_buttons"), std::vector<std::string> { "category_reset" });
+    EXPECT_EQ(ids(sections, "word_buttons"), (std::vector<std::string> { "words_add", "words_import" }));
+    EXPECT_EQ(ids(sections, "words"), (std::vector<std::string> { "wrd_1", "wrd_2" }));
+    auto* order = dynamic_cast<const SelectAdapterDelegate::Item*>(findItem(sections, "category_word_order"));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->subtitle, "Most frequent first");
+    EXPECT_EQ(screen.presenter.orders().size(), 3u);
+
+    screen.presenter.setWordOrder(CategoryWordOrder::Alphabetical);
+    driver.advance(1);
+    EXPECT_EQ(preference("category_word_order_top100"), "alphabetical");
+    // A stored text that is no order gives the default again.
+    prefs.standard().setString("category_word_order_top100", "sideways");
+    EXPECT_EQ(screen.presenter.currentOrder(), CategoryWordOrder::Default);
+}
+
+TEST_F(CategoryScreensTest, MultiSelectRemovesTheSelectedWordsAfterTheConfirm)
+{
+    auto& screen = push(CategoryViewController::create(*repository, *settings, UiCacheDefaults::shared(), stored("top100"), std::nullopt, nullptr));
+    screen.onItemLongClick(std::const_pointer_cast<ListItem>(std::shared_ptr<const ListItem>(
+        screen.adapter().dataSource()->sections()[3].items[0])));
+    driver.advance(1);
+    EXPECT_TRUE(screen.presenter.isMultiSelectMode);
+    auto* row = dynamic_cast<const CategoryWordAdapterDelegate::Item*>(findItem(screen.adapter().dataSource()->sections(), "wrd_1"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isSelected);
+    screen.multiRemoveClicked();
+    driver.advance(1);
+    confirmAlert();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'top100'"), 1);
+    EXPECT_EQ(ids(screen.adapter().dataSource()->sections(), "words"), std::vector<std::string> { "wrd_2" });
+    EXPECT_FALSE(screen.presenter.isMultiSelectMode);
+}
+
+TEST_F(CategoryScreensTest, DeletingACustomCategoryPopsOnlyItsOwnScreenOnce)
+{
+    const auto custom = customCategory("Kitchen");
+    auto& below = push(std::make_unique<ViewController>());
+    auto& screen = push(CategoryViewController::create(*repository, *settings, UiCacheDefaults::shared(), custom, std::nullopt, nullptr));
+    const auto& sections = screen.adapter().dataSource()->sections();
+    EXPECT_EQ(ids(sections, "category_buttons"),
+        (std::vector<std::string> { "category_reset", "category_edit", "category_clear", "category_delete" }));
+    EXPECT_FALSE(ids(sections, "no_words").empty());
+    screen.presenter.deleteCategory();
+    screen.presenter.deleteCategory();
+    driver.advance(2);
+    EXPECT_EQ(navigation->topViewController(), &below);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE id = '" + *custom.id + "'"), 0);
+}
+
+TEST_F(CategoryScreensTest, ConcurrentSelectionFlipsEndWhereTheyStarted)
+{
+    // Two taps each flip once; run from two threads many times, an even number of flips in all.
+    auto flip = [this] {
+        for (int i = 0; i < 50; ++i) {
+            auto subscription = repository->setCategorySelected("animals_basic").subscribe();
+        }
+    };
+    std::thread a(flip);
+    std::thread b(flip);
+    a.join();
+    b.join();
+    EXPECT_EQ(count("SELECT is_selected FROM category WHERE id = 'animals_basic'"), 0);
+}
+
+TEST_F(CategoryScreensTest, FailedRemovalShowsTheErrorAndKeepsWordsAndSelection)
+{
+    auto& screen = push(CategoryViewController::create(*repository, *settings, UiCacheDefaults::shared(), stored("top100"), std::nullopt, nullptr));
+    screen.presenter.toggleWordSelection(1);
+    driver.advance(1);
+    execute("CREATE TRIGGER refuse BEFORE DELETE ON word_category BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    screen.presenter.removeWords({ 1 });
+    driver.advance(1);
+    auto* alert = dynamic_cast<AlertController*>(screen.presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), localized("error"));
+    EXPECT_EQ(ids(screen.adapter().dataSource()->sections(), "words"), (std::vector<std::string> { "wrd_1", "wrd_2" }));
+    EXPECT_TRUE(screen.presenter.isMultiSelectMode);
+    EXPECT_EQ(screen.presenter.selectedWordsIds, std::set<int64_t> { 1 });
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'top100'"), 2);
+    alert->dismiss(false);
+    driver.advance(1);
+}

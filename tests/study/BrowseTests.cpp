@@ -1,0 +1,557 @@
+#include "StudyFixture.h"
+
+#include "persistence/Category.h"
+#include "persistence/SQLiteBase.h"
+#include "persistence/WordCardData.h"
+#include "persistence/repository/DataRepository.h"
+#include "persistence/repository/RepositoryDI.h"
+#include "categories/CategoryAdapterDelegate.h"
+#include "ui/ToggleRows.h"
+#include "platform/kit/AlertController.h"
+#include "platform/kit/Label.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/Window.h"
+#include "platform/media/RecordingMedia.h"
+#include "study/BrowseFlashcardsController.h"
+#include "study/BrowseFlashcardsHeaderView.h"
+#include "study/BrowseFlashcardsPresenter.h"
+#include "study/BrowseFlashcardsSetupController.h"
+#include "study/BrowseFlashcardsSetupDefaults.h"
+#include "study/BrowseFlashcardsSetupPresenter.h"
+#include "study/BrowseFlashcardsStateDefaults.h"
+#include "study/WordStatusSelectionController.h"
+#include "study/WordCardView.h"
+#include "ui/ActionFab.h"
+#include "ui/ActionFabRows.h"
+#include "ui/ProgressViews.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace platform::kit;
+
+namespace {
+
+constexpr auto Manual = BrowseFlashcardsMode::Manual;
+constexpr auto HandsFree = BrowseFlashcardsMode::HandsFree;
+
+std::shared_ptr<WordCardData> cardWithId(int64_t id)
+{
+    Word word;
+    word.id = id;
+    return std::make_shared<WordCardData>(word, WordCardMode::Recognition, std::vector<Category> {}, std::vector<Category> {}, std::vector<Word> {});
+}
+
+// ---- Stores ----
+
+TEST_F(StudyTest, LoadedWordIdsReadEachPartAsANumberOrZero)
+{
+    struct Case {
+        const char* stored;
+        std::vector<int64_t> expected;
+    };
+    const Case cases[] = {
+        { "", {} },
+        { "12,5,40", { 12, 5, 40 } },
+        { "12,,abc,7", { 12, 0, 0, 7 } },
+        { "+3,-4", { 3, -4 } },
+        { "99999999999999999999,1", { 0, 1 } },
+        { "1 ,2", { 0, 2 } },
+        { ",", { 0, 0 } },
+    };
+    BrowseFlashcardsStateDefaults state;
+    for (const auto& c : cases) {
+        prefs.standard().setString("browse_flashcards_state_loaded_word_ids_manual", c.stored);
+        EXPECT_EQ(state.loadedWordIds(Manual), c.expected) << c.stored;
+    }
+}
+
+TEST_F(StudyTest, BrowsePositionsOfTheTwoModesNeverMeetAndClearRemovesAllThreeKeys)
+{
+    BrowseFlashcardsStateDefaults state;
+    EXPECT_FALSE(state.currentWordId(Manual));
+    EXPECT_FALSE(state.currentWordPos(Manual));
+    EXPECT_TRUE(state.loadedWordIds(Manual).empty());
+
+    state.setLoadedWordIds({ 12, 5, 40 }, Manual);
+    state.setCurrentWordId(5, Manual);
+    state.setCurrentWordPos(1, Manual);
+    state.setLoadedWordIds({ 7 }, HandsFree);
+    EXPECT_EQ(prefs.standard().getString("browse_flashcards_state_loaded_word_ids_manual"), "12,5,40");
+    EXPECT_EQ(state.loadedWordIds(HandsFree), std::vector<int64_t> { 7 });
+    EXPECT_FALSE(state.currentWordId(HandsFree));
+
+    state.clear(Manual);
+    EXPECT_FALSE(state.currentWordId(Manual));
+    EXPECT_FALSE(state.currentWordPos(Manual));
+    EXPECT_TRUE(state.loadedWordIds(Manual).empty());
+    EXPECT_EQ(state.loadedWordIds(HandsFree), std::vector<int64_t> { 7 });
+    state.clear(Manual); // nothing left: no change, no failure
+
+    prefs.standard().setString("browse_flashcards_state_current_word_id_manual", "abc");
+    EXPECT_FALSE(state.currentWordId(Manual));
+}
+
+TEST_F(StudyTest, SetupStatusesSkipJunkAndNumbersOutsideTheFiveStatuses)
+{
+    struct Case {
+        const char* stored;
+        std::vector<WordStatus> expected;
+    };
+    const Case cases[] = {
+        { "", { WordStatus::LEARNED } },
+        { "0,1", { WordStatus::NEW, WordStatus::NEW_IN_PROGRESS } },
+        { "4,,x,3", { WordStatus::COMPLETELY_LEARNED, WordStatus::ALREADY_KNOWN } },
+        { "7,-1,99999999999999999999", { WordStatus::LEARNED } },
+    };
+    BrowseFlashcardsSetupDefaults setup;
+    for (const auto& c : cases) {
+        prefs.standard().setString("browse_flashcards_setup_selected_word_statuses_hands_free", c.stored);
+        EXPECT_EQ(setup.selectedWordStatuses(HandsFree), c.expected) << c.stored;
+    }
+    setup.setSelectedWordStatuses({ WordStatus::NEW, WordStatus::LEARNED }, Manual);
+    EXPECT_EQ(prefs.standard().getString("browse_flashcards_setup_selected_word_statuses_manual"), "0,2");
+    setup.setSelectedCategories({ "a", "b" }, Manual);
+    prefs.standard().setString("browse_flashcards_setup_selected_categories_hands_free", ",c,,d");
+    EXPECT_EQ(setup.selectedCategories(Manual), (std::vector<std::string> { "a", "b" }));
+    EXPECT_EQ(setup.selectedCategories(HandsFree), (std::vector<std::string> { "c", "d" }));
+    setup.setWordCardMode(WordCardMode::Reproduction, Manual);
+    EXPECT_EQ(setup.wordCardMode(Manual), WordCardMode::Reproduction);
+    EXPECT_EQ(setup.wordCardMode(HandsFree), WordCardMode::Recognition);
+    EXPECT_EQ(setup.translationDelayMillis(), 2000);
+}
+
+TEST(BrowseStartPosition, StoredWordThenStoredPositionClampedToTheWordPages)
+{
+    const std::vector<std::shared_ptr<WordCardData>> cards { cardWithId(10), cardWithId(20), cardWithId(30) };
+    struct Case {
+        std::optional<int64_t> id;
+        std::optional<int64_t> pos;
+        int expected;
+    };
+    const Case cases[] = {
+        { std::nullopt, std::nullopt, 0 },
+        { 20, 0, 1 },
+        { 99, 2, 2 },
+        { 99, 7, 2 },   // words dropped out since: the last word
+        { std::nullopt, -3, 0 },
+        { 30, std::nullopt, 2 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BrowseFlashcardsPresenter::startPosition(cards, c.id, c.pos), c.expected);
+}
+
+// ---- Browse screen ----
+
+class BrowseScreenTest : public StudyTest {
+protected:
+    BrowseScreenTest()
+    {
+        platform::media::setSpeechSynthesizer(&speech);
+        window.makeKey();
+    }
+    ~BrowseScreenTest() override { platform::media::setSpeechSynthesizer(nullptr); }
+
+    BrowseFlashcardsController& open(BrowseFlashcardsMode mode, WordCardMode cardMode = WordCardMode::Recognition)
+    {
+        auto screen = std::make_unique<BrowseFlashcardsController>();
+        screen->mode = mode;
+        screen->wordStatuses = { WordStatus::NEW };
+        screen->categoriesIds = { "top100" };
+        screen->wordCardMode = cardMode;
+        screen->showTranslationAtOnce = false;
+        screen->autoTtsEnabled = mode == HandsFree;
+        screen->handsFreeTranslationDelayMillis = 2000;
+        screen->handsFreeSwipeDelayMillis = 2000;
+        auto* raw = screen.get();
+        setRootViewController(window, std::make_unique<NavigationController>(std::move(screen)));
+        window.layoutIfNeeded();
+        driver.advance(1);
+        return *raw;
+    }
+    std::string title(BrowseFlashcardsController& screen) { return screen.headerView().titleView->text(); }
+    void shot(const std::string& name)
+    {
+        if (const char* dir = std::getenv("LEXAFY_SCREENSHOT_DIR")) {
+            std::filesystem::create_directories(dir);
+            driver.renderPng(std::string(dir) + "/" + name + ".png");
+        }
+    }
+
+    platform::media::RecordingSpeechSynthesizer speech;
+    Window window { *DeviceProfile::named("phone-notch") };
+    TestDriver driver { window };
+    BrowseFlashcardsStateDefaults state;
+};
+
+TEST_F(BrowseScreenTest, ManualPagingShowsHeaderButtonsAndTheFinishPageClearsTheSession)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    addWord("das Haus", "дом");
+    auto& screen = open(Manual);
+    ASSERT_EQ(screen.words.size(), 3u);
+    EXPECT_EQ(screen.collectionView().numberOfItems(0), 4);
+    EXPECT_EQ(title(screen), "1 of 3");
+    EXPECT_FALSE(screen.isViewShown(&screen.bottomLeftButton()));
+    EXPECT_TRUE(screen.isViewShown(&screen.bottomRightButton()));
+    EXPECT_FALSE(screen.isViewShown(&screen.bottomCenterButton()));
+    EXPECT_EQ(state.loadedWordIds(Manual).size(), 3u);
+    EXPECT_EQ(state.currentWordId(Manual), screen.words[0]->word->id);
+    shot("browse_first_page");
+
+    ASSERT_TRUE(driver.tap(screen.bottomRightButton()));
+    driver.advance(1);
+    EXPECT_EQ(screen.currentPos, 1);
+    EXPECT_EQ(title(screen), "2 of 3");
+    EXPECT_EQ(state.currentWordPos(Manual), 1);
+    EXPECT_TRUE(screen.isViewShown(&screen.bottomLeftButton()));
+
+    ASSERT_NE(screen.currentCard(), nullptr);
+    screen.currentCard()->showTranslation(true);
+    EXPECT_TRUE(screen.translationShown[1]);
+    shot("browse_revealed_card");
+
+    ASSERT_TRUE(driver.tap(screen.bottomRightButton()));
+    driver.advance(1);
+    ASSERT_TRUE(driver.tap(screen.bottomRightButton()));
+    driver.advance(1);
+    EXPECT_EQ(screen.currentPos, 3);
+    EXPECT_EQ(title(screen), "Done");
+    EXPECT_EQ(screen.headerView().progressView->value, 4);
+    EXPECT_EQ(screen.headerView().progressView->maxValue, 4);
+    EXPECT_FALSE(screen.isViewShown(&screen.bottomRightButton()));
+    EXPECT_FALSE(state.currentWordId(Manual));
+    EXPECT_TRUE(state.loadedWordIds(Manual).empty());
+    shot("browse_finish_page");
+}
+
+TEST_F(BrowseScreenTest, DraggingLessThanAThirdKeepsThePageAndMoreThanTwoThirdsTurnsIt)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    auto& screen = open(Manual);
+    const double w = screen.collectionView().bounds().width();
+    screen.collectionView().setContentOffset({ w * 0.3, 0 }, false);
+    EXPECT_EQ(screen.currentPos, 0);
+    screen.collectionView().setContentOffset({ w * 0.5, 0 }, false);
+    EXPECT_EQ(screen.currentPos, 0);
+    screen.collectionView().setContentOffset({ w * 0.7, 0 }, false);
+    EXPECT_EQ(screen.currentPos, 1);
+}
+
+TEST_F(BrowseScreenTest, AResumedSessionOpensTheStoredWordAndIgnoresTheFilters)
+{
+    auto a = addWord("der Hund", "собака");
+    auto b = addWord("die Katze", "кошка", 2, 2); // learnt: outside the NEW filter
+    auto c = addWord("das Haus", "дом");
+    state.setLoadedWordIds({ *c.id, *b.id, *a.id, 424242 }, Manual);
+    state.setCurrentWordId(*b.id, Manual);
+    state.setCurrentWordPos(9, Manual);
+    auto& screen = open(Manual);
+    ASSERT_EQ(screen.words.size(), 3u);
+    EXPECT_EQ(screen.words[0]->word->id, c.id);
+    EXPECT_EQ(screen.currentPos, 1);
+    EXPECT_EQ(title(screen), "2 of 3");
+    EXPECT_EQ(state.loadedWordIds(Manual), (std::vector<int64_t> { *c.id, *b.id, *a.id }));
+
+    // A stored position past the end, with the stored word gone, opens the last word.
+    state.setCurrentWordId(999, Manual);
+    state.setCurrentWordPos(50, Manual);
+    auto& again = open(Manual);
+    EXPECT_EQ(again.currentPos, 2);
+    EXPECT_EQ(title(again), "3 of 3");
+}
+
+TEST_F(BrowseScreenTest, NoMatchingWordsShowsTheAlertAndClearsTheSession)
+{
+    state.setCurrentWordPos(2, Manual);
+    auto& screen = open(Manual);
+    EXPECT_TRUE(screen.words.empty());
+    auto* alert = dynamic_cast<AlertController*>(screen.presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "No words found");
+    EXPECT_FALSE(state.currentWordPos(Manual));
+}
+
+TEST_F(BrowseScreenTest, RemovingAMiddleWordKeepsTheOtherRevealedFlagsAndTheLastShowsTheAlert)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    addWord("das Haus", "дом");
+    auto& screen = open(Manual);
+    screen.translationShown[2] = true;
+    const auto middle = screen.words[1];
+    screen.presenter().removeCardWord(middle, 3, Manual);
+    driver.advance(1);
+    ASSERT_EQ(screen.words.size(), 2u);
+    EXPECT_EQ(screen.translationShown, (std::vector<bool> { false, true }));
+    EXPECT_FALSE(word(*middle->word->id));
+
+    screen.presenter().removeCardWord(screen.words[0], 2, Manual);
+    driver.advance(1);
+    screen.presenter().removeCardWord(screen.words[0], 1, Manual);
+    driver.advance(1);
+    EXPECT_TRUE(screen.words.empty());
+    EXPECT_NE(dynamic_cast<AlertController*>(screen.presentedViewController()), nullptr);
+    EXPECT_TRUE(state.loadedWordIds(Manual).empty());
+}
+
+TEST_F(BrowseScreenTest, CopyTargetsAreOwnCategoriesTheWordIsNotIn)
+{
+    addWord("der Hund", "собака");
+    Category own;
+    own.id = "mine";
+    own.nameRus = "Мои";
+    own.isCustom = 1;
+    ASSERT_NE(own.insert(), 0);
+    struct CapturingView : BrowseFlashcardsView {
+        void showCards(const std::vector<std::shared_ptr<WordCardData>>& c, int) override { cards = c; }
+        void showNoCards() override { }
+        void showLoadError(const std::string&) override { }
+        void showCardActions(const std::shared_ptr<WordCardData>&, const std::vector<Category>& c) override { targets = c; }
+        void removeCard(const Word&) override { }
+        void updateCard(const std::shared_ptr<WordCardData>&) override { }
+        void showNextCard() override { }
+        void revealCard() override { }
+        StatusDialogController* statusDialog() override { return nullptr; }
+        std::vector<std::shared_ptr<WordCardData>> cards;
+        std::vector<Category> targets;
+    } view;
+    BrowseFlashcardsPresenter presenter(RepositoryDI::dataRepository());
+    presenter.attach(view);
+    presenter.loadCards(Manual, { WordStatus::NEW }, { "top100" }, WordCardMode::Recognition, false);
+    runUntilIdle();
+    ASSERT_EQ(view.cards.size(), 1u);
+    presenter.loadCardActions(view.cards[0]);
+    runUntilIdle();
+    ASSERT_EQ(view.targets.size(), 1u);
+    EXPECT_EQ(view.targets[0].id, "mine");
+    presenter.detach();
+}
+
+TEST_F(BrowseScreenTest, HandsFreeSpeaksRevealsAndTurnsThePageOnTheVirtualClock)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    auto& screen = open(HandsFree);
+    EXPECT_FALSE(screen.paused);
+    ASSERT_EQ(speech.spoken.size(), 1u);
+    EXPECT_EQ(speech.spoken.back().text, screen.words[0]->word->word());
+    EXPECT_EQ(speech.spoken.back().language, "de-DE");
+
+    speech.finishLast();
+    driver.advance(1.9);
+    EXPECT_FALSE(screen.translationShown[0]);
+    driver.advance(0.2);
+    EXPECT_TRUE(screen.translationShown[0]);
+    ASSERT_EQ(speech.spoken.size(), 2u);
+    EXPECT_EQ(speech.spoken.back().text, screen.words[0]->word->rus);
+    EXPECT_EQ(speech.spoken.back().language, "ru-RU");
+    shot("browse_hands_free_revealed");
+
+    speech.finishLast();
+    driver.advance(2.5);
+    EXPECT_EQ(screen.currentPos, 1);
+    ASSERT_EQ(speech.spoken.size(), 3u);
+    EXPECT_EQ(speech.spoken.back().text, screen.words[1]->word->word());
+}
+
+TEST_F(BrowseScreenTest, StopDuringTheAnswerSchedulesNothingAndContinueRepeatsTheQuestion)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    auto& screen = open(HandsFree, WordCardMode::Reproduction);
+    ASSERT_EQ(speech.spoken.size(), 1u);
+    EXPECT_EQ(speech.spoken.back().language, "ru-RU"); // reproduction: the translation first
+    speech.finishLast();
+    driver.advance(2.1);
+    ASSERT_EQ(speech.spoken.size(), 2u);
+    EXPECT_EQ(speech.spoken.back().language, "de-DE");
+
+    ASSERT_TRUE(driver.tap(screen.bottomCenterButton()));
+    EXPECT_TRUE(screen.paused);
+    speech.finishLast();
+    driver.advance(5);
+    EXPECT_EQ(screen.currentPos, 0);
+    EXPECT_FALSE(screen.presenter().hasScheduledAction());
+
+    ASSERT_TRUE(driver.tap(screen.bottomCenterButton()));
+    EXPECT_FALSE(screen.paused);
+    ASSERT_EQ(speech.spoken.size(), 3u);
+    EXPECT_EQ(speech.spoken.back().language, "ru-RU");
+}
+
+TEST_F(BrowseScreenTest, AnUnreadableNativeLanguageStillLetsPlayGoOn)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    auto& screen = open(HandsFree);
+    setSetting("native_language", "???");
+    speech.finishLast();
+    driver.advance(2.1);
+    ASSERT_EQ(speech.spoken.size(), 2u);
+    EXPECT_EQ(speech.spoken.back().text, "");
+    speech.finishLast();
+    driver.advance(2.5);
+    EXPECT_EQ(screen.currentPos, 1);
+}
+
+TEST_F(BrowseScreenTest, ManualAutoSpeechSaysTheGermanWordOncePerSettledPage)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    addWord("das Haus", "дом");
+    auto screen = std::make_unique<BrowseFlashcardsController>();
+    screen->mode = Manual;
+    screen->wordStatuses = { WordStatus::NEW };
+    screen->categoriesIds = { "top100" };
+    screen->wordCardMode = WordCardMode::Recognition;
+    screen->showTranslationAtOnce = false;
+    screen->autoTtsEnabled = true;
+    auto* raw = screen.get();
+    setRootViewController(window, std::make_unique<NavigationController>(std::move(screen)));
+    window.layoutIfNeeded();
+    driver.advance(1);
+    EXPECT_EQ(speech.spoken.size(), 1u);
+    raw->scrollToPosition(2, true);
+    driver.advance(1);
+    ASSERT_EQ(speech.spoken.size(), 2u);
+    EXPECT_EQ(speech.spoken.back().text, raw->words[2]->word->word());
+}
+
+// ---- Setup ----
+
+class BrowseSetupTest : public BrowseScreenTest {
+protected:
+    BrowseFlashcardsSetupController& openSetup(BrowseFlashcardsMode mode)
+    {
+        auto setup = std::make_unique<BrowseFlashcardsSetupController>();
+        setup->mode = mode;
+        auto* raw = setup.get();
+        setRootViewController(window, std::make_unique<NavigationController>(std::move(setup)));
+        window.layoutIfNeeded();
+        driver.advance(1);
+        return *raw;
+    }
+    void addCategory(const std::string& id, const std::string& name)
+    {
+        Category category;
+        category.id = id;
+        category.nameRus = name;
+        category.nameEng = name;
+        ASSERT_NE(category.insert(), 0);
+    }
+    void link(int64_t wordId, const std::string& categoryId)
+    {
+        SQLiteBase::shared().execute("INSERT INTO word_category (word_id, category_id) VALUES (?, ?)", SQLParams { wordId, categoryId });
+    }
+};
+
+TEST_F(BrowseSetupTest, StartIsDisabledUntilAListedCategoryIsSelectedAndSelectAllCountsListedOnes)
+{
+    addWord("der Hund", "собака", 2, 2);
+    auto w = addWord("die Katze", "кошка", 2, 2);
+    addCategory("animals", "Животные");
+    link(*w.id, "animals");
+    BrowseFlashcardsSetupDefaults().setSelectedCategories({ "gone" }, Manual);
+    auto& setup = openSetup(Manual);
+    auto& p = setup.presenter();
+    ASSERT_TRUE(p.loaded);
+    EXPECT_EQ(p.categories.size(), 2u);
+    EXPECT_FALSE(setup.btnStart().isHidden());
+    EXPECT_FALSE(setup.btnStart().enabled());
+    shot("browse_setup_manual");
+
+    CategoryAdapterDelegate::Item selectAll(BrowseFlashcardsSetupPresenter::kSelectAllId, {});
+    setup.onItemClick(selectAll);
+    EXPECT_EQ(p.listedSelectedCount(), 2u);
+    EXPECT_TRUE(setup.btnStart().enabled());
+    EXPECT_EQ(BrowseFlashcardsSetupDefaults().selectedCategories(Manual).size(), 3u); // "gone" stays stored
+    setup.onItemClick(selectAll);
+    EXPECT_EQ(p.listedSelectedCount(), 0u);
+    EXPECT_FALSE(setup.btnStart().enabled());
+    EXPECT_EQ(BrowseFlashcardsSetupDefaults().selectedCategories(Manual), std::vector<std::string> { "gone" });
+
+    CategoryAdapterDelegate::Item one("cat_animals", { .payload = std::string("animals") });
+    setup.onItemClick(one);
+    EXPECT_TRUE(setup.btnStart().enabled());
+
+    // No matching words: the notice, and the start button hides.
+    p.onWordStatusesSelected({ WordStatus::ALREADY_KNOWN }, Manual);
+    driver.advance(1);
+    EXPECT_TRUE(setup.btnStart().isHidden());
+    EXPECT_EQ(p.buildSections().back().id, "no_categories");
+}
+
+TEST_F(BrowseSetupTest, HandsFreeRowsAndDelayNames)
+{
+    addWord("der Hund", "собака", 2, 2);
+    auto& setup = openSetup(HandsFree);
+    auto sections = setup.presenter().buildSections();
+    std::vector<std::string> ids;
+    for (const auto& item : sections[0].items)
+        ids.push_back(item->id);
+    EXPECT_EQ(ids, (std::vector<std::string> { "show_words", "first_visible_word", "hands_free_translation_delay", "hands_free_swipe_delay" }));
+    EXPECT_EQ(BrowseFlashcardsSetupPresenter::delayName(1500), "1.5 s");
+    EXPECT_EQ(BrowseFlashcardsSetupPresenter::delayName(2000), "2 s");
+    EXPECT_EQ(BrowseFlashcardsSetupPresenter::delayName(100), "0.1 s");
+    EXPECT_EQ(BrowseFlashcardsSetupPresenter::wordStatusesText({ WordStatus::ALREADY_KNOWN, WordStatus::NEW, WordStatus::LEARNED }),
+        "New, Learned, Already known");
+    shot("browse_setup_hands_free");
+
+    // The switch keys are never written in hands-free mode.
+    SwitchAdapterDelegate::Item toggle("auto_tts", "", false);
+    setup.presenter().onSwitchToggled(toggle, HandsFree);
+    EXPECT_FALSE(prefs.standard().has("browse_flashcards_setup_auto_tts"));
+}
+
+TEST_F(BrowseSetupTest, StatusSheetSaveIsOffWhileNothingIsTickedAndCancelReportsNothing)
+{
+    std::optional<std::set<WordStatus>> chosen;
+    auto dialog = WordStatusSelectionController::create({ WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED }, false,
+        [&](const std::set<WordStatus>& s) { chosen = s; });
+    EXPECT_EQ(dialog->selectedStatuses, std::set<WordStatus> { WordStatus::LEARNED });
+    auto sections = dialog->buildSections();
+    ASSERT_EQ(sections[1].items.size(), 4u);
+    EXPECT_EQ(sections[1].items[0]->id, "new");
+    EXPECT_EQ(sections[1].items[3]->id, "already_known");
+    auto save = [&] { return dynamic_cast<const TwinActionButtonsAdapterDelegate::Item&>(*dialog->buildSections()[2].items[0]).rightButtonEnabled; };
+    EXPECT_TRUE(save());
+    dialog->selectedStatuses.clear();
+    EXPECT_FALSE(save());
+    dialog->onRightButtonClick(dynamic_cast<const TwinActionButtonsAdapterDelegate::Item&>(*dialog->buildSections()[2].items[0]));
+    EXPECT_FALSE(chosen);
+}
+
+TEST_F(BrowseSetupTest, StartOpensThePagerAndTheSetupLeavesTheStack)
+{
+    addWord("der Hund", "собака", 2, 2);
+    BrowseFlashcardsSetupDefaults().setSelectedCategories({ "top100" }, Manual);
+    auto navigation = std::make_unique<NavigationController>(std::make_unique<ViewController>());
+    auto* nav = navigation.get();
+    setRootViewController(window, std::move(navigation));
+    auto setup = std::make_unique<BrowseFlashcardsSetupController>();
+    setup->mode = Manual;
+    auto* raw = setup.get();
+    nav->pushViewController(std::move(setup), false);
+    window.layoutIfNeeded();
+    driver.advance(1);
+    ASSERT_TRUE(raw->btnStart().enabled());
+    ASSERT_TRUE(driver.tap(raw->btnStart()));
+    driver.advance(2);
+    auto stack = nav->viewControllers();
+    ASSERT_EQ(stack.size(), 2u);
+    auto* browse = dynamic_cast<BrowseFlashcardsController*>(stack.back());
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->words.size(), 1u);
+    // A single word: no paging by swipes.
+    EXPECT_FALSE(browse->collectionView().isScrollEnabled());
+    window.setSystemStyle(UserInterfaceStyle::Dark);
+    window.layoutIfNeeded();
+    driver.advance(1);
+    shot("browse_first_page_dark");
+}
+
+} // namespace

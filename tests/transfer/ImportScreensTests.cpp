@@ -1,0 +1,536 @@
+#include "tests/categories/CategoriesFixture.h"
+
+#include "core/Localization.h"
+#include "persistence/SQLiteBase.h"
+#include "persistence/Picture.h"
+#include "persistence/Audio.h"
+#include "transfer/ApkgReader.h"
+#include "transfer/CSVWordsReader.h"
+#include "transfer/CategoryToImportProvider.h"
+#include "transfer/ImportCategoryPresenter.h"
+#include "transfer/ImportMenuPresenter.h"
+#include "transfer/LexafyCategoryExporterImporter.h"
+#include "ui/ButtonRows.h"
+#include "ui/TextEntryRows.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+class RecordingImportView : public ImportCategoryView {
+public:
+    std::vector<std::vector<SectionItem>> shown;
+    std::vector<bool> enabled;
+    std::vector<std::string> errors;
+    std::vector<std::string> importErrors;
+    std::vector<std::string> focused;
+    std::vector<std::string> choosers;
+    int finished = 0;
+    int progressShown = 0;
+    std::vector<bool> progressHidden;
+
+    void showSections(const std::vector<SectionItem>& sections) override { shown.push_back(sections); }
+    void setImportEnabled(bool value) override { enabled.push_back(value); }
+    void showError(const rx::Error& error) override { errors.push_back(error.message()); }
+    void showImportError(const std::string& message) override { importErrors.push_back(message); }
+    void focusItem(const std::string& id) override { focused.push_back(id); }
+    void onImportFinished() override { ++finished; }
+    void openCategoryChooser(const std::string& id) override { choosers.push_back(id); }
+    CircularProgressView* dataLoadingIndicator() override { return nullptr; }
+    CircularProgressView* progressDialogIndicator() override { return nullptr; }
+    void showImportProgress() override { ++progressShown; }
+    void hideImportProgress(bool success, std::function<void()> completion) override
+    {
+        progressHidden.push_back(success);
+        if (completion)
+            completion();
+    }
+
+    // "section:row,row|section:…" of the last list.
+    std::string layout() const
+    {
+        std::string text;
+        for (const auto& section : shown.back()) {
+            text += (text.empty() ? "" : "|") + section.id + ":";
+            for (size_t i = 0; i < section.items.size(); ++i)
+                text += (i ? "," : "") + section.items[i]->id;
+        }
+        return text;
+    }
+    const ListItem* row(const std::string& id) const
+    {
+        for (const auto& section : shown.back())
+            for (const auto& item : section.items)
+                if (item->id == id)
+                    return item.get();
+        return nullptr;
+    }
+};
+
+WordToImport sourceWord(const std::string& text, const std::string& english)
+{
+    WordToImport word;
+    word.word.setWord(text);
+    word.word.setTranslation(english, NativeLanguage::English);
+    return word;
+}
+
+class ImportScreensTest : public CategoriesTest {
+protected:
+    ImportScreensTest()
+    {
+        prefs.standard().setString("native_language", "ENG");
+    }
+
+    // A source of a package read earlier: category "Vokabeln", the given words.
+    void source(std::vector<WordToImport> words, const std::string& name = "Vokabeln")
+    {
+        auto data = std::make_shared<CategoryToImportData>();
+        data->category.setLocalizedName(name, NativeLanguage::English);
+        data->words = std::move(words);
+        provider.data = data;
+        provider.type = CategoryToImportProvider::ImportType::Data;
+    }
+
+    void open(std::optional<std::string> target = std::nullopt)
+    {
+        presenter.emplace(*repository, *settings, provider);
+        presenter->attach(view);
+        presenter->load(target, target.has_value());
+        time.runUntilIdle();
+    }
+
+    std::vector<std::pair<std::string, std::string>> eventsWithParameters() const
+    {
+        std::vector<std::pair<std::string, std::string>> result;
+        for (const auto& event : analytics.events()) {
+            std::string parameters;
+            if (event.parameters)
+                for (const auto& [key, value] : *event.parameters)
+                    parameters += key + "=" + std::visit([](const auto& v) {
+                        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
+                            return v;
+                        else
+                            return std::to_string(v);
+                    }, value) + ";";
+            if (event.name.starts_with("import_"))
+                result.emplace_back(event.name, parameters);
+        }
+        return result;
+    }
+
+    CSVWordsReader csv { *settings };
+    ApkgReader apkg { *settings, std::filesystem::temp_directory_path() / "lexafy-import-screens-apkg" };
+    LexafyCategoryExporterImporter lexafy { *repository, *settings, std::filesystem::temp_directory_path() / "lexafy-import-screens" };
+    CategoryToImportProvider provider { csv, apkg, lexafy };
+    RecordingImportView view;
+    std::optional<ImportCategoryPresenter> presenter;
+};
+
+} // namespace
+
+TEST_F(ImportScreensTest, ListsFollowTheChoiceOfTarget)
+{
+    // "Haus"/"house" is stored in top100; "haus" differs in case and is new; a duplicate inside
+    // the source and a word without an English translation are dropped.
+    WordToImport untranslated;
+    untranslated.word.setWord("Ohne");
+    source({ sourceWord("Haus", "house"), sourceWord("Baum", "tree"), sourceWord("Baum", "Tree"), sourceWord("haus", "house"),
+        untranslated });
+    open();
+    ASSERT_FALSE(view.shown.empty());
+    // The default target is the first custom category, else the first one; merging is off.
+    EXPECT_EQ(view.layout(), "top:category_selection,edit_category_name|new_words:word_0,word_1,word_2");
+    auto* name = dynamic_cast<const TextViewEditableAdapterDelegate::Item*>(view.row("edit_category_name"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text, "Vokabeln");
+    EXPECT_EQ(name->imageName, "cat_ic_custom");
+    EXPECT_TRUE(name->editingEnabled);
+    EXPECT_TRUE(view.enabled.back());
+
+    // Merging into top100: the stored "Haus" is already there.
+    presenter->selectedTargetCategoryIdSubject.onNext(std::string("top100"));
+    presenter->onTargetSelected("merge_with_existing");
+    EXPECT_EQ(view.layout(), "top:category_selection,edit_category_name|new_words:word_0,word_1|existing_words:word_2");
+    name = dynamic_cast<const TextViewEditableAdapterDelegate::Item*>(view.row("edit_category_name"));
+    EXPECT_EQ(name->text, "Top 100");
+    EXPECT_FALSE(name->editingEnabled);
+    EXPECT_TRUE(name->hasDisclosureIndicator);
+    presenter->onItemClick(*name);
+    EXPECT_EQ(view.choosers, std::vector<std::string> { "top100" });
+
+    // Back to a new category: the stored word is listed with the words to add.
+    presenter->onTargetSelected("new_category");
+    EXPECT_EQ(view.layout(), "top:category_selection,edit_category_name|new_words:word_0,word_1,word_2");
+    presenter->onTargetSelected("unknown");
+    EXPECT_FALSE(presenter->selectedMergeWithCategorySubject.value());
+}
+
+TEST_F(ImportScreensTest, NameWarningAndBlankName)
+{
+    source({ sourceWord("Baum", "tree") });
+    open();
+    presenter->newCategoryNameSubject.onNext("Top 100");
+    EXPECT_EQ(view.layout(), "top:category_selection,edit_category_name,existing_category_name_space1,existing_category_name,"
+                             "existing_category_name_space2|new_words:word_0");
+    EXPECT_TRUE(presenter->existingCategoryNameWarning);
+    presenter->newCategoryNameSubject.onNext("Top 10");
+    EXPECT_EQ(view.layout(), "top:category_selection,edit_category_name|new_words:word_0");
+    EXPECT_TRUE(view.enabled.back());
+    // No category without a name.
+    presenter->newCategoryNameSubject.onNext("");
+    EXPECT_FALSE(view.enabled.back());
+    const auto before = count("SELECT COUNT(*) FROM category");
+    presenter->importCategory();
+    time.runUntilIdle();
+    EXPECT_EQ(view.progressShown, 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category"), before);
+}
+
+TEST_F(ImportScreensTest, SourceWithoutWordsShowsNoWords)
+{
+    source({});
+    open();
+    EXPECT_EQ(view.layout(), "top:category_selection,edit_category_name|no_words:no_words_space1,no_words,no_words_space2");
+    EXPECT_FALSE(view.enabled.back());
+}
+
+TEST_F(ImportScreensTest, FixedTargetShowsTheSourceNameOnly)
+{
+    source({ sourceWord("Haus", "house"), sourceWord("Baum", "tree") });
+    open(std::string("top100"));
+    EXPECT_EQ(view.layout(), "top:edit_category_name|new_words:word_0|existing_words:word_1");
+    auto* name = dynamic_cast<const TextViewEditableAdapterDelegate::Item*>(view.row("edit_category_name"));
+    EXPECT_EQ(name->text, "Vokabeln");
+    EXPECT_FALSE(name->editingEnabled);
+    presenter->onItemClick(*name);
+    EXPECT_TRUE(view.choosers.empty());
+}
+
+TEST_F(ImportScreensTest, NoStoredCategoryStillShowsTheList)
+{
+    execute("DELETE FROM word_category");
+    execute("DELETE FROM category");
+    source({ sourceWord("Baum", "tree") });
+    open();
+    EXPECT_EQ(view.layout(), "top:edit_category_name|new_words:word_0");
+    EXPECT_TRUE(view.enabled.back());
+}
+
+TEST_F(ImportScreensTest, ImportIntoNewCategoryStoresWordsAndLogs)
+{
+    source({ sourceWord("Haus", "house"), sourceWord("Baum", "tree") });
+    open();
+    presenter->importCategory();
+    time.runUntilIdle();
+    EXPECT_EQ(view.progressShown, 1);
+    EXPECT_EQ(view.progressHidden, std::vector<bool> { true });
+    EXPECT_EQ(view.finished, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE name_eng = 'Vokabeln' AND is_custom = 1"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category wc JOIN category c ON c.id = wc.category_id WHERE c.name_eng = 'Vokabeln'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE word = 'Haus'"), 1); // the stored one was linked
+    const std::vector<std::pair<std::string, std::string>> expected { { "import_apkg_success", "count=2;type=custom;" } };
+    EXPECT_EQ(eventsWithParameters(), expected);
+}
+
+TEST_F(ImportScreensTest, FailedImportRemovesTheNewCategory)
+{
+    source({ sourceWord("Baum", "tree") });
+    open();
+    execute("CREATE TRIGGER refuse_links BEFORE INSERT ON word_category BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const auto before = count("SELECT COUNT(*) FROM category");
+    presenter->newCategoryNameSubject.onNext("Top 100"); // a standard name: warning on, creation allowed
+    presenter->importCategory();
+    time.runUntilIdle();
+    EXPECT_EQ(view.finished, 0);
+    EXPECT_EQ(view.importErrors.size(), 1u);
+    EXPECT_EQ(view.progressHidden, std::vector<bool> { false });
+    EXPECT_EQ(view.focused, std::vector<std::string> { "edit_category_name" });
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category"), before);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE word = 'Baum'"), 0);
+    ASSERT_EQ(eventsWithParameters().size(), 1u);
+    EXPECT_EQ(eventsWithParameters()[0].first, "import_apkg_error");
+}
+
+TEST_F(ImportScreensTest, ClosedScreenDropsTheResult)
+{
+    source({ sourceWord("Baum", "tree") });
+    presenter.emplace(*repository, *settings, provider);
+    presenter->attach(view);
+    presenter->load(std::nullopt, false);
+    presenter->detach();
+    time.runUntilIdle();
+    EXPECT_TRUE(view.shown.empty());
+}
+
+TEST(ImportWeights, FollowThePicturesAndSounds)
+{
+    auto withMedia = [](bool picture, int audio) {
+        WordToImport word;
+        if (picture)
+            word.picture = Picture("src", "1", std::nullopt, 0);
+        for (int i = 0; i < audio; ++i)
+            word.audio.emplace_back(std::string("a") + std::to_string(i), 0, std::nullopt, std::nullopt);
+        return word;
+    };
+    using W = ImportCategoryPresenter::ImportWeights;
+    const W none = ImportCategoryPresenter::importWeights({ withMedia(false, 0) });
+    EXPECT_EQ(none, (W { 1, 0, 0 }));
+    const W mixed = ImportCategoryPresenter::importWeights({ withMedia(true, 0), withMedia(true, 1), withMedia(true, 0) });
+    EXPECT_DOUBLE_EQ(mixed.words, 0.2);
+    EXPECT_DOUBLE_EQ(mixed.pictures, 0.6);
+    EXPECT_NEAR(mixed.audio, 0.2, 1e-12);
+}
+
+namespace {
+class RecordingMenu : public ImportMenuView {
+public:
+    std::vector<std::string> calls;
+    size_t sections = 0;
+    void showSections(const std::vector<SectionItem>& list) override { sections = list.size(); }
+    void openLexafyPicker() override { calls.push_back("lexafy"); }
+    void openApkgPicker() override { calls.push_back("apkg"); }
+    void openCsvPicker() override { calls.push_back("csv"); }
+};
+} // namespace
+
+TEST_F(ImportScreensTest, MenuButtonsOpenTheirPickers)
+{
+    ImportMenuPresenter menu;
+    RecordingMenu menuView;
+    menu.attach(menuView);
+    EXPECT_EQ(menuView.sections, 3u);
+    for (const auto& section : ImportMenuPresenter::makeSections())
+        for (const auto& item : section.items)
+            menu.onItemClick(*item);
+    EXPECT_EQ(menuView.calls, (std::vector<std::string> { "lexafy", "apkg", "csv" }));
+    menu.detach();
+    menu.onItemClick(ButtonAdapterDelegate::Item("csv_import_button", "x"));
+    EXPECT_EQ(menuView.calls.size(), 3u);
+}
+
+// ---- The screen in a window ------------------------------------------------------------------
+
+#include "platform/kit/DeviceProfile.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/Window.h"
+#include "transfer/ImportCategoryViewController.h"
+#include "ui/ActionFab.h"
+#include "ui/DiffAdapter.h"
+
+using namespace platform::kit;
+
+namespace {
+
+class CountingOwner : public ImportCategoryViewControllerDelegate {
+public:
+    int imported = 0;
+    void onCategoryImported() override { ++imported; }
+};
+
+class ImportScreenTest : public ImportScreensTest {
+protected:
+    ImportScreenTest()
+    {
+        window.makeKey();
+        auto root = std::make_unique<NavigationController>(std::make_unique<ViewController>());
+        base = root.get();
+        setRootViewController(window, std::move(root));
+        window.layoutIfNeeded();
+    }
+    ~ImportScreenTest() override
+    {
+        if (base->presentedViewController())
+            base->dismiss(false);
+        driver.advance(1);
+    }
+
+    ImportCategoryViewController& openSheet()
+    {
+        auto screen = std::make_unique<ImportCategoryViewController>(*repository, *settings, provider);
+        auto* raw = screen.get();
+        raw->delegate = &owner;
+        raw->rootViewController = true;
+        auto sheet = std::make_unique<NavigationController>(std::move(screen));
+        sheet->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+        base->present(std::move(sheet), false);
+        driver.advance(1);
+        return *raw;
+    }
+
+    Window window { *DeviceProfile::named("phone-notch") };
+    TestDriver driver { window };
+    NavigationController* base = nullptr;
+    CountingOwner owner;
+};
+
+} // namespace
+
+TEST_F(ImportScreenTest, OpenedFileSheetImportsAndCloses)
+{
+    source({ sourceWord("Baum", "tree"), sourceWord("Haus", "house") });
+    auto& screen = openSheet();
+    ASSERT_TRUE(screen.importButton);
+    EXPECT_DOUBLE_EQ(screen.importButton->alpha(), 1);
+    EXPECT_TRUE(screen.importButton->enabled());
+    EXPECT_FALSE(screen.navigationItem().leftItems().empty()); // Cancel of a root screen
+    EXPECT_TRUE(driver.findText("Vokabeln") || screen.adapter().cellForItem("edit_category_name"));
+    driver.renderPng((std::filesystem::temp_directory_path() / "import-category-new.png").string());
+    driver.tap(*screen.importButton);
+    driver.advance(2);
+    EXPECT_EQ(owner.imported, 1);
+    EXPECT_FALSE(base->presentedViewController());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE name_eng = 'Vokabeln'"), 1);
+}
+
+TEST_F(ImportScreenTest, CancelClosesWithoutImporting)
+{
+    source({ sourceWord("Baum", "tree") });
+    auto& screen = openSheet();
+    const auto before = count("SELECT COUNT(*) FROM category");
+    screen.onCancelClicked();
+    driver.advance(1);
+    EXPECT_FALSE(base->presentedViewController());
+    EXPECT_EQ(owner.imported, 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category"), before);
+}
+
+TEST_F(ImportScreenTest, KeyboardLiftsTheImportButton)
+{
+    source({ sourceWord("Baum", "tree") });
+    auto& screen = openSheet();
+    screen.keyboardWillShow(Rect { 0, 500, 390, 300 });
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 300);
+    screen.keyboardWillShow(std::nullopt);
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 300);
+    screen.keyboardWillHide();
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 16);
+}
+
+#include "platform/services/FilePicker.h"
+#include "platform/services/RecordingFilePicker.h"
+#include "transfer/ImportMenuViewController.h"
+
+TEST_F(ImportScreenTest, MenuPicksACsvFileAndPushesTheImportScreen)
+{
+    platform::RecordingFilePicker picker;
+    platform::setFilePicker(&picker);
+    auto menu = std::make_unique<ImportMenuViewController>(provider);
+    auto* raw = menu.get();
+    raw->importControllerDelegate = &owner;
+    base->present(std::make_unique<NavigationController>(std::move(menu)), false);
+    driver.advance(1);
+    driver.renderPng((std::filesystem::temp_directory_path() / "import-menu.png").string());
+    raw->openCsvPicker();
+    ASSERT_EQ(picker.documentRequests().size(), 1u);
+    EXPECT_EQ(picker.documentRequests()[0].contentTypes, std::vector<std::string> { "public.text" });
+    EXPECT_TRUE(picker.answerDocument({ .outcome = platform::PickOutcome::Picked, .path = "/nowhere/Vokabeln.csv" }));
+    driver.advance(1);
+    EXPECT_EQ(provider.fileUrl, "/nowhere/Vokabeln.csv");
+    EXPECT_EQ(provider.type, CategoryToImportProvider::ImportType::Csv);
+    ASSERT_TRUE(raw->navigationController());
+    EXPECT_TRUE(dynamic_cast<ImportCategoryViewController*>(raw->navigationController()->topViewController()));
+    platform::setFilePicker(nullptr);
+}
+
+// ---- The package screen's presenter ------------------------------------------------------------
+
+#include "tests/transfer/TransferFixture.h"
+#include "transfer/ApkgImportPresenter.h"
+#include "ui/ToggleRows.h"
+
+namespace {
+
+class RecordingApkgView : public ApkgImportView {
+public:
+    std::vector<std::vector<SectionItem>> shown;
+    std::vector<int64_t> counts;
+    std::vector<std::pair<std::string, bool>> errors;
+    std::vector<std::vector<std::string>> pickerTitles;
+    int opened = 0;
+    int preparing = 0;
+
+    void showSections(const std::vector<SectionItem>& sections) override { shown.push_back(sections); }
+    void setLoadingProgress(double) override { }
+    void setImportWordsCount(int64_t count) override { counts.push_back(count); }
+    void showError(const rx::Error& error, bool close) override { errors.emplace_back(error.message(), close); }
+    void showWordsPreparingProgress() override { ++preparing; }
+    void setWordsPreparingProgress(double) override { }
+    void hideWordsPreparingProgress() override { }
+    void openImportCategory() override { ++opened; }
+    void showFieldPicker(const std::string&, const std::vector<std::string>& titles, const std::vector<std::string>&,
+        const std::vector<std::string>&, const std::string&) override
+    {
+        pickerTitles.push_back(titles);
+    }
+};
+
+} // namespace
+
+TEST_F(ImportScreensTest, PackageScreenListsTypesCountsAndHandsOver)
+{
+    const auto archive = std::filesystem::temp_directory_path() / "lexafy-import-screens-two-types.apkg";
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } }, { 2, "", { "Wort", "Bedeutung", "Notiz" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Haus", "house" }), "Haus" }, { "g2", 1, joinFields({ "Baum", "tree" }), "Baum" },
+        { "g3", 2, joinFields({ "Katze", "cat", "" }), "Katze" } };
+    writePackage(archive, spec);
+
+    ApkgImportPresenter apkgPresenter(apkg, provider);
+    RecordingApkgView apkgView;
+    apkgPresenter.attach(apkgView);
+    apkgPresenter.loadPackage(archive.string());
+    time.runUntilIdle();
+    ASSERT_TRUE(apkgView.errors.empty()) << apkgView.errors[0].first;
+    ASSERT_FALSE(apkgView.shown.empty());
+    const auto sections = apkgView.shown.back();
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].id, "top_text");
+    EXPECT_EQ(sections[1].items[0]->id, "switch_" + sections[1].id);
+    EXPECT_EQ(apkgView.counts.back(), 3);
+
+    // The unnamed type switched off: only the first type's notes count.
+    auto* toggle = dynamic_cast<const SwitchAdapterDelegate::Item*>(sections[2].items[0].get());
+    ASSERT_TRUE(toggle);
+    apkgPresenter.onSwitchToggled(*toggle, false);
+    EXPECT_EQ(apkgView.counts.back(), 2);
+
+    // The transcription picker offers "leave empty" first, then the values of the preview note
+    // (the first note by sort field).
+    for (const auto& item : sections[1].items)
+        if (item->id.ends_with("cell_transcription"))
+            apkgPresenter.onListItemClick(*item, sections[1].id);
+    ASSERT_EQ(apkgView.pickerTitles.size(), 1u);
+    EXPECT_EQ(apkgView.pickerTitles[0], (std::vector<std::string> { localized("import_apkg_leave_field_empty"), "Baum", "tree" }));
+
+    apkgPresenter.importWords();
+    time.runUntilIdle();
+    EXPECT_EQ(apkgView.opened, 1);
+    ASSERT_TRUE(provider.data);
+    EXPECT_EQ(provider.type, CategoryToImportProvider::ImportType::Data);
+    EXPECT_EQ(provider.data->words.size(), 2u);
+    apkgPresenter.detach();
+    std::filesystem::remove(archive);
+}
+
+TEST_F(ImportScreensTest, RefusedPackageClosesWithTheReadersText)
+{
+    const auto archive = std::filesystem::temp_directory_path() / "lexafy-import-screens-new.apkg";
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Haus", "house" }), "Haus" } };
+    spec.extraFiles = { { "collection.anki21b", "x" } };
+    writePackage(archive, spec);
+    ApkgImportPresenter apkgPresenter(apkg, provider);
+    RecordingApkgView apkgView;
+    apkgPresenter.attach(apkgView);
+    apkgPresenter.loadPackage(archive.string());
+    time.runUntilIdle();
+    ASSERT_EQ(apkgView.errors.size(), 1u);
+    EXPECT_TRUE(apkgView.errors[0].second);
+    EXPECT_TRUE(apkgView.shown.empty());
+    apkgPresenter.detach();
+    std::filesystem::remove(archive);
+}

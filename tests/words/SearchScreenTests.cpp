@@ -1,0 +1,126 @@
+#include "WordsFixture.h"
+
+#include "platform/kit/Application.h"
+#include "platform/kit/DeviceProfile.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/ViewController.h"
+#include "platform/kit/NavigationController.h"
+#include "ui/DiffDataSource.h"
+#include "platform/kit/Window.h"
+#include "ui/CustomNavigationController.h"
+#include "words/EditWordViewController.h"
+#include "words/SearchListener.h"
+#include "words/SearchViewController.h"
+
+using namespace platform::kit;
+
+namespace {
+
+class Host : public SearchListener {
+public:
+    std::vector<std::unique_ptr<ViewController>> pushed;
+    void push(std::unique_ptr<ViewController> screen) override { pushed.push_back(std::move(screen)); }
+};
+
+// The search screen alone in an offscreen phone window, on virtual time.
+class SearchScreenTest : public WordsTest {
+protected:
+    SearchScreenTest()
+    {
+        Application::ensure();
+        addCategory("home", "Дом");
+        addWord("das Haus", { "home" }, "дом");
+        window.makeKey();
+        auto screen = std::make_unique<SearchViewController>(std::make_unique<SearchPresenter>(repository));
+        search = screen.get();
+        search->listener = &host;
+        setRootViewController(window, std::make_unique<CustomNavigationController>(std::move(screen)));
+        driver.advance(1);
+    }
+    ~SearchScreenTest() override
+    {
+        searchOpeners() = {};
+        if (search->presentedViewController())
+            search->dismiss(false);
+        driver.advance(1);
+    }
+
+    Window window { *DeviceProfile::named("phone-notch") };
+    TestDriver driver { window };
+    Host host;
+    SearchViewController* search = nullptr;
+};
+
+} // namespace
+
+TEST_F(SearchScreenTest, TextFadesResultsInAndOutAndTheButtonFollows)
+{
+    ASSERT_NE(search->addWordFab(), nullptr);
+    EXPECT_TRUE(search->addWordFab()->isHidden());
+    search->updateSearchText("  haus ");
+    EXPECT_EQ(search->lastSearchQuery(), "  haus ");
+    driver.advance(0.39);
+    EXPECT_TRUE(search->addWordFab()->isHidden()) << "no search before 400 ms";
+    driver.advance(1);
+    EXPECT_DOUBLE_EQ(search->view().alpha(), 1);
+    EXPECT_FALSE(search->addWordFab()->isHidden());
+    EXPECT_DOUBLE_EQ(search->addWordFab()->alpha(), 1);
+
+    // Blanks only: the initial state, while the view itself stays visible.
+    search->updateSearchText("   ");
+    driver.advance(1);
+    EXPECT_DOUBLE_EQ(search->view().alpha(), 1);
+    EXPECT_TRUE(search->addWordFab()->isHidden());
+
+    search->updateSearchText("");
+    driver.advance(1);
+    EXPECT_DOUBLE_EQ(search->view().alpha(), 0);
+    EXPECT_TRUE(search->addWordFab()->isHidden());
+}
+
+TEST_F(SearchScreenTest, TheButtonRidesAboveTheKeyboard)
+{
+    EXPECT_DOUBLE_EQ(search->addWordFabBottomMargin(), SearchViewController::kFabMargin);
+    search->keyboardWillShow({ 0, 500, 390, 300 });
+    driver.advance(1);
+    EXPECT_DOUBLE_EQ(search->addWordFabBottomMargin(), 300 + 16 - search->view().safeAreaInsets().bottom);
+    search->keyboardWillHide();
+    driver.advance(1);
+    EXPECT_DOUBLE_EQ(search->addWordFabBottomMargin(), 16);
+}
+
+TEST_F(SearchScreenTest, AddWordOpensTheFormWithTheUntrimmedTextAndASaveSearchesAgainAtOnce)
+{
+    search->updateSearchText(" Apfel ");
+    driver.advance(1);
+    search->onAddWordClicked();
+    driver.advance(1);
+    auto* navigation = dynamic_cast<NavigationController*>(search->presentedViewController());
+    ASSERT_NE(navigation, nullptr);
+    auto* form = dynamic_cast<EditWordViewController*>(navigation->topViewController());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->initialWordStr, std::optional<std::string>(" Apfel "));
+    EXPECT_EQ(form->delegate, search);
+
+    addWord("der Apfel", { "home" }, "яблоко");
+    search->onWordSaved(Word());
+    driver.advance(0.05);
+    const auto& sections = search->adapter().dataSource()->sections();
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(sections.front().id, "result_Apfel") << "the refresh needs no 400 ms wait";
+}
+
+TEST_F(SearchScreenTest, OpenInCategoryPushesTheScreenTheOpenerMakes)
+{
+    std::string openedCategory;
+    int64_t openedWord = 0;
+    searchOpeners().categoryScreen = [&](const std::string& categoryId, int64_t wordId) {
+        openedCategory = categoryId;
+        openedWord = wordId;
+        return std::make_unique<ViewController>();
+    };
+    search->openCategory("home", 7);
+    EXPECT_EQ(openedCategory, "home");
+    EXPECT_EQ(openedWord, 7);
+    EXPECT_EQ(host.pushed.size(), 1u);
+}

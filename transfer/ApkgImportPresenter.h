@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/base/WeakPtr.h"
+#include "platform/rx/BehaviorSubject.h"
+#include "platform/rx/Error.h"
+#include "transfer/ApkgFieldsProvider.h"
+#include "transfer/ApkgReader.h"
+#include "ui/ListItem.h"
+#include "ui/Presenter.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class CategoryToImportProvider;
+
+// The package screen as its presenter sees it. Main thread.
+class ApkgImportView {
+public:
+    virtual ~ApkgImportView() = default;
+    virtual void showSections(const std::vector<SectionItem>& sections) = 0;
+    virtual void setLoadingProgress(double fraction) = 0;
+    virtual void setImportWordsCount(int64_t count) = 0;
+    // An alert; its OK pops the screen when `close` is true (a root screen stays).
+    virtual void showError(const rx::Error& error, bool close) = 0;
+    virtual void showWordsPreparingProgress() = 0;
+    virtual void setWordsPreparingProgress(double fraction) = 0;
+    virtual void hideWordsPreparingProgress() = 0;
+    virtual void openImportCategory() = 0;
+    virtual void showFieldPicker(const std::string& title, const std::vector<std::string>& titles,
+        const std::vector<std::string>& subtitles, const std::vector<std::string>& values, const std::string& selected) = 0;
+};
+
+// Reads one package, offers its note types with their field mapping and a count of the notes
+// chosen, and on import prepares the words and hands them to the import category screen. Writes
+// nothing to the database. Owned by ApkgImportViewController; main thread; deferred work holds the
+// presenter weakly.
+class ApkgImportPresenter : public Presenter<ApkgImportView> {
+public:
+    ApkgImportPresenter(ApkgReader& reader, CategoryToImportProvider& provider);
+    ~ApkgImportPresenter() override;
+
+    platform::WeakPtr<ApkgImportPresenter> weakPtr() { return m_weakFactory.weakPtr(); }
+
+    using ModelRows = std::pair<std::string, ApkgFieldsProvider::Rows>;
+
+    rx::BehaviorSubject<std::set<std::string>> selectedModelIdsSubject { std::set<std::string>() };
+    std::map<std::string, std::unique_ptr<ApkgFieldsProvider>, ApkgModelIdLess> fieldsProviders;
+    ListItemPtr lastClickedItem;
+    std::optional<std::string> lastCLickedItemSectionId;
+
+    void attach(ApkgImportView& view) override;
+    virtual void loadPackage(const std::string& path);
+    virtual void importWords();
+    std::vector<SectionItem> makeSections(const std::vector<ModelRows>& rows, const std::set<std::string>& selected) const;
+    virtual void onListItemClick(const ListItem& item, const std::string& sectionId);
+    virtual void onSwitchToggled(const ListItem& item, bool on);
+    virtual void onFieldChosen(const std::string& value);
+    int64_t selectedNotesCount(const std::set<std::string>& selected) const;
+
+private:
+    void packageLoaded();
+    void showList();
+    void toggle(const std::string& modelId, std::optional<bool> on);
+
+    ApkgReader& m_reader;
+    CategoryToImportProvider& m_provider;
+    std::map<std::string, ApkgReader::Note> m_notes; // the preview note of each type, once published
+    bool m_loaded = false;
+    platform::WeakPtrFactory<ApkgImportPresenter> m_weakFactory { this }; // last member
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "persistence/Category.h"
+#include "persistence/RepositoryRecords.h"
+#include "persistence/repository/DataRepository.h"
+#include "platform/base/WeakPtr.h"
+#include "platform/rx/BehaviorSubject.h"
+#include "transfer/CategoryToImportData.h"
+#include "transfer/ImportCategoryView.h"
+#include "ui/Presenter.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CategoryToImportProvider;
+class SettingsDefaults;
+
+// The last step of every import: reads the provider's source, has the repository split it into
+// new and already stored words, shows both under the choice of target (a new category or one to
+// merge into) and runs the import with its pictures and sounds. Owned by ImportCategoryViewController;
+// main thread. Deferred work holds the presenter weakly and drops its result once it is gone.
+class ImportCategoryPresenter : public Presenter<ImportCategoryView> {
+public:
+    ImportCategoryPresenter(DataRepository& dataRepository, SettingsDefaults& settings, CategoryToImportProvider& provider);
+    ~ImportCategoryPresenter() override;
+
+    platform::WeakPtr<ImportCategoryPresenter> weakPtr() { return m_weakFactory.weakPtr(); }
+
+    rx::BehaviorSubject<std::optional<std::string>> selectedTargetCategoryIdSubject { std::optional<std::string>() };
+    rx::BehaviorSubject<bool> selectedMergeWithCategorySubject { false };
+    rx::BehaviorSubject<std::string> newCategoryNameSubject { std::string() };
+    rx::BehaviorSubject<std::string> newCategoryIconSubject { std::string("custom") };
+    rx::BehaviorSubject<std::vector<Category>> allCategoriesSubject { std::vector<Category>() };
+    bool fixedTargetCategoryId = false;
+
+    std::vector<WordToImport> newWords;
+    std::vector<WordWithCategoriesIds> existingWords;
+    bool existingCategoryNameWarning = false;
+
+    // Weights of the three phases of an import, fixed from the new words: P words with a picture
+    // and A sound records in all.
+    struct ImportWeights {
+        double words = 1;
+        double pictures = 0;
+        double audio = 0;
+        bool operator==(const ImportWeights&) const = default;
+    };
+    static ImportWeights importWeights(const std::vector<WordToImport>& words);
+
+    void detach() override;
+    virtual void load(std::optional<std::string> targetCategoryId, bool fixedTarget);
+    virtual void selectInitialTarget(std::optional<std::string> categoryId);
+    virtual void onTargetSelected(const std::string& optionId);
+    virtual void onItemClick(const ListItem& item);
+    virtual void importCategory();
+
+    ListItemPtr makeWordItem(const Word& word, size_t index) const;
+    // The sections for the current choice; none until the source has been read.
+    std::optional<std::vector<SectionItem>> buildSections() const;
+    bool isLoaded() const { return m_prepared != nullptr; }
+    // The target category of the current id, when the list of categories holds it.
+    std::optional<Category> targetCategory() const;
+    bool isMerging() const { return selectedMergeWithCategorySubject.value() && targetCategory().has_value(); }
+
+    static constexpr const char* kNameItemId = "edit_category_name";
+    static constexpr const char* kSelectionItemId = "category_selection";
+    static constexpr const char* kNewCategoryOption = "new_category";
+    static constexpr const char* kMergeOption = "merge_with_existing";
+
+private:
+    void rebuild();
+    void onPrepared(std::shared_ptr<const CategoryToImportData> data, std::shared_ptr<DataRepository::PreparedImport> prepared);
+    void logOutcome(bool success, bool isCustom) const;
+    static void importMedia(const std::vector<WordToImport>& words, const std::vector<Word>& inserted,
+        const std::function<void(double, double)>& progress);
+
+    DataRepository& m_dataRepository;
+    SettingsDefaults& m_settings;
+    CategoryToImportProvider& m_provider;
+    NativeLanguage m_lang;
+    std::shared_ptr<const CategoryToImportData> m_data;
+    std::shared_ptr<DataRepository::PreparedImport> m_prepared;
+    std::vector<ListItemPtr> m_wordItems; // new words first, then stored ones
+    bool m_importing = false;
+    platform::WeakPtrFactory<ImportCategoryPresenter> m_weakFactory { this }; // last member
+};
