@@ -23,12 +23,27 @@ using nlohmann::json;
 
 const std::set<std::string> kInterfaceLanguages = {"de", "en", "es-419", "es-ES", "es-MX", "es", "fr",
                                                    "it", "ja", "ko", "ru", "tr", "uk", "zh-Hans"};
-// Languages whose table must hold every key of the English one.
-const std::vector<std::string> kFullLanguages = {"ru", "tr"};
+// Languages whose table must hold every key of the English one: all of them.
+const std::vector<std::string> kFullLanguages = {"de", "es-419", "es-ES", "es-MX", "es", "fr", "it",
+                                                 "ja", "ko", "ru", "tr", "uk", "zh-Hans"};
 const std::set<std::string> kAllPluralCategories = {"zero", "one", "two", "few", "many", "other"};
+// The categories ICU's plural rules give each language ("many" in French, Spanish and Italian is
+// the form for millions: "1 000 000 de mots").
 const std::map<std::string, std::set<std::string>> kPluralCategories = {
-    {"en", {"one", "other"}}, {"de", {"one", "other"}}, {"tr", {"one", "other"}},
-    {"ru", {"one", "few", "many", "other"}}, {"uk", {"one", "few", "many", "other"}}};
+    {"en", {"one", "other"}},
+    {"de", {"one", "other"}},
+    {"tr", {"one", "other"}},
+    {"ru", {"one", "few", "many", "other"}},
+    {"uk", {"one", "few", "many", "other"}},
+    {"es", {"one", "many", "other"}},
+    {"es-419", {"one", "many", "other"}},
+    {"es-ES", {"one", "many", "other"}},
+    {"es-MX", {"one", "many", "other"}},
+    {"fr", {"one", "many", "other"}},
+    {"it", {"one", "many", "other"}},
+    {"ja", {"other"}},
+    {"ko", {"other"}},
+    {"zh-Hans", {"other"}}};
 
 fs::path stringsRoot()
 {
@@ -322,7 +337,8 @@ TEST(InterfaceTexts, FullLanguagesHoldExactlyTheEnglishKeys)
         ASSERT_NE(it, tables().end()) << language;
         const json& texts = it->second.texts;
         for (const auto& [key, value] : reference.items())
-            EXPECT_TRUE(texts.contains(key)) << language << " lacks " << key;
+            EXPECT_TRUE(texts.contains(key))
+                << language << " lacks " << key << " (resources/strings/missing_keys.py lists every missing key)";
         for (const auto& [key, value] : texts.items())
             EXPECT_TRUE(reference.contains(key)) << language << " has " << key << ", which English lacks";
     }
@@ -391,6 +407,26 @@ TEST(InterfaceTexts, ArraysAreCompleteInEveryLanguage)
             EXPECT_FALSE(table.texts.contains(name + "_" + std::to_string(*count)))
                 << language << " array " << name << " has items beyond its count " << *count;
         }
+    }
+}
+
+TEST(InterfaceTexts, EveryFolderTranslatesThePlatformSheets)
+{
+    // Services.json holds the texts of the platform's own sheets (share, mail, sign-in, file
+    // picker); a folder without it falls back to English, so each holds exactly the English keys.
+    const fs::path root = stringsRoot();
+    const json reference = json::parse(readFile(root / "en.lproj" / "Services.json"), nullptr, false);
+    ASSERT_TRUE(reference.is_object());
+    for (const auto& [language, table] : tables()) {
+        SCOPED_TRACE(language);
+        const json texts = json::parse(readFile(root / (language + ".lproj") / "Services.json"), nullptr, false);
+        ASSERT_TRUE(texts.is_object()) << "Services.json is missing or not a JSON object";
+        for (const auto& [key, value] : reference.items()) {
+            ASSERT_TRUE(texts.contains(key) && texts.at(key).is_string()) << "lacks " << key;
+            EXPECT_FALSE(texts.at(key).get<std::string>().empty()) << key;
+            EXPECT_TRUE(signatureOf(texts.at(key).get<std::string>()) == signatureOf(value.get<std::string>())) << key;
+        }
+        for (const auto& [key, value] : texts.items()) EXPECT_TRUE(reference.contains(key)) << "has " << key << ", which English lacks";
     }
 }
 

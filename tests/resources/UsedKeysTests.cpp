@@ -1,13 +1,16 @@
-// Every text key the code looks up by a literal exists in the three full interface languages.
+// Every text key the code looks up by a literal exists in every interface-language folder, the
+// interface texts in Localizable.json and the platform sheets' texts in Services.json.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -43,6 +46,32 @@ std::set<std::string> keysLookedUpInCode()
     return keys;
 }
 
+// The keys the platform's own sheets look up in Services.json.
+std::set<std::string> serviceKeysLookedUpInCode()
+{
+    static const std::regex lookup(R"re(serviceText\(\s*"([A-Za-z0-9_]+)")re");
+    std::set<std::string> keys;
+    for (const auto& entry : fs::recursive_directory_iterator(kSource / "platform")) {
+        const auto ext = entry.path().extension();
+        if (ext != ".cpp" && ext != ".h")
+            continue;
+        const auto text = readFile(entry.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), lookup), end; it != end; ++it)
+            keys.insert((*it)[1].str());
+    }
+    return keys;
+}
+
+std::vector<fs::path> languageFolders()
+{
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(kSource / "resources" / "strings"))
+        if (entry.is_directory() && entry.path().extension() == ".lproj")
+            folders.push_back(entry.path());
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
 // An array is stored as key + "_count" and key + "_0" onward.
 bool hasKey(const nlohmann::json& table, const std::string& key)
 {
@@ -51,14 +80,30 @@ bool hasKey(const nlohmann::json& table, const std::string& key)
 
 } // namespace
 
-TEST(UsedKeys, EveryLiteralLookupExistsInEnglishRussianAndTurkish)
+TEST(UsedKeys, EveryLiteralLookupExistsInEveryInterfaceLanguage)
 {
     const auto keys = keysLookedUpInCode();
-    for (const char* folder : { "en.lproj", "ru.lproj", "tr.lproj" }) {
-        const auto path = kSource / "resources" / "strings" / folder / "Localizable.json";
+    const auto folders = languageFolders();
+    EXPECT_EQ(folders.size(), 14u) << "one folder per interface language";
+    for (const auto& folder : folders) {
+        const auto path = folder / "Localizable.json";
         ASSERT_TRUE(fs::exists(path)) << path;
         const auto table = nlohmann::json::parse(readFile(path));
         for (const auto& key : keys)
-            EXPECT_TRUE(hasKey(table, key)) << "missing \"" << key << "\" in " << folder;
+            EXPECT_TRUE(hasKey(table, key)) << "missing \"" << key << "\" in " << folder.filename().string()
+                                            << " (resources/strings/missing_keys.py lists every missing key)";
+    }
+}
+
+TEST(UsedKeys, EveryPlatformSheetTextExistsInEveryInterfaceLanguage)
+{
+    const auto keys = serviceKeysLookedUpInCode();
+    EXPECT_FALSE(keys.empty());
+    for (const auto& folder : languageFolders()) {
+        const auto path = folder / "Services.json";
+        ASSERT_TRUE(fs::exists(path)) << path;
+        const auto table = nlohmann::json::parse(readFile(path));
+        for (const auto& key : keys)
+            EXPECT_TRUE(table.contains(key)) << "missing \"" << key << "\" in " << folder.filename().string() << "/Services.json";
     }
 }

@@ -1,7 +1,7 @@
 // The categories gallery: each page shows one screen of the first start or of category editing over
 // a throwaway in-memory database and preference store, in a desktop window or photographed offscreen.
 //
-//   categorygallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]
+//   categorygallery [--device NAME] [--dark] [--page NAME] [--ui-language CODE] [--list] [--screenshot FILE [--scale N]]
 
 #include "tools/gallerycommon/GalleryCommon.h"
 
@@ -40,6 +40,8 @@ using namespace platform::kit;
 
 namespace {
 
+std::string g_uiLanguage = "en";
+
 // A few shipped categories with their names, words for some of them, and one custom category.
 struct Fixture {
     platform::ScopedMemoryPreferences prefs;
@@ -64,7 +66,7 @@ struct Fixture {
         db.execute("INSERT INTO word_category (word_id, category_id) VALUES (1, 'top100'), (2, 'top100'), (2, 'animals_basic'), "
                    "(3, 'food_fruits'), (4, 'colors'), (5, 'transport_train'), (3, 'my_music')");
         settings.emplace(&SettingsRepository::shared());
-        prefs.standard().setString("ui_language", "en");
+        prefs.standard().setString("ui_language", g_uiLanguage);
         repository.emplace(*settings);
     }
 };
@@ -227,8 +229,16 @@ int main(int argc, char** argv)
 {
     gallery::GalleryOptions options;
     const Page* page = nullptr;
+    const auto own = [](const std::string& flag, const char* value) {
+        if (flag == "--ui-language" && value) {
+            g_uiLanguage = value;
+            return 2;
+        }
+        return 0;
+    };
     if (auto status = gallery::parseGalleryPage(argc, argv,
-            "usage: categorygallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]", options, pages(), page))
+            "usage: categorygallery [--device NAME] [--dark] [--page NAME] [--ui-language CODE] [--list] [--screenshot FILE [--scale N]]",
+            options, pages(), page, own))
         return *status;
 
     gallery::GalleryWindow galleryWindow(argc, argv, options);

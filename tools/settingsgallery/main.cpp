@@ -85,6 +85,16 @@ ViewController& topScreen(ViewController& root)
     return root;
 }
 
+// Drags the list up by about one screen height per step, letting each drag settle.
+void scrollBy(TestDriver& driver, int screens)
+{
+    driver.advance(0.5);
+    for (int i = 0; i < screens; ++i) {
+        driver.drag(Point { 160, 460 }, Point { 160, 120 }, 20, 0.8);
+        driver.advance(2);
+    }
+}
+
 struct Page {
     std::string name;
     std::string title;
@@ -96,6 +106,11 @@ const std::vector<Page>& pages()
 {
     static const std::vector<Page> all {
         { "settings", "Settings list", settingsScreen, {} },
+        // The rows below the first screenful, where the longer labels of some languages are.
+        { "settings-middle", "Settings list, scrolled by a screen", settingsScreen,
+            [](ViewController&, TestDriver& driver) { scrollBy(driver, 1); } },
+        { "settings-end", "Settings list, scrolled to the end", settingsScreen,
+            [](ViewController&, TestDriver& driver) { scrollBy(driver, 6); } },
         { "goal-dialog", "Daily-goal dialog", settingsScreen,
             [](ViewController& root, TestDriver& driver) {
                 auto dialog = std::make_unique<DailyGoalSelectionDialogController>();
