@@ -10,6 +10,8 @@
 #include "platform/kit/TextView.h"
 #include "platform/kit/Window.h"
 #include "settings/SettingsDI.h"
+#include "categories/ChooseCategoryViewController.h"
+#include "persistence/repository/RepositoryDI.h"
 #include "settings/SettingsDefaults.h"
 #include "platform/services/SystemActions.h"
 #include "ui/ActionSheetDialogController.h"
@@ -39,12 +41,6 @@ std::string copyTitle(const std::string& categoryName)
 }
 
 } // namespace
-
-EditWordOpeners& editWordOpeners()
-{
-    static EditWordOpeners openers;
-    return openers;
-}
 
 // Receives the reports of a second form opened from this one. Owned by the form; main thread.
 class EditWordViewController::SecondFormDelegate final : public EditWordViewControllerDelegate {
@@ -267,9 +263,12 @@ void EditWordViewController::openCategoryChooser(const std::string& currentCateg
 {
     if (!navigationController())
         return;
-    if (auto& open = editWordOpeners().chooseCategory)
-        open(*this, currentCategoryId, platform::guard(*this, [this](const std::string& id) { m_presenter->categoryIdSubject.onNext(id); }));
+    // The chooser lies on this form's navigation stack, so the form outlives it.
+    ChooseCategoryViewController::push(*navigationController(), RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(),
+        currentCategoryId, this);
 }
+
+void EditWordViewController::onCategoryChosen(const std::string& categoryId) { m_presenter->categoryIdSubject.onNext(categoryId); }
 
 void EditWordViewController::openPicturePicker(const std::string& query)
 {

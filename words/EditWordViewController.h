@@ -1,5 +1,6 @@
 #pragma once
 
+#include "categories/ChooseCategoryView.h"
 #include "persistence/Word.h"
 #include "ui/ChipsRow.h"
 #include "ui/KeyboardScrollHelper.h"
@@ -31,19 +32,13 @@ public:
 
 // The screens of folders below this one that the word form opens; app/ fills them at start. An
 // empty entry opens nothing.
-struct EditWordOpeners {
-    // The category chooser, pushed on the form's navigation stack; `chosen` gets the new id.
-    std::function<void(platform::kit::ViewController& form, const std::string& currentCategoryId,
-                       std::function<void(const std::string&)> chosen)>
-        chooseCategory;
-};
-EditWordOpeners& editWordOpeners();
 
 // The add/edit-word form. A thin screen: the presenter builds every row and does the loading and
 // saving; the screen creates the row kinds, passes every action on and tells its opener about
 // saves. Opened modally in its own navigation controller (show()), it closes itself after a save.
 // Owns its presenter; main thread.
 class EditWordViewController : public MvpTableController<EditWordView, EditWordPresenter>,
+                               public ChooseCategoryViewControllerDelegate,
                                public EditWordView,
                                public TextViewEditableAdapterDelegateListener,
                                public ChipsAdapterDelegateListener,
@@ -99,6 +94,7 @@ public:
     void showExistingWordActions(const std::optional<Category>& category, const Word& word,
                                  const std::vector<Category>& wordCategories) override;
     void openCategoryChooser(const std::string& currentCategoryId) override;
+    void onCategoryChosen(const std::string& categoryId) override;
     void openPicturePicker(const std::string& query) override;
     void openUrl(const std::string& url) override;
     void close() override;
