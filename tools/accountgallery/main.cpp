@@ -236,22 +236,5 @@ int main(int argc, char** argv)
     Window& window = galleryWindow.window();
     window.makeKey();
     fixture();
-    if (galleryWindow.virtualTime()) {
-        rx::BackgroundOnMainLoop background;
-        setRootViewController(window, page->make());
-        TestDriver driver(window);
-        window.layoutIfNeeded();
-        driver.advance(0.5);
-        if (page->stage)
-            page->stage(*rootViewController(window), driver);
-        driver.advance(1.5);
-        return gallery::writeGalleryScreenshot(window, options.screenshot, options.scale);
-    }
-    setRootViewController(window, page->make());
-    TestDriver driver(window);
-    WindowHost host(window, "Lexafy Account Gallery");
-    host.show();
-    if (page->stage)
-        platform::RunLoop::main().post([&] { page->stage(*rootViewController(window), driver); });
-    return host.exec();
+    return gallery::showGalleryPage(galleryWindow, options, { page->make, page->stage }, "Lexafy Account Gallery");
 }

@@ -1,6 +1,9 @@
 #include "tools/gallerycommon/GalleryCommon.h"
 
 #include "platform/kit/Application.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/ViewController.h"
+#include "platform/rx/TestScheduler.h"
 #include "platform/kit/Window.h"
 #include "platform/kit/WindowHost.h"
 
@@ -107,6 +110,30 @@ int writeGalleryScreenshot(Window& window, const std::string& path, double scale
         return 0;
     std::fprintf(stderr, "could not write %s\n", path.c_str());
     return 1;
+}
+
+int showGalleryPage(GalleryWindow& galleryWindow, const GalleryOptions& options, const GalleryPage& page, const char* title)
+{
+    using namespace platform::kit;
+    Window& window = galleryWindow.window();
+    if (galleryWindow.virtualTime()) {
+        rx::BackgroundOnMainLoop background;
+        setRootViewController(window, page.make());
+        TestDriver driver(window);
+        window.layoutIfNeeded();
+        driver.advance(0.5);
+        if (page.stage)
+            page.stage(*rootViewController(window), driver);
+        driver.advance(1.5);
+        return writeGalleryScreenshot(window, options.screenshot, options.scale);
+    }
+    setRootViewController(window, page.make());
+    TestDriver driver(window);
+    WindowHost host(window, title);
+    host.show();
+    if (page.stage)
+        platform::RunLoop::main().post([&] { page.stage(*rootViewController(window), driver); });
+    return host.exec();
 }
 
 } // namespace gallery

@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace platform::kit {
+class TestDriver;
+class ViewController;
 class Window;
 }
 
@@ -79,6 +81,18 @@ private:
     std::optional<platform::VirtualTime> m_time;
     std::unique_ptr<platform::kit::Window> m_window;
 };
+
+// A page made of a root screen and an optional staging step (taps, typing) run over it.
+struct GalleryPage {
+    std::function<std::unique_ptr<platform::kit::ViewController>()> make;
+    std::function<void(platform::kit::ViewController& root, platform::kit::TestDriver& driver)> stage;
+};
+
+// Shows `page` as the window's root. A screenshot run keeps background work on the virtual main loop
+// (so the picture shows what the screen loaded): half a second, the staging step, a second and a
+// half, then the picture. Otherwise a desktop window titled `title` opens and the staging step runs
+// once it is up. Returns the exit status.
+int showGalleryPage(GalleryWindow& galleryWindow, const GalleryOptions& options, const GalleryPage& page, const char* title);
 
 // Writes the window's picture to `path`: 0, or 1 with a message.
 int writeGalleryScreenshot(platform::kit::Window& window, const std::string& path, double scale = 0);

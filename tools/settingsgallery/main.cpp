@@ -161,23 +161,5 @@ int main(int argc, char** argv)
     gallery::GalleryWindow galleryWindow(argc, argv, options);
     Window& window = galleryWindow.window();
     window.makeKey();
-    if (galleryWindow.virtualTime()) {
-        // Loads run on the virtual main loop, so the picture shows their result.
-        rx::BackgroundOnMainLoop background;
-        setRootViewController(window, page->make());
-        TestDriver driver(window);
-        window.layoutIfNeeded();
-        driver.advance(0.5);
-        if (page->stage)
-            page->stage(*rootViewController(window), driver);
-        driver.advance(1.5);
-        return gallery::writeGalleryScreenshot(window, options.screenshot, options.scale);
-    }
-    setRootViewController(window, page->make());
-    TestDriver driver(window);
-    WindowHost host(window, "Lexafy Settings Gallery");
-    host.show();
-    if (page->stage)
-        platform::RunLoop::main().post([&] { page->stage(*rootViewController(window), driver); });
-    return host.exec();
+    return gallery::showGalleryPage(galleryWindow, options, { page->make, page->stage }, "Lexafy Settings Gallery");
 }
