@@ -203,67 +203,6 @@ void MenuPresenter::deleteAccount()
     disposedIfPresent(subscription, disposeBag());
 }
 
-void MenuPresenter::backupToGoogleDrive(platform::DriveService& driveService)
-{
-    auto& operation = menuDriveOperations().backupToGoogleDrive;
-    if (!view())
-        return;
-    if (!operation) {
-        platform::log("menu: the Google Drive backup is not available");
-        return;
-    }
-    view()->showProgress();
-    auto subscription = operation(driveService)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                [this] {
-                                    if (!view())
-                                        return;
-                                    view()->showMessage(std::nullopt,
-                                        settings_ui::formatWithTexts(localized("settings_backup_ok_google_drive"), { "lexafy_de.backup" }), {});
-                                    view()->updateBadges();
-                                    reload();
-                                    view()->hideProgress();
-                                },
-                                [this](const rx::Error& error) {
-                                    if (!view())
-                                        return;
-                                    view()->showBackupFailed(error);
-                                    view()->hideProgress();
-                                });
-    disposedIfPresent(subscription, disposeBag());
-}
-
-void MenuPresenter::restoreFromGoogleDrive(platform::DriveService& driveService)
-{
-    auto& operation = menuDriveOperations().restoreFromGoogleDrive;
-    if (!view())
-        return;
-    if (!operation) {
-        platform::log("menu: the Google Drive restore is not available");
-        return;
-    }
-    view()->showProgress();
-    auto subscription = operation(driveService)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                [this] {
-                                    if (!view())
-                                        return;
-                                    view()->showRestoreSucceeded(localized("settings_restore_ok"));
-                                    view()->hideProgress();
-                                },
-                                [this](const rx::Error& error) {
-                                    if (!view())
-                                        return;
-                                    view()->showRestoreFailed(error);
-                                    view()->hideProgress();
-                                });
-    disposedIfPresent(subscription, disposeBag());
-}
-
 void MenuPresenter::backupToFile()
 {
     if (!view())
@@ -298,7 +237,10 @@ enum class MenuOperationKind { Backup, Restore };
 
 } // namespace
 
-static void runMenuOperation(MenuPresenter& presenter, rx::Completable operation, MenuOperationKind kind, rx::DisposeBag* bag)
+// Runs a backup or restore with the progress shown. A backup that succeeded flashes, or shows
+// `backupDoneText` when there is one; a restore shows its message; a failure its alert.
+static void runMenuOperation(MenuPresenter& presenter, rx::Completable operation, MenuOperationKind kind, rx::DisposeBag* bag,
+    std::optional<std::string> backupDoneText = std::nullopt)
 {
     if (!presenter.view())
         return;
@@ -307,7 +249,7 @@ static void runMenuOperation(MenuPresenter& presenter, rx::Completable operation
     auto subscription = operation.subscribeOn(rx::schedulers::background())
                             .observeOn(rx::schedulers::main())
                             .subscribe(
-                                [&presenter, kind] {
+                                [&presenter, kind, backupDoneText] {
                                     auto* view = presenter.view();
                                     if (!view)
                                         return;
@@ -315,7 +257,10 @@ static void runMenuOperation(MenuPresenter& presenter, rx::Completable operation
                                     if (kind == MenuOperationKind::Restore) {
                                         view->showRestoreSucceeded(localized("settings_restore_ok"));
                                     } else {
-                                        view->flashSuccess();
+                                        if (backupDoneText)
+                                            view->showMessage(std::nullopt, *backupDoneText, {});
+                                        else
+                                            view->flashSuccess();
                                         view->updateBadges();
                                         presenter.reload();
                                     }
@@ -331,6 +276,27 @@ static void runMenuOperation(MenuPresenter& presenter, rx::Completable operation
                                         view->showBackupFailed(error);
                                 });
     disposedIfPresent(subscription, bag);
+}
+
+void MenuPresenter::backupToGoogleDrive(platform::DriveService& driveService)
+{
+    auto& operation = menuDriveOperations().backupToGoogleDrive;
+    if (!operation) {
+        platform::log("menu: the Google Drive backup is not available");
+        return;
+    }
+    runMenuOperation(*this, operation(driveService), MenuOperationKind::Backup, disposeBag(),
+        settings_ui::formatWithTexts(localized("settings_backup_ok_google_drive"), { "lexafy_de.backup" }));
+}
+
+void MenuPresenter::restoreFromGoogleDrive(platform::DriveService& driveService)
+{
+    auto& operation = menuDriveOperations().restoreFromGoogleDrive;
+    if (!operation) {
+        platform::log("menu: the Google Drive restore is not available");
+        return;
+    }
+    runMenuOperation(*this, operation(driveService), MenuOperationKind::Restore, disposeBag());
 }
 
 void MenuPresenter::restoreFromFile(const std::string& path)
