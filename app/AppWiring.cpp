@@ -53,6 +53,7 @@ void push(platform::kit::ViewController& from, std::unique_ptr<platform::kit::Vi
 std::unique_ptr<WordController> learningScreen(WordCardsAppearanceMode mode)
 {
     auto screen = std::make_unique<WordController>(mode);
+    screen->refreshesOnAppear = true;
     screen->openers.showCategorySelection = [](platform::kit::ViewController& from, std::function<void()> onClosed) {
         from.present(CategoriesSelectionController::create(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(), std::move(onClosed)), true);
     };

@@ -202,7 +202,7 @@ void WordController::viewWillAppear(bool animated)
     MvpController::viewWillAppear(animated);
     if (m_adsHost)
         m_adsHost->screenWillAppear();
-    if (m_mode == WordCardsAppearanceMode::Smart)
+    if (m_mode == WordCardsAppearanceMode::Smart || refreshesOnAppear)
         refreshState();
 }
 

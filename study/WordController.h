@@ -54,6 +54,9 @@ public:
 
     // A presenter over the shared services unless one is handed in (tests).
     explicit WordController(WordCardsAppearanceMode mode, std::unique_ptr<WordPresenter> presenter = nullptr);
+    // A screen shown on its own (not as a page of the learn/review view) loads its state whenever it
+    // appears, as smart mode always does.
+    bool refreshesOnAppear = false;
     ~WordController() override;
 
     WordPresenter& presenter() { return *m_presenter; }
