@@ -31,7 +31,6 @@ struct ShellOpeners {
     std::function<void(From)> settings;
     std::function<void(From)> courses;
     std::function<void(From)> about;
-    std::function<void(From)> signIn;
     // The learner closed the message of a failed start-up.
     std::function<void()> startupFailureAcknowledged;
 };
