@@ -29,6 +29,14 @@ if(LEXAFY_USED_LINKER)
   add_link_options(-fuse-ld=${LEXAFY_USED_LINKER})
 endif()
 
+# Debug information is most of a sanitizer build's size (each test program carries its own copy,
+# about 200 MB): the linker writes it compressed, and debuggers read it as before.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "LINKER:--compress-debug-sections=zlib" LEXAFY_HAS_COMPRESSED_DEBUG)
+if(LEXAFY_HAS_COMPRESSED_DEBUG)
+  add_link_options(LINKER:--compress-debug-sections=zlib)
+endif()
+
 # No precompiled headers: measured with GCC 12 on the sanitizer build, a header set of the test
 # programs (standard library, GoogleTest, the kit's window and driver) precompiles to about 130 MB,
 # and loading it costs each source about what parsing those headers costs, so a target paid the
