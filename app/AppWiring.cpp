@@ -16,6 +16,7 @@
 #include "shell/ShellOpeners.h"
 #include "study/StudyAdsHost.h"
 #include "study/WordController.h"
+#include "study/WordStatusSelectionController.h"
 #include "shell/MenuViewController.h"
 #include "study/BrowseFlashcardsController.h"
 #include "study/BrowseFlashcardsSetupController.h"
@@ -35,6 +36,7 @@
 #include "words/AudioPlayer.h"
 #include "words/EditWordPresenter.h"
 #include "words/EditWordViewController.h"
+#include "words/WordListOpeners.h"
 
 #include <memory>
 
@@ -168,6 +170,13 @@ void wireServices()
 
     openers.browseFlashcards = [](platform::kit::ViewController& from, bool handsFree) {
         startBrowseFlashcards(from, handsFree ? BrowseFlashcardsMode::HandsFree : BrowseFlashcardsMode::Manual);
+    };
+
+    // The word list setup picks its statuses in the browse status sheet. The shared word action
+    // sheet and the PDF export are not wired yet: the list shows its own plain sheet and no export.
+    wordListOpeners().wordStatusSelection = [](platform::kit::ViewController& from, const std::set<WordStatus>& selected,
+                                                bool hasCompletelyLearned, std::function<void(const std::set<WordStatus>&)> onSelected) {
+        presentPanModal(from, WordStatusSelectionController::create(selected, hasCompletelyLearned, std::move(onSelected)));
     };
 
     // The backup and restore sheet over the menu screen, which carries out the chosen operation.
