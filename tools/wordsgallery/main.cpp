@@ -1,12 +1,13 @@
-// The words gallery: word search as the results of a search bar, over a scratch copy of the seed
-// database with "top100" selected and Russian as the native language. The host screen stands in for
-// the vocabulary tab. In a desktop window the mouse is the finger; with --screenshot PREFIX it drives
-// the page offscreen and writes its pictures.
+// The words gallery: word search as the results of a search bar, and the word list with its setup,
+// over a scratch copy of the seed database with "top100" selected, some of its words in learning or
+// learnt, and Russian as the native language. The search host stands in for the vocabulary tab. In a
+// desktop window the mouse is the finger; with --screenshot it drives the page offscreen and writes
+// its picture.
 //
-//   wordsgallery [--page NAME] [--list] [--device NAME] [--dark] [--screenshot PREFIX [--scale N]]
+//   wordsgallery [--page NAME] [--list] [--device NAME] [--dark] [--screenshot FILE [--scale N]]
 //
-// Pages: "search" writes PREFIX-search-initial.png, -search-results.png, -search-nothing.png and
-// -search-actions.png.
+// The page "search" takes FILE as a prefix and writes FILE-search-initial.png, -search-results.png,
+// -search-nothing.png and -search-actions.png; every other page writes FILE.
 
 #include "tools/gallerycommon/GalleryCommon.h"
 
@@ -31,6 +32,16 @@
 #include "words/SearchListener.h"
 #include "words/SearchViewController.h"
 #include "words/WordSearchScreen.h"
+#include "persistence/SQLiteBase.h"
+#include "study/WordStatusSelectionController.h"
+#include "ui/DiffDataSource.h"
+#include "ui/PanModalPresentable.h"
+#include "words/WordListController.h"
+#include "words/WordListOpeners.h"
+#include "words/WordListSetupController.h"
+#include "words/WordListSetupDefaults.h"
+#include "words/ShowTranslationButton.h"
+#include "words/WordReviewAdapterDelegate.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -47,12 +58,120 @@ using SearchHost = WordSearchScreen;
 struct Page {
     std::string name;
     std::string title;
+    // Empty for the search page, which runs its own steps.
+    std::function<std::unique_ptr<ViewController>()> make;
+    std::function<void(ViewController& root, TestDriver& driver)> stage;
 };
+
+// A setup whose first query never answers, so the loading row stays.
+class StalledSetupPresenter : public WordListSetupPresenter {
+public:
+    using WordListSetupPresenter::WordListSetupPresenter;
+
+protected:
+    rx::Single<StatusQueryResult> query(const std::set<WordStatus>&) const override { return rx::Single<StatusQueryResult>(rx::Observable<StatusQueryResult>::never()); }
+};
+
+WordListSetupController* g_setup = nullptr;
+WordListController* g_list = nullptr;
+
+// The setup with the statuses given and the first categories chosen.
+std::function<std::unique_ptr<ViewController>()> setupScreen(std::vector<WordStatus> statuses, bool stalled = false)
+{
+    return [statuses, stalled] {
+        auto& defaults = WordListSetupDefaults::shared();
+        defaults.setSelectedWordStatuses(statuses);
+        defaults.setSelectedCategoriesIds({ "top100" });
+        defaults.setShowTranslationMode(WordListTranslationMode::Show);
+        defaults.setOrder(WordListOrder::Alphabet);
+        auto setup = stalled ? std::make_unique<WordListSetupController>(std::make_unique<StalledSetupPresenter>(RepositoryDI::dataRepository(),
+                                   defaults, NativeLanguage::Russian))
+                             : std::make_unique<WordListSetupController>();
+        g_setup = setup.get();
+        return std::make_unique<CustomNavigationController>(std::move(setup));
+    };
+}
+
+void tapSetupRow(TestDriver& driver, const std::string& id)
+{
+    for (const auto& section : g_setup->adapter().dataSource()->sections())
+        for (const auto& item : section.items)
+            if (item->id == id)
+                g_setup->onItemClick(*item);
+    driver.advance(1);
+}
+
+std::function<std::unique_ptr<ViewController>()> listScreen(WordListTranslationMode mode)
+{
+    return [mode] {
+        auto list = std::make_unique<WordListController>();
+        list->wordStatuses = std::vector<WordStatus> { WordStatus::NEW, WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED };
+        list->selectedCategoriesIds = std::vector<std::string> { "top100" };
+        list->showTranslationMode = mode;
+        list->order = WordListOrder::Alphabet;
+        g_list = list.get();
+        return std::make_unique<CustomNavigationController>(std::move(list));
+    };
+}
+
+// The word row whose word has the status `status`, as the learner would tap it.
+void openActions(TestDriver& driver, WordStatus status)
+{
+    for (const auto& section : g_list->adapter().dataSource()->sections())
+        for (const auto& item : section.items) {
+            auto* row = dynamic_cast<const WordReviewAdapterDelegate::Item*>(item.get());
+            const auto* card = row ? std::any_cast<WordCardDataPtr>(&row->payload) : nullptr;
+            if (card && *card && (*card)->word && WordStatusHelper::wordStatus(*(*card)->word) == status) {
+                g_list->onItemClick(*item);
+                driver.advance(1);
+                return;
+            }
+        }
+}
 
 const std::vector<Page>& pages()
 {
-    static const std::vector<Page> list { { "search", "Word search: initial, results, nothing found, word actions" } };
+    using S = WordStatus;
+    static const std::vector<Page> list {
+        { "search", "Word search: initial, results, nothing found, word actions", {}, {} },
+        { "word-list-setup-loading", "Word list setup: loading", setupScreen({ S::LEARNED }, true), {} },
+        { "word-list-setup-none", "Word list setup: no categories match", setupScreen({ S::COMPLETELY_LEARNED }), {} },
+        { "word-list-setup", "Word list setup: categories", setupScreen({ S::NEW_IN_PROGRESS, S::LEARNED }), {} },
+        { "word-list-setup-statuses", "Word list setup: status sheet", setupScreen({ S::NEW_IN_PROGRESS, S::LEARNED }),
+            [](ViewController&, TestDriver& driver) { tapSetupRow(driver, "show_words"); } },
+        { "word-list-setup-translation", "Word list setup: translation picker", setupScreen({ S::LEARNED }),
+            [](ViewController&, TestDriver& driver) { tapSetupRow(driver, "show_translation"); } },
+        { "word-list-setup-order", "Word list setup: order picker", setupScreen({ S::LEARNED }),
+            [](ViewController&, TestDriver& driver) { tapSetupRow(driver, "order"); } },
+        { "word-list", "Word list: translations shown", listScreen(WordListTranslationMode::Show), {} },
+        { "word-list-click", "Word list: show on click, one row revealed", listScreen(WordListTranslationMode::ShowOnClick),
+            [](ViewController&, TestDriver& driver) {
+                driver.advance(0.5);
+                for (TableViewCell* cell : g_list->tableView().visibleCells())
+                    if (auto* row = dynamic_cast<WordReviewAdapterDelegateCell*>(cell)) {
+                        driver.tap(*row->showTranslationButton);
+                        break;
+                    }
+                driver.advance(1);
+            } },
+        { "word-list-actions-new", "Word list: the sheet of a new word", listScreen(WordListTranslationMode::Show),
+            [](ViewController&, TestDriver& driver) { openActions(driver, WordStatus::NEW); } },
+        { "word-list-actions-learned", "Word list: the sheet of a learnt word", listScreen(WordListTranslationMode::Show),
+            [](ViewController&, TestDriver& driver) { openActions(driver, WordStatus::LEARNED); } },
+    };
     return list;
+}
+
+// Some words of "top100" in learning and learnt, so that the word list has every status colour.
+void prepareStatuses()
+{
+    auto& db = SQLiteBase::shared();
+    db.execute("UPDATE word SET q_rec = 2, q_rep = 2 WHERE id IN (SELECT word_id FROM word_category WHERE category_id = 'top100' "
+               "ORDER BY word_id LIMIT 12)");
+    db.execute("UPDATE word SET q_rec = 1, q_rep = 0 WHERE id IN (SELECT word_id FROM word_category WHERE category_id = 'top100' "
+               "ORDER BY word_id LIMIT 6 OFFSET 12)");
+    db.execute("UPDATE word SET q_rec = 3, q_rep = 3 WHERE id IN (SELECT word_id FROM word_category WHERE category_id = 'top100' "
+               "ORDER BY word_id LIMIT 3 OFFSET 18)");
 }
 
 SearchHost* showSearch(Window& window)
@@ -136,10 +255,17 @@ int main(int argc, char** argv)
             return 1;
         }
         auto selection = RepositoryDI::dataRepository().selectOnlyCategories({ "top100" }).subscribe();
+        prepareStatuses();
+        wordListOpeners().wordStatusSelection = [](ViewController& from, const std::set<WordStatus>& selected, bool hasCompletelyLearned,
+                                                    std::function<void(const std::set<WordStatus>&)> onSelected) {
+            presentPanModal(from, WordStatusSelectionController::create(selected, hasCompletelyLearned, std::move(onSelected)));
+        };
         Window& window = galleryWindow.window();
         window.makeKey();
         TestDriver driver(window);
-        if (galleryWindow.virtualTime()) {
+        if (page->make) {
+            status = gallery::showGalleryPage(galleryWindow, options, { page->make, page->stage }, "Lexafy Words Gallery");
+        } else if (galleryWindow.virtualTime()) {
             status = runSearch(window, driver, options.screenshot, options.scale);
         } else {
             showSearch(window);
