@@ -1,5 +1,7 @@
 #include "words/EditWordPresenter.h"
 
+#include "categories/AllAssets.h"
+#include "categories/CategoryAdapterDelegate.h"
 #include "core/Analytics.h"
 #include "core/ColorScheme.h"
 #include "core/Fonts.h"
@@ -20,7 +22,6 @@
 #include "ui/TextRows.h"
 #include "ui/ToggleRows.h"
 #include "words/AudioAdapterDelegate.h"
-#include "words/CategoryIcon.h"
 #include "words/ChosenPictureAdapterDelegate.h"
 #include "words/TextTrim.h"
 #include "words/WordExampleAdapterDelegate.h"
@@ -360,9 +361,12 @@ std::vector<SectionItem> EditWordPresenter::buildSections(const SectionsInput& i
     std::vector<SectionItem> sections;
     const Category& category = input.category;
 
-    sections.emplace_back(std::vector<ListItemPtr> { makeItem<ButtonAdapterDelegate::Item>("category", category.localizedName(language),
-                              std::nullopt, std::nullopt, std::nullopt, m_categoryCanBeChanged, words::categoryIconName(category), true,
-                              false, false, "edit_word_category") },
+    sections.emplace_back(std::vector<ListItemPtr> { makeItem<CategoryAdapterDelegate::Item>("category",
+                              CategoryAdapterDelegate::Item::Fields { .title = category.localizedName(language), .wordsCount = 0,
+                                  .iconName = AllAssets::categoryIconName(category),
+                                  .selectionType = m_categoryCanBeChanged ? CategoryAdapterDelegate::SelectionType::ARROW
+                                                                          : CategoryAdapterDelegate::SelectionType::NONE,
+                                  .selected = false, .rightText = "", .clickable = m_categoryCanBeChanged, .nested = false }) },
         "category");
 
     for (const auto& section : input.fieldSections)
@@ -376,7 +380,7 @@ std::vector<SectionItem> EditWordPresenter::buildSections(const SectionsInput& i
         for (const auto& existing : input.existingWords) {
             std::vector<Image> icons;
             for (const auto& c : existing.categories)
-                if (Image icon = Image::named(words::categoryIconName(c), ChipsAdapterCell::HighlightLabel::iconSize))
+                if (Image icon = Image::named(AllAssets::categoryIconName(c), ChipsAdapterCell::HighlightLabel::iconSize))
                     icons.push_back(icon);
             Word word = existing.word;
             chips.push_back(std::make_shared<const ChipsAdapterDelegate::Chip>(word.translation(language), icons, false, existing));

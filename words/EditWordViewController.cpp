@@ -15,15 +15,16 @@
 #include "settings/SettingsDefaults.h"
 #include "platform/services/SystemActions.h"
 #include "ui/ActionSheetDialogController.h"
-#include "ui/BottomAlertViewController.h"
 #include "ui/ButtonRows.h"
 #include "ui/CustomNavigationController.h"
 #include "ui/LayoutRows.h"
+#include "ui/ModalInfoViewController.h"
 #include "ui/PanModalPresentable.h"
 #include "ui/ProgressHud.h"
 #include "ui/TextRows.h"
 #include "ui/UiUtils.h"
-#include "words/CategoryIcon.h"
+#include "categories/AllAssets.h"
+#include "categories/CategoryAdapterDelegate.h"
 #include "words/WordFieldsProvider.h"
 
 #include <algorithm>
@@ -114,7 +115,8 @@ std::vector<DiffAdapterDelegatePtr> EditWordViewController::delegates()
     m_checkBoxDelegate = std::make_shared<CheckBoxAdapterDelegate>(this);
     return { m_textFieldEditableDelegate, m_chipsDelegate, m_poweredByDelegate, m_chosenPictureDelegate, m_examplesDelegate,
         m_addExampleButtonDelegate, m_audioAdapterDelegate, m_switchDelegate, m_checkBoxDelegate,
-        std::make_shared<TextHtmlAdapterDelegate>(), std::make_shared<TextAdapterDelegate>(), std::make_shared<SpaceAdapterDelegate>(false) };
+        std::make_shared<TextHtmlAdapterDelegate>(), std::make_shared<CategoryAdapterDelegate>(), std::make_shared<TextAdapterDelegate>(),
+        std::make_shared<SpaceAdapterDelegate>(false) };
 }
 
 void EditWordViewController::viewDidLoad()
@@ -323,10 +325,10 @@ void EditWordViewController::onSwitchToggled(const SwitchAdapterDelegate::Item& 
 
 void EditWordViewController::onInfoButtonClicked(const SwitchAdapterDelegate::Item&)
 {
-    auto info = std::make_unique<BottomAlertViewController>();
+    auto info = std::make_unique<ModalInfoViewController>();
     info->titleString = localized("add_word_start_learning_this_word");
     info->text = AttributedText(localized("add_word_start_learning_this_word_hint"));
-    info->primaryButtonTitle = localized("common_ok");
+    info->insetGrouped = true;
     presentPanModal(*this, std::move(info));
 }
 

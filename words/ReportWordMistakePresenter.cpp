@@ -12,7 +12,7 @@
 #include "ui/ChipsRow.h"
 #include "ui/TextEntryRows.h"
 #include "ui/ToggleRows.h"
-#include "words/CategoryIcon.h"
+#include "categories/AllAssets.h"
 #include "words/TextTrim.h"
 
 ReportWordMistakePresenter::ReportWordMistakePresenter(std::string word, std::string translation, const DataRepository& dataRepository,
@@ -85,7 +85,7 @@ std::vector<SectionItem> ReportWordMistakePresenter::buildSections(const std::ve
         for (const auto& other : otherWords) {
             std::vector<platform::kit::Image> icons;
             for (const auto& c : other.categories)
-                if (auto icon = platform::kit::Image::named(words::categoryIconName(c), ChipsAdapterCell::HighlightLabel::iconSize))
+                if (auto icon = platform::kit::Image::named(AllAssets::categoryIconName(c), ChipsAdapterCell::HighlightLabel::iconSize))
                     icons.push_back(icon);
             Word w = other.word;
             chips.push_back(std::make_shared<const ChipsAdapterDelegate::Chip>(w.translation(m_lang), icons, false, other));

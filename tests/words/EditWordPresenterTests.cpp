@@ -1,6 +1,8 @@
 #include "FakeEditWordView.h"
 #include "WordsFixture.h"
 
+#include "categories/CategoryAdapterDelegate.h"
+
 #include "persistence/SQLiteBase.h"
 #include "ui/ButtonRows.h"
 #include "ui/ChipsRow.h"
@@ -51,10 +53,12 @@ TEST_F(EditWordPresenterTest, ANewWordShowsTheRememberedCategoryAndItsSections)
     EXPECT_EQ(view.focused, (std::vector<std::string> { "word" }));
     // No picture hint has arrived for an empty word yet: then the empty box shows.
     EXPECT_EQ(view.sectionIds(), (std::vector<std::string> { "category", "word", "picture", "add_example_section", "learn_switch_section" }));
-    auto* category = view.rowAs<ButtonAdapterDelegate::Item>("category");
+    auto* category = view.rowAs<CategoryAdapterDelegate::Item>("category");
     ASSERT_TRUE(category);
-    EXPECT_EQ(category->title, "Животные");
-    EXPECT_TRUE(category->disclosureIndicator);
+    EXPECT_EQ(category->title, std::optional<std::string>("Животные"));
+    EXPECT_EQ(category->selectionType, CategoryAdapterDelegate::SelectionType::ARROW);
+    EXPECT_TRUE(category->clickable);
+    EXPECT_EQ(category->wordsCount, 0);
 }
 
 TEST_F(EditWordPresenterTest, CategoryFallsBackToTheFirstCustomThenTheFirstAndClosesWithNone)
@@ -79,9 +83,10 @@ TEST_F(EditWordPresenterTest, AFixedCategoryOrAnEditedWordCannotBeChanged)
     EXPECT_FALSE(presenter->categoryCanBeChanged());
     presenter->onItemClick(ListItem("category"));
     EXPECT_TRUE(view.chooserOpened.empty());
-    auto* row = view.rowAs<ButtonAdapterDelegate::Item>("category");
+    auto* row = view.rowAs<CategoryAdapterDelegate::Item>("category");
     ASSERT_TRUE(row);
-    EXPECT_FALSE(row->disclosureIndicator);
+    EXPECT_EQ(row->selectionType, CategoryAdapterDelegate::SelectionType::NONE);
+    EXPECT_FALSE(row->clickable);
 }
 
 TEST_F(EditWordPresenterTest, TypingLooksUpAfterTheDebouncesAndChipsFillTheForm)

@@ -5,8 +5,11 @@
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/TextView.h"
 #include "platform/kit/Window.h"
+#include "core/Localization.h"
 #include "ui/ChipsRow.h"
+#include "ui/ModalInfoViewController.h"
 #include "ui/TextEntryRows.h"
+#include "ui/ToggleRows.h"
 #include "words/EditWordViewController.h"
 #include "words/WordFieldsProvider.h"
 #include "words/PicturePickerViewController.h"
@@ -141,4 +144,18 @@ TEST_F(EditWordScreenTest, TheReportOpensWithSendOff)
     report->onTextChanged("comment", "typo");
     EXPECT_TRUE(report->isSendEnabled());
     photograph("edit-word-report");
+}
+
+TEST_F(EditWordScreenTest, TheLearnSwitchInfoExplainsInAnInfoSheetWithoutAButton)
+{
+    auto& form = openForm({ .delegate = &opener });
+    form.onInfoButtonClicked(SwitchAdapterDelegate::Item("learn_switch", "", false));
+    driver.advance(1);
+    auto* info = dynamic_cast<ModalInfoViewController*>(form.presentedViewController());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->titleString, std::optional<std::string>(localized("add_word_start_learning_this_word")));
+    EXPECT_EQ(info->text->plainText(), localized("add_word_start_learning_this_word_hint"));
+    EXPECT_FALSE(info->acceptButtonTitle);
+    info->dismiss(false);
+    driver.advance(1);
 }
