@@ -32,6 +32,19 @@
 #include "words/SearchListener.h"
 #include "words/SearchViewController.h"
 #include "words/WordSearchScreen.h"
+#include "categories/AllAssets.h"
+#include "core/AccountDefaults.h"
+#include "persistence/Audio.h"
+#include "persistence/repository/WordService.h"
+#include "platform/kit/Image.h"
+#include "settings/SettingsDI.h"
+#include "settings/SettingsDefaults.h"
+#include "words/EditWordPresenter.h"
+#include "words/EditWordViewController.h"
+#include "words/PicturePickerViewController.h"
+#include "words/PicturePickerViewPresenter.h"
+#include "words/ReportWordMistakePresenter.h"
+#include "words/ReportWordMistakeViewController.h"
 #include "persistence/SQLiteBase.h"
 #include "study/WordStatusSelectionController.h"
 #include "ui/DiffDataSource.h"
@@ -129,6 +142,86 @@ void openActions(TestDriver& driver, WordStatus status)
         }
 }
 
+// The word server as the edit-word pages see it: suggestions for any word, twelve picture results
+// (the gallery downloads no previews, so their cells show the error mark), none for "qqqq", and
+// reports that succeed.
+class GalleryWordService : public WordService {
+public:
+    GalleryWordService()
+        : WordService(AccountDefaults::shared(), SettingsDI::settingsDefaults())
+    {
+    }
+    rx::Single<std::vector<AutocompleteItem>> autocomplete(const std::string& word) override
+    {
+        if (word.empty())
+            return rx::Single<std::vector<AutocompleteItem>>::just({});
+        AutocompleteItem item { word, "[haʊ̯s]", {}, { { "Wörterbuch", "https://dictionary.example/" } } };
+        for (const char* translation : { "дом", "здание", "жилище", "хозяйство" })
+            item.tlts.push_back({ translation, 1, { { "Das Haus ist alt.", "Дом старый." } } });
+        return rx::Single<std::vector<AutocompleteItem>>::just({ item });
+    }
+    rx::Single<SuggestPicturesResult> suggestPictures(const std::string&, const std::string&, const std::string& query, int64_t,
+                                                     int64_t) override
+    {
+        SuggestPicturesResult result;
+        if (query != "qqqq")
+            for (int i = 0; i < 12; ++i)
+                result.pictures.push_back({ "gallery", std::to_string(i), "http://127.0.0.1:9/preview/" + std::to_string(i) + ".png" });
+        return rx::Single<SuggestPicturesResult>::just(result);
+    }
+    rx::Single<bool> reportMistake(const std::map<std::string, std::string>&) override { return rx::Single<bool>::just(true); }
+};
+
+GalleryWordService& galleryWordService()
+{
+    static GalleryWordService service;
+    return service;
+}
+
+EditWordDependencies galleryDependencies()
+{
+    return { RepositoryDI::dataRepository(), galleryWordService(), SettingsDI::settingsDefaults() };
+}
+
+EditWordViewController* g_form = nullptr;
+
+std::unique_ptr<ViewController> plainRoot() { return std::make_unique<CustomNavigationController>(std::make_unique<ViewController>()); }
+
+void presentForm(ViewController& root, TestDriver& driver, EditWordViewController::Options options)
+{
+    auto modal = EditWordViewController::makeModal(std::move(options), std::make_unique<EditWordPresenter>(galleryDependencies()));
+    g_form = static_cast<EditWordViewController*>(static_cast<NavigationController&>(*modal).topViewController());
+    root.present(std::move(modal), true);
+    driver.advance(1);
+}
+
+// A stand-in photo: the category's icon, large.
+platform::kit::Image galleryPhoto()
+{
+    Category top;
+    top.id = "top100";
+    return platform::kit::Image::named(AllAssets::categoryIconName(top), 240);
+}
+
+// The seed word "Haus" with two examples and two recordings, as an edit opens it.
+std::optional<Word> wordToEdit()
+{
+    auto& db = SQLiteBase::shared();
+    auto rows = db.query("SELECT id FROM word WHERE word LIKE '%Haus' ORDER BY id LIMIT 1");
+    if (rows.empty())
+        return std::nullopt;
+    const int64_t id = std::get<int64_t>(rows.front().begin()->second);
+    Word word;
+    auto read = RepositoryDI::dataRepository().getWord(id).subscribe([&word](const Word& found) { word = found; });
+    platform::RunLoop::main().runUntilIdle();
+    word.setExamples({ Example("Das Haus ist groß.", "Дом большой."), Example("Wir bauen ein Haus.", "Мы строим дом.") }, NativeLanguage::Russian);
+    std::vector<Audio> audios;
+    for (const char* audioId : { "gallery_a", "gallery_b" })
+        audios.push_back(DataRepository::saveAudio(audioId, Blob { 0xFF, 0xFB, 0x90, 0x00 }, true, std::nullopt));
+    DataRepository::setWordAudios(id, std::nullopt, audios);
+    return word;
+}
+
 const std::vector<Page>& pages()
 {
     using S = WordStatus;
@@ -158,6 +251,51 @@ const std::vector<Page>& pages()
             [](ViewController&, TestDriver& driver) { openActions(driver, WordStatus::NEW); } },
         { "word-list-actions-learned", "Word list: the sheet of a learnt word", listScreen(WordListTranslationMode::Show),
             [](ViewController&, TestDriver& driver) { openActions(driver, WordStatus::LEARNED); } },
+        { "edit-word-add", "Edit word: add form with suggestions and a picture", plainRoot,
+            [](ViewController& root, TestDriver& driver) {
+                presentForm(root, driver, {});
+                driver.type("Haus");
+                driver.advance(1.5);
+                g_form->presenter().onPictureChosen(galleryPhoto());
+                driver.advance(1);
+            } },
+        { "edit-word-edit", "Edit word: an edited word with examples and recordings", plainRoot,
+            [](ViewController& root, TestDriver& driver) {
+                presentForm(root, driver, { .word = wordToEdit() });
+                driver.advance(1);
+                g_form->view().window()->hideKeyboard();
+                driver.advance(1);
+            } },
+        { "edit-word-learn-note", "Edit word: learn switch on in a category not studied", plainRoot,
+            [](ViewController& root, TestDriver& driver) {
+                presentForm(root, driver, { .categoryId = std::string("animals_basic") });
+                g_form->presenter().learnSwitchSubject.onNext(true);
+                driver.advance(1);
+            } },
+        { "edit-word-picker", "Edit word: picture picker grid (previews are not downloaded here: error marks)", plainRoot,
+            [](ViewController& root, TestDriver& driver) {
+                auto picker = std::make_unique<PicturePickerViewController>(
+                    std::make_unique<PicturePickerViewPresenter>(galleryWordService(), SettingsDI::settingsDefaults()));
+                picker->query = "Haus";
+                root.present(std::make_unique<CustomNavigationController>(std::move(picker)), true);
+                driver.advance(2);
+            } },
+        { "edit-word-picker-nothing", "Edit word: picture picker, nothing found", plainRoot,
+            [](ViewController& root, TestDriver& driver) {
+                auto picker = std::make_unique<PicturePickerViewController>(
+                    std::make_unique<PicturePickerViewPresenter>(galleryWordService(), SettingsDI::settingsDefaults()));
+                picker->query = "qqqq";
+                root.present(std::make_unique<CustomNavigationController>(std::move(picker)), true);
+                driver.advance(2);
+            } },
+        { "edit-word-report", "Edit word: mistake report with other meanings", plainRoot,
+            [](ViewController& root, TestDriver& driver) {
+                root.present(ReportWordMistakeViewController::create("Haus", "здание",
+                                 std::make_unique<ReportWordMistakePresenter>("Haus", "здание", RepositoryDI::dataRepository(), galleryWordService(),
+                                     SettingsDI::settingsDefaults())),
+                    true);
+                driver.advance(2);
+            } },
     };
     return list;
 }
