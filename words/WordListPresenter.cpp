@@ -271,8 +271,4 @@ void WordListPresenter::removeWords(std::vector<int64_t> wordIds)
 void WordListPresenter::onWordEdited(const Word& word)
 {
     replaceRow(word, false);
-    // The export shows the word as saved.
-    for (Word& listed : words)
-        if (listed.id && listed.id == word.id)
-            listed = word;
 }

@@ -53,7 +53,8 @@ public:
     rx::BehaviorSubject<std::vector<ListItemPtr>> wordItemsSubject { std::vector<ListItemPtr>() };
     // The learner's own categories named in the native language, filled by the load.
     std::vector<Category> customCategories;
-    // The words the PDF export gets: those of the last load, in list order, less the removed ones.
+    // The words the PDF export gets: those of the last load, in list order, less the removed ones
+    // (edits and status changes do not reach them).
     std::vector<Word> words;
 
     platform::WeakPtr<WordListPresenter> weakPtr() { return m_weakFactory.weakPtr(); }

@@ -338,6 +338,4 @@ TEST_F(WordListTest, AnEditedWordShowsItsSavedTextWithTheTranslation)
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->translation, "плавучий дом");
     EXPECT_FALSE(row->translationHidden);
-    presenter.printWords();
-    EXPECT_EQ(view.printed->front().word(), "das Hausboot");
 }
