@@ -155,21 +155,30 @@ void searchToRowsDrawn(benchmark::State& state, std::vector<std::string> queries
 {
     auto& f = fixture();
     SearchViewController& search = f.openSearch();
+    search.updateSearchText("x"); // the results show while there is text
+    f.settle();
     size_t n = 0;
     size_t rows = 0;
+    size_t cells = 0;
+    std::vector<double> query, update, frame;
     for (auto _ : state) {
-        const std::string& query = queries[n++ % queries.size()];
-        const auto results = runSingle(f.database.repository->searchWords(query));
-        search.showSections({ SearchPresenter::section(query, results) });
-        f.frame();
-        rows = results.size();
+        const std::string& text = queries[n++ % queries.size()];
+        std::vector<SearchWord> results;
+        query.push_back(millisecondsOf([&] { results = runSingle(f.database.repository->searchWords(text)); }));
+        update.push_back(millisecondsOf([&] { search.showSections({ SearchPresenter::section(text, results) }); }));
+        frame.push_back(millisecondsOf([&] { f.frame(); }));
         state.PauseTiming();
+        rows = results.size();
+        cells = search.tableView().visibleCells().size();
         search.showSections({ SearchPresenter::section("", {}) });
         f.frame();
         state.ResumeTiming();
     }
     state.counters["result_rows"] = double(rows);
-    state.counters["cells_built"] = double(search.tableView().visibleCells().size());
+    state.counters["cells_built"] = double(cells);
+    state.counters["query_ms"] = percentile(query, 0.5);
+    state.counters["rows_ms"] = percentile(update, 0.5);
+    state.counters["frame_ms"] = percentile(frame, 0.5);
 }
 
 void BM_SearchThreeLettersToRowsDrawn(benchmark::State& state) { searchToRowsDrawn(state, { "ber", "ang", "sch", "ein" }); }
@@ -189,7 +198,7 @@ void BM_WordListStartToFirstFrame(benchmark::State& state)
         WordListController& list = f.openList();
         state.PauseTiming();
         rows = shownRows(list.tableView());
-        addedKb = residentKb() - before;
+        addedKb = std::max(addedKb, residentKb() - before);
         state.ResumeTiming();
     }
     state.counters["rows"] = double(rows);
@@ -227,6 +236,7 @@ void BM_WordListRevealOneRow(benchmark::State& state)
             if (dynamic_cast<const WordReviewAdapterDelegate::Item*>(item.get()))
                 rows.push_back(item);
     size_t n = 0;
+    std::vector<double> diff, frame;
     for (auto _ : state) {
         if (n >= rows.size()) {
             state.PauseTiming();
@@ -234,10 +244,15 @@ void BM_WordListRevealOneRow(benchmark::State& state)
             n = 0;
             state.ResumeTiming();
         }
-        list.presenter().showTranslation(*rows[n++]);
-        f.frame();
+        diff.push_back(millisecondsOf([&] {
+            list.presenter().showTranslation(*rows[n++]);
+            f.window.layoutIfNeeded();
+        }));
+        frame.push_back(millisecondsOf([&] { f.window.renderFrame(f.image.painter(), 2, true); }));
     }
     state.counters["rows"] = double(rows.size());
+    state.counters["diff_ms"] = percentile(diff, 0.5);
+    state.counters["frame_ms"] = percentile(frame, 0.5);
 }
 
 void BM_SetupStatusChoiceToRowsDrawn(benchmark::State& state)
