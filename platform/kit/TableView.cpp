@@ -359,8 +359,10 @@ void TableView::place(TableViewCell& cell, IndexPath p)
             corners |= TopLeft | TopRight;
         if (p.row == sec.rows - 1)
             corners |= BottomLeft | BottomRight;
+        // Only a section's outer corners round: a cell that picks its own radius (the rounded
+        // design's rows do, on every layout pass) rounds no corner inside the section.
         cell.setCornerRadius(corners ? 10 : 0);
-        cell.setMaskedCorners(corners ? corners : uint8_t(AllCorners));
+        cell.setMaskedCorners(corners);
         cell.setClipsToBounds(corners != 0);
     }
     cell.setNeedsDisplay(); // the separator depends on the row

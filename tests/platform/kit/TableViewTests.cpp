@@ -195,6 +195,32 @@ TEST_F(TableViewTest, BatchUpdatesMoveCellsAndKeepMeasuredHeights)
     EXPECT_EQ(row3->frame().y(), 200);
 }
 
+// Rows that set their own corner radius on every layout pass round only their section's outer
+// corners, also after an update lays them out again.
+TEST_F(TableViewTest, InsetGroupedRowsRoundOnlyTheSectionsOuterCorners)
+{
+    struct RoundedCell : TableViewCell {
+        void layoutSubviews() override
+        {
+            TableViewCell::layoutSubviews();
+            setCornerRadius(24);
+        }
+    };
+    model.sections = { rows(3) };
+    model.fixedHeight = 50;
+    setUp(TableViewStyle::InsetGrouped);
+    table->registerCell("row", [] { return std::make_unique<RoundedCell>(); });
+    table->reloadData();
+    window.layoutIfNeeded();
+    table->performBatchUpdates([&] { model.sections[0].push_back("Row 3"); table->insertRows({ { 0, 3 } }); }, {});
+    driver.advance(0.5);
+    window.layoutIfNeeded();
+    EXPECT_EQ(table->cellForRow({ 0, 0 })->maskedCorners(), uint8_t(TopLeft | TopRight));
+    for (int row : { 1, 2 })
+        EXPECT_EQ(table->cellForRow({ 0, row })->maskedCorners(), 0) << row;
+    EXPECT_EQ(table->cellForRow({ 0, 3 })->maskedCorners(), uint8_t(BottomLeft | BottomRight));
+}
+
 TEST_F(TableViewTest, MismatchedBatchUpdatesThrow)
 {
     model.sections = { rows(5), rows(2) };
