@@ -107,11 +107,12 @@ void BuilderItemCopy::onClick(const ListItem& row, ActionSheetDialogController& 
 
 // ---- Dispatch -----------------------------------------------------------------------------------------------
 
-void RowClickListener::dispatch(const ListItemPtr& row, ActionSheetDialogController& sheet) const
+void RowClickListener::dispatch(ListItemPtr row, ActionSheetDialogController& sheet) const
 {
+    // `row` is held by value: the copy row replaces the sheet's rows, the tapped one among them.
+    // The list is copied too: an item's click may end the sheet that owns this listener.
     if (!row)
         return;
-    // A copy of the list: an item's click may end the sheet that owns this listener.
     const auto targets = items;
     for (const auto& item : targets)
         if (item->matches(*row))

@@ -85,7 +85,7 @@ public:
 class RowClickListener {
 public:
     std::vector<std::shared_ptr<BuilderItem>> items;
-    void dispatch(const ListItemPtr& row, ActionSheetDialogController& sheet) const;
+    void dispatch(ListItemPtr row, ActionSheetDialogController& sheet) const;
 };
 
 // Assembles the word action sheet: the caller adds the actions that fit its word, each with its own

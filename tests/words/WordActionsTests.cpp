@@ -4,6 +4,7 @@
 #include "core/Localization.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/DeviceProfile.h"
+#include "platform/kit/TableView.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
@@ -53,6 +54,22 @@ protected:
         for (auto* row : rows())
             ids.push_back(row->id);
         return ids;
+    }
+    // Taps the row's cell as the learner would.
+    void tapRow(const std::string& id)
+    {
+        TableView& table = sheet()->tableView();
+        for (auto* cell : table.visibleCells()) {
+            auto path = table.indexPathForCell(*cell);
+            if (!path)
+                continue;
+            const auto& sections = sheet()->adapter()->dataSource()->sections();
+            if (sections[size_t(path->section)].items[size_t(path->row)]->id == id) {
+                ASSERT_TRUE(driver.tap(*cell));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no visible row " << id;
     }
     void click(const std::string& id)
     {
@@ -148,7 +165,7 @@ TEST_F(WordActionsTest, SeveralCopyTargetsFirstListTheCategories)
         .show();
     driver.advance(0.5);
     EXPECT_EQ(rows()[1]->title, localized("word_dialog_action_copy_to_my_words"));
-    click("BuilderItemCopy");
+    tapRow("BuilderItemCopy");
     driver.advance(1);
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(rowIds(), (std::vector<std::string> { "c1", "c2", "c3" }));
@@ -157,7 +174,7 @@ TEST_F(WordActionsTest, SeveralCopyTargetsFirstListTheCategories)
     EXPECT_FALSE(rows()[1]->iconTint.has_value());
     EXPECT_NE(std::any_cast<Category>(&rows()[1]->payload), nullptr);
     EXPECT_TRUE(copied.empty());
-    click("c2");
+    tapRow("c2");
     driver.advance(1);
     EXPECT_EQ(copied, std::vector<std::string> { "c2" });
     EXPECT_EQ(sheet(), nullptr);
