@@ -178,6 +178,11 @@ void BM_OpenExampleFrames(benchmark::State& state)
     }
     state.counters["frame_p95_ms"] = percentile(frames, 0.95);
     state.counters["frame_max_ms"] = percentile(frames, 1.0);
+    // The same screen drawn with nothing moving, for comparison.
+    std::vector<double> idle;
+    for (int i = 0; i < 20; ++i)
+        idle.push_back(millisecondsOf([&] { f.frame(); }));
+    state.counters["idle_frame_median_ms"] = percentile(idle, 0.5);
 }
 
 void BM_MenuToActionSheetWithHundredTargets(benchmark::State& state)

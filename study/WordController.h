@@ -22,7 +22,6 @@ class Label;
 }
 class SettingsDefaults;
 class AnimatedProgressView;
-class StatePageController;
 class ViewControllerCardView;
 
 // What the learning screen opens in the folders above it; each does nothing until filled.
