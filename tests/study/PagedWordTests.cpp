@@ -191,3 +191,23 @@ TEST_F(PagedWordTest, ABadgeDueAfterTheScreenWentDoesNothing)
     driver.advance(2);
     SUCCEED();
 }
+
+TEST_F(PagedWordTest, GoingBackTakesThePagesAlong)
+{
+    addDueWord("der Hund");
+    auto root = std::make_unique<ViewController>();
+    auto navigation = std::make_unique<CustomNavigationController>(std::move(root));
+    auto* nav = navigation.get();
+    setRootViewController(window, std::move(navigation));
+    auto paged = std::make_unique<PagedWordViewController>();
+    auto* raw = paged.get();
+    nav->pushViewController(std::move(paged), false);
+    driver.advance(1);
+    auto learn = raw->learnNewVc()->weakPtr();
+    auto review = raw->reviewVc()->weakPtr();
+    ASSERT_TRUE(learn && review);
+    nav->popViewController(false);
+    driver.advance(1);
+    EXPECT_FALSE(learn);
+    EXPECT_FALSE(review);
+}
