@@ -7,6 +7,7 @@
 #include "platform/kit/ViewController.h"
 #include "platform/services/SystemActions.h"
 #include "settings/SettingsDI.h"
+#include "settings/SettingsDefaults.h"
 #include "settings/ui/AboutViewController.h"
 #include "settings/ui/OtherLangsPresenter.h"
 #include "settings/ui/OtherLangsViewController.h"
@@ -15,6 +16,7 @@
 #include "shell/BannerAdsHost.h"
 #include "shell/ShellOpeners.h"
 #include "study/StudyAdsHost.h"
+#include "study/PagedWordViewController.h"
 #include "study/WordController.h"
 #include "study/WordStatusSelectionController.h"
 #include "shell/MenuViewController.h"
@@ -51,11 +53,13 @@ void push(platform::kit::ViewController& from, std::unique_ptr<platform::kit::Vi
         navigation->pushViewController(std::move(screen), true);
 }
 
-// A learning screen whose message page opens the category selection; closing it refreshes.
-std::unique_ptr<WordController> learningScreen(WordCardsAppearanceMode mode)
+// A learning screen whose message page opens the category selection; closing it refreshes. A
+// screen of its own loads its state whenever it appears; a page of the learn/review view when the
+// view shows it.
+std::unique_ptr<WordController> learningScreen(WordCardsAppearanceMode mode, bool ownScreen = true)
 {
     auto screen = std::make_unique<WordController>(mode);
-    screen->refreshesOnAppear = true;
+    screen->refreshesOnAppear = ownScreen;
     screen->openers.showCategorySelection = [](platform::kit::ViewController& from, std::function<void()> onClosed) {
         from.present(CategoriesSelectionController::create(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(), std::move(onClosed)), true);
     };
@@ -155,10 +159,13 @@ void wireServices()
         return std::make_unique<EditWordViewController>();
     };
 
-    // The start tab's learning entries: "learn" and "review" open the learning screen of their
-    // mode, "mixed" the smart mode.
+    // The start tab's learning entries: "learn" and "review" open the paged learn/review view on
+    // their page, "mixed" the learning screen in smart mode.
     openers.learnOrReview = [](platform::kit::ViewController& from, bool review) {
-        openScreen(from, learningScreen(review ? WordCardsAppearanceMode::ReviewOnly : WordCardsAppearanceMode::NewOnly));
+        auto paged = std::make_unique<PagedWordViewController>(nullptr, learningScreen(WordCardsAppearanceMode::NewOnly, false),
+            learningScreen(WordCardsAppearanceMode::ReviewOnly, false));
+        paged->initialSelectedIndex = review ? PagedWordViewController::kReviewIndex : PagedWordViewController::kLearnIndex;
+        openScreen(from, std::move(paged));
     };
     openers.smartMode = [](platform::kit::ViewController& from) {
         openScreen(from, learningScreen(WordCardsAppearanceMode::Smart));

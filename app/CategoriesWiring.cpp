@@ -18,6 +18,7 @@
 #include "transfer/TransferDI.h"
 #include "ui/AlertFactory.h"
 #include "ui/ProgressHud.h"
+#include "words/WordActionsDialogBuilder.h"
 #include "words/EditWordViewController.h"
 #include "words/ReportWordMistakeViewController.h"
 #include "words/WordSearchScreen.h"
@@ -103,6 +104,26 @@ void wireCategories()
         return forwarder;
     };
     openers.exportCategory = exportCategory;
+    // The category screen's word actions on the shared word action sheet.
+    openers.wordActions = [](platform::kit::ViewController& from, platform::kit::View& source, NativeLanguage language,
+                              CategoryWordActions actions) {
+        WordActionsDialogBuilder builder(language, from, source);
+        if (actions.edit)
+            builder.addEdit(std::move(actions.edit));
+        if (actions.copy)
+            builder.addCopy(std::move(actions.copyTargets), std::move(actions.copy));
+        if (actions.learn)
+            builder.addLearn(std::move(actions.learn));
+        if (actions.markAlreadyKnown)
+            builder.addMarkAlreadyKnown(std::move(actions.markAlreadyKnown));
+        if (actions.reset)
+            builder.addReset(std::move(actions.reset));
+        if (actions.reportMistake)
+            builder.addReportMistake(std::move(actions.reportMistake));
+        if (actions.remove)
+            builder.addRemove(std::move(actions.remove));
+        builder.show();
+    };
     openers.reportMistake = [](platform::kit::ViewController& from, const std::string& word, const std::string& translation) {
         from.present(ReportWordMistakeViewController::create(word, translation), true);
     };

@@ -1,15 +1,33 @@
 #pragma once
 
+#include "persistence/Category.h"
+#include "persistence/NativeLanguage.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Word;
 
 namespace platform::kit {
+class View;
 class ViewController;
 }
+
+// The actions the category screen offers for one word; an empty entry is not offered. Each runs
+// once the sheet has closed.
+struct CategoryWordActions {
+    std::function<void()> edit;
+    std::vector<Category> copyTargets;
+    std::function<void(const std::string& categoryId)> copy;
+    std::function<void()> learn;
+    std::function<void()> markAlreadyKnown;
+    std::function<void()> reset;
+    std::function<void()> reportMistake;
+    std::function<void()> remove;
+};
 
 // The screens of folders above this one that the category lists and the category screen open;
 // app/ fills them at start. An empty entry opens nothing. Each opener that reports back returns a
@@ -32,6 +50,9 @@ struct CategoriesOpeners {
     std::function<void(From, const Word& word)> speakWord;
     // The mistake report for a word of a standard category.
     std::function<void(From, const std::string& word, const std::string& translation)> reportMistake;
+    // The shared word action sheet over `from` with the given actions, category names in `language`.
+    // Empty: the screen shows a plain action sheet with the same actions.
+    std::function<void(From, platform::kit::View& source, NativeLanguage language, CategoryWordActions actions)> wordActions;
 };
 
 CategoriesOpeners& categoriesOpeners();

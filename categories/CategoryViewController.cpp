@@ -172,6 +172,10 @@ void CategoryViewController::openExport()
 
 void CategoryViewController::showWordActions(const Word& word)
 {
+    if (auto& open = categoriesOpeners().wordActions) {
+        open(*this, view(), presenter.lang, wordActionsFor(word));
+        return;
+    }
     auto sheet = std::make_unique<AlertController>("", word.word(), AlertControllerStyle::ActionSheet);
     auto reload = platform::guard(*this, [this] { presenter.reloadSkipCacheSubject.onNext(true); });
     sheet->addAction(AlertAction { .title = localized("word_dialog_action_edit"), .handler = platform::guard(*this, [this, word, reload] {
@@ -206,6 +210,38 @@ void CategoryViewController::showWordActions(const Word& word)
             }) });
     sheet->addAction(AlertAction { .title = localized("common_cancel"), .style = AlertActionStyle::Cancel });
     present(std::move(sheet), true);
+}
+
+CategoryWordActions CategoryViewController::wordActionsFor(const Word& word)
+{
+    CategoryWordActions actions;
+    auto reload = platform::guard(*this, [this] { presenter.reloadSkipCacheSubject.onNext(true); });
+    actions.edit = platform::guard(*this, [this, word, reload] {
+        if (auto& open = categoriesOpeners().wordEditor)
+            m_openedScreen = open(*this, presenter.category.id, word, reload);
+    });
+    if (presenter.categoriesToCopyTo && word.id) {
+        actions.copyTargets = *presenter.categoriesToCopyTo;
+        actions.copy = platform::guard(*this, [this, id = *word.id](const std::string& targetId) {
+            presenter.selectedWordsIds = { id };
+            presenter.copyWords({ id }, targetId);
+        });
+    }
+    if (WordStatusHelper::wordStatus(word) == WordStatus::NEW) {
+        actions.learn = platform::guard(*this, [this, word] { presenter.resetWord(word, true); });
+        actions.markAlreadyKnown = platform::guard(*this, [this, word] { presenter.markWordKnown(word); });
+    } else {
+        actions.reset = platform::guard(*this, [this, word] { presenter.resetWord(word, false); });
+    }
+    if (!presenter.isCustom() && categoriesOpeners().reportMistake)
+        actions.reportMistake = platform::guard(*this, [this, word] {
+            categoriesOpeners().reportMistake(*this, word.word(), word.translation(presenter.lang));
+        });
+    if (word.id)
+        actions.remove = platform::guard(*this, [this, id = *word.id] {
+            confirm("btn_yes", "word_dialog_action_remove_confirmation", platform::guard(*this, [this, id] { presenter.removeWords({ id }); }));
+        });
+    return actions;
 }
 
 void CategoryViewController::showCopyToCategorySheet(const std::vector<Category>& targets)

@@ -50,6 +50,8 @@ public:
     void openImport() override;
     void openExport() override;
     void showWordActions(const Word& word) override;
+    // The actions the word's sheet offers (the shared sheet or the plain one).
+    CategoryWordActions wordActionsFor(const Word& word);
     void showCopyToCategorySheet(const std::vector<Category>& targets) override;
     void flashSuccess(std::function<void()> then) override;
     void showError(const std::string& message) override;

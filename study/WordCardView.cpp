@@ -175,6 +175,11 @@ WordCardView::WordCardView(const Rect& frame, const SettingsDefaults* settings)
 WordCardView::~WordCardView()
 {
     m_weakFactory.invalidateWeakPtrs();
+    if (m_examplesTable) {
+        m_examplesTable->removeContentSizeObserver(m_examplesSizeObserver);
+        m_examplesTable->setDataSource(nullptr);
+        m_examplesTable->setTableDelegate(nullptr);
+    }
     if (m_observedWindow)
         m_observedWindow->removeKeyboardObserver(m_keyboardObserver);
 }
@@ -297,6 +302,8 @@ void WordCardView::render(const std::shared_ptr<WordCardData>& data, bool transl
             addAnswerArea(fade);
         }
     }
+    if (translationVisible)
+        addExamplesTable(fade);
     if (swipeHintsVisible)
         addSwipeHints();
 }
@@ -305,12 +312,17 @@ void WordCardView::clearContent()
 {
     // Only what the renders added: the scroll view keeps its own indicator views.
     for (View* child : m_contentViews) {
+        if (child == m_examplesTable)
+            continue;
         if (child == wordPictureView)
             m_pictureBlock = std::unique_ptr<CardPictureBlock>(static_cast<CardPictureBlock*>(child->removeFromSuperview().release()));
         else
             discardLater(child->removeFromSuperview());
     }
     m_contentViews.clear();
+    // The examples table stays with the card for its next render.
+    if (m_examplesTable && m_examplesTable->superview() == m_scrollView)
+        m_examplesTableHolder = std::unique_ptr<TableView>(static_cast<TableView*>(m_examplesTable->removeFromSuperview().release()));
     setSwipeHintBarVisible(false);
     showKeyboardInputButton = showSelectionButton = showTranslationButton = nullptr;
     wordLabel = translationLabel = transcriptionLabel = nullptr;
@@ -456,7 +468,12 @@ void WordCardView::addWordLabel(bool first, bool fade)
         m_scrollView->setContentSize({ bounds().width(), currentOffset + smallPadding });
     label->setUserInteractionEnabled(true);
     label->setAccessibilityIdentifier("wordLabel");
-    label->addGestureRecognizer(std::make_unique<TapGestureRecognizer>(platform::guard(cardWeakPtr(), [this](GestureRecognizer&) {
+    label->addGestureRecognizer(std::make_unique<TapGestureRecognizer>(platform::guard(cardWeakPtr(), [this, label](GestureRecognizer& gesture) {
+        if (gesture.state() != GestureState::Ended)
+            return;
+        // The word blinks as it is played.
+        label->setAlpha(0.66);
+        animate(0.3, platform::guard(label->weakPtr(), [label] { label->setAlpha(1); }));
         if (delegate && m_wordData && m_wordData->word)
             delegate->onWordTtsClicked(*m_wordData->word);
     })));

@@ -3,10 +3,12 @@
 #include "learning/rules/CardModes.h"
 #include "learning/rules/WordInputChecker.h"
 #include "persistence/NativeLanguage.h"
+#include "platform/kit/AttributedText.h"
 #include "platform/kit/ScrollView.h"
 #include "platform/kit/TableView.h"
 #include "study/CardPictureBlock.h"
 #include "ui/CardView.h"
+#include "words/ExampleCells.h"
 
 #include <functional>
 #include <memory>
@@ -74,7 +76,10 @@ public:
 // the eye button and, where the settings allow, a typed answer and a four-way guessing game; after it
 // shows the answer. A swipe hint bar at its bottom names what a swipe to either side records. Every
 // change of what is visible rebuilds the content (render). Owned by its host's view tree; main thread.
-class WordCardView : public CardView, private platform::kit::TableViewDataSource, private platform::kit::TableViewDelegate {
+class WordCardView : public CardView,
+                     public ExampleCellTtsListener,
+                     private platform::kit::TableViewDataSource,
+                     private platform::kit::TableViewDelegate {
 public:
     struct Constants {
         double pictureMarginTop = 16;
@@ -147,6 +152,18 @@ public:
     // The picture block, made on first use and kept for the card's life.
     CardPictureBlock* wordPictureView = nullptr;
 
+    // The examples under a revealed answer: one table for the card's life, 2n + 1 rows for n
+    // examples (sentence, translation, ..., closing row).
+    platform::kit::TableView* examplesTable() const { return m_examplesTable; }
+    std::vector<bool> examplesExpandState;
+    double desiredExamplesTableY = 0;
+    static constexpr double kExamplesClosingRowHeight = 100;
+    static constexpr double kExampleArrowDuration = 0.25;
+    void toggleExampleExpanded(int index);
+    platform::kit::AttributedText exampleAttributedText(bool translation, int index);
+    // ExampleCellTtsListener
+    void onExampleTts(const Example& example) override;
+
     NativeLanguage nativeLang();
     platform::WeakPtr<WordCardView> cardWeakPtr() { return m_weakFactory.weakPtr(); }
 
@@ -167,6 +184,14 @@ private:
     void addSelectionList(bool fade);
     void addBigButtons();
     void addSwipeHints();
+    void createExamplesTable();
+    void addExamplesTable(bool fade);
+    void followExamplesContentSize(platform::kit::Size size);
+    const std::vector<Example>& shownExamples();
+    int examplesRows();
+    platform::kit::TableViewCell& exampleCell(platform::kit::TableView& table, platform::kit::IndexPath indexPath);
+    double exampleRowHeight(platform::kit::IndexPath indexPath);
+    void setExampleRowHighlight(int row, bool highlighted);
     void createSwipeHintBar();
     void setSwipeHintsHidden(bool hidden);
     void endWordInput();
@@ -194,6 +219,10 @@ private:
     CardHintButton* m_swipeRightHint = nullptr;
     void setSwipeHintBarVisible(bool visible);
     std::unique_ptr<CardPictureBlock> m_pictureBlock;
+    // The examples table, kept here while no render shows it.
+    std::unique_ptr<platform::kit::TableView> m_examplesTableHolder;
+    platform::kit::TableView* m_examplesTable = nullptr;
+    int m_examplesSizeObserver = 0;
     int m_keyboardObserver = 0;
     platform::kit::Window* m_observedWindow = nullptr;
     platform::WeakPtrFactory<WordCardView> m_weakFactory { this }; // last member

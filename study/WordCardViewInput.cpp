@@ -257,12 +257,20 @@ void WordCardView::addSelectionList(bool fade)
     fadeIn(*selectionView, fade);
 }
 
-int WordCardView::numberOfRows(TableView&, int) { return 4; }
+int WordCardView::numberOfRows(TableView& table, int)
+{
+    return &table == m_examplesTable ? examplesRows() : 4;
+}
 
-double WordCardView::heightForRow(TableView&, IndexPath) { return SelectionCell::kRowHeight; }
+double WordCardView::heightForRow(TableView& table, IndexPath indexPath)
+{
+    return &table == m_examplesTable ? exampleRowHeight(indexPath) : SelectionCell::kRowHeight;
+}
 
 TableViewCell& WordCardView::cellForRow(TableView& table, IndexPath indexPath)
 {
+    if (&table == m_examplesTable)
+        return exampleCell(table, indexPath);
     auto& cell = static_cast<SelectionCell&>(table.dequeueReusableCell(SelectionCell::kReuseIdentifier, indexPath));
     const int row = indexPath.row;
     std::string title;

@@ -14,7 +14,7 @@
 #include "platform/kit/Label.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/services/DeviceFlags.h"
-#include "study/StatePageController.h"
+#include "study/PagedWordViewController.h"
 #include "study/StudyText.h"
 #include "study/ViewControllerCardView.h"
 #include "ui/AlertFactory.h"
@@ -61,20 +61,6 @@ std::string progressText(WordCardsAppearanceMode mode, const StateWord& state)
                 localizedFormat("progress_bar_mixed_mode_words_reviewed", *state.wordsReviewed) });
     }
     return {};
-}
-
-// The text of a page state until its own page comes.
-std::string pageText(const ScreenState& state)
-{
-    if (auto* message = dynamic_cast<const StateMessage*>(&state))
-        return message->text;
-    if (dynamic_cast<const StateRateApp*>(&state))
-        return localized("rate_title");
-    if (auto* countdown = dynamic_cast<const StateWordsForReviewCountdown*>(&state)) {
-        const auto next = countdown->dailyProgress.nextWordForReviewAppearanceTs;
-        return next ? StudyText::wordsWillShowUpText(*next - platform::currentClock().unixSeconds()) : std::string();
-    }
-    return localized("achieved_goal_waiting_title");
 }
 
 // The goal page of a goal or countdown state, with the state's daily information.
@@ -295,10 +281,12 @@ void WordController::hostPage(const ScreenState* previous, const std::shared_ptr
         goalPage->delegate = m_weakFactory.weakPtr();
         goalPage->undoButtonVisible = undoVisible;
         m_viewControllerCardView->host(std::move(goalPage));
-    } else {
-        auto page = std::make_unique<StatePageController>(pageText(*state), undoVisible);
-        page->onUndo = platform::guard(m_weakFactory.weakPtr(), [this] { undo(); });
+    } else if (dynamic_cast<StateRateApp*>(state.get())) {
+        auto page = std::make_unique<RateAppController>();
+        page->listener = rateListener();
         m_viewControllerCardView->host(std::move(page));
+    } else {
+        return;
     }
     if (!sameKind(previous, state.get()))
         AnimationUtils::cardAppear(*m_viewControllerCardView);
@@ -342,20 +330,6 @@ void WordController::discardShownCard()
     // the card instead, so no card is left on screen that cannot be answered.
     swipeDoesNotAffectWord = false;
     loadNextState();
-}
-
-void WordController::showWordActions(const std::shared_ptr<WordCardData>& data, const std::vector<Category>& categories, bool undoAllowed)
-{
-    if (openers.showWordActions)
-        openers.showWordActions(*this, data, categories, undoAllowed);
-}
-
-void WordController::showFirstMemorizedWordDialog(std::function<void()> onDismissed)
-{
-    if (openers.showFirstMemorizedWordDialog)
-        openers.showFirstMemorizedWordDialog(*this, std::move(onDismissed));
-    else if (onDismissed)
-        onDismissed();
 }
 
 void WordController::showErrorAlert(const std::string& message)
@@ -427,17 +401,27 @@ void WordController::onCardReset(KolodaView& koloda)
 
 void WordController::onCardShown(KolodaView&, int)
 {
-    // A recognition card says its word when shown (with "enable_auto_tts"); a reproduction card
-    // waits for its answer.
+    auto* card = shownWordCard();
     const auto& data = m_presenter->wordData;
-    if (data && data->word && data->cardMode == WordCardMode::Recognition)
-        autoSpeakWord(*data->word);
+    if (!card || !data || !data->word)
+        return;
     if (m_adsHost) {
-        platform::RunLoop::main().postAfter(platform::milliseconds(700), platform::guard(m_weakFactory.weakPtr(), [this] {
+        platform::RunLoop::main().postAfter(kBannerCheckDelay, platform::guard(m_weakFactory.weakPtr(), [this] {
             if (m_adsHost)
                 m_adsHost->showAdIfDue();
         }));
     }
+    // A recognition card says its word when shown (with "enable_auto_tts"); a reproduction card
+    // waits for its answer.
+    if (data->cardMode == WordCardMode::Recognition)
+        autoSpeakWord(*data->word);
+    const bool exercises = card->withInputButton || card->withSelectionButton;
+    platform::RunLoop::main().postAfter(kShowcaseDelay, platform::guard(m_weakFactory.weakPtr(), [this, exercises] {
+        if (exercises)
+            showKeyboardInputShowcase();
+        else
+            showSwipeLeftShowcase();
+    }));
 }
 
 bool WordController::isAutoTtsOn() const
@@ -452,6 +436,8 @@ void WordController::autoSpeakWord(const Word& word)
         AudioPlayer::shared().playWord(word, this, false);
 }
 
+void WordController::playWord(const Word& word) { AudioPlayer::shared().playWord(word, this, true); }
+
 bool WordController::shouldDragCard(KolodaView& koloda, int)
 {
     auto* card = koloda.mainCard() ? dynamic_cast<WordCardView*>(koloda.mainCard()->contentView()) : nullptr;
@@ -464,13 +450,14 @@ bool WordController::shouldDragCard(KolodaView& koloda, int)
 
 void WordController::onWordMenuClicked(const std::shared_ptr<WordCardData>& data) { m_presenter->requestWordActions(data); }
 
-void WordController::onTranslationShown(const std::shared_ptr<WordCardData>& data, bool byUser)
+// However the answer was revealed (by the learner, a typed answer or a guessing-game choice).
+void WordController::onTranslationShown(const std::shared_ptr<WordCardData>& data, bool)
 {
-    if (byUser && data && data->word && data->cardMode == WordCardMode::Reproduction)
+    if (data && data->word && data->cardMode == WordCardMode::Reproduction)
         autoSpeakWord(*data->word);
 }
 
-void WordController::onWordTtsClicked(const Word& word) { AudioPlayer::shared().playWord(word, this, true); }
+void WordController::onWordTtsClicked(const Word& word) { playWord(word); }
 
 void WordController::onExampleTtsClicked(const Example& example) { AudioPlayer::shared().speakForeign(example.o, true, this); }
 
@@ -478,8 +465,7 @@ void WordController::onMessageAction(WordCardStateHelper::MessageAction action)
 {
     switch (action) {
     case WordCardStateHelper::MessageAction::LearnNewWords:
-        if (openers.showLearnPage)
-            openers.showLearnPage();
+        selectStudySegment(PagedWordViewController::kLearnIndex);
         break;
     case WordCardStateHelper::MessageAction::Vocabulary:
         // Closing the category choice may bring cards back.
@@ -496,10 +482,12 @@ void WordController::increaseDailyGoal(const DailyProgressInfo& dailyProgress, s
     m_presenter->increaseDailyGoal(m_mode, dailyProgress, increaseBy);
 }
 
+// Only a page of the paged learn/review view can switch to the other page.
 void WordController::selectStudySegment(int index)
 {
-    if (openers.selectSegment)
-        openers.selectSegment(index);
+    auto* paged = dynamic_cast<PagedWordViewController*>(parent());
+    if (auto* control = paged ? paged->segmentedControl() : nullptr)
+        control->setSelectedIndex(index);
 }
 
 void WordController::getBackLater()
@@ -510,11 +498,7 @@ void WordController::getBackLater()
 
 void WordController::performSelectionHaptic() { platform::deviceFlags().selectionChanged(); }
 
-void WordController::onWordInputShown(std::function<void()> focus)
-{
-    if (focus)
-        focus();
-}
+void WordController::onWordInputShown(std::function<void()> focus) { scheduleInputCheckShowcase(std::move(focus)); }
 
 bool WordController::swipeLeft() { return m_kolodaView->swipeCard(SwipeResultDirection::left, false); }
 

@@ -9,33 +9,25 @@
 #include "study/WordPresenter.h"
 #include "study/WordView.h"
 #include "ui/MvpController.h"
+#include "ui/RateAppController.h"
+#include "words/EditWordViewController.h"
 
 #include <functional>
 #include <memory>
 
 namespace platform::kit {
+class AlertController;
 class Button;
 class Label;
 }
+class SettingsDefaults;
 class AnimatedProgressView;
-class StatePageController;
 class ViewControllerCardView;
 
-// What the learning screen opens in the folders above it or in the parts still to come; each does
-// nothing until filled.
+// What the learning screen opens in the folders above it; each does nothing until filled.
 struct WordControllerOpeners {
-    // The word action sheet: the card data, the categories it can be copied to, undo allowed.
-    std::function<void(platform::kit::ViewController&, const std::shared_ptr<WordCardData>&, const std::vector<Category>&, bool)>
-        showWordActions;
-    // The first-memorized-word sheet; runs the continuation once dismissed. Without it the
-    // continuation runs at once.
-    std::function<void(platform::kit::ViewController&, std::function<void()>)> showFirstMemorizedWordDialog;
     // The category selection over the screen; runs the continuation once it closes.
     std::function<void(platform::kit::ViewController&, std::function<void()>)> showCategorySelection;
-    // Switches the paged learn/review view to its new-words page (set by the paged view).
-    std::function<void()> showLearnPage;
-    // Switches the paged learn/review view to the learn (0) or review (1) page.
-    std::function<void(int)> selectSegment;
 };
 
 // The learning screen: draws one screen state at a time. A word state is the word state area (the
@@ -48,9 +40,19 @@ class WordController final : public MvpController<WordView, WordPresenter>,
                              public KolodaViewDelegate,
                              public WordCardViewDelegate,
                              public MessageControllerButtonClickListener,
-                             public DailyGoalPageDelegate {
+                             public DailyGoalPageDelegate,
+                             public EditWordViewControllerDelegate {
 public:
     static constexpr double kSwipeThreshold = 0.1;
+    static constexpr platform::Duration kBannerCheckDelay = platform::milliseconds(700);
+    static constexpr platform::Duration kShowcaseDelay = platform::milliseconds(800);
+    static constexpr platform::Duration kInputCheckShowcaseDelay = platform::milliseconds(500);
+    // The coach marks' keys in the preference store.
+    static constexpr const char* kSwipeLeftShowcaseKey = "word_swipe_left";
+    static constexpr const char* kSwipeRightShowcaseKey = "word_swipe_right";
+    static constexpr const char* kKeyboardInputShowcaseKey = "word_input_button";
+    static constexpr const char* kGuessingGameShowcaseKey = "word_selection_button";
+    static constexpr const char* kInputCheckShowcaseKey = "word_input_check";
 
     // A presenter over the shared services unless one is handed in (tests).
     explicit WordController(WordCardsAppearanceMode mode, std::unique_ptr<WordPresenter> presenter = nullptr);
@@ -65,6 +67,7 @@ public:
     WordControllerOpeners openers;
 
     bool swipeDoesNotAffectWord = false;
+    bool firstLearnedWordDialogVisible = false;
     bool firstStateShown = false;
     bool iphoneWithGestures = false;
 
@@ -126,6 +129,9 @@ public:
     // MessageControllerButtonClickListener
     void onMessageAction(WordCardStateHelper::MessageAction action) override;
     void onUndoClicked() override { undo(); }
+    // EditWordViewControllerDelegate
+    void onWordSaved(const Word& word) override;
+    void onExistingWordCopied(const Word&, const std::string&) override { }
     // DailyGoalPageDelegate
     void increaseDailyGoal(const DailyProgressInfo& dailyProgress, std::int64_t increaseBy) override;
     void undoLastSwipe() override { undo(); }
@@ -133,9 +139,38 @@ public:
     void getBackLater() override;
     platform::kit::ViewController& hostController() override { return *this; }
 
-private:
-    bool isAutoTtsOn() const;
+    // Coach marks.
+    void showSwipeLeftShowcase();
+    void showSwipeRightShowcase();
+    void showKeyboardInputShowcase();
+    void showGuessingGameShowcase();
+    void showInputCheckShowcase(std::function<void()> continuation);
+    void scheduleInputCheckShowcase(std::function<void()> focus);
+    // Speech of the shown word: on request, and with "enable_auto_tts" by itself.
+    void playWord(const Word& word);
     void autoSpeakWord(const Word& word);
+    // The rate page's answers.
+    void onRateClicked();
+    void onRateLaterClicked();
+    void onRateDontLikeClicked();
+    void showSupportMail();
+    // The word action sheet's own steps.
+    void openWordEditor();
+    void confirmWordRemoval();
+    // The page hosted in the state-page card, if any.
+    platform::kit::ViewController* hostedPage() const;
+
+private:
+    class RateListener;
+    std::shared_ptr<RateAppListener> rateListener();
+    enum class ShowcaseTarget { SwipeLeft, SwipeRight, KeyboardInput, GuessingGame, InputCheck };
+    // Shows one coach mark when its preconditions hold; false when nothing was shown.
+    bool showShowcase(ShowcaseTarget target, std::function<void()> next);
+    bool showcasePreconditionsHold(ShowcaseTarget target) const;
+    bool invertedSwipes() const;
+    const SettingsDefaults& settings() const;
+    std::unique_ptr<platform::kit::AlertController> makeAlert(const std::string& message);
+    bool isAutoTtsOn() const;
     void renderWord(const StateWord& state);
     void renderPage(const ScreenState* previous, const std::shared_ptr<ScreenState>& state);
     void hostPage(const ScreenState* previous, const std::shared_ptr<ScreenState>& state);
@@ -152,5 +187,7 @@ private:
     platform::kit::Button* m_undoButton = nullptr;
     // Made when the view has loaded, when the application supplies one.
     std::unique_ptr<StudyAdsHost> m_adsHost;
+    // The rate page's listener: it holds this screen weakly, the page holds it weakly.
+    std::shared_ptr<RateAppListener> m_rateListener;
     platform::WeakPtrFactory<WordController> m_weakFactory { this }; // last member
 };

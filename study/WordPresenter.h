@@ -122,6 +122,8 @@ public:
 
     const DataRepository& dataRepository() const { return *m_services.dataRepository; }
     const SettingsDefaults* sharedSettings() const { return m_services.settings; }
+    RatingDefaults* ratingPreferences() const { return m_services.ratingPreferences; }
+    const RemoteConfig* remoteConfig() const { return m_services.remoteConfig; }
     const DailyGoalInfoProvider& dailyGoalInfoProvider() const { return m_dailyGoalInfoProvider; }
 
     platform::WeakPtr<WordPresenter> weakPtr() const { return m_weakFactory.weakPtr(); }

@@ -90,7 +90,7 @@ void ShowcaseView::setupForView(View& target, Point offset, double margin)
 {
     if (!m_willShow)
         return;
-    m_targetView = &target;
+    m_targetView = target.weakPtr();
     m_targetOffset = offset;
     m_targetMargin = margin;
     m_lastTargetFrame = target.convertTo(target.bounds(), &m_containerView);
@@ -185,9 +185,10 @@ void ShowcaseView::layoutSubviews()
 {
     Size size = bounds().size;
     bool sizeChanged = size != m_previousSize;
-    bool targetMoved = m_targetView && m_targetView->convertTo(m_targetView->bounds(), &m_containerView) != m_lastTargetFrame;
-    if ((sizeChanged || targetMoved) && m_targetView && !m_dismissing) {
-        setupForView(*m_targetView, m_targetOffset, m_targetMargin);
+    View* target = m_targetView.get();
+    bool targetMoved = target && target->convertTo(target->bounds(), &m_containerView) != m_lastTargetFrame;
+    if ((sizeChanged || targetMoved) && target && !m_dismissing) {
+        setupForView(*target, m_targetOffset, m_targetMargin);
         setNeedsDisplay();
     }
     m_previousSize = size;

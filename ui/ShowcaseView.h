@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/WeakPtr.h"
 #include "platform/kit/View.h"
 
 #include <functional>
@@ -61,7 +62,8 @@ public:
     const std::optional<std::string>& key() const { return m_key; }
     ShowcasePosition position() const { return m_position; }
     platform::kit::Rect targetRect() const { return m_targetRect; }
-    platform::kit::View* targetView() const { return m_targetView; }
+    // Null once the target has gone (its screen replaced the card under the mark).
+    platform::kit::View* targetView() const { return m_targetView.get(); }
     platform::kit::Label& titleLabel() const { return *m_titleLabel; }
     platform::kit::Label& messageLabel() const { return *m_messageLabel; }
     platform::kit::BlurView* blurEffectView() const { return m_blurEffectView; }
@@ -83,7 +85,7 @@ private:
     platform::kit::BlurView* m_blurEffectView = nullptr;
     ShowcasePosition m_position;
     platform::kit::View& m_containerView;
-    platform::kit::View* m_targetView = nullptr;
+    platform::WeakPtr<platform::kit::View> m_targetView;
     platform::kit::Rect m_targetRect;
     bool m_willShow = true;
     bool m_dismissing = false;

@@ -26,22 +26,11 @@
 #include "categories/AllAssets.h"
 #include "categories/CategoryAdapterDelegate.h"
 #include "words/WordFieldsProvider.h"
+#include "words/WordActionsDialogBuilder.h"
 
 #include <algorithm>
 
 using namespace platform::kit;
-
-namespace {
-
-std::string copyTitle(const std::string& categoryName)
-{
-    std::string title = localized("word_dialog_action_copy_to_my_words_single");
-    if (auto at = title.find("%@"); at != std::string::npos)
-        title.replace(at, 2, categoryName);
-    return title;
-}
-
-} // namespace
 
 // Receives the reports of a second form opened from this one. Owned by the form; main thread.
 class EditWordViewController::SecondFormDelegate final : public EditWordViewControllerDelegate {
@@ -233,32 +222,21 @@ void EditWordViewController::setSaveEnabled(bool enabled)
 void EditWordViewController::showExistingWordActions(const std::optional<Category>& category, const Word& existing,
                                                      const std::vector<Category>& wordCategories)
 {
-    std::vector<ListItemPtr> rows;
-    rows.push_back(makeItem<ActionSheetButtonAdapterDelegate::Item>("edit", localized("word_dialog_action_edit"), ColorScheme::textNormal(),
-        "ic_edit", ContentMode::Center, ColorScheme::mainAccent(), std::string("word_action_edit")));
+    const std::optional<std::string> firstCategory = wordCategories.empty() ? std::nullopt : wordCategories.front().id;
+    WordActionsDialogBuilder builder(SettingsDI::settingsDefaults().nativeLanguage(), *this, tableView());
+    builder.addEdit(platform::guard(*this, [this, existing, firstCategory] {
+        Analytics::logEvent("word_edit_existing_edit_action");
+        EditWordViewController::show(*this, { .categoryId = firstCategory, .word = existing, .delegate = m_secondFormDelegate.get() });
+    }));
     const bool alreadyInCategory = category && std::any_of(wordCategories.begin(), wordCategories.end(),
         [&](const Category& c) { return c.id == category->id; });
     if (category && category->id && !alreadyInCategory) {
-        rows.push_back(makeItem<ActionSheetButtonAdapterDelegate::Item>("copy",
-            copyTitle(category->localizedName(SettingsDI::settingsDefaults().nativeLanguage())),
-            ColorScheme::textNormal(), "ic_copy", ContentMode::Center, ColorScheme::mainAccent(), std::string("word_action_copy")));
+        builder.addCopy({ *category }, platform::guard(*this, [this, existing](const std::string& categoryId) {
+            Analytics::logEvent("word_edit_existing_copy_action");
+            m_presenter->copyExistingWord(existing, categoryId);
+        }));
     }
-    std::optional<std::string> firstCategory = wordCategories.empty() ? std::nullopt : wordCategories.front().id;
-    const std::optional<std::string> targetId = category ? category->id : std::nullopt;
-    auto sheet = ActionSheetDialogController::create(std::move(rows),
-        platform::guard(*this, [this, existing, firstCategory, targetId](const ListItemPtr& row, ActionSheetDialogController& dialog) {
-            if (row->id == "edit") {
-                Analytics::logEvent("word_edit_existing_edit_action");
-                dialog.dismissWithAction(platform::guard(*this, [this, existing, firstCategory] {
-                    EditWordViewController::show(*this, { .categoryId = firstCategory, .word = existing, .delegate = m_secondFormDelegate.get() });
-                }), true);
-            } else if (row->id == "copy" && targetId) {
-                Analytics::logEvent("word_edit_existing_copy_action");
-                dialog.dismissWithAction(platform::guard(*this, [this, existing, targetId] { m_presenter->copyExistingWord(existing, *targetId); }), true);
-            }
-        }),
-        {});
-    presentPanModal(*this, std::move(sheet));
+    builder.show();
 }
 
 void EditWordViewController::openCategoryChooser(const std::string& currentCategoryId)

@@ -16,6 +16,7 @@
 #include "words/SearchListener.h"
 #include "words/TextTrim.h"
 #include "words/WordAdapterDelegate.h"
+#include "words/WordActionsDialogBuilder.h"
 
 using namespace platform::kit;
 
@@ -159,23 +160,10 @@ void SearchViewController::showWordActions(const Word& word, const Category& cat
     const int64_t wordId = word.id.value_or(0);
     auto jump = platform::guard(*this, [this, categoryId, wordId] { openCategory(categoryId, wordId); });
     auto copy = platform::guard(*this, [this, word](const std::string& targetId) { m_presenter->copyWordToCategory(word, targetId); });
-    if (searchOpeners().wordActions) {
-        searchOpeners().wordActions(*this, view(), word, targetCategories, jump, copy);
-        return;
-    }
-    // Until the shared word action sheet is wired in: a plain sheet with the same actions.
-    auto sheet = std::make_unique<AlertController>(word.word(), std::string(), AlertControllerStyle::ActionSheet);
-    sheet->addAction({ localized("search_action_open_in_category"), AlertActionStyle::Default, jump });
-    const NativeLanguage language = SettingsDI::settingsDefaults().nativeLanguage();
-    for (const Category& target : targetCategories) {
-        std::string title = localized("word_dialog_action_copy_to_my_words_single");
-        if (auto at = title.find("%@"); at != std::string::npos)
-            title.replace(at, 2, target.localizedName(language));
-        const std::string targetId = target.id.value_or("");
-        sheet->addAction({ title, AlertActionStyle::Default, [copy, targetId]() mutable { copy(targetId); } });
-    }
-    sheet->addAction({ localized("common_cancel"), AlertActionStyle::Cancel, {} });
-    present(std::move(sheet), true);
+    WordActionsDialogBuilder(SettingsDI::settingsDefaults().nativeLanguage(), *this, view())
+        .addJumpToCategory(std::move(jump))
+        .addCopy(targetCategories, std::move(copy))
+        .show();
 }
 
 void SearchViewController::openCategory(const std::string& categoryId, int64_t wordId)

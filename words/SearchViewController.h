@@ -26,12 +26,6 @@ struct SearchOpeners {
     // The category screen for `categoryId`, scrolled to the word `jumpToWordId`, with no result
     // listener. Search hands it to its listener's push.
     std::function<std::unique_ptr<platform::kit::ViewController>(const std::string& categoryId, int64_t jumpToWordId)> categoryScreen;
-    // The shared word action sheet with its open-in-category and copy actions, shown over `from`
-    // with `source` as its anchor. Empty: search shows a plain action sheet with the same actions.
-    std::function<void(platform::kit::ViewController& from, platform::kit::View& source, const Word& word,
-        const std::vector<Category>& targetCategories, std::function<void()> jumpToCategory,
-        std::function<void(const std::string& categoryId)> copyToCategory)>
-        wordActions;
 };
 SearchOpeners& searchOpeners();
 

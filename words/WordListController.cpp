@@ -14,6 +14,7 @@
 #include "ui/DiffDataSource.h"
 #include "ui/LayoutRows.h"
 #include "words/AudioPlayer.h"
+#include "words/WordActionsDialogBuilder.h"
 #include "words/WordListOpeners.h"
 
 using namespace platform::kit;
@@ -70,49 +71,23 @@ void WordListController::showActionSucceeded()
 void WordListController::showWordActions(const Word& word, const std::vector<Category>& copyTargets)
 {
     auto weak = m_weakFactory.weakPtr();
-    WordListOpeners::WordActions actions;
+    WordActionsDialogBuilder builder(m_nativeLang, *this, view());
+    builder.addEdit(platform::guard(weak, [this, word] { openEditWord(word); }));
     if (WordStatusHelper::wordStatus(word) == WordStatus::NEW) {
-        actions.markAlreadyKnown = platform::guard(weak, [this, word] { m_presenter->markAlreadyKnown(word); });
-        actions.learn = platform::guard(weak, [this, word] { m_presenter->resetProgress(word, true); });
+        builder.addMarkAlreadyKnown(platform::guard(weak, [this, word] { m_presenter->markAlreadyKnown(word); }));
+        builder.addLearn(platform::guard(weak, [this, word] { m_presenter->resetProgress(word, true); }));
     } else {
-        actions.reset = platform::guard(weak, [this, word] { m_presenter->resetProgress(word, false); });
+        builder.addReset(platform::guard(weak, [this, word] { m_presenter->resetProgress(word, false); }));
     }
     if (word.id) {
         const int64_t id = *word.id;
-        actions.copy = platform::guard(weak, [this, id](const std::string& categoryId) { m_presenter->copyWords({ id }, categoryId); });
-        actions.remove = platform::guard(weak, [this, id] {
+        builder.addCopy(copyTargets, platform::guard(weak, [this, id](const std::string& categoryId) { m_presenter->copyWords({ id }, categoryId); }));
+        builder.addRemove(platform::guard(weak, [this, id] {
             showConfirmation(platform::guard(m_weakFactory.weakPtr(), [this, id] { m_presenter->removeWords({ id }); }), localized("btn_yes"),
                 localized("word_dialog_action_remove_confirmation"));
-        });
+        }));
     }
-    actions.edit = platform::guard(weak, [this, word] { openEditWord(word); });
-
-    if (auto& open = wordListOpeners().wordActions) {
-        open(*this, view(), word, copyTargets, std::move(actions));
-        return;
-    }
-    // Until the shared word action sheet is wired in: a plain sheet with the same entries, in the
-    // shared sheet's order.
-    auto sheet = std::make_unique<AlertController>("", word.word(), AlertControllerStyle::ActionSheet);
-    sheet->addAction(AlertAction { .title = localized("word_dialog_action_edit"), .handler = actions.edit });
-    if (actions.copy) {
-        for (const Category& target : copyTargets) {
-            std::string title = localized("word_dialog_action_copy_to_my_words_single");
-            if (auto at = title.find("%@"); at != std::string::npos)
-                title.replace(at, 2, target.localizedName(m_nativeLang));
-            sheet->addAction(AlertAction { .title = title, .handler = [copy = actions.copy, id = target.id.value_or("")] { copy(id); } });
-        }
-    }
-    if (actions.learn)
-        sheet->addAction(AlertAction { .title = localized("word_dialog_action_learn"), .handler = actions.learn });
-    if (actions.markAlreadyKnown)
-        sheet->addAction(AlertAction { .title = localized("word_dialog_action_mark_already_known"), .handler = actions.markAlreadyKnown });
-    if (actions.reset)
-        sheet->addAction(AlertAction { .title = localized("word_dialog_action_reset_status"), .handler = actions.reset });
-    if (actions.remove)
-        sheet->addAction(AlertAction { .title = localized("word_dialog_action_remove"), .style = AlertActionStyle::Destructive, .handler = actions.remove });
-    sheet->addAction(AlertAction { .title = localized("common_cancel"), .style = AlertActionStyle::Cancel });
-    present(std::move(sheet), true);
+    builder.show();
 }
 
 void WordListController::showConfirmation(std::function<void()> confirm, const std::string& confirmTitle, const std::string& message)

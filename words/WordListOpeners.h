@@ -27,21 +27,6 @@ struct WordListOpeners {
         std::function<void(const std::set<WordStatus>&)> onSelected)>
         wordStatusSelection;
 
-    // The entries of a word's action sheet. An empty entry is left out of the sheet; `copy` is left
-    // out as well when there are no copy targets.
-    struct WordActions {
-        std::function<void()> reset;
-        std::function<void()> markAlreadyKnown;
-        std::function<void()> learn;
-        std::function<void(const std::string& categoryId)> copy;
-        std::function<void()> edit;
-        std::function<void()> remove;
-    };
-    // The shared word action sheet over `from`, anchored at `source`. Empty: the list shows a plain
-    // action sheet with the same entries in the same order.
-    std::function<void(From, platform::kit::View& source, const Word& word, const std::vector<Category>& copyTargets, WordActions actions)>
-        wordActions;
-
     // The PDF export screen for `words`, to be pushed. Empty, or no screen: nothing opens.
     std::function<std::unique_ptr<platform::kit::ViewController>(const std::vector<Word>& words)> printWords;
 };

@@ -246,3 +246,43 @@ TEST_F(CategoryScreensTest, FailedRemovalShowsTheErrorAndKeepsWordsAndSelection)
     alert->dismiss(false);
     driver.advance(1);
 }
+
+TEST_F(CategoryScreensTest, TheWordSheetOffersTheActionsThatFitTheWord)
+{
+    std::vector<CategoryWordActions> offered;
+    categoriesOpeners().wordActions = [&](ViewController&, View&, NativeLanguage, CategoryWordActions actions) {
+        offered.push_back(std::move(actions));
+    };
+    categoriesOpeners().reportMistake = [](ViewController&, const std::string&, const std::string&) { };
+    auto& screen = push(CategoryViewController::create(*repository, *settings, UiCacheDefaults::shared(), stored("top100"), std::nullopt, nullptr));
+    Word fresh;
+    fresh.id = 1;
+    fresh.setWord("der Hund");
+    Word learnt = fresh;
+    learnt.queueRecognition = learnt.queueReproduction = 2;
+    screen.showWordActions(fresh);
+    screen.showWordActions(learnt);
+    ASSERT_EQ(offered.size(), 2u);
+    const struct {
+        const char* name;
+        const CategoryWordActions& actions;
+        bool learn;
+        bool reset;
+    } cases[] = { { "new word", offered[0], true, false }, { "learnt word", offered[1], false, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.actions.edit);
+        EXPECT_EQ(bool(c.actions.learn), c.learn);
+        EXPECT_EQ(bool(c.actions.markAlreadyKnown), c.learn);
+        EXPECT_EQ(bool(c.actions.reset), c.reset);
+        EXPECT_TRUE(c.actions.reportMistake); // a standard category
+        EXPECT_TRUE(c.actions.remove);
+    }
+    // Removing still asks first.
+    offered[0].remove();
+    driver.advance(0.5);
+    confirmAlert();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'top100' AND word_id = 1"), 0);
+    categoriesOpeners().wordActions = {};
+    categoriesOpeners().reportMistake = {};
+}

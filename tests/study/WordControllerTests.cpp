@@ -11,6 +11,7 @@
 #include "study/StateControllerWithUndo.h"
 #include "study/ViewControllerCardView.h"
 #include "study/WordController.h"
+#include "ui/BottomAlertViewController.h"
 #include "ui/ProgressViews.h"
 
 using namespace platform::kit;
@@ -19,6 +20,13 @@ namespace {
 
 class WordControllerTest : public StudyTest {
 protected:
+    // The coach marks were seen in an earlier run: none covers the card here.
+    WordControllerTest()
+    {
+        for (const char* key : { WordController::kSwipeLeftShowcaseKey, WordController::kSwipeRightShowcaseKey,
+                 WordController::kKeyboardInputShowcaseKey, WordController::kGuessingGameShowcaseKey, WordController::kInputCheckShowcaseKey })
+            prefs.standard().setBool(key, true);
+    }
     WordController& open()
     {
         window.makeKey();
@@ -68,6 +76,12 @@ TEST_F(WordControllerTest, TheFirstCardGrowsInAndASwipeStoresTheAnswer)
     EXPECT_TRUE(raw->undoButton()->isEnabled());
     EXPECT_EQ(raw->progressView()->value, 1);
     EXPECT_EQ(raw->kolodaView()->subviews().size(), 1u);
+    // The first memorised word brings its sheet; closing it frees the screen.
+    ASSERT_NE(dynamic_cast<BottomAlertViewController*>(raw->presentedViewController()), nullptr);
+    EXPECT_TRUE(raw->firstLearnedWordDialogVisible);
+    raw->presentedViewController()->dismiss(false);
+    driver.advance(0.5);
+    EXPECT_FALSE(raw->firstLearnedWordDialogVisible);
 
     ASSERT_TRUE(driver.tap(*raw->undoButton()));
     driver.advance(1.5);

@@ -12,6 +12,7 @@
 #include "platform/kit/Window.h"
 #include "platform/media/SpeechSynthesizer.h"
 #include "ui/ActionFab.h"
+#include "ui/ActionSheetDialogController.h"
 #include "ui/CustomNavigationController.h"
 #include "ui/DiffDataSource.h"
 #include "ui/PickerDialogController.h"
@@ -113,6 +114,32 @@ protected:
                 titles.push_back(action.title);
         return titles;
     }
+    // The rows of the word action sheet the list shows for `text`.
+    std::vector<std::string> openSheet(WordListController& list, const std::string& text)
+    {
+        list.onItemClick(*cellOf(list, text)->lastBoundItem);
+        driver.advance(1);
+        std::vector<std::string> ids;
+        if (auto* sheet = dynamic_cast<ActionSheetDialogController*>(list.presentedViewController()))
+            for (const auto& section : sheet->adapter()->dataSource()->sections())
+                for (const auto& item : section.items)
+                    ids.push_back(item->id);
+        return ids;
+    }
+    // Taps a row of the open sheet; its action runs once the sheet has closed.
+    void tapSheetRow(WordListController& list, const std::string& id)
+    {
+        auto* sheet = dynamic_cast<ActionSheetDialogController*>(list.presentedViewController());
+        ASSERT_NE(sheet, nullptr);
+        for (const auto& section : sheet->adapter()->dataSource()->sections())
+            for (const auto& item : section.items)
+                if (item->id == id) {
+                    sheet->onItemClick(item);
+                    driver.advance(1);
+                    return;
+                }
+        ADD_FAILURE() << "no row " << id;
+    }
 
     Window window { *DeviceProfile::named("phone-notch") };
     TestDriver driver { window };
@@ -158,66 +185,36 @@ TEST_F(WordListScreenTest, TheSheetOffersTheEntriesOfTheWordsStatus)
     WordListController* list = showList();
     struct Case {
         const char* word;
-        std::vector<std::string> keys;
+        std::vector<std::string> rows;
     };
     const std::vector<Case> cases {
-        { "das Haus", { "word_dialog_action_edit", "copy", "word_dialog_action_learn", "word_dialog_action_mark_already_known",
-                          "word_dialog_action_remove", "common_cancel" } },
-        { "der Baum", { "word_dialog_action_edit", "copy", "word_dialog_action_reset_status", "word_dialog_action_remove", "common_cancel" } },
+        { "das Haus", { "BuilderItemEdit", "BuilderItemCopy", "BuilderItemLearn", "BuilderItemMarkAlreadyKnown", "BuilderItemRemove" } },
+        { "der Baum", { "BuilderItemEdit", "BuilderItemCopy", "BuilderItemReset", "BuilderItemRemove" } },
     };
     for (const Case& c : cases) {
-        list->onItemClick(*cellOf(*list, c.word)->lastBoundItem);
-        driver.advance(1);
-        std::vector<std::string> expected;
-        for (const auto& key : c.keys) {
-            std::string title = key == "copy" ? localized("word_dialog_action_copy_to_my_words_single") : localized(key);
-            if (auto at = title.find("%@"); at != std::string::npos)
-                title.replace(at, 2, "Мои слова");
-            expected.push_back(title);
-        }
-        EXPECT_EQ(actionTitles(list->presentedViewController()), expected) << c.word;
+        EXPECT_EQ(openSheet(*list, c.word), c.rows) << c.word;
         list->presentedViewController()->dismiss(false);
         driver.advance(1);
     }
-
-    // With the shared sheet wired in, it gets the same entries.
-    std::vector<std::string> given;
-    wordListOpeners().wordActions = [&](ViewController&, View&, const Word& word, const std::vector<Category>& targets, WordListOpeners::WordActions actions) {
-        given = { word.word(), std::to_string(targets.size()), actions.reset ? "reset" : "", actions.markAlreadyKnown ? "known" : "",
-            actions.learn ? "learn" : "", actions.copy ? "copy" : "", actions.edit ? "edit" : "", actions.remove ? "remove" : "" };
-    };
-    list->onItemClick(*cellOf(*list, "der Baum")->lastBoundItem);
-    EXPECT_EQ(given, (std::vector<std::string> { "der Baum", "1", "reset", "", "", "copy", "edit", "remove" }));
 }
 
 TEST_F(WordListScreenTest, MarkKnownRecoloursTheRowAndItsNextSheetOffersTheReset)
 {
     WordListController* list = showList();
-    WordListOpeners::WordActions chosen;
-    wordListOpeners().wordActions = [&](ViewController&, View&, const Word&, const std::vector<Category>&, WordListOpeners::WordActions actions) {
-        chosen = std::move(actions);
-    };
-    list->onItemClick(*cellOf(*list, "das Haus")->lastBoundItem);
-    ASSERT_TRUE(chosen.markAlreadyKnown);
-    chosen.markAlreadyKnown();
-    driver.advance(1);
+    openSheet(*list, "das Haus");
+    tapSheetRow(*list, "BuilderItemMarkAlreadyKnown");
     auto* cell = cellOf(*list, "das Haus");
     EXPECT_EQ(cell->dividerView->backgroundColor(), ColorScheme::lookup(WordStatusHelper::statusColorName(WordStatus::ALREADY_KNOWN)));
-    list->onItemClick(*cell->lastBoundItem);
-    EXPECT_TRUE(chosen.reset);
-    EXPECT_FALSE(chosen.markAlreadyKnown);
+    const std::vector<std::string> rows = openSheet(*list, "das Haus");
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "BuilderItemReset"), rows.end());
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), "BuilderItemMarkAlreadyKnown"), rows.end());
 }
 
 TEST_F(WordListScreenTest, RemoveAsksFirstAndCancelKeepsTheWord)
 {
     WordListController* list = showList();
-    WordListOpeners::WordActions chosen;
-    wordListOpeners().wordActions = [&](ViewController&, View&, const Word&, const std::vector<Category>&, WordListOpeners::WordActions actions) {
-        chosen = std::move(actions);
-    };
-    list->onItemClick(*cellOf(*list, "das Haus")->lastBoundItem);
-    chosen.remove();
-    driver.advance(1);
+    openSheet(*list, "das Haus");
+    tapSheetRow(*list, "BuilderItemRemove");
     auto* alert = dynamic_cast<AlertController*>(list->presentedViewController());
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message(), localized("word_dialog_action_remove_confirmation"));
@@ -227,8 +224,8 @@ TEST_F(WordListScreenTest, RemoveAsksFirstAndCancelKeepsTheWord)
     EXPECT_NE(cellOf(*list, "das Haus"), nullptr);
     EXPECT_EQ(count("SELECT COUNT(*) FROM word"), 2);
 
-    chosen.remove();
-    driver.advance(1);
+    openSheet(*list, "das Haus");
+    tapSheetRow(*list, "BuilderItemRemove");
     dynamic_cast<AlertController*>(list->presentedViewController())->tapAction(0);
     driver.advance(1);
     EXPECT_EQ(cellOf(*list, "das Haus"), nullptr);

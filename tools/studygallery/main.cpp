@@ -1,7 +1,8 @@
 // The study gallery: the smart-mode learning screen over a scratch copy of the seed database, "top100"
 // selected, native language Russian. In a desktop window the mouse is the finger; with --screenshot
 // PREFIX it drives the screen offscreen and writes PREFIX-card.png, -revealed.png, -drag.png,
-// -input.png, -guessing.png, -message.png and -goal.png.
+// -input.png, -guessing.png, -message.png and -goal.png, and the learning screen's extras:
+// -coachmark.png, -examples.png, -actions.png and -paged.png.
 //
 //   studygallery [--device NAME] [--dark] [--data-dir DIR] [--screenshot PREFIX [--scale N]]
 
@@ -27,8 +28,12 @@
 #include "platform/rx/Scheduler.h"
 #include "study/DailyGoalPages.h"
 #include "study/MessageController.h"
+#include "study/PagedWordViewController.h"
 #include "study/WordController.h"
 #include "ui/CustomNavigationController.h"
+#include "ui/ShowcaseView.h"
+#include "platform/kit/Button.h"
+#include "platform/kit/TableView.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -77,16 +82,55 @@ WordCardView* reproductionCard(WordController& screen, TestDriver& driver)
     return screen.shownWordCard();
 }
 
+// Taps away the coach marks on screen, one after another, each fading out.
+void dismissCoachMarks(Window& window, TestDriver& driver)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        driver.advance(0.3);
+        bool found = false;
+        for (const auto& view : window.subviews())
+            found = found || dynamic_cast<ShowcaseView*>(view.get()) != nullptr;
+        if (!found)
+            return;
+        driver.tap({ 20, 120 });
+        driver.advance(1);
+    }
+}
+
 int runScreenshots(Window& window, TestDriver& driver, const std::string& prefix, double scale)
 {
     int status = 0;
     auto* screen = showLearningScreen(window);
-    driver.advance(1);
+    driver.advance(1.5);
+    status |= shoot(window, prefix, "coachmark", scale);
+    dismissCoachMarks(window, driver); // swipe left, then swipe right
     status |= shoot(window, prefix, "card", scale);
     if (auto* card = screen->shownWordCard())
         card->showTranslation(true);
     driver.advance(1);
     status |= shoot(window, prefix, "revealed", scale);
+    if (auto* card = screen->shownWordCard()) {
+        // The first example with a translation opens.
+        if (auto* table = card->examplesTable()) {
+            for (int i = 0; i < int(card->examplesExpandState.size()); ++i) {
+                auto* top = dynamic_cast<ExampleCellTop*>(table->cellForRow({ 0, 2 * i }));
+                if (top && top->example && !top->example->t.empty()) {
+                    driver.tap(*top);
+                    break;
+                }
+            }
+        }
+        driver.advance(0.6);
+        status |= shoot(window, prefix, "examples", scale);
+        if (auto* menu = dynamic_cast<Button*>(card->viewWithAccessibilityIdentifier("cardMenu"))) {
+            driver.tap(*menu);
+            driver.advance(1);
+            status |= shoot(window, prefix, "actions", scale);
+            if (auto* sheet = screen->presentedViewController())
+                sheet->dismiss(false);
+            driver.advance(0.5);
+        }
+    }
     screen->swipeLeft();
     driver.advance(1.5);
     if (auto* card = screen->kolodaView()->mainCard()) {
@@ -126,6 +170,17 @@ int runScreenshots(Window& window, TestDriver& driver, const std::string& prefix
         }
         driver.advance(0.15);
         status |= shoot(window, prefix, "guessing", scale);
+    }
+
+    // The paged learn/review view on its learn page, the review badge counted.
+    {
+        auto paged = std::make_unique<PagedWordViewController>();
+        auto navigation = std::make_unique<CustomNavigationController>(std::move(paged));
+        setRootViewController(window, std::move(navigation));
+        window.layoutIfNeeded();
+        driver.advance(1.5);
+        dismissCoachMarks(window, driver);
+        status |= shoot(window, prefix, "paged", scale);
     }
 
     // The pages of the states without a card, each on its own.

@@ -1,0 +1,280 @@
+// The learning screen's extras offscreen on a 390 × 844 window at scale 2 over the large learning
+// database (50,000 words): revealing a card with ten examples and the frames of opening one, the
+// menu click to the action sheet's first frame with 100 copy targets, a message page hosted and
+// drawn, the paged learn/review view's first frame and a segment switch, and the badge query.
+
+#include "bench/LearningDatabase.h"
+#include "core/DI.h"
+#include "core/Localization.h"
+#include "persistence/WordCardData.h"
+#include "persistence/repository/SettingsRepository.h"
+#include "platform/base/PreferenceStore.h"
+#include "platform/base/RunLoop.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/ImagePainter.h"
+#include "platform/kit/TableView.h"
+#include "platform/kit/Window.h"
+#include "platform/rx/Scheduler.h"
+#include "settings/SettingsDefaults.h"
+#include "study/PagedWordViewController.h"
+#include "study/WordController.h"
+#include "ui/CustomNavigationController.h"
+#include "ui/SegmentedControls.h"
+#include "ui/ShowcaseView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace platform::kit;
+
+namespace {
+
+struct Fixture {
+    Fixture()
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        Application::ensure();
+        Localization::setBundleDirectory(LEXAFY_BENCH_BUNDLE);
+        prefs.standard().setString("native_language", "RUS");
+        prefs.standard().setString("ui_language", "en");
+        prefs.standard().setString("daily_goal", "20");
+        // Coach marks seen: nothing covers the screens.
+        for (const char* key : { WordController::kSwipeLeftShowcaseKey, WordController::kSwipeRightShowcaseKey,
+                 WordController::kKeyboardInputShowcaseKey, WordController::kGuessingGameShowcaseKey, WordController::kInputCheckShowcaseKey })
+            prefs.standard().setBool(key, true);
+        rx::schedulers::setBackground(rx::schedulers::immediate());
+        window.makeKey();
+    }
+    ~Fixture() { rx::schedulers::setBackground(nullptr); }
+
+    LearningDatabase database { "bench_study_pages", "BENCH_STUDY_KEEP_DB" };
+    platform::ScopedMemoryPreferences prefs;
+    platform::VirtualTime time { double(LearningDatabase::kNow) };
+    SettingsDefaults settings { &SettingsRepository::shared() };
+    Window window { *DeviceProfile::named("phone-notch") };
+    ImagePainter image { window.bounds().size, 2 };
+
+    WordPresenter::Services services()
+    {
+        WordPresenter::Services s;
+        s.dataRepository = database.repository.get();
+        s.settings = &settings;
+        s.ratingPreferences = &DI::ratingDefaults();
+        s.remoteConfig = &DI::remoteConfig();
+        s.dailyGoalSetting = [this] { return settings.dailyGoal(); };
+        return s;
+    }
+    std::unique_ptr<WordController> screen(WordCardsAppearanceMode mode)
+    {
+        return std::make_unique<WordController>(mode, std::make_unique<WordPresenter>(services()));
+    }
+    WordController& openSmart()
+    {
+        auto controller = screen(WordCardsAppearanceMode::Smart);
+        auto* raw = controller.get();
+        setRootViewController(window, std::move(controller));
+        window.layoutIfNeeded();
+        settle();
+        frame();
+        return *raw;
+    }
+    void frame()
+    {
+        window.layoutIfNeeded();
+        window.renderFrame(image.painter(), 2, true);
+    }
+    void settle() { time.advanceSeconds(1.5); }
+};
+
+std::unique_ptr<Fixture>& fixtureSlot()
+{
+    static std::unique_ptr<Fixture> f;
+    return f;
+}
+
+Fixture& fixture()
+{
+    if (!fixtureSlot())
+        fixtureSlot() = std::make_unique<Fixture>();
+    return *fixtureSlot();
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+double millisecondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The shown word with ten examples of two lines each.
+std::shared_ptr<WordCardData> tenExamples(const std::shared_ptr<WordCardData>& shown)
+{
+    Word word = *shown->word;
+    std::vector<Example> examples;
+    for (int i = 0; i < 10; ++i)
+        examples.emplace_back("Das ist der #" + std::to_string(i) + ".# Beispielsatz mit einem etwas längeren Ende, damit er umbricht.",
+            "Это пример номер " + std::to_string(i) + " с переводом.");
+    word.setExamples(examples, NativeLanguage::Russian);
+    return std::make_shared<WordCardData>(word, WordCardMode::Recognition, shown->categoriesToShowOnCard, shown->allWordCategories,
+        shown->selectionVariants);
+}
+
+void BM_RevealTenExamples(benchmark::State& state)
+{
+    auto& f = fixture();
+    auto& screen = f.openSmart();
+    auto* card = screen.shownWordCard();
+    if (!card) {
+        state.SkipWithError("no card");
+        return;
+    }
+    const auto data = tenExamples(card->wordData());
+    for (auto _ : state) {
+        state.PauseTiming();
+        card->setWordData(data, false, true);
+        f.frame();
+        state.ResumeTiming();
+        card->showTranslation(true);
+        f.frame();
+    }
+}
+
+void BM_OpenExampleFrames(benchmark::State& state)
+{
+    auto& f = fixture();
+    auto& screen = f.openSmart();
+    auto* card = screen.shownWordCard();
+    if (!card) {
+        state.SkipWithError("no card");
+        return;
+    }
+    card->setWordData(tenExamples(card->wordData()), true, true);
+    f.frame();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        card->toggleExampleExpanded(0);
+        // The frames of the opening (or closing) animation, 60 a second.
+        for (int i = 0; i < 20; ++i) {
+            state.PauseTiming();
+            f.time.advanceSeconds(1.0 / 60);
+            state.ResumeTiming();
+            frames.push_back(millisecondsOf([&] { f.frame(); }));
+        }
+    }
+    state.counters["frame_p95_ms"] = percentile(frames, 0.95);
+    state.counters["frame_max_ms"] = percentile(frames, 1.0);
+    // The same screen drawn with nothing moving, for comparison.
+    std::vector<double> idle;
+    for (int i = 0; i < 20; ++i)
+        idle.push_back(millisecondsOf([&] { f.frame(); }));
+    state.counters["idle_frame_median_ms"] = percentile(idle, 0.5);
+}
+
+void BM_MenuToActionSheetWithHundredTargets(benchmark::State& state)
+{
+    auto& f = fixture();
+    auto& screen = f.openSmart();
+    auto data = screen.presenter().wordData;
+    if (!data) {
+        state.SkipWithError("no card");
+        return;
+    }
+    std::vector<Category> targets;
+    for (int i = 0; i < 100; ++i) {
+        Category c;
+        c.id = "target" + std::to_string(i);
+        c.nameRus = "Категория " + std::to_string(i);
+        targets.push_back(c);
+    }
+    for (auto _ : state) {
+        screen.showWordActions(data, targets, true);
+        f.frame();
+        state.PauseTiming();
+        if (auto* sheet = screen.presentedViewController())
+            sheet->dismiss(false);
+        f.settle();
+        state.ResumeTiming();
+    }
+}
+
+void BM_MessagePageHostedAndDrawn(benchmark::State& state)
+{
+    auto& f = fixture();
+    auto& screen = f.openSmart();
+    bool other = false;
+    for (auto _ : state) {
+        auto message = std::make_shared<StateMessage>(localized(other ? "state_no_words_for_review" : "state_no_new_words"),
+            WordCardStateHelper::MessageAction::LearnNewWords, true);
+        other = !other;
+        screen.render(nullptr, message);
+        f.frame();
+    }
+}
+
+void BM_PagedViewFirstFrameAndSwitch(benchmark::State& state)
+{
+    auto& f = fixture();
+    std::vector<double> switches;
+    for (auto _ : state) {
+        auto paged = std::make_unique<PagedWordViewController>(nullptr, f.screen(WordCardsAppearanceMode::NewOnly),
+            f.screen(WordCardsAppearanceMode::ReviewOnly));
+        auto* raw = paged.get();
+        setRootViewController(f.window, std::make_unique<CustomNavigationController>(std::move(paged)));
+        f.time.runUntilIdle();
+        f.frame();
+        state.PauseTiming();
+        f.settle();
+        switches.push_back(millisecondsOf([&] {
+            raw->segmentedControl()->setSelectedIndex(PagedWordViewController::kReviewIndex);
+            f.time.runUntilIdle();
+            f.frame();
+        }));
+        setRootViewController(f.window, std::make_unique<ViewController>());
+        f.settle();
+        state.ResumeTiming();
+    }
+    state.counters["switch_median_ms"] = percentile(switches, 0.5);
+}
+
+void BM_BadgeQuery(benchmark::State& state)
+{
+    auto& f = fixture();
+    std::vector<double> times;
+    for (auto _ : state)
+        times.push_back(millisecondsOf([&] { benchmark::DoNotOptimize(f.database.repository->getWordsForReviewInfo()); }));
+    state.counters["median_ms"] = percentile(times, 0.5);
+}
+
+} // namespace
+
+BENCHMARK(BM_RevealTenExamples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenExampleFrames)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_MenuToActionSheetWithHundredTargets)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_MessagePageHostedAndDrawn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagedViewFirstFrameAndSwitch)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BadgeQuery)->Unit(benchmark::kMillisecond)->Iterations(30);
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    fixtureSlot().reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,213 @@
+#include "StudyFixture.h"
+
+#include "persistence/Category.h"
+#include "persistence/SQLiteBase.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/TextField.h"
+#include "platform/kit/ViewController.h"
+#include "platform/kit/Window.h"
+#include "study/PagedWordViewController.h"
+#include "study/WordController.h"
+#include "ui/CustomNavigationController.h"
+#include "ui/SegmentedControls.h"
+
+using namespace platform::kit;
+
+namespace {
+
+class PagedWordTest : public StudyTest {
+protected:
+    PagedWordTest()
+    {
+        for (const char* key : { WordController::kSwipeLeftShowcaseKey, WordController::kSwipeRightShowcaseKey,
+                 WordController::kKeyboardInputShowcaseKey, WordController::kGuessingGameShowcaseKey, WordController::kInputCheckShowcaseKey })
+            prefs.standard().setBool(key, true);
+        window.makeKey();
+    }
+
+    PagedWordViewController& open(int index)
+    {
+        auto paged = std::make_unique<PagedWordViewController>();
+        paged->initialSelectedIndex = index;
+        auto* raw = paged.get();
+        auto navigation = std::make_unique<CustomNavigationController>(std::move(paged));
+        navigationController = navigation.get();
+        setRootViewController(window, std::move(navigation));
+        window.layoutIfNeeded();
+        driver.advance(0.1);
+        return *raw;
+    }
+    // A word of the selected category, due for review an hour ago.
+    void addDueWord(const std::string& text)
+    {
+        makeDue(*addWord(text, "перевод", 2, 2).id);
+    }
+    void makeDue(int64_t id)
+    {
+        SQLiteBase::shared().execute("UPDATE word SET t_rec = ?, i_rec = 0, t_rep = ?, i_rep = 0 WHERE id = ?",
+            SQLParams { kNow - 3600, kNow - 3600, id });
+    }
+    // A word due for review in a category that is not selected.
+    void addUnselectedDueWord(const std::string& text)
+    {
+        if (count("SELECT COUNT(*) FROM category WHERE id = 'other'") == 0) {
+            Category other;
+            other.id = "other";
+            other.nameRus = "Другое";
+            other.isSelected = 0;
+            EXPECT_NE(other.insert(), 0);
+        }
+        Word w;
+        w.setWord(text);
+        w.rus = "перевод";
+        w.queueRecognition = 2;
+        w.queueReproduction = 2;
+        EXPECT_NE(w.insert(), 0);
+        SQLiteBase::shared().execute("INSERT INTO word_category (word_id, category_id) VALUES (?, 'other')", SQLParams { *w.id });
+        makeDue(*w.id);
+    }
+    std::optional<int> reviewBadge(PagedWordViewController& paged) { return paged.segmentedControl()->badges()[1]; }
+
+    Window window { *DeviceProfile::named("phone-notch") };
+    TestDriver driver { window };
+    NavigationController* navigationController = nullptr;
+};
+
+} // namespace
+
+TEST_F(PagedWordTest, TheReviewEntryShowsTheReviewPageWithoutACountdown)
+{
+    addDueWord("der Hund");
+    auto& paged = open(PagedWordViewController::kReviewIndex);
+    EXPECT_TRUE(paged.learnNewVc()->view().isHidden());
+    EXPECT_FALSE(paged.reviewVc()->view().isHidden());
+    EXPECT_EQ(paged.segmentedControl()->selectedIndex(), 1);
+    EXPECT_FALSE(paged.presenter().isCountdownRunning());
+    driver.advance(2);
+    EXPECT_FALSE(reviewBadge(paged).has_value());
+    // The review page loaded its card; the hidden learn page nothing.
+    EXPECT_NE(paged.reviewVc()->shownWordCard(), nullptr);
+    EXPECT_FALSE(paged.learnNewVc()->firstStateShown);
+
+    paged.segmentedControl()->setSelectedIndex(PagedWordViewController::kLearnIndex);
+    EXPECT_TRUE(paged.presenter().isCountdownRunning());
+    EXPECT_FALSE(paged.learnNewVc()->view().isHidden());
+    EXPECT_TRUE(paged.reviewVc()->view().isHidden());
+    driver.advance(0.5);
+    EXPECT_FALSE(reviewBadge(paged).has_value());
+    driver.advance(0.2);
+    EXPECT_EQ(reviewBadge(paged), 1);
+}
+
+TEST_F(PagedWordTest, TheBadgeCountsTheCategoriesTheSettingNames)
+{
+    addWord("die Katze", "кошка", 0, 0);
+    addUnselectedDueWord("der Hund");
+    addUnselectedDueWord("die Maus");
+    struct Case {
+        const char* setting;
+        int badge;
+    };
+    for (const Case& c : { Case { "selected", 0 }, Case { "all", 2 } }) {
+        SCOPED_TRACE(c.setting);
+        setSetting("review_words_from_categories", c.setting);
+        auto& paged = open(PagedWordViewController::kLearnIndex);
+        driver.advance(1);
+        EXPECT_EQ(reviewBadge(paged), c.badge);
+    }
+}
+
+TEST_F(PagedWordTest, TheBadgeFollowsOnlyAChangedCountEveryTenSeconds)
+{
+    addWord("die Katze", "кошка", 0, 0);
+    // Reviewed now, due in a day: nothing due, the next due time stays the same.
+    const auto later = addWord("der Hund", "собака", 2, 2);
+    SQLiteBase::shared().execute("UPDATE word SET t_rec = ?, i_rec = 86400, t_rep = ?, i_rep = 86400 WHERE id = ?",
+        SQLParams { kNow, kNow, *later.id });
+    auto& paged = open(PagedWordViewController::kLearnIndex);
+    driver.advance(1);
+    ASSERT_EQ(reviewBadge(paged), 0);
+    paged.segmentedControl()->setBadge(1, 99);
+    driver.advance(10);
+    EXPECT_EQ(reviewBadge(paged), 99); // the same information: left alone
+    addDueWord("die Maus");
+    driver.advance(10);
+    EXPECT_EQ(reviewBadge(paged), 1);
+}
+
+TEST_F(PagedWordTest, LeavingStopsTheCountdownAndComingBackRestartsIt)
+{
+    addDueWord("der Hund");
+    auto& paged = open(PagedWordViewController::kLearnIndex);
+    driver.advance(1);
+    ASSERT_TRUE(paged.presenter().isCountdownRunning());
+    navigationController->pushViewController(std::make_unique<ViewController>(), false);
+    driver.advance(1);
+    EXPECT_FALSE(paged.presenter().isCountdownRunning());
+    paged.segmentedControl()->setBadge(1, 42);
+    navigationController->popViewController(false);
+    driver.advance(0.1);
+    EXPECT_TRUE(paged.presenter().isCountdownRunning());
+    driver.advance(1);
+    EXPECT_EQ(reviewBadge(paged), 1); // a fresh pipeline applies its first value
+}
+
+TEST_F(PagedWordTest, SwitchingPagesClosesTheKeyboard)
+{
+    addDueWord("der Hund");
+    auto& paged = open(PagedWordViewController::kLearnIndex);
+    auto* field = paged.view().addSubview(std::make_unique<TextField>());
+    field->setFrame({ 10, 200, 200, 40 });
+    ASSERT_TRUE(field->becomeFirstResponder());
+    paged.segmentedControl()->setSelectedIndex(PagedWordViewController::kReviewIndex);
+    EXPECT_EQ(window.firstResponder(), nullptr);
+    EXPECT_FALSE(paged.presenter().isCountdownRunning());
+}
+
+TEST_F(PagedWordTest, AnEmptyReviewPageSendsTheLearnerToTheLearnPage)
+{
+    addWord("die Katze", "кошка", 0, 0);
+    auto& paged = open(PagedWordViewController::kReviewIndex);
+    driver.advance(1);
+    paged.reviewVc()->onMessageAction(WordCardStateHelper::MessageAction::LearnNewWords);
+    EXPECT_EQ(paged.segmentedControl()->selectedIndex(), 0);
+    EXPECT_FALSE(paged.learnNewVc()->view().isHidden());
+    driver.advance(1);
+    EXPECT_NE(paged.learnNewVc()->shownWordCard(), nullptr);
+
+    // A learning screen of its own has no other page: nothing happens.
+    WordController alone(WordCardsAppearanceMode::ReviewOnly);
+    alone.onMessageAction(WordCardStateHelper::MessageAction::LearnNewWords);
+    alone.selectStudySegment(1);
+}
+
+TEST_F(PagedWordTest, ABadgeDueAfterTheScreenWentDoesNothing)
+{
+    addDueWord("der Hund");
+    open(PagedWordViewController::kLearnIndex);
+    driver.advance(0.3); // the first count arrived; its badge is 0.6 s away
+    setRootViewController(window, std::make_unique<ViewController>());
+    driver.advance(2);
+    SUCCEED();
+}
+
+TEST_F(PagedWordTest, GoingBackTakesThePagesAlong)
+{
+    addDueWord("der Hund");
+    auto root = std::make_unique<ViewController>();
+    auto navigation = std::make_unique<CustomNavigationController>(std::move(root));
+    auto* nav = navigation.get();
+    setRootViewController(window, std::move(navigation));
+    auto paged = std::make_unique<PagedWordViewController>();
+    auto* raw = paged.get();
+    nav->pushViewController(std::move(paged), false);
+    driver.advance(1);
+    auto learn = raw->learnNewVc()->weakPtr();
+    auto review = raw->reviewVc()->weakPtr();
+    ASSERT_TRUE(learn && review);
+    nav->popViewController(false);
+    driver.advance(1);
+    EXPECT_FALSE(learn);
+    EXPECT_FALSE(review);
+}
