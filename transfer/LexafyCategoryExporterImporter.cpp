@@ -1,5 +1,6 @@
 #include "transfer/LexafyCategoryExporterImporter.h"
 
+#include "categories/AllAssets.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/archive/Archive.h"
 #include "platform/base/AppFolders.h"
@@ -18,20 +19,11 @@ constexpr const char* kExportFolder = "export_tmp";
 constexpr const char* kExportFinalFolder = "export_final_tmp";
 constexpr const char* kImportFolder = "import_tmp";
 constexpr const char* kFlavor = "deu";
-constexpr const char* kIconPrefix = "cat_ic_";
 
 std::string asciiLower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
-}
-
-std::string defaultExportIconName(const Category& category)
-{
-    std::string name = category.customIcon.value_or("");
-    if (name.rfind(kIconPrefix, 0) == 0)
-        name.erase(0, std::char_traits<char>::length(kIconPrefix));
-    return name;
 }
 
 void report(const LexafyCategoryExporterImporter::Progress& progress, double fraction)
@@ -43,11 +35,10 @@ void report(const LexafyCategoryExporterImporter::Progress& progress, double fra
 } // namespace
 
 LexafyCategoryExporterImporter::LexafyCategoryExporterImporter(DataRepository& dataRepository, const BaseDefaults& settings,
-    fs::path cachesFolder, ExportIconName exportIconName)
+    fs::path cachesFolder)
     : m_dataRepository(dataRepository)
     , m_settings(settings)
     , m_caches(std::move(cachesFolder))
-    , m_exportIconName(exportIconName ? std::move(exportIconName) : ExportIconName(defaultExportIconName))
 {
 }
 
@@ -70,7 +61,7 @@ fs::path LexafyCategoryExporterImporter::writeExportArchive(const Category& cate
     ExportCategoryJson json;
     json.type = "category";
     json.version = "1.0";
-    json.icon = m_exportIconName(category);
+    json.icon = AllAssets::categoryExportIconName(category);
     json.flavorLanguageCode = kFlavor;
     json.words.reserve(words.size());
     for (size_t i = 0; i < words.size(); ++i) {
