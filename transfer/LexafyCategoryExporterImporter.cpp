@@ -73,10 +73,16 @@ fs::path LexafyCategoryExporterImporter::writeExportArchive(const Category& cate
     const std::string encoded = json.encode();
     writeExportFile("data", Blob(encoded.begin(), encoded.end()));
 
+    // The entries were written without flushing; the archive is flushed and then published under
+    // its name by one rename, so a shared file is never a partial one.
     const fs::path archive = exportArchiveURL(category, transfer::nativeLanguage(m_settings));
-    auto status = platform::archive::pack(exportFolder(), archive, [&](double fraction) { report(progress, 0.5 + 0.5 * fraction); });
-    if (!status)
+    const fs::path packing = archive.parent_path() / ("." + archive.filename().string() + ".packing");
+    auto status = platform::archive::pack(exportFolder(), packing, [&](double fraction) { report(progress, 0.5 + 0.5 * fraction); });
+    if (!status) {
+        transfer::removeFolder(packing);
         throw rx::Error(status.error);
+    }
+    transfer::publishFile(packing, archive);
     report(progress, 1.0);
     return archive;
 }
@@ -128,9 +134,7 @@ ExportAudioJson LexafyCategoryExporterImporter::makeExportAudioJson(const Audio&
 
 void LexafyCategoryExporterImporter::writeExportFile(const std::string& name, const Blob& bytes) const
 {
-    auto status = platform::files::writeBytes(exportFolder() / name, bytes);
-    if (!status)
-        throw rx::Error(status.error);
+    transfer::writeScratchFile(exportFolder() / name, bytes);
 }
 
 std::shared_ptr<const CategoryToImportData> LexafyCategoryExporterImporter::importArchive(const fs::path& file) const
@@ -159,7 +163,7 @@ CategoryToImportData LexafyCategoryExporterImporter::makeCategoryToImportData(co
         throw LexafyError::wrongFlavor(*json.flavorLanguageCode);
     FlavorSpecificJsonFieldsReaderWriter::readCategoryNames(json, category);
     CategoryToImportData result { std::move(category), {} };
-    result.words.reserve(json.words.size());
+    transfer::reserveLarge(result.words, json.words.size());
     for (const auto& word : json.words) {
         if (auto item = makeWordToImport(word, folder))
             result.words.push_back(std::move(*item));

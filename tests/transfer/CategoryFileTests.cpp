@@ -189,6 +189,12 @@ TEST_F(CategoryFileTest, ACategoryWithoutWordsWritesOnlyItsDocument)
     const auto data = importOf(archive);
     ASSERT_TRUE(data);
     EXPECT_TRUE(data->words.empty());
+
+    // A shipped category without an icon of its own carries its shipped icon.
+    addCategory("top100", "Топ 100", true, false);
+    exportOf("top100");
+    EXPECT_EQ(nlohmann::json::parse(readFile(caches() / "export_tmp/data"))["icon"], "top100");
+    EXPECT_EQ(filesUnder(caches() / "export_final_tmp"), (std::vector<std::string> { "Топ 100.lexafy" }));
 }
 
 TEST_F(CategoryFileTest, AnExportFailsWhenAFileCannotBeWritten)
