@@ -2,11 +2,13 @@
 
 #include "core/ColorScheme.h"
 #include "core/Localization.h"
+#include "persistence/repository/RepositoryDI.h"
 #include "platform/kit/AlertController.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/ProgressOverlay.h"
 #include "platform/kit/Window.h"
+#include "settings/SettingsDI.h"
 #include "transfer/ApkgFieldPickerAdapterDelegate.h"
 #include "transfer/ImportCategoryViewController.h"
 #include "transfer/TransferDI.h"
@@ -24,6 +26,7 @@ using namespace platform::kit;
 
 ApkgImportViewController::ApkgImportViewController(ApkgReader& reader, CategoryToImportProvider& provider)
     : presenter(reader, provider)
+    , m_provider(provider)
 {
 }
 
@@ -144,8 +147,14 @@ void ApkgImportViewController::hideWordsPreparingProgress()
 
 void ApkgImportViewController::openImportCategory()
 {
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(ImportCategoryViewController::create(delegate, categoryId), true);
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    // The import category screen reads the words this screen handed to the provider.
+    auto screen = std::make_unique<ImportCategoryViewController>(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(), m_provider);
+    screen->delegate = delegate;
+    screen->targetCategoryId = categoryId;
+    navigation->pushViewController(std::move(screen), true);
 }
 
 void ApkgImportViewController::showFieldPicker(const std::string& title, const std::vector<std::string>& titles,

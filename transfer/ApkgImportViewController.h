@@ -58,5 +58,6 @@ public:
     platform::WeakPtr<ApkgImportViewController> weakPtr() { return m_weakFactory.weakPtr(); }
 
 private:
+    CategoryToImportProvider& m_provider;
     platform::WeakPtrFactory<ApkgImportViewController> m_weakFactory { this }; // last member
 };

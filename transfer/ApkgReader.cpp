@@ -8,6 +8,7 @@
 #include "platform/archive/Archive.h"
 #include "platform/base/Md5.h"
 #include "platform/base/Text.h"
+#include "platform/kit/Application.h"
 #include "platform/kit/Image.h"
 #include "transfer/TransferFiles.h"
 
@@ -15,6 +16,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace fs = std::filesystem;
 using platform::text::Regex;
@@ -471,9 +476,17 @@ std::shared_ptr<const CategoryToImportData> ApkgReader::buildWords(const Mapping
         if (auto it = m_models.find(id); it != m_models.end())
             total += it->second->notesCount;
     }
+    // Progress counts the words built; a word with a picture is built once its picture is made.
+    size_t built = 0;
+    auto reportBuilt = [&](size_t count) {
+        if (progress && total > 0)
+            progress(double(count) / double(total));
+    };
     const NativeLanguage language = transfer::nativeLanguage(m_settings);
     const fs::path folder = m_applicationSupport / "anki_tmp";
     auto data = std::make_shared<CategoryToImportData>();
+    transfer::reserveLarge(data->words, size_t(total));
+    std::vector<PictureJob> pictureJobs;
     forEachNote([&](const NoteRow& row) {
         Row raw { { "guid", row.guid }, { "mid", *platform::text::parseInteger(row.modelId) }, { "flds", row.flds } };
         auto note = parseNote(raw);
@@ -487,18 +500,11 @@ std::shared_ptr<const CategoryToImportData> ApkgReader::buildWords(const Mapping
             return;
         WordToImport item { std::move(word), std::nullopt, {} };
         const std::string& pictureField = mapping->second.pictureApkgModelFieldName;
+        bool pictureToMake = false;
         if (!pictureField.empty()) {
             if (auto it = note->pictureFields.find(pictureField); it != note->pictureFields.end()) {
-                if (auto bytes = transfer::readMediaFile(folder, it->second.filename().string())) {
-                    auto image = platform::kit::Image::decode(*bytes);
-                    if (!image.isNull()) {
-                        auto png = downscaleImage(image).encodePng();
-                        if (!png.empty()) {
-                            const std::string digest = platform::md5Hex(png.data(), png.size(), platform::HexCase::Upper);
-                            item.picture = Picture("user", digest, Blob(png.begin(), png.end()), 1);
-                        }
-                    }
-                }
+                pictureJobs.push_back({ data->words.size(), it->second.filename().string() });
+                pictureToMake = true;
             }
         }
         if (auto it = note->audioFields.find(mapping->second.audioApkgModelFieldName); it != note->audioFields.end()) {
@@ -511,15 +517,74 @@ std::shared_ptr<const CategoryToImportData> ApkgReader::buildWords(const Mapping
             }
         }
         data->words.push_back(std::move(item));
-        if (progress && total > 0)
-            progress(double(data->words.size()) / double(total));
+        if (!pictureToMake)
+            reportBuilt(++built);
     });
+    makePictures(pictureJobs, data->words, [&](size_t pictures) { reportBuilt(built + pictures); });
     data->category.setLocalizedName(fs::path(*m_apkgUrl).stem().string(), language);
     data->category.isCustom = 1;
     data->category.customIcon = "anki";
     if (progress)
         progress(1.0);
     return data;
+}
+
+std::optional<Picture> ApkgReader::makePicture(const std::string& fileName) const
+{
+    auto bytes = transfer::readMediaFile(m_applicationSupport / "anki_tmp", fileName);
+    if (!bytes)
+        return std::nullopt;
+    auto image = platform::kit::Image::decode(*bytes);
+    if (image.isNull())
+        return std::nullopt;
+    auto png = downscaleImage(image).encodePng();
+    if (png.empty())
+        return std::nullopt;
+    const std::string digest = platform::md5Hex(png.data(), png.size(), platform::HexCase::Upper);
+    return Picture("user", digest, Blob(png.begin(), png.end()), 1);
+}
+
+void ApkgReader::makePictures(const std::vector<PictureJob>& jobs, std::vector<WordToImport>& words,
+    const std::function<void(size_t made)>& progress) const
+{
+    // Decoding, scaling and encoding are independent per picture and take most of an import's time:
+    // they run on a few threads, each result going to its own word, so the order stays that of the
+    // notes. The calling thread takes part and alone reports the count made.
+    std::atomic<size_t> next { 0 };
+    std::atomic<size_t> done { 0 };
+    size_t reported = 0; // by the calling thread alone
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    auto work = [&](bool reports) {
+        try {
+            for (size_t job = next++; job < jobs.size(); job = next++) {
+                words[jobs[job].word].picture = makePicture(jobs[job].fileName);
+                const size_t finished = ++done;
+                if (reports && progress)
+                    progress(reported = finished);
+            }
+        } catch (...) {
+            std::lock_guard lock(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+            next = jobs.size(); // the others stop after their current picture
+        }
+    };
+    if (jobs.empty())
+        return;
+    // Decoding needs the toolkit's application object; it is made here, never on a helper thread.
+    platform::kit::Application::ensure();
+    const size_t threads = std::min<size_t>(jobs.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxPictureThreads));
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t i = 1; i < threads; ++i)
+            helpers.emplace_back(work, false);
+        work(true);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (progress && reported < jobs.size())
+        progress(jobs.size()); // the helpers made the last ones
 }
 
 void ApkgReader::removeUnzippedFolder()

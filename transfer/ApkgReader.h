@@ -56,7 +56,8 @@ struct ApkgMappedWordTextFields {
 //
 // States: Empty (no connection, no models, no folder) and Read. A failed read always returns to
 // Empty. Calls run one after another on the caller's thread (the import screen subscribes on a
-// background scheduler); the state has no lock. One shared instance (TransferDI::apkgReader())
+// background scheduler); the state has no lock. importNotes makes the pictures on a few threads of its
+// own that only read the folder and end before it returns. One shared instance (TransferDI::apkgReader())
 // lives for the process; the stream bodies capture `this`.
 class ApkgReader {
 public:
@@ -120,6 +121,18 @@ private:
     template <class Visit>
     void forEachNote(Visit&& visit);
     std::optional<std::filesystem::path> mediaFile(const std::string& noteName) const;
+
+    // A note's picture to make: the index of its word in the result and the media file's name.
+    struct PictureJob {
+        size_t word;
+        std::string fileName;
+    };
+    static constexpr size_t kMaxPictureThreads = 8;
+    // The stored form of a media file's picture: scaled down, PNG, its MD5 as the source id; nothing
+    // when the file is missing or no picture the decoder accepts. Any thread.
+    std::optional<Picture> makePicture(const std::string& fileName) const;
+    void makePictures(const std::vector<PictureJob>& jobs, std::vector<WordToImport>& words,
+        const std::function<void(size_t made)>& progress) const;
 
     const BaseDefaults& m_settings;
     std::filesystem::path m_applicationSupport;

@@ -6,6 +6,7 @@
 #include "platform/services/FilePicker.h"
 #include "transfer/TransferFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -50,30 +51,36 @@ std::string_view trimControlAndFormat(std::string_view row)
 
 std::optional<Word> CSVWordReader::makeWord(const std::vector<std::string>& rawFields, NativeLanguage language)
 {
+    std::optional<Word> result(std::in_place);
+    if (!makeWord(rawFields, language, *result))
+        return std::nullopt;
+    return result;
+}
+
+bool CSVWordReader::makeWord(const std::vector<std::string>& rawFields, NativeLanguage language, Word& word)
+{
     std::vector<std::string> fields;
     fields.reserve(rawFields.size());
     for (const auto& field : rawFields)
         fields.push_back(platform::text::trim(field));
     const size_t count = fields.size();
     if (count < 2)
-        return std::nullopt;
+        return false;
     const bool hasTranscription = count % 2 == 1;
     const std::string& text = fields[0];
-    const std::string transcription = hasTranscription ? fields[1] : std::string();
     const std::string& translation = fields[hasTranscription ? 2 : 1];
     if (text.empty() || translation.empty())
-        return std::nullopt;
+        return false;
     std::vector<Example> examples;
     for (size_t i = hasTranscription ? 3 : 2; i + 1 < count; i += 2)
         examples.emplace_back(fields[i], fields[i + 1]);
-    Word word;
     word.setWord(text);
     word.wordWithoutArticles.reset();
-    word.transcription = transcription;
+    word.transcription = hasTranscription ? fields[1] : std::string();
     word.setTranslation(translation, language);
     if (!examples.empty())
         word.setExamples(examples, language);
-    return word;
+    return true;
 }
 
 CSVWordsReader::CSVWordsReader(const BaseDefaults& settings)
@@ -93,22 +100,28 @@ rx::Single<std::shared_ptr<const CategoryToImportData>> CSVWordsReader::read(std
     });
 }
 
-std::vector<Word> CSVWordsReader::parseRows(std::string_view text) const
+std::vector<WordToImport> CSVWordsReader::parseRows(std::string_view text) const
 {
     const NativeLanguage language = transfer::nativeLanguage(m_settings);
-    std::vector<Word> words;
+    std::vector<WordToImport> words;
+    transfer::reserveLarge(words, size_t(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t rowStart = 0;
     size_t i = 0;
     auto handleRow = [&](std::string_view row) {
         row = trimControlAndFormat(row);
         if (row.empty())
             return;
-        if (auto word = CSVWordReader::makeWord(parseLine(row), language))
-            words.push_back(std::move(*word));
+        // A word is large: it is made in its place in the result, which gives it back when refused.
+        words.emplace_back();
+        if (!CSVWordReader::makeWord(parseLine(row), language, words.back().word))
+            words.pop_back();
     };
     while (i < text.size()) {
         const size_t at = i;
-        if (isNewline(codepoints::next(text, i))) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // Most text is ASCII: only the newline characters above it need decoding.
+        const bool newline = byte < 0x80 ? (++i, isNewline(byte)) : isNewline(codepoints::next(text, i));
+        if (newline) {
             handleRow(text.substr(rowStart, at - rowStart));
             rowStart = i;
         }
@@ -149,15 +162,11 @@ std::vector<std::string> CSVWordsReader::parseLine(std::string_view line, char s
     return result;
 }
 
-std::shared_ptr<const CategoryToImportData> CSVWordsReader::makeCategory(std::vector<Word> words, const std::string& path) const
+std::shared_ptr<const CategoryToImportData> CSVWordsReader::makeCategory(std::vector<WordToImport> words, const std::string& path) const
 {
     Category category;
     category.setLocalizedName(std::filesystem::path(path).stem().string(), transfer::nativeLanguage(m_settings));
     category.customIcon = "csv";
     category.isCustom = 1;
-    auto data = std::make_shared<CategoryToImportData>(CategoryToImportData { std::move(category), {} });
-    data->words.reserve(words.size());
-    for (auto& word : words)
-        data->words.push_back(WordToImport { std::move(word), std::nullopt, {} });
-    return data;
+    return std::make_shared<CategoryToImportData>(CategoryToImportData { std::move(category), std::move(words) });
 }

@@ -19,6 +19,8 @@ class BaseDefaults;
 class CSVWordReader {
 public:
     static std::optional<Word> makeWord(const std::vector<std::string>& fields, NativeLanguage language);
+    // The same into a new word `word`; false (the word half-filled) when the row makes none.
+    static bool makeWord(const std::vector<std::string>& fields, NativeLanguage language, Word& word);
 };
 
 // Reads a CSV word file (UTF-8, rows of fields separated by ";", double-quote quoting, no header)
@@ -34,9 +36,10 @@ public:
     // 256 MB); the file's access ends on every path.
     virtual rx::Single<std::shared_ptr<const CategoryToImportData>> read(std::string path) const;
 
-    std::vector<Word> parseRows(std::string_view text) const;
+    // The words of the rows in their order.
+    std::vector<WordToImport> parseRows(std::string_view text) const;
     static std::vector<std::string> parseLine(std::string_view line, char separator = ';', char quote = '"');
-    std::shared_ptr<const CategoryToImportData> makeCategory(std::vector<Word> words, const std::string& path) const;
+    std::shared_ptr<const CategoryToImportData> makeCategory(std::vector<WordToImport> words, const std::string& path) const;
 
 private:
     const BaseDefaults& m_settings;

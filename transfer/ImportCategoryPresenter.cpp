@@ -10,13 +10,13 @@
 #include "platform/rx/Rx.h"
 #include "settings/SettingsDefaults.h"
 #include "transfer/CategoryToImportProvider.h"
-#include "ui/ButtonRows.h"
 #include "ui/LayoutRows.h"
 #include "ui/ProgressViews.h"
 #include "ui/SegmentedControls.h"
 #include "ui/TextEntryRows.h"
 #include "ui/TextRows.h"
 #include "words/NewWordDefaults.h"
+#include "words/WordAdapterDelegate.h"
 
 #include <algorithm>
 #include <atomic>
@@ -193,10 +193,8 @@ std::optional<Category> ImportCategoryPresenter::targetCategory() const
 
 ListItemPtr ImportCategoryPresenter::makeWordItem(const Word& word, size_t index) const
 {
-    // A plain row of word and translation until the shared word row lands.
-    const std::string translation = word.translation(m_lang);
-    return makeItem<ButtonAdapterDelegate::Item>("word_" + std::to_string(index), word.word(),
-        translation.empty() ? std::nullopt : std::optional<std::string>(translation), ColorScheme::textLight());
+    return makeItem<WordAdapterDelegate::Item>("word_" + std::to_string(index), std::nullopt,
+        platform::kit::AttributedText(word.word(), { .color = ColorScheme::textNormal() }), word.translation(m_lang));
 }
 
 std::optional<std::vector<SectionItem>> ImportCategoryPresenter::buildSections() const

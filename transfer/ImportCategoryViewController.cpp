@@ -22,6 +22,7 @@
 #include "ui/ProgressViews.h"
 #include "ui/TextRows.h"
 #include "ui/UiUtils.h"
+#include "words/WordAdapterDelegate.h"
 
 using namespace platform::kit;
 
@@ -55,7 +56,7 @@ std::unique_ptr<ImportCategoryViewController> ImportCategoryViewController::crea
 std::vector<DiffAdapterDelegatePtr> ImportCategoryViewController::delegates()
 {
     m_textEditAdapter = std::make_shared<TextViewEditableAdapterDelegate>(this);
-    return { std::make_shared<TextAdapterDelegate>(), std::make_shared<ButtonAdapterDelegate>(false),
+    return { std::make_shared<WordAdapterDelegate>(), std::make_shared<TextAdapterDelegate>(), std::make_shared<ButtonAdapterDelegate>(false),
         std::make_shared<LargeSegmentedControlAdapterDelegate>(this), m_textEditAdapter, std::make_shared<SpaceAdapterDelegate>(false) };
 }
 

@@ -3,7 +3,9 @@
 #include "core/Analytics.h"
 #include "core/ColorScheme.h"
 #include "core/Localization.h"
+#include "persistence/repository/RepositoryDI.h"
 #include "platform/services/FilePicker.h"
+#include "settings/SettingsDI.h"
 #include "transfer/ApkgImportViewController.h"
 #include "transfer/CategoryToImportProvider.h"
 #include "transfer/ImportCategoryViewController.h"
@@ -122,8 +124,15 @@ void ImportMenuViewController::openCsvPicker()
 
 void ImportMenuViewController::pushImportCategory()
 {
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(ImportCategoryViewController::create(importControllerDelegate, categoryId), true);
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    // The screen reads the file this menu handed to its provider.
+    auto screen = std::make_unique<ImportCategoryViewController>(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(),
+        categoryToImportProvider);
+    screen->delegate = importControllerDelegate;
+    screen->targetCategoryId = categoryId;
+    navigation->pushViewController(std::move(screen), true);
 }
 
 void ImportMenuViewController::lexafyFilePicked(const std::string& path)
@@ -137,8 +146,14 @@ void ImportMenuViewController::lexafyFilePicked(const std::string& path)
 void ImportMenuViewController::apkgFilePicked(const std::string& path)
 {
     Analytics::logEvent("import_apkg_file_picked");
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(ApkgImportViewController::create(path, categoryId, importControllerDelegate), true);
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    auto screen = std::make_unique<ApkgImportViewController>(TransferDI::apkgReader(), categoryToImportProvider);
+    screen->fileUrl = path;
+    screen->categoryId = categoryId;
+    screen->delegate = importControllerDelegate;
+    navigation->pushViewController(std::move(screen), true);
 }
 
 void ImportMenuViewController::csvFilePicked(const std::string& path)

@@ -1,5 +1,6 @@
 #include "transfer/LexafyCategoryExporterImporter.h"
 
+#include "categories/AllAssets.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/archive/Archive.h"
 #include "platform/base/AppFolders.h"
@@ -18,20 +19,11 @@ constexpr const char* kExportFolder = "export_tmp";
 constexpr const char* kExportFinalFolder = "export_final_tmp";
 constexpr const char* kImportFolder = "import_tmp";
 constexpr const char* kFlavor = "deu";
-constexpr const char* kIconPrefix = "cat_ic_";
 
 std::string asciiLower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
-}
-
-std::string defaultExportIconName(const Category& category)
-{
-    std::string name = category.customIcon.value_or("");
-    if (name.rfind(kIconPrefix, 0) == 0)
-        name.erase(0, std::char_traits<char>::length(kIconPrefix));
-    return name;
 }
 
 void report(const LexafyCategoryExporterImporter::Progress& progress, double fraction)
@@ -43,11 +35,10 @@ void report(const LexafyCategoryExporterImporter::Progress& progress, double fra
 } // namespace
 
 LexafyCategoryExporterImporter::LexafyCategoryExporterImporter(DataRepository& dataRepository, const BaseDefaults& settings,
-    fs::path cachesFolder, ExportIconName exportIconName)
+    fs::path cachesFolder)
     : m_dataRepository(dataRepository)
     , m_settings(settings)
     , m_caches(std::move(cachesFolder))
-    , m_exportIconName(exportIconName ? std::move(exportIconName) : ExportIconName(defaultExportIconName))
 {
 }
 
@@ -70,7 +61,7 @@ fs::path LexafyCategoryExporterImporter::writeExportArchive(const Category& cate
     ExportCategoryJson json;
     json.type = "category";
     json.version = "1.0";
-    json.icon = m_exportIconName(category);
+    json.icon = AllAssets::categoryExportIconName(category);
     json.flavorLanguageCode = kFlavor;
     json.words.reserve(words.size());
     for (size_t i = 0; i < words.size(); ++i) {
@@ -82,10 +73,16 @@ fs::path LexafyCategoryExporterImporter::writeExportArchive(const Category& cate
     const std::string encoded = json.encode();
     writeExportFile("data", Blob(encoded.begin(), encoded.end()));
 
+    // The entries were written without flushing; the archive is flushed and then published under
+    // its name by one rename, so a shared file is never a partial one.
     const fs::path archive = exportArchiveURL(category, transfer::nativeLanguage(m_settings));
-    auto status = platform::archive::pack(exportFolder(), archive, [&](double fraction) { report(progress, 0.5 + 0.5 * fraction); });
-    if (!status)
+    const fs::path packing = archive.parent_path() / ("." + archive.filename().string() + ".packing");
+    auto status = platform::archive::pack(exportFolder(), packing, [&](double fraction) { report(progress, 0.5 + 0.5 * fraction); });
+    if (!status) {
+        transfer::removeFolder(packing);
         throw rx::Error(status.error);
+    }
+    transfer::publishFile(packing, archive);
     report(progress, 1.0);
     return archive;
 }
@@ -137,9 +134,7 @@ ExportAudioJson LexafyCategoryExporterImporter::makeExportAudioJson(const Audio&
 
 void LexafyCategoryExporterImporter::writeExportFile(const std::string& name, const Blob& bytes) const
 {
-    auto status = platform::files::writeBytes(exportFolder() / name, bytes);
-    if (!status)
-        throw rx::Error(status.error);
+    transfer::writeScratchFile(exportFolder() / name, bytes);
 }
 
 std::shared_ptr<const CategoryToImportData> LexafyCategoryExporterImporter::importArchive(const fs::path& file) const
@@ -168,7 +163,7 @@ CategoryToImportData LexafyCategoryExporterImporter::makeCategoryToImportData(co
         throw LexafyError::wrongFlavor(*json.flavorLanguageCode);
     FlavorSpecificJsonFieldsReaderWriter::readCategoryNames(json, category);
     CategoryToImportData result { std::move(category), {} };
-    result.words.reserve(json.words.size());
+    transfer::reserveLarge(result.words, json.words.size());
     for (const auto& word : json.words) {
         if (auto item = makeWordToImport(word, folder))
             result.words.push_back(std::move(*item));

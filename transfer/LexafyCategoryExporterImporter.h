@@ -28,12 +28,8 @@ class DataRepository;
 class LexafyCategoryExporterImporter {
 public:
     using Progress = std::function<void(double)>;
-    // The icon name written into a category file for a category; empty for none.
-    using ExportIconName = std::function<std::string(const Category&)>;
 
-    // `exportIconName` empty: the custom icon without its "cat_ic_" prefix.
-    LexafyCategoryExporterImporter(DataRepository& dataRepository, const BaseDefaults& settings,
-        std::filesystem::path cachesFolder, ExportIconName exportIconName = {});
+    LexafyCategoryExporterImporter(DataRepository& dataRepository, const BaseDefaults& settings, std::filesystem::path cachesFolder);
     virtual ~LexafyCategoryExporterImporter() = default;
 
     // Clears the export folders, loads the category and its words (default order) and writes the
@@ -76,5 +72,4 @@ private:
     DataRepository& m_dataRepository;
     const BaseDefaults& m_settings;
     std::filesystem::path m_caches;
-    ExportIconName m_exportIconName;
 };

@@ -5,6 +5,13 @@
 #include "platform/base/AppFolders.h"
 #include "platform/rx/Error.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace fs = std::filesystem;
 
 namespace transfer {
@@ -42,6 +49,79 @@ std::string readDocument(const fs::path& path)
     if (!text)
         throw rx::Error("The file " + path.filename().string() + " cannot be read: " + error);
     return std::move(*text);
+}
+
+namespace {
+
+rx::Error fileError(const fs::path& path, int error)
+{
+    return rx::Error("The file " + path.filename().string() + " cannot be written: " + std::strerror(error));
+}
+
+// Flushes an open file or folder; false with errno set when it could not.
+bool syncPath(const fs::path& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+} // namespace
+
+void writeScratchFile(const fs::path& path, const Blob& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        throw fileError(path, errno);
+    const auto* data = reinterpret_cast<const char*>(bytes.data());
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : EIO;
+            ::close(fd);
+            ::unlink(path.c_str());
+            throw fileError(path, error);
+        }
+        data += written;
+        left -= size_t(written);
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(path.c_str());
+        throw fileError(path, error);
+    }
+}
+
+void publishFile(const fs::path& from, const fs::path& to)
+{
+    if (!syncPath(from, O_RDONLY) || ::rename(from.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(from.c_str());
+        throw fileError(to, error);
+    }
+    // The rename itself must reach the disk too.
+    const fs::path folder = to.has_parent_path() ? to.parent_path() : fs::path(".");
+    if (!syncPath(folder, O_RDONLY | O_DIRECTORY))
+        throw fileError(to, errno);
+}
+
+void adviseLargeBuffer(const void* data, size_t bytes)
+{
+    constexpr size_t kHugePage = 2u << 20;
+    if (bytes < 2 * kHugePage)
+        return;
+    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end = reinterpret_cast<uintptr_t>(data) + bytes;
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 NativeLanguage nativeLanguage(const BaseDefaults& settings)

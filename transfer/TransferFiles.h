@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class BaseDefaults;
 
@@ -28,6 +29,28 @@ std::optional<Blob> readMediaFile(const std::filesystem::path& folder, const std
 // Reads a whole document after checking its size against kMaxDocumentBytes; throws rx::Error with a
 // message naming the file.
 std::string readDocument(const std::filesystem::path& path);
+
+// Writes a file that lives only until an archive is packed from it: written whole, but not flushed
+// to disk (the archive is, when publishFile hands it out). Throws rx::Error naming the file.
+void writeScratchFile(const std::filesystem::path& path, const Blob& bytes);
+
+// Flushes the finished file `from` to disk, renames it to `to` (replacing a file of that name) and
+// flushes the folder, so `to` appears whole or not at all. Throws rx::Error naming the file; `from`
+// is removed on failure.
+void publishFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Asks the system to back a large buffer with huge pages. Readers fill vectors of many large word
+// records (a word with its media slots is over a kilobyte); touching that much fresh memory page by
+// page otherwise costs more than the reading itself. Only a hint: nothing changes when refused.
+void adviseLargeBuffer(const void* data, size_t bytes);
+
+// Reserves room for `count` elements, advised as above when it is large.
+template <class T>
+void reserveLarge(std::vector<T>& vector, size_t count)
+{
+    vector.reserve(count);
+    adviseLargeBuffer(vector.data(), vector.capacity() * sizeof(T));
+}
 
 // The learner's native language from the "native_language" setting; None when unset or unknown.
 NativeLanguage nativeLanguage(const BaseDefaults& settings);

@@ -96,6 +96,38 @@ TEST_F(ApkgReaderTest, ReadingDescribesTheNoteTypesInIdOrder)
         EXPECT_LE(progress[i], 0.99);
 }
 
+TEST_F(ApkgReaderTest, ManyPicturesKeepTheirWordsAndTheNotesOrder)
+{
+    // More pictures than threads, of different widths, some refused by the decoder; a word counts
+    // as built once its picture is made, so progress rises to every note and ends at 1.
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { kBasic, "Basic", { "Front", "Back", "Picture" } } });
+    for (int i = 0; i < 24; ++i) {
+        const std::string n = std::to_string(i);
+        spec.notes.push_back({ "g" + n, kBasic, joinFields({ "Wort" + n, "слово", "<img src=\"p" + n + ".png\">" }), std::string(1, char('A' + i)) });
+        spec.media[n] = "p" + n + ".png";
+        spec.mediaFiles[n] = i % 5 == 4 ? std::string("not a picture") : pngImage(10 + i, 8);
+    }
+    ASSERT_EQ(readPackage(spec), "");
+    std::vector<double> progress;
+    auto data = importAll({ { std::to_string(kBasic), mapping("Front", "Back", "", "Picture") } }, &progress);
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->words.size(), 24u);
+    for (int i = 0; i < 24; ++i) {
+        const auto& word = data->words[size_t(i)];
+        EXPECT_EQ(word.word.word(), "Wort" + std::to_string(i));
+        if (i % 5 == 4) {
+            EXPECT_FALSE(word.picture) << i;
+            continue;
+        }
+        ASSERT_TRUE(word.picture && word.picture->content) << i;
+        EXPECT_EQ(platform::kit::Image::decode(*word.picture->content).size().width, 10 + i);
+    }
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+}
+
 TEST_F(ApkgReaderTest, ImportingBuildsWordsWithPicturesAndAudio)
 {
     ASSERT_EQ(readPackage(basicSpec()), "");

@@ -4,6 +4,7 @@
 #include "platform/base/Md5.h"
 #include "transfer/LexafyCategoryExporterImporter.h"
 #include "transfer/LexafyError.h"
+#include "transfer/TransferFiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -189,6 +190,12 @@ TEST_F(CategoryFileTest, ACategoryWithoutWordsWritesOnlyItsDocument)
     const auto data = importOf(archive);
     ASSERT_TRUE(data);
     EXPECT_TRUE(data->words.empty());
+
+    // A shipped category without an icon of its own carries its shipped icon.
+    addCategory("top100", "Топ 100", true, false);
+    exportOf("top100");
+    EXPECT_EQ(nlohmann::json::parse(readFile(caches() / "export_tmp/data"))["icon"], "top100");
+    EXPECT_EQ(filesUnder(caches() / "export_final_tmp"), (std::vector<std::string> { "Топ 100.lexafy" }));
 }
 
 TEST_F(CategoryFileTest, AnExportFailsWhenAFileCannotBeWritten)
@@ -315,4 +322,39 @@ TEST_F(CategoryFileTest, DamagedFilesAreRefused)
     EXPECT_FALSE(importOf(temp / "text.lexafy", &error));
     EXPECT_EQ(count("SELECT COUNT(*) FROM word"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM category"), 0);
+}
+
+TEST(TransferFiles, ScratchWritesAndPublishingFailWithTheFileNamed)
+{
+    TempFolder temp;
+    const fs::path folder = temp.path();
+    auto errorOf = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const rx::Error& error) {
+            return error.message();
+        }
+        return std::string();
+    };
+    transfer::writeScratchFile(folder / "a", Blob { 'x', 'y' });
+    EXPECT_EQ(readFile(folder / "a"), "xy");
+    transfer::writeScratchFile(folder / "a", Blob { 'z' }); // replaced, not appended
+    EXPECT_EQ(readFile(folder / "a"), "z");
+
+    // A folder or a link where the file goes, a missing folder: each fails naming the file.
+    fs::create_directories(folder / "taken");
+    fs::create_symlink(folder / "a", folder / "link");
+    for (const auto& name : { "taken", "link", "missing/b" })
+        EXPECT_NE(errorOf([&] { transfer::writeScratchFile(folder / name, Blob { 'x' }); }).find(fs::path(name).filename().string()),
+            std::string::npos)
+            << name;
+    EXPECT_EQ(readFile(folder / "a"), "z"); // the link's target is untouched
+
+    // Publishing renames the finished file; into a missing folder it fails and leaves nothing.
+    transfer::publishFile(folder / "a", folder / "done.lexafy");
+    EXPECT_FALSE(fs::exists(folder / "a"));
+    EXPECT_EQ(readFile(folder / "done.lexafy"), "z");
+    transfer::writeScratchFile(folder / "c", Blob { 'c' });
+    EXPECT_NE(errorOf([&] { transfer::publishFile(folder / "c", folder / "missing" / "c.lexafy"); }), "");
+    EXPECT_FALSE(fs::exists(folder / "c"));
 }

@@ -534,3 +534,236 @@ TEST_F(ImportScreensTest, RefusedPackageClosesWithTheReadersText)
     apkgPresenter.detach();
     std::filesystem::remove(archive);
 }
+
+// ---- The package screen, the category chooser and the alerts in a window -----------------------
+
+#include "categories/CategoryAdapterDelegate.h"
+#include "categories/ChooseCategoryViewController.h"
+#include "platform/kit/AlertController.h"
+#include "platform/kit/Label.h"
+#include "transfer/ApkgFieldPickerAdapterDelegate.h"
+#include "transfer/ApkgImportViewController.h"
+#include "ui/OptionRows.h"
+#include "settings/ui/TextFormat.h"
+#include "ui/PickerDialogController.h"
+#include "words/WordAdapterDelegate.h"
+
+namespace {
+
+class ImportWindowTest : public ImportScreenTest {
+protected:
+    ~ImportWindowTest() override
+    {
+        for (const auto& file : files)
+            std::filesystem::remove(file);
+    }
+
+    std::filesystem::path package(const std::string& name, PackageSpec spec)
+    {
+        const auto archive = std::filesystem::temp_directory_path() / name;
+        writePackage(archive, spec);
+        files.push_back(archive);
+        return archive;
+    }
+
+    // The package screen pushed onto a sheet (`asRoot` false: over a first screen, as the menu does)
+    // or as the sheet's root, as for an opened file.
+    ApkgImportViewController& openPackage(const std::filesystem::path& archive, bool asRoot)
+    {
+        auto screen = std::make_unique<ApkgImportViewController>(apkg, provider);
+        auto* raw = screen.get();
+        raw->fileUrl = archive.string();
+        raw->delegate = &owner;
+        raw->rootViewController = asRoot;
+        auto sheet = std::make_unique<NavigationController>(asRoot ? std::move(screen) : std::make_unique<ViewController>());
+        sheet->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+        auto* navigation = sheet.get();
+        base->present(std::move(sheet), false);
+        if (!asRoot)
+            navigation->pushViewController(std::move(screen), false);
+        driver.advance(1);
+        return *raw;
+    }
+
+    NavigationController* sheet() const { return dynamic_cast<NavigationController*>(base->presentedViewController()); }
+
+    AlertController* alertOver(ViewController& screen) const
+    {
+        for (ViewController* at = &screen; at; at = at->presentedViewController())
+            if (auto* alert = dynamic_cast<AlertController*>(at))
+                return alert;
+        return sheet() ? dynamic_cast<AlertController*>(sheet()->presentedViewController()) : nullptr;
+    }
+
+    template <class Screen>
+    void tapRow(Screen& screen, const std::string& id)
+    {
+        screen.tableView().layoutIfNeeded();
+        auto* cell = screen.adapter().cellForItem(id);
+        ASSERT_TRUE(cell) << id;
+        driver.tap(*cell);
+        driver.advance(1);
+    }
+
+    template <class Item, class Screen>
+    const Item* shownRow(Screen& screen, const std::string& id) const
+    {
+        for (const auto& section : screen.adapter().dataSource()->sections())
+            for (const auto& item : section.items)
+                if (item->id == id)
+                    return dynamic_cast<const Item*>(item.get());
+        return nullptr;
+    }
+
+    std::vector<std::filesystem::path> files;
+};
+
+} // namespace
+
+TEST_F(ImportWindowTest, PackageScreenMapsAFieldAndImportsThroughTheCategoryScreen)
+{
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back", "Extra" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Baum", "tree", "the tree" }), "Baum" },
+        { "g2", 1, joinFields({ "Fenster", "window", "the window" }), "Fenster" } };
+    auto& screen = openPackage(package("lexafy-window-deck.apkg", spec), false);
+    driver.renderPng((std::filesystem::temp_directory_path() / "import-apkg.png").string());
+
+    // One note type: no switch; the button counts its notes.
+    ASSERT_TRUE(screen.importButton);
+    ASSERT_TRUE(screen.importButton->titleView());
+    EXPECT_EQ(screen.importButton->titleView()->text(), localizedFormat("btn_import_n_words", int64_t(2)));
+    EXPECT_TRUE(screen.importButton->enabled());
+    const std::string translationRow = screen.presenter.fieldsProviders.at("1")->translationRowId();
+    auto* translation = shownRow<ApkgFieldPickerAdapterDelegate::Item>(screen, translationRow);
+    ASSERT_TRUE(translation);
+    EXPECT_EQ(translation->apkgFieldName, "Front"); // the first text field by default
+
+    // The picker lists the preview note's values as titles and the field names beneath.
+    tapRow(screen, translationRow);
+    auto* picker = dynamic_cast<PickerDialogController<std::string>*>(screen.presentedViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->titles, (std::vector<std::string> { "Baum", "tree", "the tree" }));
+    ASSERT_TRUE(picker->subtitles);
+    EXPECT_EQ(*picker->subtitles, (std::vector<std::string> { "Front", "Back", "Extra" }));
+    picker->onOptionClick(SelectionOptionAdapterDelegate::Item("2", "the tree"));
+    driver.advance(1);
+    EXPECT_FALSE(screen.presentedViewController());
+    translation = shownRow<ApkgFieldPickerAdapterDelegate::Item>(screen, translationRow);
+    ASSERT_TRUE(translation);
+    EXPECT_EQ(translation->apkgFieldName, "Extra");
+    EXPECT_EQ(translation->fieldValue, "the tree");
+
+    // Import: the words are prepared and the import category screen lists them with the field chosen.
+    driver.tap(*screen.importButton);
+    driver.advance(2);
+    auto* category = dynamic_cast<ImportCategoryViewController*>(sheet()->topViewController());
+    ASSERT_TRUE(category);
+    auto* word = shownRow<WordAdapterDelegate::Item>(*category, "word_0");
+    ASSERT_TRUE(word);
+    EXPECT_EQ(word->word.plainText(), "Baum");
+    EXPECT_EQ(word->translation, "the tree");
+    EXPECT_FALSE(word->title);
+    driver.tap(*category->importButton);
+    driver.advance(2);
+    EXPECT_EQ(owner.imported, 1);
+    EXPECT_FALSE(base->presentedViewController());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word w JOIN word_category wc ON wc.word_id = w.id JOIN category c ON c.id = wc.category_id "
+                    "WHERE c.name_eng = 'lexafy-window-deck' AND w.eng IN ('the tree', 'the window')"),
+        2);
+}
+
+TEST_F(ImportWindowTest, RefusedPackageAlertPopsAPushedScreenAndKeepsARootOne)
+{
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Haus", "house" }), "Haus" } };
+    spec.extraFiles = { { "collection.anki21b", "x" } };
+    const auto archive = package("lexafy-window-new.apkg", spec);
+    for (const bool asRoot : { false, true }) {
+        auto& screen = openPackage(archive, asRoot);
+        auto* alert = alertOver(screen);
+        ASSERT_TRUE(alert) << asRoot;
+        EXPECT_EQ(alert->message(), ApkgReader::kNewerFormatMessage);
+        alert->tapAction(0);
+        driver.advance(1);
+        ASSERT_TRUE(sheet());
+        if (asRoot) {
+            EXPECT_EQ(sheet()->topViewController(), &screen);
+            screen.onCancelClicked();
+        } else {
+            EXPECT_EQ(sheet()->viewControllers().size(), 1u);
+            base->dismiss(false);
+        }
+        driver.advance(1);
+        EXPECT_FALSE(base->presentedViewController()) << asRoot;
+    }
+    EXPECT_EQ(owner.imported, 0);
+}
+
+TEST_F(ImportWindowTest, MergeTargetComesFromTheChooser)
+{
+    source({ sourceWord("Katze", "cat"), sourceWord("Baum", "tree") });
+    auto& screen = openSheet();
+    screen.onSegmentSelected(ImportCategoryPresenter::kMergeOption);
+    driver.advance(1);
+    const auto stored = screen.presenter.selectedTargetCategoryIdSubject.value().value_or("");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_NE(stored, "animals_basic");
+
+    tapRow(screen, ImportCategoryPresenter::kNameItemId);
+    auto* chooser = dynamic_cast<ChooseCategoryViewController*>(sheet()->topViewController());
+    ASSERT_TRUE(chooser);
+    const auto& items = chooser->adapter().dataSource()->sections().at(0).items;
+    auto animals = std::find_if(items.begin(), items.end(), [](const ListItemPtr& item) { return item->id == "categoryanimals_basic"; });
+    ASSERT_NE(animals, items.end());
+    chooser->onItemClick(**animals);
+    driver.advance(1);
+
+    EXPECT_EQ(sheet()->topViewController(), &screen);
+    EXPECT_EQ(screen.presenter.selectedTargetCategoryIdSubject.value(), std::optional<std::string>("animals_basic"));
+    auto* name = shownRow<TextViewEditableAdapterDelegate::Item>(screen, ImportCategoryPresenter::kNameItemId);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text, "Animals");
+    // "Katze" is stored in that category: it moves to the words already there.
+    const auto& sections = screen.adapter().dataSource()->sections();
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[1].id, "new_words");
+    EXPECT_EQ(sections[2].id, "existing_words");
+    auto* existing = dynamic_cast<const WordAdapterDelegate::Item*>(sections[2].items.at(0).get());
+    ASSERT_TRUE(existing);
+    EXPECT_EQ(existing->word.plainText(), "Katze");
+}
+
+TEST_F(ImportWindowTest, ReadingErrorsShowAnAlertWhoseOkClosesTheSheet)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "lexafy-window-errors";
+    std::filesystem::create_directories(folder);
+    files.push_back(folder / "Kurs.lexafy");
+    files.push_back(folder / "Latin.csv");
+    packFiles(folder / "Kurs.lexafy", { { "data", R"({"flavor":"eng","words":[{"wrd":"house"}]})" } });
+    writeFile(folder / "Latin.csv", "Stra\xdf" "e;street\n");
+    const auto english = settings_ui::formatWithTexts(localized("import_words_error_message_bad_flavor"), { "English" });
+    struct Case {
+        std::filesystem::path file;
+        CategoryToImportProvider::ImportType type;
+        std::string message; // a part of the alert's text
+    } cases[] = {
+        { folder / "Kurs.lexafy", CategoryToImportProvider::ImportType::Lexafy, english },
+        { folder / "Latin.csv", CategoryToImportProvider::ImportType::Csv, "Latin.csv" },
+    };
+    for (const auto& c : cases) {
+        provider.fileUrl = c.file.string();
+        provider.type = c.type;
+        provider.data.reset();
+        auto& screen = openSheet();
+        auto* alert = alertOver(screen);
+        ASSERT_TRUE(alert) << c.file;
+        EXPECT_NE(alert->message().find(c.message), std::string::npos) << alert->message();
+        alert->tapAction(0);
+        driver.advance(1);
+        EXPECT_FALSE(base->presentedViewController()) << c.file;
+    }
+    EXPECT_EQ(owner.imported, 0);
+    std::filesystem::remove_all(folder);
+}
