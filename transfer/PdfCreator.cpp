@@ -21,10 +21,11 @@ namespace {
 
 constexpr double kRightEdge = PdfCreator::kPageSize.width - PdfCreator::kMargin;
 
-TextLayout layOut(const AttributedText& text, double width)
+TextLayout layOut(const AttributedText& text, double width, const Font& font)
 {
     TextLayoutOptions options;
     options.width = width;
+    options.font = font; // for the line height of empty text
     options.lineBreak = LineBreakMode::WordWrap;
     return TextLayout(text, options);
 }
@@ -35,9 +36,9 @@ struct Block {
     double height = 0;
 };
 
-Block block(const AttributedText& text, double width)
+Block block(const AttributedText& text, double width, const Font& font)
 {
-    Block b { layOut(text, width) };
+    Block b { layOut(text, width, font) };
     b.height = b.layout.size().height;
     return b;
 }
@@ -95,12 +96,7 @@ PdfCreator::PdfCreator(DataRepository& dataRepository, SettingsDefaults& setting
 
 double PdfCreator::textHeight(const std::string& text, const Font& font, double width)
 {
-    return textHeight(AttributedText(text, { font }), width);
-}
-
-double PdfCreator::textHeight(const AttributedText& text, double width)
-{
-    return layOut(text, width).size().height;
+    return layOut(AttributedText(text, { font }), width, font).size().height;
 }
 
 rx::Single<std::string> PdfCreator::createPdf(std::vector<Word> words, PrintWordsOptions options, std::function<void(double)> progress) const
@@ -172,11 +168,11 @@ void PdfCreator::drawPages(std::vector<Word> words, const PrintWordsOptions& opt
         const bool showPicture = !picture.isNull();
 
         // Word column.
-        Block wordBlock = block(AttributedText(word.word(), { regular, primary }), kWordColumnWidth);
+        Block wordBlock = block(AttributedText(word.word(), { regular, primary }), kWordColumnWidth, regular);
         std::optional<Block> transcriptionBlock;
         double wordColumnHeight = wordBlock.height;
         if (showTranscription) {
-            transcriptionBlock = block(AttributedText(transcription, { regular, secondary }), kWordColumnWidth);
+            transcriptionBlock = block(AttributedText(transcription, { regular, secondary }), kWordColumnWidth, regular);
             wordColumnHeight += m.lineGap + transcriptionBlock->height;
         }
 
@@ -184,7 +180,7 @@ void PdfCreator::drawPages(std::vector<Word> words, const PrintWordsOptions& opt
         const double translationX = kMargin + kWordColumnWidth + g;
         std::optional<Block> translationBlock;
         if (showTranslation)
-            translationBlock = block(AttributedText(translation, { regular, primary }), kTranslationColumnWidth);
+            translationBlock = block(AttributedText(translation, { regular, primary }), kTranslationColumnWidth, regular);
 
         // Examples column.
         const double examplesX = showTranslation ? translationX + kTranslationColumnWidth + g : translationX;
@@ -198,10 +194,10 @@ void PdfCreator::drawPages(std::vector<Word> words, const PrintWordsOptions& opt
         if (showExamples) {
             const auto& all = word.examples(language);
             for (size_t i = 0; i < all.size() && i < count; ++i) {
-                ExampleBlocks e { block(UiUtils::markedAttributedText(all[i].o, regular, bold, primary), examplesWidth), std::nullopt };
+                ExampleBlocks e { block(UiUtils::markedAttributedText(all[i].o, regular, bold, primary), examplesWidth, regular), std::nullopt };
                 examplesHeight += (i ? g : 0) + e.example.height;
                 if (options.showExamplesTranslation) {
-                    e.translation = block(UiUtils::markedAttributedText(all[i].t, regular, bold, secondary), examplesWidth);
+                    e.translation = block(UiUtils::markedAttributedText(all[i].t, regular, bold, secondary), examplesWidth, regular);
                     examplesHeight += m.lineGap + e.translation->height;
                 }
                 examples.push_back(std::move(e));

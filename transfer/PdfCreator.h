@@ -16,7 +16,6 @@ class SettingsDefaults;
 class Word;
 
 namespace platform::kit {
-class AttributedText;
 class Painter;
 }
 
@@ -62,7 +61,6 @@ public:
 
     // The height of `text` in `font` wrapped at `width`.
     static double textHeight(const std::string& text, const platform::kit::Font& font, double width);
-    static double textHeight(const platform::kit::AttributedText& text, double width);
 
     // Draws the rows of `words` on `canvas`, beginning the first page. `progress` (optional) gets
     // (index + 1) / count after each row; `isCancelled` (optional) is asked before each row.
