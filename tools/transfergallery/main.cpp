@@ -1,14 +1,36 @@
-// The transfer gallery: the field picker rows of the package import for a note type, as the import
-// screen lists them, in a desktop window or rendered to a PNG.
+// The transfer gallery, in a desktop window or rendered to a PNG:
 //
-//   transfergallery [--device NAME] [--dark] [--screenshot FILE [--scale N]]
+//   transfergallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]
+//   transfergallery --pdf-dir DIR [--text-size small|medium|large]
 //
-// The rows: a field with its value, a field whose value is empty, the optional row left empty (its
+// "fields": the field picker rows of the package import for a note type, as the import screen lists
+// them: a field with its value, a field whose value is empty, the optional row left empty (its
 // leave-empty text in "textLight", the field title hidden), and a row of a note type without text.
+// "print…": the print options of a word list over a throwaway in-memory database and preference
+// store, as first opened, with the examples off, and with the count and size sheets open.
+// --pdf-dir writes the word list of 40 sample words (examples, pictures) to DIR/lexafy_export.pdf.
 
 #include "tools/gallerycommon/GalleryCommon.h"
 
 #include "core/ColorScheme.h"
+#include "persistence/Picture.h"
+#include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
+#include "persistence/Word.h"
+#include "persistence/repository/DataRepository.h"
+#include "persistence/repository/SettingsRepository.h"
+#include "platform/base/AppFolders.h"
+#include "platform/base/PreferenceStore.h"
+#include "platform/kit/Image.h"
+#include "platform/kit/ImagePainter.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/ViewController.h"
+#include "settings/SettingsDefaults.h"
+#include "transfer/PdfCreator.h"
+#include "transfer/PrintWordsController.h"
+#include "transfer/PrintWordsSetupDefaults.h"
+#include "ui/CustomNavigationController.h"
 #include "platform/kit/TableView.h"
 #include "platform/kit/Window.h"
 #include "platform/kit/WindowHost.h"
@@ -17,7 +39,12 @@
 #include "ui/DiffAdapterListener.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace platform::kit;
 
@@ -69,27 +96,169 @@ private:
     TableView* m_table = nullptr;
 };
 
+class FieldsScreen : public ViewController {
+public:
+    void loadView() override
+    {
+        auto root = std::make_unique<GalleryView>(m_listener);
+        setView(std::move(root));
+    }
+
+private:
+    Listener m_listener;
+};
+
+// An in-memory database and preference store for the print pages; Russian as native language.
+struct PrintFixture {
+    platform::ScopedMemoryPreferences prefs;
+    std::optional<SettingsDefaults> settings;
+    std::optional<DataRepository> repository;
+    std::optional<PdfCreator> creator;
+
+    PrintFixture()
+    {
+        auto& db = SQLiteBase::shared();
+        db.close();
+        db.open(":memory:");
+        Schema::create(db);
+        settings.emplace(&SettingsRepository::shared());
+        settings->setNativeLanguage(NativeLanguage::Russian);
+        repository.emplace(*settings);
+        creator.emplace(*repository, *settings, platform::AppFolders::shared().tmp());
+    }
+};
+
+std::optional<PrintFixture> g_print;
+
+std::vector<Word> printWords()
+{
+    std::vector<Word> words;
+    for (const auto& [text, translation] : { std::pair { "das Haus", "дом" }, { "der Hund", "собака" }, { "die Katze", "кошка" } }) {
+        Word w;
+        w.setWord(text);
+        w.setTranslation(std::string(translation), NativeLanguage::Russian);
+        words.push_back(w);
+    }
+    return words;
+}
+
+std::unique_ptr<ViewController> printScreen()
+{
+    g_print.emplace();
+    auto screen = std::make_unique<PrintWordsController>(std::make_unique<PrintWordsPresenter>(*g_print->creator, PrintWordsSetupDefaults::shared()));
+    screen->words = printWords();
+    // Pushed over a word list stand-in, as the word list pushes it.
+    auto list = std::make_unique<ViewController>();
+    list->setTitle("Слова в виде списка");
+    auto navigation = std::make_unique<CustomNavigationController>(std::move(list));
+    navigation->pushViewController(std::move(screen), false);
+    return navigation;
+}
+
+void tapText(TestDriver& driver, const char* text)
+{
+    if (auto* row = driver.findText(text))
+        driver.tap(*row);
+    driver.advance(1);
+}
+
+struct Page {
+    std::string name;
+    std::string title;
+    std::function<std::unique_ptr<ViewController>()> make;
+    std::function<void(ViewController& root, TestDriver& driver)> stage;
+};
+
+const std::vector<Page>& pages()
+{
+    static const std::vector<Page> all {
+        { "fields", "Package import: field picker rows", [] { return std::make_unique<FieldsScreen>(); }, {} },
+        { "print", "Print options as first opened", printScreen, {} },
+        { "print-examples-off", "Print options with the examples off", printScreen,
+            [](ViewController&, TestDriver& driver) { tapText(driver, "Примеры употребления"); } },
+        { "print-count", "Print options: the example count sheet", printScreen,
+            [](ViewController&, TestDriver& driver) { tapText(driver, "Максимум примеров для одного слова"); } },
+        { "print-size", "Print options: the text size picker", printScreen,
+            [](ViewController&, TestDriver& driver) { tapText(driver, "Размер шрифта"); } },
+    };
+    return all;
+}
+
+int writeSamplePdf(const std::string& folder, PrintWordsTextSize size)
+{
+    g_print.emplace();
+    PdfCreator creator(*g_print->repository, *g_print->settings, folder);
+    std::vector<Word> words;
+    for (int i = 0; i < 40; ++i) {
+        auto w = printWords()[size_t(i % 3)];
+        w.setWord(w.word() + " " + std::to_string(i + 1));
+        w.transcription = i % 2 ? "[haʊ̯s]" : "  ";
+        std::vector<Example> examples;
+        for (int e = 0; e < i % 5; ++e)
+            examples.push_back({ "Das ist #" + w.word() + "# im Satz " + std::to_string(e + 1) + ", ein etwas längerer Beispielsatz.",
+                "Это пример номер " + std::to_string(e + 1) + "." });
+        w.setExamples(examples, NativeLanguage::Russian);
+        if (i % 4 == 0) {
+            auto png = Image::blank({ double(40 + 10 * i), 90 }).encodePng();
+            Picture picture("user", "P" + std::to_string(i), Blob(png.begin(), png.end()), 1);
+            picture.insert();
+            w.pictureId = picture.id;
+        }
+        words.push_back(w);
+    }
+    PrintWordsOptions options;
+    options.textSize = size;
+    // The first page as a picture too, for a look without a PDF viewer; later pages go to scratch.
+    {
+        struct FirstPage final : PdfPageCanvas {
+            ImagePainter image { PdfCreator::kPageSize, 1.5, Color::white() };
+            ImagePainter scratch { { 1, 1 }, 1 };
+            int pages = 0;
+            void beginPage() override { ++pages; }
+            Painter& painter() override { return pages == 1 ? image.painter() : scratch.painter(); }
+        } canvas;
+        creator.drawPages(words, options, NativeLanguage::Russian, canvas);
+        canvas.image.finish().savePng((std::filesystem::path(folder) / "page1.png").string());
+    }
+    int status = 1;
+    auto subscription = creator.createPdf(words, options, {}).subscribe(
+        [&](const std::string& path) {
+            std::printf("%s\n", path.c_str());
+            status = 0;
+        },
+        [&](const rx::Error& error) { std::fprintf(stderr, "%s\n", error.message().c_str()); });
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     gallery::GalleryOptions options;
-    if (auto status = gallery::parseGalleryOptions(argc, argv,
-            "usage: transfergallery [--device NAME] [--dark] [--screenshot FILE [--scale N]]", options))
+    const Page* page = nullptr;
+    std::string pdfFolder;
+    PrintWordsTextSize pdfSize = PrintWordsTextSize::Medium;
+    const auto own = [&](const std::string& flag, const char* value) {
+        if (flag == "--pdf-dir" && value) {
+            pdfFolder = value;
+            return 2;
+        }
+        if (flag == "--text-size" && value) {
+            pdfSize = printWordsTextSizeFromRaw(value).value_or(PrintWordsTextSize::Medium);
+            return 2;
+        }
+        return 0;
+    };
+    if (auto status = gallery::parseGalleryPage(argc, argv,
+            "usage: transfergallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]] | --pdf-dir DIR [--text-size SIZE]",
+            options, pages(), page, own))
         return *status;
-    Listener listener;
+    if (!pdfFolder.empty()) {
+        gallery::GalleryWindow galleryWindow(argc, argv, options);
+        return writeSamplePdf(pdfFolder, pdfSize);
+    }
     gallery::GalleryWindow galleryWindow(argc, argv, options);
     Window& window = galleryWindow.window();
     window.makeKey();
-    auto* view = window.addSubview(std::make_unique<GalleryView>(listener));
-    view->setFrame(window.bounds());
-    view->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    if (auto* time = galleryWindow.virtualTime()) {
-        window.layoutIfNeeded();
-        time->advanceSeconds(1);
-        return gallery::writeGalleryScreenshot(window, options.screenshot, options.scale);
-    }
-    WindowHost host(window, "Lexafy Transfer Gallery");
-    host.show();
-    return host.exec();
+    return gallery::showGalleryPage(galleryWindow, options, { page->make, page->stage }, "Lexafy Transfer Gallery");
 }
