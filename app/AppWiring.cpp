@@ -18,6 +18,7 @@
 #include "study/WordController.h"
 #include "shell/MenuViewController.h"
 #include "study/BrowseFlashcardsController.h"
+#include "platform/services/DeviceFlags.h"
 #include "study/BrowseFlashcardsSetupController.h"
 #include "study/BrowseFlashcardsSetupDefaults.h"
 #include "study/BrowseFlashcardsStateDefaults.h"
@@ -169,6 +170,8 @@ void wireServices()
     openers.browseFlashcards = [](platform::kit::ViewController& from, bool handsFree) {
         startBrowseFlashcards(from, handsFree ? BrowseFlashcardsMode::HandsFree : BrowseFlashcardsMode::Manual);
     };
+    // Hands-free play keeps the display awake through the device's idle timer.
+    BrowseFlashcardsController::idleTimerDisabledHandler() = [](bool disabled) { platform::deviceFlags().setIdleTimerDisabled(disabled); };
 
     // The backup and restore sheet over the menu screen, which carries out the chosen operation.
     openers.backupRestoreSheet = [](platform::kit::ViewController& from, bool restore) {
