@@ -18,6 +18,7 @@
 #include "transfer/TransferDI.h"
 #include "ui/AlertFactory.h"
 #include "ui/ProgressHud.h"
+#include "words/AudioPlayer.h"
 #include "words/EditWordViewController.h"
 #include "words/ReportWordMistakeViewController.h"
 #include "words/WordSearchScreen.h"
@@ -126,7 +127,9 @@ void wireCategories()
         ImportMenuViewController::present(from, std::move(categoryId), std::move(onImported));
         return {};
     };
-    // Left empty until the shared audio player lands: speech of a word row (speakWord).
+    // A word row's speech button: the word's recordings, or its spelling by the voice when none
+    // arrive within 2 s; the player's alerts go to the category screen.
+    openers.speakWord = [](platform::kit::ViewController& from, const Word& word) { AudioPlayer::shared().playWord(word, &from, true); };
 }
 
 } // namespace app

@@ -142,7 +142,11 @@ void CategoriesVocabularyController::refreshList() { presenter().refreshSubject.
 void CategoriesVocabularyController::scrollToTop()
 {
     const double inset = searchIsActive ? view().safeAreaInsets().top : std::max(biggestTopSafeAreaInset, view().safeAreaInsets().top);
-    tableView().setContentOffset({ 0, -inset }, true);
+    // The list refuses scrolls made in code unless asked on purpose.
+    auto& table = tableView();
+    table.programmaticalScrollDisabled = false;
+    table.setContentOffset({ 0, -inset }, true);
+    table.programmaticalScrollDisabled = true;
 }
 
 void CategoriesVocabularyController::onCategoryScreenClosed(const std::string&) { refreshList(); }
