@@ -21,6 +21,8 @@
 #include "words/AudioPlayer.h"
 #include "words/EditWordViewController.h"
 #include "words/ReportWordMistakeViewController.h"
+#include "words/SearchListener.h"
+#include "words/SearchViewController.h"
 #include "words/WordSearchScreen.h"
 #include "categories/CategoryViewController.h"
 #include "platform/kit/NavigationController.h"
@@ -31,14 +33,16 @@ namespace app {
 
 namespace {
 
-// The vocabulary tab as the main screen knows it: re-selecting the tab scrolls its list up.
-class VocabularyTab final : public CategoriesVocabularyController, public MainScrollableTab {
+// The vocabulary tab as the main screen knows it: re-selecting the tab scrolls its list up; what the
+// word search of its search bar opens is pushed over the main screen.
+class VocabularyTab final : public CategoriesVocabularyController, public MainScrollableTab, public SearchListener {
 public:
     VocabularyTab()
         : CategoriesVocabularyController(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(), UiCacheDefaults::shared())
     {
     }
     void scrollToTop() override { CategoriesVocabularyController::scrollToTop(); }
+    void push(std::unique_ptr<platform::kit::ViewController> screen) override { CategoriesVocabularyController::push(std::move(screen)); }
 };
 
 // Forwards the word form's saves to the opener's callback. Owned by the opening screen through the
@@ -106,6 +110,12 @@ void wireCategories()
     openers.exportCategory = exportCategory;
     openers.reportMistake = [](platform::kit::ViewController& from, const std::string& word, const std::string& translation) {
         from.present(ReportWordMistakeViewController::create(word, translation), true);
+    };
+    // The word search as the results of the vocabulary tab's search bar, reporting to the tab.
+    openers.searchResults = [](platform::kit::ViewController& from) -> std::unique_ptr<platform::kit::ViewController> {
+        auto results = std::make_unique<SearchViewController>();
+        results->listener = dynamic_cast<SearchListener*>(&from);
+        return results;
     };
     // The word search, pushed over the vocabulary tab; its results open the category screen.
     openers.wordSearch = [](platform::kit::ViewController& from, std::function<void()> onClosed) -> CategoriesOpeners::Handle {

@@ -140,9 +140,12 @@ void CategoryViewController::setSections(std::vector<SectionItem> sections, bool
     auto path = DiffDataSource::indexPath(itemId, sections);
     if (!path)
         return;
+    // Without animation: rows measured on the way would move the word away from a target fixed at
+    // the start of an animated scroll.
     auto& table = tableView();
     table.programmaticalScrollDisabled = false;
-    table.scrollToRow(*path, ScrollPosition::Middle, true);
+    table.layoutIfNeeded();
+    table.scrollToRow(*path, ScrollPosition::Middle, false);
     table.programmaticalScrollDisabled = true;
     platform::mainLoop().postAfter(std::chrono::milliseconds(600), platform::guard(*this, [this, itemId] {
         if (auto* cell = dynamic_cast<CategoryWordAdapterDelegateCell*>(adapter().cellForItem(itemId)))

@@ -8,11 +8,13 @@
 #include "core/UiCacheDefaults.h"
 #include "platform/kit/AlertController.h"
 #include "platform/kit/NavigationController.h"
+#include "platform/kit/SearchController.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
 #include "ui/ButtonRows.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffDataSource.h"
+#include "ui/UiUtils.h"
 
 #include <thread>
 
@@ -346,12 +348,16 @@ TEST_F(CategoryScreenOperationsTest, OrderTitlesDependOnTheCategoryAndTheChoiceI
     EXPECT_EQ(preference("category_word_order_animals_basic"), std::nullopt);
 }
 
-TEST_F(CategoryScreenOperationsTest, AJumpScrollsTowardsTheWordOnce)
+TEST_F(CategoryScreenOperationsTest, AJumpScrollsTheWordIntoTheMiddleOnce)
 {
     addWords(60);
     auto& screen = open(stored("top100"), 150);
     driver.advance(1);
-    EXPECT_GT(screen.tableView().contentOffset().y, 1000) << "the list scrolled down towards the word";
+    screen.tableView().layoutIfNeeded();
+    auto* cell = screen.adapter().cellForItem("wrd_150");
+    ASSERT_NE(cell, nullptr) << "the word's row is on screen";
+    const Rect inView = cell->convertTo(cell->bounds(), &screen.view());
+    EXPECT_NEAR(inView.midY(), screen.view().bounds().midY(), inView.height());
     EXPECT_FALSE(screen.jumpToWordId.has_value()) << "the jump happens once";
 }
 
@@ -412,4 +418,69 @@ TEST_F(CategoryScreenOperationsTest, AnInterfaceLanguageChangeRetitlesTheVocabul
     EXPECT_EQ(tab.navigationItem().title(), localized("main_bottom_navigation_title_vocabulary"));
     settings->setUiLanguage(UiLanguage::EN);
     driver.advance(1);
+}
+
+namespace {
+
+// A results screen that counts the texts it is told about.
+class FakeSearchResults final : public ViewController, public SearchResultsUpdating {
+public:
+    void updateSearchResults(SearchController&) override { ++updates; }
+    int updates = 0;
+};
+
+std::vector<std::string> rightItemIds(ViewController& screen)
+{
+    std::vector<std::string> result;
+    for (const auto& item : screen.navigationItem().rightItems())
+        result.push_back(item.accessibilityIdentifier);
+    return result;
+}
+
+} // namespace
+
+TEST_F(CategoryScreenOperationsTest, TheTabsSearchBarSwapsTheImportButtonOnlyOnATablet)
+{
+    auto saved = categoriesOpeners().searchResults;
+    categoriesOpeners().searchResults = [](ViewController&) -> std::unique_ptr<ViewController> { return std::make_unique<FakeSearchResults>(); };
+    const struct {
+        const char* device;
+        bool cancelButton;
+    } cases[] = { { "phone-notch", false }, { "tablet", UiUtils::usesIOS26Design() } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        Window deviceWindow { *DeviceProfile::named(c.device) };
+        deviceWindow.makeKey();
+        auto root = std::make_unique<NavigationController>(
+            std::make_unique<CategoriesVocabularyController>(*repository, *settings, UiCacheDefaults::shared()));
+        auto& tab = dynamic_cast<CategoriesVocabularyController&>(*root->topViewController());
+        setRootViewController(deviceWindow, std::move(root));
+        deviceWindow.layoutIfNeeded();
+        driver.advance(1);
+        ASSERT_NE(tab.searchController(), nullptr);
+        EXPECT_TRUE(tab.navigationItem().leftItems().empty()) << "no search button beside the bar";
+        EXPECT_EQ(rightItemIds(tab), std::vector<std::string> { "import_button" });
+
+        tab.searchController()->setActive(true);
+        driver.advance(1);
+        EXPECT_TRUE(tab.searchIsActive);
+        EXPECT_TRUE(tab.searchController()->isSearchResultsControllerVisible());
+        EXPECT_EQ(rightItemIds(tab), std::vector<std::string> { c.cancelButton ? "cancel_search_button" : "import_button" });
+
+        auto listOpens = [this] {
+            const auto names = eventNames();
+            return std::count(names.begin(), names.end(), "category_list_open");
+        };
+        const auto opens = listOpens();
+        tab.onCancelSearchClicked();
+        driver.advance(1);
+        EXPECT_FALSE(tab.searchIsActive);
+        EXPECT_FALSE(tab.searchController()->isSearchResultsControllerVisible());
+        EXPECT_EQ(rightItemIds(tab), std::vector<std::string> { "import_button" });
+        EXPECT_EQ(listOpens(), opens);
+        setRootViewController(deviceWindow, std::make_unique<ViewController>());
+        driver.advance(1);
+    }
+    window.makeKey();
+    categoriesOpeners().searchResults = saved;
 }

@@ -449,14 +449,15 @@ TEST_F(BrowseScreenTest, ManualAutoSpeechSaysTheGermanWordOncePerSettledPage)
 
 TEST_F(BrowseScreenTest, HandsFreePlaysTheWordsRecordingsAndGoesOnWhenTheLastEnds)
 {
-    const Word dog = addWord("der Hund", "собака");
-    addWord("die Katze", "кошка");
-    DataRepository::saveAudio("rec1", Blob { 1, 2, 3 }, false, std::nullopt);
-    DataRepository::saveAudio("rec2", Blob { 4, 5, 6 }, false, std::nullopt);
-    DataRepository::setWordAudios(*dog.id, std::nullopt,
-        { Audio("rec1", 0, std::nullopt, std::nullopt), Audio("rec2", 0, std::nullopt, std::nullopt) });
+    // Both words have two recordings, so whichever comes first plays them.
+    for (const Word& word : { addWord("der Hund", "собака"), addWord("die Katze", "кошка") }) {
+        const std::string first = "rec" + std::to_string(*word.id) + "a", second = "rec" + std::to_string(*word.id) + "b";
+        DataRepository::saveAudio(first, Blob { 1, 2, 3 }, false, std::nullopt);
+        DataRepository::saveAudio(second, Blob { 4, 5, 6 }, false, std::nullopt);
+        DataRepository::setWordAudios(*word.id, std::nullopt,
+            { Audio(first, 0, std::nullopt, std::nullopt), Audio(second, 0, std::nullopt, std::nullopt) });
+    }
     auto& screen = open(HandsFree);
-    ASSERT_EQ(screen.words[0]->word->id, dog.id);
     ASSERT_EQ(players.players.size(), 1u);
     EXPECT_TRUE(speech.spoken.empty()) << "a word with recordings is not spoken by the voice";
 
@@ -469,14 +470,13 @@ TEST_F(BrowseScreenTest, HandsFreePlaysTheWordsRecordingsAndGoesOnWhenTheLastEnd
     driver.advance(2.1);
     EXPECT_TRUE(screen.translationShown[0]);
     ASSERT_EQ(speech.spoken.size(), 1u);
-    EXPECT_EQ(speech.spoken.back().text, "собака");
+    EXPECT_EQ(speech.spoken.back().text, screen.words[0]->word->rus);
+    EXPECT_EQ(speech.spoken.back().language, "ru-RU");
 
-    // The next word has no recording: the voice says it.
     speech.finishLast();
     driver.advance(2.5);
-    ASSERT_EQ(screen.currentPos, 1);
-    ASSERT_EQ(speech.spoken.size(), 2u);
-    EXPECT_EQ(speech.spoken.back().text, "die Katze");
+    EXPECT_EQ(screen.currentPos, 1);
+    EXPECT_EQ(players.players.size(), 3u) << "the next word's first recording";
 }
 
 TEST_F(BrowseScreenTest, TheDisplayStaysAwakeOnlyWhilePlayingOnAWordPage)
