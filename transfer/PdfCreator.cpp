@@ -255,6 +255,9 @@ void PdfCreator::drawPages(std::vector<Word> words, const PrintWordsOptions& opt
             else
                 pictureX = translationX;
             const Rect frame { pictureX, y, pictureSize.width, pictureSize.height };
+            // The file keeps the picture at print resolution, not at its full size.
+            if (picture.pixelWidth() > pictureSize.width * kPicturePrintScale)
+                picture = picture.scaledTo(pictureSize, kPicturePrintScale);
             painter.save();
             painter.clipToPath(Path::roundedRect(frame, kPictureCornerRadius));
             painter.drawImage(picture, frame);

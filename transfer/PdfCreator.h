@@ -41,6 +41,8 @@ public:
     static constexpr double kTranslationColumnWidth = 120;
     static constexpr double kMaxPictureWidth = 80;
     static constexpr double kPictureCornerRadius = 4;
+    // Pixels per point of a picture in the file (about 216 dots per inch).
+    static constexpr double kPicturePrintScale = 3;
     static constexpr const char* kFileName = "lexafy_export.pdf";
 
     // The sizes of one text size, in points.
