@@ -21,6 +21,7 @@
 #include "study/WordStatusSelectionController.h"
 #include "shell/MenuViewController.h"
 #include "study/BrowseFlashcardsController.h"
+#include "platform/services/DeviceFlags.h"
 #include "study/BrowseFlashcardsSetupController.h"
 #include "study/BrowseFlashcardsSetupDefaults.h"
 #include "study/BrowseFlashcardsStateDefaults.h"
@@ -34,6 +35,7 @@
 #include "transfer/ApkgImportViewController.h"
 #include "transfer/CategoryToImportProvider.h"
 #include "transfer/ImportCategoryViewController.h"
+#include "transfer/PrintWordsController.h"
 #include "transfer/TransferDI.h"
 #include "words/AudioPlayer.h"
 #include "words/EditWordPresenter.h"
@@ -178,12 +180,19 @@ void wireServices()
     openers.browseFlashcards = [](platform::kit::ViewController& from, bool handsFree) {
         startBrowseFlashcards(from, handsFree ? BrowseFlashcardsMode::HandsFree : BrowseFlashcardsMode::Manual);
     };
+    // Hands-free play keeps the display awake through the device's idle timer.
+    BrowseFlashcardsController::idleTimerDisabledHandler() = [](bool disabled) { platform::deviceFlags().setIdleTimerDisabled(disabled); };
 
     // The word list setup picks its statuses in the browse status sheet. The shared word action
     // sheet and the PDF export are not wired yet: the list shows its own plain sheet and no export.
     wordListOpeners().wordStatusSelection = [](platform::kit::ViewController& from, const std::set<WordStatus>& selected,
                                                 bool hasCompletelyLearned, std::function<void(const std::set<WordStatus>&)> onSelected) {
         presentPanModal(from, WordStatusSelectionController::create(selected, hasCompletelyLearned, std::move(onSelected)));
+    };
+
+    // The word list's PDF export: the print options, pushed over the list.
+    wordListOpeners().printWords = [](const std::vector<Word>& words) -> std::unique_ptr<platform::kit::ViewController> {
+        return PrintWordsController::create(words);
     };
 
     // The backup and restore sheet over the menu screen, which carries out the chosen operation.

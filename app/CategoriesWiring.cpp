@@ -18,9 +18,12 @@
 #include "transfer/TransferDI.h"
 #include "ui/AlertFactory.h"
 #include "ui/ProgressHud.h"
-#include "words/WordActionsDialogBuilder.h"
+#include "words/AudioPlayer.h"
 #include "words/EditWordViewController.h"
 #include "words/ReportWordMistakeViewController.h"
+#include "words/SearchListener.h"
+#include "words/SearchViewController.h"
+#include "words/WordActionsDialogBuilder.h"
 #include "words/WordSearchScreen.h"
 #include "categories/CategoryViewController.h"
 #include "platform/kit/NavigationController.h"
@@ -31,14 +34,16 @@ namespace app {
 
 namespace {
 
-// The vocabulary tab as the main screen knows it: re-selecting the tab scrolls its list up.
-class VocabularyTab final : public CategoriesVocabularyController, public MainScrollableTab {
+// The vocabulary tab as the main screen knows it: re-selecting the tab scrolls its list up; what the
+// word search of its search bar opens is pushed over the main screen.
+class VocabularyTab final : public CategoriesVocabularyController, public MainScrollableTab, public SearchListener {
 public:
     VocabularyTab()
         : CategoriesVocabularyController(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(), UiCacheDefaults::shared())
     {
     }
     void scrollToTop() override { CategoriesVocabularyController::scrollToTop(); }
+    void push(std::unique_ptr<platform::kit::ViewController> screen) override { CategoriesVocabularyController::push(std::move(screen)); }
 };
 
 // Forwards the word form's saves to the opener's callback. Owned by the opening screen through the
@@ -127,6 +132,12 @@ void wireCategories()
     openers.reportMistake = [](platform::kit::ViewController& from, const std::string& word, const std::string& translation) {
         from.present(ReportWordMistakeViewController::create(word, translation), true);
     };
+    // The word search as the results of the vocabulary tab's search bar, reporting to the tab.
+    openers.searchResults = [](platform::kit::ViewController& from) -> std::unique_ptr<platform::kit::ViewController> {
+        auto results = std::make_unique<SearchViewController>();
+        results->listener = dynamic_cast<SearchListener*>(&from);
+        return results;
+    };
     // The word search, pushed over the vocabulary tab; its results open the category screen.
     openers.wordSearch = [](platform::kit::ViewController& from, std::function<void()> onClosed) -> CategoriesOpeners::Handle {
         if (auto* navigation = from.navigationController())
@@ -147,7 +158,9 @@ void wireCategories()
         ImportMenuViewController::present(from, std::move(categoryId), std::move(onImported));
         return {};
     };
-    // Left empty until the shared audio player lands: speech of a word row (speakWord).
+    // A word row's speech button: the word's recordings, or its spelling by the voice when none
+    // arrive within 2 s; the player's alerts go to the category screen.
+    openers.speakWord = [](platform::kit::ViewController& from, const Word& word) { AudioPlayer::shared().playWord(word, &from, true); };
 }
 
 } // namespace app

@@ -46,6 +46,10 @@ struct CategoriesOpeners {
     std::function<void(From, const std::string& categoryId)> exportCategory;
     // The word search over the vocabulary tab; `onClosed` when the search ends.
     std::function<Handle(From, std::function<void()> onClosed)> wordSearch;
+    // The results screen of the vocabulary tab's search bar, made for `from` (which shows what the
+    // results open); it also follows the typed text as a platform::kit::SearchResultsUpdating.
+    // Empty: the tab offers `wordSearch` from a button instead.
+    std::function<std::unique_ptr<platform::kit::ViewController>(From)> searchResults;
     // Speaks a word: its recordings, else the voice.
     std::function<void(From, const Word& word)> speakWord;
     // The mistake report for a word of a standard category.

@@ -10,7 +10,10 @@
 #include "platform/kit/Image.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/TabBarController.h"
+#include "platform/kit/SearchBar.h"
 #include "ui/ActionFab.h"
+#include "ui/ButtonRows.h"
+#include "ui/UiUtils.h"
 #include "ui/ProgressHud.h"
 
 #include <algorithm>
@@ -24,6 +27,13 @@ CategoriesVocabularyController::CategoriesVocabularyController(DataRepository& d
 {
     setupTabBarItem();
     updateTexts();
+}
+
+CategoriesVocabularyController::~CategoriesVocabularyController()
+{
+    // The item lets go of the search bar before its controller goes.
+    if (m_searchController)
+        navigationItem().setSearchController(nullptr);
 }
 
 std::unique_ptr<CategoriesPresenter> CategoriesVocabularyController::createPresenter()
@@ -42,16 +52,68 @@ void CategoriesVocabularyController::updateTexts()
     navigationItem().setTitle(localized("main_bottom_navigation_title_vocabulary"));
     if (addWordButton)
         addWordButton->setTitle(localized("btn_add_word_fab"));
-    std::vector<BarButtonItem> right;
-    right.push_back(BarButtonItem { .title = localized("add_word_import_import_btn"),
-        .action = platform::guard(*this, [this] { onImportClicked(); }),
-        .accessibilityIdentifier = "import_button" });
-    navigationItem().setRightItems(std::move(right));
-    // The word search opens from the left until the search field of the navigation bar is wired.
-    if (categoriesOpeners().wordSearch)
+    if (m_searchController)
+        m_searchController->searchBar().setPlaceholder(localized("search_words"));
+    if (!searchIsActive)
+        showImportItem();
+    // Without a search bar the word search opens from a button on the left.
+    if (m_searchController)
+        navigationItem().setLeftItems({});
+    else if (categoriesOpeners().wordSearch)
         navigationItem().setLeftItems({ BarButtonItem { .image = Image::named("ic_search"),
             .action = platform::guard(*this, [this] { onSearchClicked(); }),
             .accessibilityIdentifier = "search_button" } });
+}
+
+void CategoriesVocabularyController::showImportItem()
+{
+    navigationItem().setRightItems({ BarButtonItem { .title = localized("add_word_import_import_btn"),
+        .action = platform::guard(*this, [this] { onImportClicked(); }),
+        .accessibilityIdentifier = "import_button" } });
+}
+
+void CategoriesVocabularyController::installSearch()
+{
+    auto& open = categoriesOpeners().searchResults;
+    if (!open || m_searchController)
+        return;
+    auto results = open(*this);
+    auto* updater = dynamic_cast<SearchResultsUpdating*>(results.get());
+    if (!results || !updater)
+        return;
+    m_searchController = std::make_unique<SearchController>(std::move(results));
+    m_searchController->searchResultsUpdater = updater;
+    m_searchController->delegate = this;
+    m_searchController->automaticallyShowsSearchResultsController = false;
+    m_searchController->hidesSearchBarWhenScrolling = true;
+    m_searchController->searchBar().setPlaceholder(localized("search_words"));
+    m_searchController->install(*this);
+    m_searchController->followScrolling(tableView());
+}
+
+void CategoriesVocabularyController::willPresentSearchController(SearchController& controller)
+{
+    searchIsActive = true;
+    controller.setSearchResultsControllerVisible(true);
+    // On a tablet the newest design has no cancel button in the search field: the bar offers one.
+    if (UiUtils::usesIOS26Design() && isTabletDevice())
+        navigationItem().setRightItems({ BarButtonItem { .title = localized("common_cancel"),
+            .action = platform::guard(*this, [this] { onCancelSearchClicked(); }),
+            .accessibilityIdentifier = "cancel_search_button" } });
+}
+
+void CategoriesVocabularyController::didDismissSearchController(SearchController& controller)
+{
+    searchIsActive = false;
+    controller.setSearchResultsControllerVisible(false);
+    showImportItem();
+    refreshList();
+}
+
+void CategoriesVocabularyController::onCancelSearchClicked()
+{
+    if (m_searchController)
+        m_searchController->setActive(false);
 }
 
 void CategoriesVocabularyController::viewDidLoad()
@@ -62,6 +124,7 @@ void CategoriesVocabularyController::viewDidLoad()
     CategoriesController::viewDidLoad();
     if (auto* navigation = navigationController())
         navigation->navigationBar().setPrefersLargeTitles(true);
+    installSearch();
     updateTexts();
 }
 
@@ -142,7 +205,11 @@ void CategoriesVocabularyController::refreshList() { presenter().refreshSubject.
 void CategoriesVocabularyController::scrollToTop()
 {
     const double inset = searchIsActive ? view().safeAreaInsets().top : std::max(biggestTopSafeAreaInset, view().safeAreaInsets().top);
-    tableView().setContentOffset({ 0, -inset }, true);
+    // The list refuses scrolls made in code unless asked on purpose.
+    auto& table = tableView();
+    table.programmaticalScrollDisabled = false;
+    table.setContentOffset({ 0, -inset }, true);
+    table.programmaticalScrollDisabled = true;
 }
 
 void CategoriesVocabularyController::onCategoryScreenClosed(const std::string&) { refreshList(); }

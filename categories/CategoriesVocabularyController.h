@@ -4,8 +4,15 @@
 #include "categories/CategoriesOpeners.h"
 #include "categories/CategoryView.h"
 #include "categories/EditCategoryView.h"
+#include "platform/kit/SearchController.h"
+
+#include <memory>
 
 class UiCacheDefaults;
+
+namespace platform::kit {
+class SearchController;
+}
 
 // The vocabulary tab of the main screen: every category with its progress, the add-category row,
 // the import button, the word search and the add-word button. Opens a category's screen on the
@@ -13,9 +20,11 @@ class UiCacheDefaults;
 class CategoriesVocabularyController : public CategoriesController,
                                        public CategoriesVocabularyView,
                                        public CategoryViewControllerResultListener,
-                                       public EditCategoryViewControllerDelegate {
+                                       public EditCategoryViewControllerDelegate,
+                                       public platform::kit::SearchControllerDelegate {
 public:
     CategoriesVocabularyController(DataRepository& dataRepository, SettingsDefaults& settings, UiCacheDefaults& uiCache);
+    ~CategoriesVocabularyController() override;
 
     bool searchIsActive = false;
     double biggestTopSafeAreaInset = 0;
@@ -31,6 +40,14 @@ public:
     void onSearchClicked();
     void refreshList();
     void scrollToTop();
+    void onCancelSearchClicked();
+
+    // The search bar in the navigation item, with word search as its results; none when the
+    // application offers no results screen.
+    platform::kit::SearchController* searchController() const { return m_searchController.get(); }
+    // SearchControllerDelegate
+    void willPresentSearchController(platform::kit::SearchController& controller) override;
+    void didDismissSearchController(platform::kit::SearchController& controller) override;
 
     // CategoriesVocabularyView
     void openCategory(const Category& category) override;
@@ -46,6 +63,10 @@ protected:
     void setupAddWordButton() override;
 
 private:
+    void installSearch();
+    void showImportItem();
+
     UiCacheDefaults& m_uiCache;
+    std::unique_ptr<platform::kit::SearchController> m_searchController;
     CategoriesOpeners::Handle m_openedScreen; // keeps the reporting adapter of the last opened sub-screen
 };

@@ -254,7 +254,14 @@ void CategoryPresenter::copyWords(std::vector<int64_t> wordIds, const std::strin
     auto s = m_dataRepository.copyWordsToCategory(std::move(wordIds), targetId)
                  .subscribeOn(rx::schedulers::background())
                  .observeOn(rx::schedulers::main())
-                 .subscribe([this] { if (view()) view()->flashSuccess(); }, [this](const rx::Error& e) { failed(e.message()); });
+                 .subscribe(
+                     [this] {
+                         if (isMultiSelectMode)
+                             exitMultiSelectMode();
+                         if (view())
+                             view()->flashSuccess();
+                     },
+                     [this](const rx::Error& e) { failed(e.message()); });
     disposedIfPresent(s, disposeBag());
 }
 

@@ -9,6 +9,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/WeakPtr.h"
 #include "platform/kit/AlertController.h"
+#include "platform/kit/Control.h"
 #include "platform/kit/GestureRecognizer.h"
 #include "platform/kit/Image.h"
 #include "platform/kit/NavigationController.h"
@@ -61,14 +62,49 @@ void CategoryViewController::viewDidLoad()
     Analytics::logCategoryOpen(presenter.category.isCustom == 1);
 }
 
+void CategoryViewController::viewWillAppear(bool animated)
+{
+    MvpTableController::viewWillAppear(animated);
+    // The stack's bar is shared with the screens above and below: the tap that scrolls this list
+    // up is on it only while this screen shows.
+    auto* navigation = navigationController();
+    if (!navigation || m_navBarTap)
+        return;
+    NavigationBar& bar = navigation->navigationBar();
+    auto tap = std::make_unique<TapGestureRecognizer>(platform::guard(*this, [this](GestureRecognizer&) { navBarClicked(); }));
+    // The bar's own buttons (back, remove, copy) keep their taps.
+    tap->shouldBegin = [](GestureRecognizer& recognizer) {
+        platform::kit::View* bar = recognizer.view();
+        if (!bar)
+            return false;
+        for (platform::kit::View* v = bar->hitTest(recognizer.location(bar)); v && v != bar; v = v->superview())
+            if (dynamic_cast<Control*>(v))
+                return false;
+        return true;
+    };
+    m_navBarTap = bar.addGestureRecognizer(std::move(tap));
+    m_navBar = bar.weakPtr();
+}
+
 void CategoryViewController::viewWillDisappear(bool animated)
 {
+    if (auto* bar = m_navBar.get(); bar && m_navBarTap)
+        bar->removeGestureRecognizer(m_navBarTap);
+    m_navBarTap = nullptr;
+    m_navBar = nullptr;
     MvpTableController::viewWillDisappear(animated);
     if (listener)
         listener->onCategoryScreenClosed(presenter.category.id.value_or(""));
 }
 
-void CategoryViewController::navBarClicked() { tableView().setContentOffset({ 0, -view().safeAreaInsets().top }, true); }
+void CategoryViewController::navBarClicked()
+{
+    // The list refuses scrolls made in code unless asked on purpose.
+    auto& table = tableView();
+    table.programmaticalScrollDisabled = false;
+    table.setContentOffset({ 0, -view().safeAreaInsets().top }, true);
+    table.programmaticalScrollDisabled = true;
+}
 
 void CategoryViewController::onItemClick(const ListItem& item) { presenter.onItemClick(item); }
 
@@ -104,7 +140,13 @@ void CategoryViewController::setSections(std::vector<SectionItem> sections, bool
     auto path = DiffDataSource::indexPath(itemId, sections);
     if (!path)
         return;
-    tableView().scrollToRow(*path, ScrollPosition::Middle, true);
+    // Without animation: rows measured on the way would move the word away from a target fixed at
+    // the start of an animated scroll.
+    auto& table = tableView();
+    table.programmaticalScrollDisabled = false;
+    table.layoutIfNeeded();
+    table.scrollToRow(*path, ScrollPosition::Middle, false);
+    table.programmaticalScrollDisabled = true;
     platform::mainLoop().postAfter(std::chrono::milliseconds(600), platform::guard(*this, [this, itemId] {
         if (auto* cell = dynamic_cast<CategoryWordAdapterDelegateCell*>(adapter().cellForItem(itemId)))
             cell->flashBackground();

@@ -4,10 +4,16 @@
 #include "categories/CategoryPresenter.h"
 #include "categories/CategoryWordAdapterDelegate.h"
 #include "categories/EditCategoryView.h"
+#include "platform/base/WeakPtr.h"
 #include "ui/MvpTableController.h"
 
 #include <memory>
 #include <optional>
+
+namespace platform::kit {
+class GestureRecognizer;
+class View;
+}
 
 class UiCacheDefaults;
 
@@ -33,6 +39,7 @@ public:
 
     std::vector<DiffAdapterDelegatePtr> delegates() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void onItemClick(const ListItem& item) override;
     void onItemLongClick(const ListItemPtr& item) override;
@@ -67,4 +74,7 @@ private:
     SettingsDefaults& m_settings;
     CategoriesOpeners::Handle m_openedScreen; // keeps the reporting adapter of the last opened sub-screen
     bool m_closed = false;
+    // The scroll-to-top tap on the stack's navigation bar while this screen shows.
+    platform::kit::GestureRecognizer* m_navBarTap = nullptr;
+    platform::WeakPtr<platform::kit::View> m_navBar;
 };

@@ -11,6 +11,7 @@
 #include "platform/kit/AlertController.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/NavigationController.h"
+#include "platform/services/DeviceFlags.h"
 #include "settings/SettingsDI.h"
 #include "settings/SettingsDefaults.h"
 #include "study/BrowseFlashcardsFinishCell.h"
@@ -20,6 +21,7 @@
 #include "study/BrowseFlashcardsWordCard.h"
 #include "ui/ActionFab.h"
 #include "ui/AlertFactory.h"
+#include "words/AudioPlayer.h"
 #include "words/ReportWordMistakeViewController.h"
 
 #include <algorithm>
@@ -44,21 +46,6 @@ public:
     }
 };
 
-std::string voiceLanguage(NativeLanguage language)
-{
-    switch (language) {
-    case NativeLanguage::Russian:
-        return "ru-RU";
-    case NativeLanguage::English:
-        return "en-US";
-    case NativeLanguage::Turkish:
-        return "tr-TR";
-    case NativeLanguage::None:
-        break;
-    }
-    return "";
-}
-
 bool sameWord(const std::shared_ptr<WordCardData>& card, const std::optional<int64_t>& id)
 {
     const std::optional<int64_t> cardId = card && card->word ? card->word->id : std::nullopt;
@@ -66,6 +53,10 @@ bool sameWord(const std::shared_ptr<WordCardData>& card, const std::optional<int
 }
 
 } // namespace
+
+AudioPlayer& BrowseFlashcardsController::player() const { return audioPlayer ? *audioPlayer : AudioPlayer::shared(); }
+
+void BrowseFlashcardsController::performSelectionHaptic() { platform::deviceFlags().selectionChanged(); }
 
 std::function<void(bool)>& BrowseFlashcardsController::idleTimerDisabledHandler()
 {
@@ -80,8 +71,6 @@ BrowseFlashcardsController::BrowseFlashcardsController(std::unique_ptr<BrowseFla
 
 BrowseFlashcardsController::~BrowseFlashcardsController()
 {
-    if (m_utterance)
-        platform::media::speechSynthesizer().setFinishHandler({});
     if (idleTimerDisabledHandler())
         idleTimerDisabledHandler()(false);
 }
@@ -364,17 +353,20 @@ void BrowseFlashcardsController::showCards(const std::vector<std::shared_ptr<Wor
     currentPos = position;
     setViewVisible(*m_loadingView, false);
     view().layoutIfNeeded();
-    m_collectionView->reloadData();
-    m_collectionView->setScrollEnabled(words.size() > 1);
-    m_collectionView->isPagingEnabled = words.size() > 1;
-    if (position <= 0)
-        onPositionChanged();
-    else
-        scrollToPosition(position, false);
-    if (mode == BrowseFlashcardsMode::HandsFree) {
-        paused = false;
-        updatePlayState();
-    }
+    // The pages fade in from the empty pager; the changes themselves are made at once.
+    transitionCrossDissolve(*m_collectionView, kCardsCrossDissolveDuration, platform::guard(m_weakFactory.weakPtr(), [this, position] {
+        m_collectionView->reloadData();
+        m_collectionView->setScrollEnabled(words.size() > 1);
+        m_collectionView->isPagingEnabled = words.size() > 1;
+        if (position <= 0)
+            onPositionChanged();
+        else
+            scrollToPosition(position, false);
+        if (mode == BrowseFlashcardsMode::HandsFree) {
+            paused = false;
+            updatePlayState();
+        }
+    }));
 }
 
 void BrowseFlashcardsController::leave()
@@ -519,29 +511,22 @@ void BrowseFlashcardsController::togglePause()
 
 void BrowseFlashcardsController::speakFlashcard(const Word& word, bool foreign, bool automatic)
 {
-    (void)automatic;
     m_presenter->cancelScheduledAction();
-    std::function<void()> continuation;
+    AudioPlayer::Completion continuation;
     if (mode == BrowseFlashcardsMode::HandsFree && !paused) {
         auto weak = m_weakFactory.weakPtr();
-        continuation = foreign ? std::function<void()>(platform::guard(weak, [this] { onForeignSpeechFinished(); }))
-                               : std::function<void()>(platform::guard(weak, [this] { onNativeSpeechFinished(); }));
+        continuation = foreign ? AudioPlayer::Completion(platform::guard(weak, [this] { onForeignSpeechFinished(); }))
+                               : AudioPlayer::Completion(platform::guard(weak, [this] { onNativeSpeechFinished(); }));
     }
-    auto& synthesizer = platform::media::speechSynthesizer();
-    synthesizer.stop();
+    // Automatic speech shows no alerts and goes on when it fails, so hands-free play never stalls;
+    // speech the learner asked for may show the player's alerts. Either silences what plays first.
+    if (foreign) {
+        player().playWord(word, this, !automatic, std::move(continuation), automatic);
+        return;
+    }
     // An unreadable native language has nothing to say; the empty text still finishes, so play goes on.
     const auto language = SettingsDI::settingsDefaults().nativeLanguage();
-    const std::string text = foreign ? word.word() : word.translation(language);
-    const std::string voice = foreign ? "de-DE" : voiceLanguage(language);
-    m_speechContinuation = std::move(continuation);
-    synthesizer.setFinishHandler(platform::guard(m_weakFactory.weakPtr(), [this](platform::media::UtteranceId id) {
-        if (id != m_utterance)
-            return;
-        m_utterance = 0;
-        if (auto next = std::exchange(m_speechContinuation, {}))
-            next();
-    }));
-    m_utterance = synthesizer.speak(text, voice, platform::media::kDefaultSpeechRate);
+    player().speakNative(word.translation(language), this, !automatic, std::move(continuation), automatic);
 }
 
 void BrowseFlashcardsController::onForeignSpeechFinished()
@@ -613,8 +598,7 @@ void BrowseFlashcardsController::onWordTtsClicked(const Word& word)
 void BrowseFlashcardsController::onExampleTtsClicked(const Example& example)
 {
     pause();
-    platform::media::speechSynthesizer().stop();
-    m_utterance = platform::media::speechSynthesizer().speak(example.o, "de-DE", platform::media::kDefaultSpeechRate);
+    player().speakForeign(example.o, true, this);
 }
 
 void BrowseFlashcardsController::onWordInputShown(std::function<void()> focus)

@@ -4,7 +4,6 @@
 #include "learning/rules/WordStatus.h"
 #include "platform/base/WeakPtr.h"
 #include "platform/kit/CollectionView.h"
-#include "platform/media/SpeechSynthesizer.h"
 #include "study/BrowseFlashcardsMode.h"
 #include "study/BrowseFlashcardsPresenter.h"
 #include "study/BrowseFlashcardsView.h"
@@ -23,6 +22,7 @@ namespace platform::kit {
 class ActivityIndicator;
 }
 class ActionFab;
+class AudioPlayer;
 class BrowseFlashcardsHeaderView;
 
 // The browse screen: a horizontal pager with one page per word and a finish page after the last.
@@ -36,6 +36,8 @@ class BrowseFlashcardsController : public MvpController<BrowseFlashcardsView, Br
                                    private platform::kit::CollectionViewDataSource,
                                    private platform::kit::CollectionViewDelegate {
 public:
+    static constexpr double kCardsCrossDissolveDuration = 0.35;
+
     explicit BrowseFlashcardsController(std::unique_ptr<BrowseFlashcardsPresenter> presenter = nullptr);
     ~BrowseFlashcardsController() override;
 
@@ -48,6 +50,8 @@ public:
     std::optional<int64_t> handsFreeTranslationDelayMillis;
     std::optional<int64_t> handsFreeSwipeDelayMillis;
     std::optional<BrowseFlashcardsMode> mode;
+    // The player that speaks the cards: the shared one unless set (tests).
+    AudioPlayer* audioPlayer = nullptr;
 
     // State, read by tests.
     std::vector<std::shared_ptr<WordCardData>> words;
@@ -91,7 +95,7 @@ public:
     void onTranslationShown(const std::shared_ptr<WordCardData>& data, bool byUser) override;
     void onWordTtsClicked(const Word& word) override;
     void onExampleTtsClicked(const Example& example) override;
-    void performSelectionHaptic() override { }
+    void performSelectionHaptic() override;
     void onWordInputShown(std::function<void()> focus) override;
     void onSelectionShown() override;
     bool swipeLeft() override { return false; }
@@ -122,6 +126,7 @@ private:
     platform::kit::CollectionViewCell& cellForItem(platform::kit::CollectionView&, platform::kit::IndexPath) override;
     void scrollViewDidScroll(platform::kit::ScrollView&) override;
 
+    AudioPlayer& player() const;
     void pause();
     void applyIdleTimer();
     void layoutAreas();
@@ -135,7 +140,5 @@ private:
     ActionFab* m_bottomRightButton = nullptr;
     ActionFab* m_bottomCenterButton = nullptr;
     std::set<const platform::kit::View*> m_visibleViews;
-    platform::media::UtteranceId m_utterance = 0;
-    std::function<void()> m_speechContinuation;
     platform::WeakPtrFactory<BrowseFlashcardsController> m_weakFactory { this }; // last member
 };

@@ -8,6 +8,7 @@
 #include "transfer/CSVWordsReader.h"
 #include "transfer/CategoryToImportProvider.h"
 #include "transfer/LexafyCategoryExporterImporter.h"
+#include "transfer/PdfCreator.h"
 
 LexafyCategoryExporterImporter& TransferDI::categoryExporterImporter()
 {
@@ -31,5 +32,11 @@ ApkgReader& TransferDI::apkgReader()
 CategoryToImportProvider& TransferDI::categoryToImportProvider()
 {
     static CategoryToImportProvider instance(csvWordsReader(), apkgReader(), categoryExporterImporter());
+    return instance;
+}
+
+PdfCreator& TransferDI::pdfCreator()
+{
+    static PdfCreator instance(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(), platform::AppFolders::shared().tmp());
     return instance;
 }

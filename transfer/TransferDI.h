@@ -4,6 +4,7 @@ class ApkgReader;
 class CSVWordsReader;
 class CategoryToImportProvider;
 class LexafyCategoryExporterImporter;
+class PdfCreator;
 
 // The transfer layer's shared services, each made once on first use from any thread and kept for
 // the life of the process, over the shared data repository, the shared settings and the
@@ -16,4 +17,5 @@ public:
     static CSVWordsReader& csvWordsReader();
     static ApkgReader& apkgReader();
     static CategoryToImportProvider& categoryToImportProvider();
+    static PdfCreator& pdfCreator();
 };

@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -36,6 +37,10 @@ const QFont& toQt(const Font& f)
 {
     using Key = std::tuple<std::string, double, int, bool>;
     static std::map<Key, QFont> cache;
+    // Text is laid out on the main thread and, for PDF files, on one background thread. Entries
+    // are never removed, so a returned reference stays valid without the lock.
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
     Key key { f.family, f.size, int(f.weight), f.italic };
     auto it = cache.find(key);
     if (it != cache.end())

@@ -40,6 +40,8 @@ PdfDocument::~PdfDocument()
     finish();
 }
 
+bool PdfDocument::isValid() const { return m->ok && m->painter && m->painter->isActive(); }
+
 Painter& PdfDocument::painter() { return *m->kit; }
 
 void PdfDocument::newPage()

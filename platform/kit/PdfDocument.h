@@ -9,8 +9,9 @@ namespace platform::kit {
 
 class Painter;
 
-// A PDF file written page by page through a Painter. Page sizes are in points (1/72 inch).
-// Main thread.
+// A PDF file written page by page through a Painter. Page sizes are in points (1/72 inch); the
+// file's page box is rounded to whole points. Usable from any one thread at a time (a word list is
+// rendered in the background); text laid out on that thread may be drawn into it.
 class PdfDocument {
 public:
     PdfDocument(const std::string& path, Size pageSize);
@@ -18,6 +19,8 @@ public:
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
 
+    // Whether the file could be opened for writing; drawing into an invalid document does nothing.
+    bool isValid() const;
     // The painter of the current page (the first page exists from the start).
     Painter& painter();
     void newPage();

@@ -590,29 +590,41 @@ void TableView::scrollToRow(IndexPath p, ScrollPosition position, bool animated)
 {
     if (!m_loaded)
         loadSections();
-    Rect r = rectForRow(p);
-    if (r.isEmpty())
+    if (rectForRow(p).isEmpty())
         return;
-    EdgeInsets in = adjustedContentInset();
-    double visibleH = bounds().height() - in.top - in.bottom;
-    Point offset = contentOffset();
-    switch (position) {
-    case ScrollPosition::None:
-        scrollRectToVisible(r, animated);
+    if (position == ScrollPosition::None) {
+        scrollRectToVisible(rectForRow(p), animated);
         return;
-    case ScrollPosition::Top:
-        offset.y = r.minY() - in.top;
-        break;
-    case ScrollPosition::Middle:
-        offset.y = r.midY() - in.top - visibleH / 2;
-        break;
-    case ScrollPosition::Bottom:
-        offset.y = r.maxY() - in.top - visibleH;
-        break;
     }
-    Point lo = minimumContentOffset(), hi = maximumContentOffset();
-    offset.y = std::clamp(offset.y, lo.y, hi.y);
-    setContentOffset(offset, animated);
+    auto offsetFor = [&] {
+        Rect r = rectForRow(p);
+        EdgeInsets in = adjustedContentInset();
+        double visibleH = bounds().height() - in.top - in.bottom;
+        Point offset = contentOffset();
+        if (position == ScrollPosition::Top)
+            offset.y = r.minY() - in.top;
+        else if (position == ScrollPosition::Middle)
+            offset.y = r.midY() - in.top - visibleH / 2;
+        else
+            offset.y = r.maxY() - in.top - visibleH;
+        Point lo = minimumContentOffset(), hi = maximumContentOffset();
+        offset.y = std::clamp(offset.y, lo.y, hi.y);
+        return offset;
+    };
+    Point target = offsetFor();
+    if (!animated) {
+        // Self-sizing rows sit at their estimates until they show, and the rows measured around
+        // the target move it: settle there in a few rounds.
+        for (int round = 0; round < 4; ++round) {
+            setContentOffset(target, false);
+            layoutVisible();
+            const Point settled = offsetFor();
+            if (settled == target)
+                break;
+            target = settled;
+        }
+    }
+    setContentOffset(target, animated);
 }
 
 void TableView::selectRow(std::optional<IndexPath> p, bool animated, ScrollPosition position)

@@ -20,7 +20,7 @@ struct TextLayoutOptions {
 };
 
 // Text laid out at a width: lines, size, truncation. Immutable and cheap to copy (shared).
-// Main thread (fonts are not thread-safe).
+// Made and used on one thread: the main thread, or the one thread that renders a PDF file.
 class TextLayout {
 public:
     TextLayout() = default;

@@ -5,8 +5,8 @@
 namespace platform {
 
 // Device facts and feedback the desktop has no hardware for, kept as recorded values: selection
-// haptics are counted, the idle-timer switch is remembered, and no screen reader ever runs.
-// Thread-safe.
+// haptics are counted, the idle-timer switch is remembered (and, while set, the session's screen
+// saver is asked to wait), and no screen reader ever runs. Thread-safe.
 class DeviceFlags {
 public:
     // The light tick of a selection change.
@@ -14,7 +14,7 @@ public:
     int selectionTicks() const { return m_selectionTicks.load(std::memory_order_relaxed); }
 
     // True keeps the display awake while set.
-    void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled.store(disabled, std::memory_order_relaxed); }
+    void setIdleTimerDisabled(bool disabled);
     bool isIdleTimerDisabled() const { return m_idleTimerDisabled.load(std::memory_order_relaxed); }
 
     bool isScreenReaderRunning() const { return false; }

@@ -8,11 +8,13 @@
 #include "core/UiCacheDefaults.h"
 #include "platform/kit/AlertController.h"
 #include "platform/kit/NavigationController.h"
+#include "platform/kit/SearchController.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
 #include "ui/ButtonRows.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffDataSource.h"
+#include "ui/UiUtils.h"
 
 #include <thread>
 
@@ -285,4 +287,240 @@ TEST_F(CategoryScreensTest, TheWordSheetOffersTheActionsThatFitTheWord)
     EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'top100' AND word_id = 1"), 0);
     categoriesOpeners().wordActions = {};
     categoriesOpeners().reportMistake = {};
+}
+
+namespace {
+
+// The category screen over "top100" with `extra` more words linked after the fixture's two.
+class CategoryScreenOperationsTest : public CategoryScreensTest {
+protected:
+    void addWords(int extra, const std::string& categoryId = "top100")
+    {
+        for (int i = 0; i < extra; ++i) {
+            const int id = 100 + i;
+            execute("INSERT INTO word (id, word, rus, eng) VALUES (" + std::to_string(id) + ", 'Wort" + std::to_string(i)
+                + "', 'слово', 'word')");
+            execute("INSERT INTO word_category (word_id, category_id) VALUES (" + std::to_string(id) + ", '" + categoryId + "')");
+        }
+    }
+    CategoryViewController& open(const Category& category, std::optional<int64_t> jumpTo = std::nullopt)
+    {
+        return push(CategoryViewController::create(*repository, *settings, UiCacheDefaults::shared(), category, jumpTo, nullptr));
+    }
+    static void scrollTo(CategoryViewController& screen, double y)
+    {
+        auto& table = screen.tableView();
+        table.programmaticalScrollDisabled = false;
+        table.setContentOffset({ 0, y }, false);
+        table.programmaticalScrollDisabled = true;
+    }
+    static ListItemPtr row(CategoryViewController& screen, const std::string& id)
+    {
+        for (const auto& section : screen.adapter().dataSource()->sections())
+            for (const auto& item : section.items)
+                if (item->id == id)
+                    return std::const_pointer_cast<ListItem>(item);
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(CategoryScreenOperationsTest, CopyingTheSelectionLinksTheWordsAndLeavesMultiSelect)
+{
+    const auto custom = customCategory("Kitchen");
+    auto& screen = open(stored("top100"));
+    screen.onItemLongClick(row(screen, "wrd_1"));
+    screen.onItemClick(*row(screen, "wrd_2"));
+    driver.advance(1);
+    ASSERT_EQ(screen.presenter.selectedWordsIds, (std::set<int64_t> { 1, 2 }));
+    screen.presenter.copyWords({ 1, 2 }, *custom.id);
+    driver.advance(1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = '" + *custom.id + "'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'top100'"), 2) << "the source keeps its words";
+    EXPECT_FALSE(screen.presenter.isMultiSelectMode);
+    EXPECT_TRUE(screen.presenter.selectedWordsIds.empty());
+}
+
+TEST_F(CategoryScreenOperationsTest, ClearingACustomCategoryAfterTheConfirmEmptiesItsList)
+{
+    const auto custom = customCategory("Kitchen");
+    execute("INSERT INTO word_category (word_id, category_id) VALUES (1, '" + *custom.id + "'), (2, '" + *custom.id + "')");
+    auto& screen = open(custom);
+    ASSERT_EQ(ids(screen.adapter().dataSource()->sections(), "words").size(), 2u);
+    screen.onItemClick(*row(screen, "category_clear"));
+    driver.advance(1);
+    confirmAlert();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = '" + *custom.id + "'"), 0);
+    EXPECT_TRUE(ids(screen.adapter().dataSource()->sections(), "words").empty());
+    EXPECT_FALSE(ids(screen.adapter().dataSource()->sections(), "no_words").empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE id IN (1, 2)"), 2) << "words of other categories stay";
+}
+
+TEST_F(CategoryScreenOperationsTest, ResettingWhileTheListIsReadAgainResetsEveryWord)
+{
+    execute("UPDATE word SET q_rec = 3, q_rep = 3 WHERE id IN (1, 2)");
+    auto& screen = open(stored("top100"));
+    // A new order empties the cached words until the new list arrives; the reset reads them itself.
+    screen.presenter.setWordOrder(CategoryWordOrder::Alphabetical);
+    screen.presenter.resetProgress();
+    driver.advance(1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE id IN (1, 2) AND q_rec = 0 AND q_rep = 0"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE id = 3 AND q_rec = 0"), 1);
+}
+
+TEST_F(CategoryScreenOperationsTest, OrderTitlesDependOnTheCategoryAndTheChoiceIsKeptPerCategory)
+{
+    const struct {
+        const char* id;
+        const char* defaultKey;
+    } cases[] = { { "top100", "category_word_order_option_frequent_first" }, { "animals_basic", "category_word_order_option_default" } };
+    for (const auto& c : cases) {
+        CategoryPresenter presenter(stored(c.id), *repository, *settings, UiCacheDefaults::shared());
+        EXPECT_EQ(presenter.orderTitle(CategoryWordOrder::Default), localized(c.defaultKey)) << c.id;
+        EXPECT_EQ(presenter.currentOrder(), CategoryWordOrder::Default) << c.id;
+    }
+    auto& screen = open(stored("top100"));
+    screen.presenter.setWordOrder(CategoryWordOrder::Alphabetical);
+    driver.advance(1);
+    EXPECT_EQ(ids(screen.adapter().dataSource()->sections(), "words"), (std::vector<std::string> { "wrd_1", "wrd_2" })) << "Haus, Hund";
+    EXPECT_EQ(preference("category_word_order_top100"), "alphabetical");
+    EXPECT_EQ(preference("category_word_order_animals_basic"), std::nullopt);
+}
+
+TEST_F(CategoryScreenOperationsTest, AJumpScrollsTheWordIntoTheMiddleOnce)
+{
+    addWords(60);
+    auto& screen = open(stored("top100"), 150);
+    driver.advance(1);
+    screen.tableView().layoutIfNeeded();
+    auto* cell = screen.adapter().cellForItem("wrd_150");
+    ASSERT_NE(cell, nullptr) << "the word's row is on screen";
+    const Rect inView = cell->convertTo(cell->bounds(), &screen.view());
+    EXPECT_NEAR(inView.midY(), screen.view().bounds().midY(), inView.height());
+    EXPECT_FALSE(screen.jumpToWordId.has_value()) << "the jump happens once";
+}
+
+TEST_F(CategoryScreenOperationsTest, ATapOnTheBarScrollsUpWhileItsButtonsKeepTheirActions)
+{
+    addWords(60);
+    NavigationBar& bar = navigation->navigationBar();
+    const size_t recognizersBefore = bar.gestureRecognizers().size();
+    auto& screen = open(stored("top100"));
+    scrollTo(screen, 800);
+    ASSERT_EQ(screen.tableView().contentOffset().y, 800);
+    const Rect barFrame = bar.convertTo(bar.bounds(), nullptr);
+    driver.tap({ barFrame.midX(), barFrame.maxY() - 10 });
+    driver.advance(1);
+    EXPECT_EQ(screen.tableView().contentOffset().y, -screen.view().safeAreaInsets().top);
+
+    // In multi-select mode the remove button of the bar still asks to remove, and scrolls nothing.
+    scrollTo(screen, 800);
+    screen.onItemLongClick(row(screen, "wrd_1"));
+    driver.advance(1);
+    View* remove = driver.find("multi_remove");
+    ASSERT_NE(remove, nullptr);
+    ASSERT_TRUE(driver.tap(*remove));
+    driver.advance(1);
+    EXPECT_NE(dynamic_cast<AlertController*>(screen.presentedViewController()), nullptr);
+    EXPECT_EQ(screen.tableView().contentOffset().y, 800);
+    screen.presentedViewController()->dismiss(false);
+    driver.advance(1);
+
+    // The bar is shared with the screens above: the tap is on it only while this screen shows.
+    EXPECT_EQ(bar.gestureRecognizers().size(), recognizersBefore + 1);
+    push(std::make_unique<ViewController>());
+    EXPECT_EQ(bar.gestureRecognizers().size(), recognizersBefore);
+    navigation->popViewController(false);
+    driver.advance(1);
+    EXPECT_EQ(bar.gestureRecognizers().size(), recognizersBefore + 1);
+}
+
+TEST_F(CategoryScreenOperationsTest, TheSpeechButtonHandsTheRowsWordToTheOpener)
+{
+    std::vector<std::string> spoken;
+    auto saved = categoriesOpeners().speakWord;
+    categoriesOpeners().speakWord = [&](platform::kit::ViewController&, const Word& word) { spoken.push_back(word.word()); };
+    auto& screen = open(stored("top100"));
+    screen.onTtsClicked(*row(screen, "wrd_2"));
+    screen.onTtsClicked(*row(screen, "category_word_order")); // not a word row
+    categoriesOpeners().speakWord = saved;
+    EXPECT_EQ(spoken, std::vector<std::string> { "Hund" });
+}
+
+TEST_F(CategoryScreenOperationsTest, AnInterfaceLanguageChangeRetitlesTheVocabularyTab)
+{
+    auto& tab = push(std::make_unique<CategoriesVocabularyController>(*repository, *settings, UiCacheDefaults::shared()));
+    const std::string english = tab.navigationItem().title();
+    settings->setUiLanguage(UiLanguage::RU);
+    driver.advance(1);
+    EXPECT_NE(tab.navigationItem().title(), english);
+    EXPECT_EQ(tab.navigationItem().title(), localized("main_bottom_navigation_title_vocabulary"));
+    settings->setUiLanguage(UiLanguage::EN);
+    driver.advance(1);
+}
+
+namespace {
+
+// A results screen that counts the texts it is told about.
+class FakeSearchResults final : public ViewController, public SearchResultsUpdating {
+public:
+    void updateSearchResults(SearchController&) override { ++updates; }
+    int updates = 0;
+};
+
+std::vector<std::string> rightItemIds(ViewController& screen)
+{
+    std::vector<std::string> result;
+    for (const auto& item : screen.navigationItem().rightItems())
+        result.push_back(item.accessibilityIdentifier);
+    return result;
+}
+
+} // namespace
+
+TEST_F(CategoryScreenOperationsTest, TheTabsSearchBarSwapsTheImportButtonOnlyOnATablet)
+{
+    auto saved = categoriesOpeners().searchResults;
+    categoriesOpeners().searchResults = [](ViewController&) -> std::unique_ptr<ViewController> { return std::make_unique<FakeSearchResults>(); };
+    const struct {
+        const char* device;
+        bool cancelButton;
+    } cases[] = { { "phone-notch", false }, { "tablet", UiUtils::usesIOS26Design() } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        Window deviceWindow { *DeviceProfile::named(c.device) };
+        deviceWindow.makeKey();
+        auto root = std::make_unique<NavigationController>(
+            std::make_unique<CategoriesVocabularyController>(*repository, *settings, UiCacheDefaults::shared()));
+        auto& tab = dynamic_cast<CategoriesVocabularyController&>(*root->topViewController());
+        setRootViewController(deviceWindow, std::move(root));
+        deviceWindow.layoutIfNeeded();
+        driver.advance(1);
+        ASSERT_NE(tab.searchController(), nullptr);
+        EXPECT_TRUE(tab.navigationItem().leftItems().empty()) << "no search button beside the bar";
+        EXPECT_EQ(rightItemIds(tab), std::vector<std::string> { "import_button" });
+
+        tab.searchController()->setActive(true);
+        driver.advance(1);
+        EXPECT_TRUE(tab.searchIsActive);
+        EXPECT_TRUE(tab.searchController()->isSearchResultsControllerVisible());
+        EXPECT_EQ(rightItemIds(tab), std::vector<std::string> { c.cancelButton ? "cancel_search_button" : "import_button" });
+
+        auto listOpens = [this] {
+            const auto names = eventNames();
+            return std::count(names.begin(), names.end(), "category_list_open");
+        };
+        const auto opens = listOpens();
+        tab.onCancelSearchClicked();
+        driver.advance(1);
+        EXPECT_FALSE(tab.searchIsActive);
+        EXPECT_FALSE(tab.searchController()->isSearchResultsControllerVisible());
+        EXPECT_EQ(rightItemIds(tab), std::vector<std::string> { "import_button" });
+        EXPECT_EQ(listOpens(), opens);
+        setRootViewController(deviceWindow, std::make_unique<ViewController>());
+        driver.advance(1);
+    }
+    window.makeKey();
+    categoriesOpeners().searchResults = saved;
 }

@@ -22,6 +22,10 @@
 #include "study/BrowseFlashcardsStateDefaults.h"
 #include "study/WordStatusSelectionController.h"
 #include "study/WordCardView.h"
+#include "settings/SettingsDI.h"
+#include "words/AudioPlayer.h"
+#include "persistence/Audio.h"
+#include "platform/services/DeviceFlags.h"
 #include "ui/ActionFab.h"
 #include "ui/ActionFabRows.h"
 #include "ui/ProgressViews.h"
@@ -149,9 +153,25 @@ protected:
     BrowseScreenTest()
     {
         platform::media::setSpeechSynthesizer(&speech);
+        platform::media::setMp3PlayerFactory(&players);
+        platform::media::setAudioSession(&session);
+        player = std::make_unique<AudioPlayer>(SettingsDI::settingsDefaults(), RepositoryDI::dataRepository());
+        BrowseFlashcardsController::idleTimerDisabledHandler() = [this](bool disabled) {
+            if (idleTimer.empty() || idleTimer.back() != disabled)
+                idleTimer.push_back(disabled);
+        };
         window.makeKey();
     }
-    ~BrowseScreenTest() override { platform::media::setSpeechSynthesizer(nullptr); }
+    ~BrowseScreenTest() override
+    {
+        setRootViewController(window, std::make_unique<ViewController>());
+        driver.advance(1);
+        BrowseFlashcardsController::idleTimerDisabledHandler() = {};
+        player.reset();
+        platform::media::setAudioSession(nullptr);
+        platform::media::setMp3PlayerFactory(nullptr);
+        platform::media::setSpeechSynthesizer(nullptr);
+    }
 
     BrowseFlashcardsController& open(BrowseFlashcardsMode mode, WordCardMode cardMode = WordCardMode::Recognition)
     {
@@ -164,6 +184,7 @@ protected:
         screen->autoTtsEnabled = mode == HandsFree;
         screen->handsFreeTranslationDelayMillis = 2000;
         screen->handsFreeSwipeDelayMillis = 2000;
+        screen->audioPlayer = player.get();
         auto* raw = screen.get();
         setRootViewController(window, std::make_unique<NavigationController>(std::move(screen)));
         window.layoutIfNeeded();
@@ -180,6 +201,10 @@ protected:
     }
 
     platform::media::RecordingSpeechSynthesizer speech;
+    platform::media::RecordingMp3PlayerFactory players;
+    platform::media::RecordingAudioSession session;
+    std::unique_ptr<AudioPlayer> player;
+    std::vector<bool> idleTimer; // distinct switch values, in order
     Window window { *DeviceProfile::named("phone-notch") };
     TestDriver driver { window };
     BrowseFlashcardsStateDefaults state;
@@ -410,6 +435,7 @@ TEST_F(BrowseScreenTest, ManualAutoSpeechSaysTheGermanWordOncePerSettledPage)
     screen->wordCardMode = WordCardMode::Recognition;
     screen->showTranslationAtOnce = false;
     screen->autoTtsEnabled = true;
+    screen->audioPlayer = player.get();
     auto* raw = screen.get();
     setRootViewController(window, std::make_unique<NavigationController>(std::move(screen)));
     window.layoutIfNeeded();
@@ -419,6 +445,92 @@ TEST_F(BrowseScreenTest, ManualAutoSpeechSaysTheGermanWordOncePerSettledPage)
     driver.advance(1);
     ASSERT_EQ(speech.spoken.size(), 2u);
     EXPECT_EQ(speech.spoken.back().text, raw->words[2]->word->word());
+}
+
+TEST_F(BrowseScreenTest, HandsFreePlaysTheWordsRecordingsAndGoesOnWhenTheLastEnds)
+{
+    // Both words have two recordings, so whichever comes first plays them.
+    for (const Word& word : { addWord("der Hund", "собака"), addWord("die Katze", "кошка") }) {
+        const std::string first = "rec" + std::to_string(*word.id) + "a", second = "rec" + std::to_string(*word.id) + "b";
+        DataRepository::saveAudio(first, Blob { 1, 2, 3 }, false, std::nullopt);
+        DataRepository::saveAudio(second, Blob { 4, 5, 6 }, false, std::nullopt);
+        DataRepository::setWordAudios(*word.id, std::nullopt,
+            { Audio(first, 0, std::nullopt, std::nullopt), Audio(second, 0, std::nullopt, std::nullopt) });
+    }
+    auto& screen = open(HandsFree);
+    ASSERT_EQ(players.players.size(), 1u);
+    EXPECT_TRUE(speech.spoken.empty()) << "a word with recordings is not spoken by the voice";
+
+    players.players.back()->finish(true);
+    driver.advance(0.1);
+    ASSERT_EQ(players.players.size(), 2u);
+    driver.advance(3);
+    EXPECT_FALSE(screen.translationShown[0]) << "play waits for the last recording";
+    players.players.back()->finish(true);
+    driver.advance(2.1);
+    EXPECT_TRUE(screen.translationShown[0]);
+    ASSERT_EQ(speech.spoken.size(), 1u);
+    EXPECT_EQ(speech.spoken.back().text, screen.words[0]->word->rus);
+    EXPECT_EQ(speech.spoken.back().language, "ru-RU");
+
+    speech.finishLast();
+    driver.advance(2.5);
+    EXPECT_EQ(screen.currentPos, 1);
+    EXPECT_EQ(players.players.size(), 3u) << "the next word's first recording";
+}
+
+TEST_F(BrowseScreenTest, TheDisplayStaysAwakeOnlyWhilePlayingOnAWordPage)
+{
+    addWord("der Hund", "собака");
+    auto& manual = open(Manual);
+    manual.scrollToPosition(1, false);
+    driver.advance(1);
+    EXPECT_TRUE(idleTimer.empty() || idleTimer == std::vector<bool> { false }) << "manual paging never keeps the display awake";
+
+    auto& screen = open(HandsFree);
+    ASSERT_FALSE(idleTimer.empty());
+    EXPECT_TRUE(idleTimer.back()) << "playing on a word page";
+    idleTimer.clear();
+    ASSERT_TRUE(driver.tap(screen.bottomCenterButton()));
+    ASSERT_TRUE(driver.tap(screen.bottomCenterButton()));
+    EXPECT_EQ(idleTimer, (std::vector<bool> { false, true }));
+
+    // Question, answer, then the finish page, which lets the display sleep again.
+    speech.finishLast();
+    driver.advance(2.1);
+    speech.finishLast();
+    driver.advance(2.5);
+    ASSERT_EQ(screen.currentPos, 1);
+    EXPECT_EQ(idleTimer.back(), false);
+}
+
+TEST_F(BrowseScreenTest, TheWordSpeechButtonStopsPlayAndMayShowTheNoVoiceAlert)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    speech.voices = { "ru-RU" };
+    auto& screen = open(HandsFree);
+    EXPECT_EQ(screen.presentedViewController(), nullptr) << "automatic speech shows no alert";
+    EXPECT_TRUE(screen.presenter().hasScheduledAction()) << "a failing voice does not stall play";
+
+    screen.onWordTtsClicked(*screen.words[0]->word);
+    driver.advance(1);
+    EXPECT_TRUE(screen.paused);
+    EXPECT_FALSE(screen.presenter().hasScheduledAction());
+    EXPECT_NE(screen.presentedViewController(), nullptr) << "speech the learner asked for shows the player's alert";
+}
+
+TEST_F(BrowseScreenTest, ARevealByTheLearnerTicksTheSelectionHapticAndPausesPlay)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    auto& screen = open(HandsFree);
+    auto* card = screen.currentCard();
+    ASSERT_NE(card, nullptr);
+    const int ticks = platform::deviceFlags().selectionTicks();
+    card->showTranslation(true);
+    EXPECT_EQ(platform::deviceFlags().selectionTicks(), ticks + 1);
+    EXPECT_TRUE(screen.paused);
 }
 
 // ---- Setup ----

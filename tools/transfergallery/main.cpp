@@ -3,13 +3,23 @@
 // picker rows of the package import, in a desktop window or photographed offscreen.
 //
 //   transfergallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]
+//   transfergallery --pdf-dir DIR [--text-size small|medium|large]
 //
 // Pages that show work in progress (reading, importing, preparing) hold the background work that
-// would end it, so the ring or the progress dialog stays on screen.
+// would end it, so the ring or the progress dialog stays on screen. The "print…" pages show the print
+// options of a word list; --pdf-dir writes the word list of 40 sample words (examples, pictures) to
+// DIR/lexafy_export.pdf, and its first page to DIR/page1.png.
 
 #include "tools/gallerycommon/GalleryCommon.h"
 
 #include "core/ColorScheme.h"
+#include "transfer/PrintWordsSetupDefaults.h"
+#include "transfer/PrintWordsController.h"
+#include "transfer/PdfCreator.h"
+#include "platform/kit/ImagePainter.h"
+#include "platform/base/AppFolders.h"
+#include "persistence/Word.h"
+#include "persistence/Picture.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
 #include "persistence/repository/DataRepository.h"
@@ -308,6 +318,62 @@ void tapRow(TestDriver& driver, ViewController& screen, DiffAdapter& adapter, co
                 }
 }
 
+// ---- The print options and the printed word list -------------------------------------------------
+
+// An in-memory database and preference store for the print pages; Russian as native language.
+struct PrintFixture {
+    platform::ScopedMemoryPreferences prefs;
+    std::optional<SettingsDefaults> settings;
+    std::optional<DataRepository> repository;
+    std::optional<PdfCreator> creator;
+
+    PrintFixture()
+    {
+        auto& db = SQLiteBase::shared();
+        db.close();
+        db.open(":memory:");
+        Schema::create(db);
+        settings.emplace(&SettingsRepository::shared());
+        settings->setNativeLanguage(NativeLanguage::Russian);
+        repository.emplace(*settings);
+        creator.emplace(*repository, *settings, platform::AppFolders::shared().tmp());
+    }
+};
+
+std::optional<PrintFixture> g_print;
+
+std::vector<Word> printWords()
+{
+    std::vector<Word> words;
+    for (const auto& [text, translation] : { std::pair { "das Haus", "дом" }, { "der Hund", "собака" }, { "die Katze", "кошка" } }) {
+        Word w;
+        w.setWord(text);
+        w.setTranslation(std::string(translation), NativeLanguage::Russian);
+        words.push_back(w);
+    }
+    return words;
+}
+
+std::unique_ptr<ViewController> printScreen()
+{
+    g_print.emplace();
+    auto screen = std::make_unique<PrintWordsController>(std::make_unique<PrintWordsPresenter>(*g_print->creator, PrintWordsSetupDefaults::shared()));
+    screen->words = printWords();
+    // Pushed over a word list stand-in, as the word list pushes it.
+    auto list = std::make_unique<ViewController>();
+    list->setTitle("Слова в виде списка");
+    auto navigation = std::make_unique<CustomNavigationController>(std::move(list));
+    navigation->pushViewController(std::move(screen), false);
+    return navigation;
+}
+
+void tapText(TestDriver& driver, const char* text)
+{
+    if (auto* row = driver.findText(text))
+        driver.tap(*row);
+    driver.advance(1);
+}
+
 struct Page {
     std::string name;
     std::string title;
@@ -353,9 +419,63 @@ const std::vector<Page>& pages()
                 driver.advance(0.5);
             } },
         { "field-rows", "Package field picker rows", [] { return std::make_unique<FieldRowsController>(); }, {} },
+        { "print", "Print options as first opened", printScreen, {} },
+        { "print-examples-off", "Print options with the examples off", printScreen,
+            [](ViewController&, TestDriver& driver) { tapText(driver, "Примеры употребления"); } },
+        { "print-count", "Print options: the example count sheet", printScreen,
+            [](ViewController&, TestDriver& driver) { tapText(driver, "Максимум примеров для одного слова"); } },
+        { "print-size", "Print options: the text size picker", printScreen,
+            [](ViewController&, TestDriver& driver) { tapText(driver, "Размер шрифта"); } },
     };
     return all;
 }
+
+int writeSamplePdf(const std::string& folder, PrintWordsTextSize size)
+{
+    g_print.emplace();
+    PdfCreator creator(*g_print->repository, *g_print->settings, folder);
+    std::vector<Word> words;
+    for (int i = 0; i < 40; ++i) {
+        auto w = printWords()[size_t(i % 3)];
+        w.setWord(w.word() + " " + std::to_string(i + 1));
+        w.transcription = i % 2 ? "[haʊ̯s]" : "  ";
+        std::vector<Example> examples;
+        for (int e = 0; e < i % 5; ++e)
+            examples.push_back({ "Das ist #" + w.word() + "# im Satz " + std::to_string(e + 1) + ", ein etwas längerer Beispielsatz.",
+                "Это пример номер " + std::to_string(e + 1) + "." });
+        w.setExamples(examples, NativeLanguage::Russian);
+        if (i % 4 == 0) {
+            auto png = Image::blank({ double(40 + 10 * i), 90 }).encodePng();
+            Picture picture("user", "P" + std::to_string(i), Blob(png.begin(), png.end()), 1);
+            picture.insert();
+            w.pictureId = picture.id;
+        }
+        words.push_back(w);
+    }
+    PrintWordsOptions options;
+    options.textSize = size;
+    // The first page as a picture too, for a look without a PDF viewer; later pages go to scratch.
+    {
+        struct FirstPage final : PdfPageCanvas {
+            ImagePainter image { PdfCreator::kPageSize, 1.5, Color::white() };
+            ImagePainter scratch { { 1, 1 }, 1 };
+            int pages = 0;
+            void beginPage() override { ++pages; }
+            Painter& painter() override { return pages == 1 ? image.painter() : scratch.painter(); }
+        } canvas;
+        creator.drawPages(words, options, NativeLanguage::Russian, canvas);
+        canvas.image.finish().savePng((std::filesystem::path(folder) / "page1.png").string());
+    }
+    int status = 1;
+    auto subscription = creator.createPdf(words, options, {}).subscribe(
+        [&](const std::string& path) {
+            std::printf("%s\n", path.c_str());
+            status = 0;
+        },
+        [&](const rx::Error& error) { std::fprintf(stderr, "%s\n", error.message().c_str()); });
+    return status;
+}
+
 
 } // namespace
 
@@ -363,11 +483,26 @@ int main(int argc, char** argv)
 {
     gallery::GalleryOptions options;
     const Page* page = nullptr;
+    std::string pdfFolder;
+    PrintWordsTextSize pdfSize = PrintWordsTextSize::Medium;
+    const auto own = [&](const std::string& flag, const char* value) {
+        if (flag == "--pdf-dir" && value) {
+            pdfFolder = value;
+            return 2;
+        }
+        if (flag == "--text-size" && value) {
+            pdfSize = printWordsTextSizeFromRaw(value).value_or(PrintWordsTextSize::Medium);
+            return 2;
+        }
+        return 0;
+    };
     if (auto status = gallery::parseGalleryPage(argc, argv,
-            "usage: transfergallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]", options, pages(),
-            page))
+            "usage: transfergallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]] | --pdf-dir DIR [--text-size SIZE]",
+            options, pages(), page, own))
         return *status;
     gallery::GalleryWindow galleryWindow(argc, argv, options);
+    if (!pdfFolder.empty())
+        return writeSamplePdf(pdfFolder, pdfSize);
     Window& window = galleryWindow.window();
     window.makeKey();
     fixture();
