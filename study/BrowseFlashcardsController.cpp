@@ -23,6 +23,7 @@
 #include "ui/AlertFactory.h"
 #include "words/AudioPlayer.h"
 #include "words/ReportWordMistakeViewController.h"
+#include "words/WordActionsDialogBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -399,53 +400,40 @@ void BrowseFlashcardsController::showCardActions(const std::shared_ptr<WordCardD
     if (!card || !card->word)
         return;
     auto weak = m_weakFactory.weakPtr();
-    auto sheet = std::make_unique<AlertController>("", "", AlertControllerStyle::ActionSheet);
-    sheet->addAction({ localized("word_dialog_action_edit"), AlertActionStyle::Default, platform::guard(weak, [this, card] {
-                          EditWordViewController::Options options;
-                          options.word = card->word;
-                          options.delegate = this;
-                          if (!card->categoriesToShowOnCard.empty())
-                              options.categoryId = card->categoriesToShowOnCard.front().id;
-                          present(EditWordViewController::makeModal(std::move(options)), true);
-                      }) });
-    if (!categories.empty()) {
-        sheet->addAction({ localized("word_dialog_action_copy_to_my_words"), AlertActionStyle::Default, platform::guard(weak, [this, card, categories] {
-                              auto targets = std::make_unique<AlertController>(localized("word_dialog_action_copy_to_my_words"), "", AlertControllerStyle::ActionSheet);
-                              auto inner = m_weakFactory.weakPtr();
-                              const auto language = SettingsDI::settingsDefaults().nativeLanguage();
-                              for (const auto& category : categories) {
-                                  auto id = category.id.value_or(std::string());
-                                  targets->addAction({ category.localizedName(language), AlertActionStyle::Default, platform::guard(inner, [this, card, id] {
-                                                          statusDialogController().showProgress();
-                                                          m_presenter->copyToCategory(card, id);
-                                                      }) });
-                              }
-                              targets->addAction({ localized("common_cancel"), AlertActionStyle::Cancel, {} });
-                              present(std::move(targets), true);
-                          }) });
-    }
+    const auto language = SettingsDI::settingsDefaults().nativeLanguage();
+    WordActionsDialogBuilder builder(language, *this, view());
     if (WordStatusHelper::wordStatus(*card->word) != WordStatus::NEW) {
-        sheet->addAction({ localized("word_dialog_action_reset_status"), AlertActionStyle::Default, platform::guard(weak, [this, card] {
-                              statusDialogController().showProgress();
-                              m_presenter->resetCardWord(card);
-                          }) });
+        builder.addReset(platform::guard(weak, [this, card] {
+            statusDialogController().showProgress();
+            m_presenter->resetCardWord(card);
+        }));
     }
+    builder.addCopy(categories, platform::guard(weak, [this, card](const std::string& categoryId) {
+        statusDialogController().showProgress();
+        m_presenter->copyToCategory(card, categoryId);
+    }));
     if (card->hasStandardCategories) {
-        sheet->addAction({ localized("word_dialog_action_report_mistake"), AlertActionStyle::Default, platform::guard(weak, [this, card] {
-                              const auto language = SettingsDI::settingsDefaults().nativeLanguage();
-                              present(ReportWordMistakeViewController::create(card->word->word(), card->word->translation(language)), true);
-                          }) });
+        builder.addReportMistake(platform::guard(weak, [this, card, language] {
+            present(ReportWordMistakeViewController::create(card->word->word(), card->word->translation(language)), true);
+        }));
     }
-    sheet->addAction({ localized("word_dialog_action_remove"), AlertActionStyle::Destructive, platform::guard(weak, [this, card] {
-                          auto confirm = std::make_unique<AlertController>("", localized("word_dialog_action_remove_confirmation"));
-                          confirm->addAction({ localized("btn_yes"), AlertActionStyle::Destructive, platform::guard(m_weakFactory.weakPtr(), [this, card] {
-                                                  m_presenter->removeCardWord(card, int(words.size()), mode.value_or(BrowseFlashcardsMode::Manual));
-                                              }) });
-                          confirm->addAction({ localized("common_cancel"), AlertActionStyle::Cancel, {} });
-                          present(std::move(confirm), true);
-                      }) });
-    sheet->addAction({ localized("common_cancel"), AlertActionStyle::Cancel, {} });
-    present(std::move(sheet), true);
+    builder.addEdit(platform::guard(weak, [this, card] {
+        EditWordViewController::Options options;
+        options.word = card->word;
+        options.delegate = this;
+        if (!card->categoriesToShowOnCard.empty())
+            options.categoryId = card->categoriesToShowOnCard.front().id;
+        present(EditWordViewController::makeModal(std::move(options)), true);
+    }));
+    builder.addRemove(platform::guard(weak, [this, card] {
+        auto confirm = std::make_unique<AlertController>("", localized("word_dialog_action_remove_confirmation"));
+        confirm->addAction({ localized("btn_yes"), AlertActionStyle::Destructive, platform::guard(m_weakFactory.weakPtr(), [this, card] {
+                                m_presenter->removeCardWord(card, int(words.size()), mode.value_or(BrowseFlashcardsMode::Manual));
+                            }) });
+        confirm->addAction({ localized("common_cancel"), AlertActionStyle::Cancel, {} });
+        present(std::move(confirm), true);
+    }));
+    builder.show();
 }
 
 void BrowseFlashcardsController::removeCard(const Word& word)

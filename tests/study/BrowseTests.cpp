@@ -8,6 +8,9 @@
 #include "categories/CategoryAdapterDelegate.h"
 #include "ui/ToggleRows.h"
 #include "platform/kit/AlertController.h"
+#include "ui/ActionSheetDialogController.h"
+#include "ui/DiffDataSource.h"
+#include "core/Localization.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/TestDriver.h"
@@ -354,6 +357,41 @@ TEST_F(BrowseScreenTest, CopyTargetsAreOwnCategoriesTheWordIsNotIn)
     ASSERT_EQ(view.targets.size(), 1u);
     EXPECT_EQ(view.targets[0].id, "mine");
     presenter.detach();
+}
+
+TEST_F(BrowseScreenTest, TheCardMenuIsTheSharedWordSheetAndRemovingAsksFirst)
+{
+    addWord("der Hund", "собака");
+    auto& screen = open(Manual);
+    ASSERT_EQ(screen.words.size(), 1u);
+    Category own;
+    own.id = "mine";
+    own.nameRus = "Мои";
+    screen.showCardActions(screen.words[0], { own });
+    driver.advance(1);
+    auto* sheet = dynamic_cast<ActionSheetDialogController*>(screen.presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    std::vector<std::string> rows;
+    ListItemPtr remove;
+    for (const auto& section : sheet->adapter()->dataSource()->sections())
+        for (const auto& item : section.items) {
+            rows.push_back(item->id);
+            if (item->id == "BuilderItemRemove")
+                remove = item;
+        }
+    const bool reportable = screen.words[0]->hasStandardCategories;
+    std::vector<std::string> expected { "BuilderItemEdit", "BuilderItemCopy" };
+    if (reportable)
+        expected.push_back("BuilderItemReportMistake");
+    expected.push_back("BuilderItemRemove");
+    EXPECT_EQ(rows, expected) << "a new word offers no reset";
+
+    ASSERT_TRUE(remove);
+    sheet->onItemClick(remove);
+    driver.advance(1);
+    auto* confirm = dynamic_cast<AlertController*>(screen.presentedViewController());
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->message(), localized("word_dialog_action_remove_confirmation"));
 }
 
 TEST_F(BrowseScreenTest, HandsFreeSpeaksRevealsAndTurnsThePageOnTheVirtualClock)
