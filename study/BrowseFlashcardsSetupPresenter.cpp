@@ -14,6 +14,7 @@
 #include "ui/TextRows.h"
 #include "ui/ToggleRows.h"
 #include "ui/ValueRows.h"
+#include "words/WordListSetupPresenter.h"
 
 #include <algorithm>
 #include <tuple>
@@ -21,18 +22,6 @@
 namespace {
 
 constexpr const char* kCategoryPrefix = "cat_";
-
-const std::vector<std::pair<WordStatus, const char*>>& statusTitles()
-{
-    static const std::vector<std::pair<WordStatus, const char*>> titles {
-        { WordStatus::NEW, "browse_flashcards_word_status_option_new_plural" },
-        { WordStatus::NEW_IN_PROGRESS, "browse_flashcards_word_status_option_learning_plural" },
-        { WordStatus::LEARNED, "browse_flashcards_word_status_option_learned_plural" },
-        { WordStatus::COMPLETELY_LEARNED, "browse_flashcards_word_status_option_completely_learned_plural" },
-        { WordStatus::ALREADY_KNOWN, "browse_flashcards_word_status_option_already_known_plural" },
-    };
-    return titles;
-}
 
 } // namespace
 
@@ -61,17 +50,10 @@ std::string BrowseFlashcardsSetupPresenter::delayName(int64_t millis)
     return format;
 }
 
+// The word list's setup lists the statuses in the same words.
 std::string BrowseFlashcardsSetupPresenter::wordStatusesText(const std::set<WordStatus>& statuses)
 {
-    std::string text;
-    for (const auto& [status, key] : statusTitles()) {
-        if (!statuses.count(status))
-            continue;
-        if (!text.empty())
-            text += ", ";
-        text += localized(key);
-    }
-    return text;
+    return WordListSetupPresenter::wordStatusesText(statuses);
 }
 
 void BrowseFlashcardsSetupPresenter::load(BrowseFlashcardsMode mode)
