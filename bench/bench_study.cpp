@@ -257,6 +257,10 @@ void BM_DragFrame(benchmark::State& state)
 void BM_ThousandSwipesMemory(benchmark::State& state)
 {
     auto& f = fixture();
+    // Without a daily goal the screen keeps showing cards: a reached goal would end the run on the
+    // goal page after a few hundred swipes, before the figure means anything.
+    f.prefs.standard().setString("daily_goal", "none");
+    runSingle(f.database.repository->setTodayGoal(std::nullopt, std::nullopt));
     f.open();
     long after20 = 0;
     long after1000 = 0;
@@ -274,6 +278,8 @@ void BM_ThousandSwipesMemory(benchmark::State& state)
         after1000 = residentKb();
         cardsInStack = f.screen->kolodaView()->subviews().size();
     }
+    if (swipes < 1000)
+        state.SkipWithError("the screen ran out of cards before 1,000 swipes");
     state.counters["swipes"] = swipes;
     state.counters["cards_in_stack"] = double(cardsInStack);
     state.counters["views_in_window"] = double(countViews(f.window));
