@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+struct TransactionOutcome;
+
 class BaseDefaults;
 namespace platform::kit { class Image; }
 
@@ -293,6 +295,12 @@ public:
     // shows the all-time counts beside every period and switches between periods back and forth.
     StatValue getPeriodStatKept(std::optional<int64_t> from, std::optional<int64_t> to) const;
     StatValue getAllTimeStat() const; // getPeriodStatKept(nullopt, nullopt)
+    // After a committed transaction of the repository's own answer paths whose log changes (rows
+    // added, removed or restored) all lie on `earliestDay` or later (none: the log is untouched):
+    // the kept counts of periods ending by that day stay kept across it. Any other change of the
+    // database, or a transaction that did not start from the kept counts' version, lets the next
+    // read count everything anew.
+    void keepPeriodStatsAcross(const TransactionOutcome& outcome, const std::optional<std::string>& earliestDay) const;
     rx::Single<std::vector<StatValue>> getStatTimeline(StatGroupBy groupBy, int64_t start, int64_t end) const;
     rx::Single<std::vector<StatValue>> getWeekStats() const;
     StreakData getStreakData() const;

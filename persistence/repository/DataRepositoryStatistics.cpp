@@ -221,6 +221,21 @@ DataRepository::StatValue DataRepository::getPeriodStatKept(std::optional<int64_
     return value;
 }
 
+void DataRepository::keepPeriodStatsAcross(const TransactionOutcome& outcome, const std::optional<std::string>& earliestDay) const
+{
+    if (!outcome.committed() || !outcome.versionBefore || !outcome.versionAfter)
+        return;
+    std::lock_guard lock(m_periodStatMemo->mutex);
+    auto& memo = *m_periodStatMemo;
+    if (memo.version != outcome.versionBefore)
+        return;
+    // A period's counts read its own rows and, for the other direction, earlier ones: never a row of
+    // its end day or later. Periods ending after the first changed day are counted anew.
+    if (earliestDay)
+        std::erase_if(memo.values, [&](const auto& entry) { return !entry.first.second || *entry.first.second > *earliestDay; });
+    memo.version = outcome.versionAfter;
+}
+
 DataRepository::StatValue DataRepository::getAllTimeStat() const
 {
     return getPeriodStatKept(std::nullopt, std::nullopt);
