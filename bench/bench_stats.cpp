@@ -6,7 +6,9 @@
 // Reports the process's peak memory.
 
 #include "bench/LearningDatabase.h"
+#include "persistence/SQLTable.h"
 #include "persistence/SQLiteBase.h"
+#include "persistence/Word.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/RunLoop.h"
 #include "platform/charts/BarChartView.h"
@@ -252,5 +254,31 @@ void StatsChartBindHundredBars(benchmark::State& state)
     }
 }
 BENCHMARK(StatsChartBindHundredBars)->Unit(benchmark::kMicrosecond);
+
+// A switch to all time right after an answer (a new word marked as known, two log rows of today): the
+// answer keeps the counts of the periods that end before today, so the months before this one come
+// from the first switch and only this month and the all-time values are counted anew. Last: it
+// changes the database.
+void StatsAllTimeAfterAnswer(benchmark::State& state)
+{
+    prepare();
+    Section section;
+    section.load(kPeriods[3]);
+    DataRepository& repository = *database().repository;
+    int64_t wordId = 1; // ids ending in 00 to 54 are new words
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto word = SQLTable::findByKey<Word>(wordId);
+        wordId += wordId % 100 == 54 ? 47 : 1;
+        if (!word) {
+            state.SkipWithError("no new word to answer");
+            return;
+        }
+        runSingle(repository.markWordKnown(*word));
+        state.ResumeTiming();
+        section.load(kPeriods[3]);
+    }
+}
+BENCHMARK(StatsAllTimeAfterAnswer)->Unit(benchmark::kMillisecond);
 
 } // namespace

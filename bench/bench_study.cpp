@@ -19,6 +19,7 @@
 #include "study/WordController.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -257,9 +258,17 @@ void BM_DragFrame(benchmark::State& state)
 void BM_ThousandSwipesMemory(benchmark::State& state)
 {
     auto& f = fixture();
+    // Without a daily goal the screen keeps showing cards: a reached goal would end the run on the
+    // goal page after a few hundred swipes, before the figure means anything.
+    f.prefs.standard().setString("daily_goal", "none");
+    runSingle(f.database.repository->setTodayGoal(std::nullopt, std::nullopt));
     f.open();
     long after20 = 0;
     long after1000 = 0;
+    // SQLite's own heap, mostly its page cache: it fills up to the connection's cache size as the
+    // swipes read more of the file, which is growth by design, not a leak.
+    int64_t sqliteAfter20 = 0;
+    int64_t sqliteAfter1000 = 0;
     size_t cardsInStack = 0;
     int swipes = 0;
     for (auto _ : state) {
@@ -268,16 +277,22 @@ void BM_ThousandSwipesMemory(benchmark::State& state)
                 break;
             ++swipes;
             f.settle();
-            if (i == 19)
+            if (i == 19) {
                 after20 = residentKb();
+                sqliteAfter20 = sqlite3_memory_used();
+            }
         }
         after1000 = residentKb();
+        sqliteAfter1000 = sqlite3_memory_used();
         cardsInStack = f.screen->kolodaView()->subviews().size();
     }
+    if (swipes < 1000)
+        state.SkipWithError("the screen ran out of cards before 1,000 swipes");
     state.counters["swipes"] = swipes;
     state.counters["cards_in_stack"] = double(cardsInStack);
     state.counters["views_in_window"] = double(countViews(f.window));
     state.counters["rss_growth_kb_20_to_1000"] = double(after1000 - after20);
+    state.counters["sqlite_growth_kb_20_to_1000"] = double(sqliteAfter1000 - sqliteAfter20) / 1024.0;
 }
 
 } // namespace

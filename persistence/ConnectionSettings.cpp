@@ -12,4 +12,8 @@ void ConnectionSettings::apply(SQLiteBase& db)
     db.query("PRAGMA locking_mode=EXCLUSIVE");
     // A negative size is in kibibytes.
     db.execute("PRAGMA cache_size = -" + std::to_string(kPageCacheKibibytes));
+    // Some system libraries are built to zero every freed page, which turns a reset of all progress
+    // (the whole log freed) into a rewrite of the file through the journal. Rows removed from pages in
+    // use are still overwritten; only pages left wholly free are not.
+    db.query("PRAGMA secure_delete = FAST");
 }

@@ -304,6 +304,7 @@ TransactionOutcome SQLiteBase::tryTransaction(const std::function<bool()>& body)
         return outcome;
     m_inTransaction = true;
     m_transactionLost = false;
+    const auto versionBefore = contentVersion();
     bool rollback = true;
     try {
         rollback = body();
@@ -331,6 +332,8 @@ TransactionOutcome SQLiteBase::tryTransaction(const std::function<bool()>& body)
         return outcome;
     }
     outcome.result = Result::Committed;
+    outcome.versionBefore = versionBefore;
+    outcome.versionAfter = contentVersion();
     return outcome;
 }
 

@@ -22,6 +22,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a reader compares to tell whether the database content may have changed since an earlier
+// read: the opening of the connection, the rows it changed, and the file's data version (changed by
+// any connection's commit).
+struct DatabaseContentVersion {
+    uint64_t opening { 0 };
+    int64_t changes { 0 };
+    uint32_t dataVersion { 0 };
+    bool operator==(const DatabaseContentVersion&) const = default;
+};
+
 // How a transaction ended.
 struct TransactionOutcome {
     enum class Result {
@@ -33,6 +43,10 @@ struct TransactionOutcome {
     };
     Result result { Result::BeginFailed };
     std::exception_ptr error; // what the body threw, if it threw
+    // The content version right after BEGIN and right after COMMIT, both read while the connection
+    // is held: nothing but the body changed the content between them. Set on a commit only.
+    std::optional<DatabaseContentVersion> versionBefore;
+    std::optional<DatabaseContentVersion> versionAfter;
 
     bool committed() const { return result == Result::Committed; }
 };
@@ -136,12 +150,7 @@ public:
     // another open(), after any change made through this connection (one rolled back later too) and
     // after a commit by another connection to the file. Nothing while closed. Lets readers keep a
     // costly result while the content stays the same.
-    struct ContentVersion {
-        uint64_t opening { 0 };
-        int64_t changes { 0 };
-        uint32_t dataVersion { 0 };
-        bool operator==(const ContentVersion&) const = default;
-    };
+    using ContentVersion = DatabaseContentVersion;
     std::optional<ContentVersion> contentVersion();
 
     // Raw handle for the SQL functions and tests; nullptr when closed.

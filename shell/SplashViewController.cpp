@@ -138,6 +138,12 @@ void SplashPresenter::prepareSharedDatabase()
     }
 }
 
+SplashPresenter::~SplashPresenter()
+{
+    m_pleaseWait.cancel();
+    m_updating.cancel();
+}
+
 void SplashPresenter::attach(SplashView& view) { Presenter::attach(view); }
 
 void SplashPresenter::detach()

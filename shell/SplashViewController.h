@@ -32,6 +32,9 @@ public:
 // is stored, else to the first-start flow.
 class SplashPresenter final : public Presenter<SplashView> {
 public:
+    // The hints' timers hold this presenter: a splash torn down without a detach (its screen replaced
+    // before it routed) must not leave them to fire on it.
+    ~SplashPresenter() override;
     void attach(SplashView& view) override;
     // Also stops the hints' timers: a splash replaced while it prepares shows nothing later.
     void detach() override;

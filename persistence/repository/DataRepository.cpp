@@ -12,7 +12,7 @@
 DataRepository::DataRepository(const BaseDefaults& settings, std::shared_ptr<ExtraWordFieldsFiller> extraWordFieldsFiller)
     : m_settings(settings)
     , m_extraWordFieldsFiller(extraWordFieldsFiller ? std::move(extraWordFieldsFiller) : std::make_shared<ExtraWordFieldsFiller>())
-    , m_allTimeStatMemo(makeAllTimeStatMemo())
+    , m_periodStatMemo(makePeriodStatMemo())
 {
 }
 

@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+struct TransactionOutcome;
+
 class BaseDefaults;
 namespace platform::kit { class Image; }
 
@@ -289,9 +291,16 @@ public:
     rx::Single<CombinedStatValue> getCombinedStat(int64_t from, int64_t to) const;
     // Whether every log row's day lies in [from, to) (an absent bound holds for every day).
     bool periodCoversWholeLog(std::optional<int64_t> from, std::optional<int64_t> to) const;
-    // getPeriodStat(nullopt, nullopt), read again only once the database content has changed: the
-    // start tab shows it beside every period it switches to.
-    StatValue getAllTimeStat() const;
+    // getPeriodStat, kept between reads while the database content stays the same: the start tab
+    // shows the all-time counts beside every period and switches between periods back and forth.
+    StatValue getPeriodStatKept(std::optional<int64_t> from, std::optional<int64_t> to) const;
+    StatValue getAllTimeStat() const; // getPeriodStatKept(nullopt, nullopt)
+    // After a committed transaction of the repository's own answer paths whose log changes (rows
+    // added, removed or restored) all lie on `earliestDay` or later (none: the log is untouched):
+    // the kept counts of periods ending by that day stay kept across it. Any other change of the
+    // database, or a transaction that did not start from the kept counts' version, lets the next
+    // read count everything anew.
+    void keepPeriodStatsAcross(const TransactionOutcome& outcome, const std::optional<std::string>& earliestDay) const;
     rx::Single<std::vector<StatValue>> getStatTimeline(StatGroupBy groupBy, int64_t start, int64_t end) const;
     rx::Single<std::vector<StatValue>> getWeekStats() const;
     StreakData getStreakData() const;
@@ -327,11 +336,11 @@ private:
 
     const BaseDefaults& m_settings;
     std::shared_ptr<ExtraWordFieldsFiller> m_extraWordFieldsFiller;
-    // The last all-time counts with the content version they were read at; shared by copies, which
-    // read the same database. Guarded by its own mutex, as streams run on background threads.
-    struct AllTimeStatMemo;
-    static std::shared_ptr<AllTimeStatMemo> makeAllTimeStatMemo();
-    std::shared_ptr<AllTimeStatMemo> m_allTimeStatMemo;
+    // The period counts read at one content version; shared by copies, which read the same database.
+    // Guarded by its own mutex, as streams run on background threads.
+    struct PeriodStatMemo;
+    static std::shared_ptr<PeriodStatMemo> makePeriodStatMemo();
+    std::shared_ptr<PeriodStatMemo> m_periodStatMemo;
     AudioFetcher m_audioFetcher;
 
     // Picture data

@@ -37,12 +37,12 @@ std::vector<int64_t> insertLogRows(const std::vector<AnswerRules::LogRow>& rows,
 
 // Stores the fields and the rows in one transaction when the word's row still exists; the word object
 // takes the fields only once they are committed.
-WordWithLogsIds saveWithLogs(Word word, const SRS::WordFields& fields, const std::vector<AnswerRules::LogRow>& rows, int64_t now,
-                             const std::string& localDate)
+WordWithLogsIds saveWithLogs(const DataRepository& repository, Word word, const SRS::WordFields& fields,
+                             const std::vector<AnswerRules::LogRow>& rows, int64_t now, const std::string& localDate)
 {
     std::vector<int64_t> ids;
     bool stored = false;
-    runTransaction(SQLiteBase::shared(), [&] {
+    const auto outcome = runTransaction(SQLiteBase::shared(), [&] {
         ids.clear();
         stored = false;
         if (!rowExists(word))
@@ -51,15 +51,18 @@ WordWithLogsIds saveWithLogs(Word word, const SRS::WordFields& fields, const std
         ids = insertLogRows(rows, *word.id, now, localDate);
         stored = true;
     });
+    repository.keepPeriodStatsAcross(outcome, localDate);
     if (stored)
         fields.apply(word);
     return {std::move(word), std::move(ids)};
 }
 
-// Answers that write the fields alone: one statement, no log row, no existence check.
-WordWithLogsIds saveFields(Word word, const SRS::WordFields& fields)
+// Answers that write the fields alone: one statement, no log row, no existence check. A transaction
+// of its own tells the kept statistics that the log stayed as it was.
+WordWithLogsIds saveFields(const DataRepository& repository, Word word, const SRS::WordFields& fields)
 {
-    DataRepository::updateWordSrs(fields, word.id);
+    const auto outcome = runTransaction(SQLiteBase::shared(), [&] { DataRepository::updateWordSrs(fields, word.id); });
+    repository.keepPeriodStatsAcross(outcome, std::nullopt);
     fields.apply(word);
     return {std::move(word), {}};
 }
@@ -67,6 +70,16 @@ WordWithLogsIds saveFields(Word word, const SRS::WordFields& fields)
 DataRepository::DeletedLog deletedLog(const Log& log)
 {
     return {log.id.value_or(0), log.timestamp, log.localDate, log.wordId, log.mode, log.queue, log.step, log.nqueue, log.flags};
+}
+
+// The first day of the rows, none without rows.
+std::optional<std::string> earliestDay(const std::vector<DataRepository::DeletedLog>& rows)
+{
+    std::optional<std::string> day;
+    for (const auto& row : rows)
+        if (!day || row.localDate < *day)
+            day = row.localDate;
+    return day;
 }
 
 // Puts a row back under its old id; should that id have been given to another row meanwhile, the row
@@ -90,23 +103,23 @@ rx::Single<WordWithLogsIds> DataRepository::markWordKnown(Word word) const
         const auto now = platform::currentClock().unixSeconds();
         const auto before = SRS::WordFields::from(word);
         const auto after = AnswerRules::markWordKnown(now, before);
-        return saveWithLogs(word, after, AnswerRules::bothLogRows(before, after), now, formatDay(now));
+        return saveWithLogs(*this, word, after, AnswerRules::bothLogRows(before, after), now, formatDay(now));
     });
 }
 
 rx::Single<WordWithLogsIds> DataRepository::restartLearningWord(Word word) const
 {
-    return rx::Single<WordWithLogsIds>::fromCallable([word] {
+    return rx::Single<WordWithLogsIds>::fromCallable([this, word] {
         const auto now = platform::currentClock().unixSeconds();
-        return saveFields(word, AnswerRules::restartLearningWord(now, SRS::WordFields::from(word)));
+        return saveFields(*this, word, AnswerRules::restartLearningWord(now, SRS::WordFields::from(word)));
     });
 }
 
 rx::Single<WordWithLogsIds> DataRepository::postponeWord(Word word, int64_t seconds) const
 {
-    return rx::Single<WordWithLogsIds>::fromCallable([word, seconds] {
+    return rx::Single<WordWithLogsIds>::fromCallable([this, word, seconds] {
         const auto now = platform::currentClock().unixSeconds();
-        return saveFields(word, AnswerRules::postponeWord(now, seconds, SRS::WordFields::from(word)));
+        return saveFields(*this, word, AnswerRules::postponeWord(now, seconds, SRS::WordFields::from(word)));
     });
 }
 
@@ -118,7 +131,7 @@ rx::Single<WordWithLogsIds> DataRepository::finishLearningWord(Word word, WordCa
         const auto now = platform::currentClock().unixSeconds();
         const auto before = SRS::WordFields::from(word);
         const auto after = AnswerRules::finishLearningWord(now, cardMode, learningMode, reviewMode, before);
-        return saveWithLogs(word, after, AnswerRules::answerLogRows(cardMode, learningMode, before, after), now, formatDay(now));
+        return saveWithLogs(*this, word, after, AnswerRules::answerLogRows(cardMode, learningMode, before, after), now, formatDay(now));
     });
 }
 
@@ -130,7 +143,7 @@ rx::Single<DataRepository::WordWithDeletedLogs> DataRepository::startLearningWor
         const auto before = SRS::WordFields::from(word);
         const auto after = AnswerRules::startLearningWord(now, cardMode, learningMode, before);
         std::vector<DeletedLog> deleted;
-        runTransaction(SQLiteBase::shared(), [&] {
+        const auto committed = runTransaction(SQLiteBase::shared(), [&] {
             deleted.clear();
             DataRepository::updateWordSrs(after, word.id);
             if (!word.id || !AnswerRules::startLearningChangesQueues(before, after))
@@ -145,6 +158,7 @@ rx::Single<DataRepository::WordWithDeletedLogs> DataRepository::startLearningWor
             if (!outcome.ok || outcome.changes != static_cast<int64_t>(deleted.size()))
                 throw rx::Error("database error");
         });
+        keepPeriodStatsAcross(committed, earliestDay(deleted));
         WordWithDeletedLogs result;
         result.word = word;
         after.apply(result.word);
@@ -163,7 +177,7 @@ rx::Single<WordWithLogsIds> DataRepository::reviewSucceeded(Word word, WordCardM
         const auto after = AnswerRules::reviewSucceeded(now, cardMode, reviewMode, days, before);
         if (!after)
             return WordWithLogsIds {word, {}};
-        return saveWithLogs(word, *after, AnswerRules::answerLogRows(cardMode, reviewMode, before, *after), now, formatDay(now));
+        return saveWithLogs(*this, word, *after, AnswerRules::answerLogRows(cardMode, reviewMode, before, *after), now, formatDay(now));
     });
 }
 
@@ -175,7 +189,7 @@ rx::Single<WordWithLogsIds> DataRepository::reviewFailed(Word word, WordCardMode
         const auto after = AnswerRules::reviewFailed(now, cardMode, reviewMode, SRS::WordFields::from(word));
         if (!after)
             return WordWithLogsIds {word, {}};
-        return saveFields(word, *after);
+        return saveFields(*this, word, *after);
     });
 }
 
@@ -196,10 +210,17 @@ rx::Single<WordCardDataPtr> DataRepository::undoAnswer(int64_t wordId, SRS::Word
 {
     return rx::Single<WordCardDataPtr>::fromCallable([this, wordId, fields, logsIds, cardMode, variantIds, deletedLogs] {
         std::optional<Word> word;
-        runTransaction(SQLiteBase::shared(), [&] {
+        std::optional<std::string> earliest;
+        const auto outcome = runTransaction(SQLiteBase::shared(), [&] {
+            earliest = earliestDay(deletedLogs);
             DataRepository::updateWordSrs(fields, wordId);
-            if (!logsIds.empty())
-                executeOrThrow(SQLiteBase::shared(), "DELETE FROM LOG WHERE ID IN (" + joinIds(logsIds, 0) + ")");
+            if (!logsIds.empty()) {
+                const auto ids = joinIds(logsIds, 0);
+                const auto rows = SQLiteBase::shared().query("SELECT MIN(local_date) AS day FROM log WHERE id IN (" + ids + ")");
+                if (const auto* day = rows.empty() ? nullptr : rowText(rows.front(), "day"); day && (!earliest || *day < *earliest))
+                    earliest = *day;
+                executeOrThrow(SQLiteBase::shared(), "DELETE FROM LOG WHERE ID IN (" + ids + ")");
+            }
             word = SQLTable::findByKey<Word>(wordId);
             // The rows of a word deleted meanwhile stay gone.
             if (word) {
@@ -207,6 +228,7 @@ rx::Single<WordCardDataPtr> DataRepository::undoAnswer(int64_t wordId, SRS::Word
                     restoreLog(row);
             }
         });
+        keepPeriodStatsAcross(outcome, earliest);
         return makeWordCardData(word, cardMode, variantIds);
     });
 }

@@ -187,14 +187,17 @@ WordsForReviewInfo DataRepository::getWordsForReviewInfo() const
     }
     const auto nameColumn = categoryNameColumn(language);
     const auto L = translationColumn(language);
-    info.hasSelectedCategories = queryCount("SELECT COUNT(*) FROM CATEGORY WHERE IS_SELECTED != 0 AND " + nameColumn + " IS NOT NULL LIMIT 1") > 0;
-    info.hasUnselectedCategories = queryCount("SELECT COUNT(*) FROM CATEGORY WHERE IS_SELECTED = 0 AND " + nameColumn + " IS NOT NULL LIMIT 1") > 0;
-    info.hasWordsInNewOrMemorizingQueue
-        = queryCount("SELECT COUNT(*) FROM word WHERE(q_rec IN (0, 1) OR q_rep IN (0, 1)) AND " + L + " IS NOT NULL LIMIT 1") > 0;
+    // EXISTS stops at the first matching row; COUNT(*) would count them all before its LIMIT applies
+    // (after a reset of all progress, every word of the database is new).
+    auto exists = [](const std::string& table, const std::string& condition) {
+        return queryCount("SELECT EXISTS (SELECT 1 FROM " + table + " WHERE " + condition + ")") > 0;
+    };
+    info.hasSelectedCategories = exists("CATEGORY", "IS_SELECTED != 0 AND " + nameColumn + " IS NOT NULL");
+    info.hasUnselectedCategories = exists("CATEGORY", "IS_SELECTED = 0 AND " + nameColumn + " IS NOT NULL");
+    info.hasWordsInNewOrMemorizingQueue = exists("word", "(q_rec IN (0, 1) OR q_rep IN (0, 1)) AND " + L + " IS NOT NULL");
     info.hasWordsInReviewQueue = info.wordsForReviewTotal >= 1
-        || queryCount("SELECT COUNT(*) FROM word WHERE((q_rec = 2 AND q_rep IN (2, 4)) OR (q_rep = 2 AND q_rec IN (2, 4))) AND " + L
-                      + " IS NOT NULL LIMIT 1") > 0;
-    info.hasWordsInCompleteQueue = queryCount("SELECT COUNT(*) FROM word WHERE(q_rec = 4 AND q_rep = 4) AND " + L + " IS NOT NULL LIMIT 1") > 0;
+        || exists("word", "((q_rec = 2 AND q_rep IN (2, 4)) OR (q_rep = 2 AND q_rec IN (2, 4))) AND " + L + " IS NOT NULL");
+    info.hasWordsInCompleteQueue = exists("word", "(q_rec = 4 AND q_rep = 4) AND " + L + " IS NOT NULL");
     return info;
 }
 

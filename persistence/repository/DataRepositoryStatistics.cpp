@@ -7,6 +7,7 @@
 #include "platform/base/Text.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -108,8 +109,14 @@ int64_t DataRepository::countWordsWithTransitions(const TransitionPairs& pairs, 
     if (cardMode == LearningWordCardMode::Random && distinct && !from && !to) {
         // Without bounds a word counts when one transition has rows in both directions: one pass over
         // those rows grouped by word and transition, instead of a look-up of the other direction per row.
-        sql = "SELECT COUNT(DISTINCT word_id) FROM (SELECT word_id FROM log WHERE " + transitionFilter(pairs, "")
-            + " AND mode IN (1, 2) AND (flags & " + (excludeAuto ? "3" : "1") + ") = 0 GROUP BY word_id, queue, nqueue HAVING MIN(mode) != MAX(mode))";
+        // The rows are read as the transition's ranges of log_transition: left to itself the planner
+        // skips through log_word_transition word by word, which costs a seek per word of the log.
+        const std::string rows = "FROM log INDEXED BY log_transition WHERE " + transitionFilter(pairs, "")
+            + " AND mode IN (1, 2) AND (flags & " + (excludeAuto ? "3" : "1") + ") = 0";
+        if (pairs.size() == 1)
+            sql = "SELECT COUNT(*) FROM (SELECT word_id " + rows + " GROUP BY word_id HAVING MIN(mode) != MAX(mode))";
+        else
+            sql = "SELECT COUNT(DISTINCT word_id) FROM (SELECT word_id " + rows + " GROUP BY word_id, queue, nqueue HAVING MIN(mode) != MAX(mode))";
     } else if (cardMode == LearningWordCardMode::Random && distinct) {
         sql = "SELECT COUNT(DISTINCT c.word_id) FROM log c WHERE " + pairedTransitionCondition(pairs, bounds, excludeAuto, params);
     } else if (cardMode == LearningWordCardMode::Random) {
@@ -165,42 +172,81 @@ DataRepository::StatValue DataRepository::getPeriodStat(std::optional<int64_t> f
     return value;
 }
 
-struct DataRepository::AllTimeStatMemo {
+struct DataRepository::PeriodStatMemo {
+    // The counts depend on the log alone, so one content version keeps all of them. A period is keyed
+    // by its days: two moments of one day bound the same rows.
+    using Key = std::pair<std::optional<std::string>, std::optional<std::string>>;
+    static constexpr size_t kLimit = 4096; // far more than the periods the start tab shows
+
     std::mutex mutex;
     std::optional<SQLiteBase::ContentVersion> version;
-    StatValue value;
+    std::map<Key, StatValue> values;
 };
 
-std::shared_ptr<DataRepository::AllTimeStatMemo> DataRepository::makeAllTimeStatMemo()
+std::shared_ptr<DataRepository::PeriodStatMemo> DataRepository::makePeriodStatMemo()
 {
-    return std::make_shared<AllTimeStatMemo>();
+    return std::make_shared<PeriodStatMemo>();
+}
+
+DataRepository::StatValue DataRepository::getPeriodStatKept(std::optional<int64_t> from, std::optional<int64_t> to) const
+{
+    auto& db = SQLiteBase::shared();
+    const DayBounds bounds(from, to);
+    const PeriodStatMemo::Key key { bounds.from, bounds.to };
+    auto withBounds = [&](StatValue value) {
+        value.periodStart = from;
+        value.periodEnd = to ? std::optional<int64_t>(*to - 1) : std::nullopt;
+        return value;
+    };
+    const auto before = db.contentVersion();
+    if (before) {
+        std::lock_guard lock(m_periodStatMemo->mutex);
+        if (m_periodStatMemo->version == before) {
+            if (auto found = m_periodStatMemo->values.find(key); found != m_periodStatMemo->values.end())
+                return withBounds(found->second);
+        }
+    }
+    auto value = getPeriodStat(from, to);
+    // Kept only when nothing changed while counting, so the value is that of the version it is kept with.
+    const auto after = db.contentVersion();
+    if (before && after == before) {
+        std::lock_guard lock(m_periodStatMemo->mutex);
+        auto& memo = *m_periodStatMemo;
+        if (memo.version != before || memo.values.size() >= PeriodStatMemo::kLimit) {
+            memo.values.clear();
+            memo.version = before;
+        }
+        memo.values[key] = value;
+    }
+    return value;
+}
+
+void DataRepository::keepPeriodStatsAcross(const TransactionOutcome& outcome, const std::optional<std::string>& earliestDay) const
+{
+    if (!outcome.committed() || !outcome.versionBefore || !outcome.versionAfter)
+        return;
+    std::lock_guard lock(m_periodStatMemo->mutex);
+    auto& memo = *m_periodStatMemo;
+    if (memo.version != outcome.versionBefore)
+        return;
+    // A period's counts read its own rows and, for the other direction, earlier ones: never a row of
+    // its end day or later. Periods ending after the first changed day are counted anew.
+    if (earliestDay)
+        std::erase_if(memo.values, [&](const auto& entry) { return !entry.first.second || *entry.first.second > *earliestDay; });
+    memo.version = outcome.versionAfter;
 }
 
 DataRepository::StatValue DataRepository::getAllTimeStat() const
 {
-    auto& db = SQLiteBase::shared();
-    const auto before = db.contentVersion();
-    if (before) {
-        std::lock_guard lock(m_allTimeStatMemo->mutex);
-        if (m_allTimeStatMemo->version == before)
-            return m_allTimeStatMemo->value;
-    }
-    auto value = getPeriodStat(std::nullopt, std::nullopt);
-    // Kept only when nothing changed while counting, so the value is that of the version it is kept with.
-    const auto after = db.contentVersion();
-    if (before && after == before) {
-        std::lock_guard lock(m_allTimeStatMemo->mutex);
-        m_allTimeStatMemo->version = before;
-        m_allTimeStatMemo->value = value;
-    }
-    return value;
+    return getPeriodStatKept(std::nullopt, std::nullopt);
 }
 
 bool DataRepository::periodCoversWholeLog(std::optional<int64_t> from, std::optional<int64_t> to) const
 {
     const DayBounds bounds(from, to);
-    // Both ends come from the log_local_date index. An empty log gives NULLs and is covered.
-    auto rows = SQLiteBase::shared().query("SELECT MIN(local_date) AS first, MAX(local_date) AS last FROM log");
+    // Both ends come from the log_local_date index, one look-up each: MIN and MAX in one SELECT would
+    // read the whole log. An empty log gives NULLs and is covered.
+    auto rows = SQLiteBase::shared().query("SELECT (SELECT MIN(local_date) FROM log) AS first, (SELECT MAX(local_date) FROM log) AS last");
     if (rows.empty())
         return false;
     const auto* first = rowText(rows.front(), "first");
@@ -223,7 +269,7 @@ rx::Single<DataRepository::CombinedStatValue> DataRepository::getCombinedStat(in
             value.statPeriod.periodStart = from;
             value.statPeriod.periodEnd = to - 1;
         } else {
-            value.statPeriod = getPeriodStat(from, to);
+            value.statPeriod = getPeriodStatKept(from, to);
         }
         return value;
     });
@@ -236,7 +282,7 @@ rx::Single<std::vector<DataRepository::StatValue>> DataRepository::getStatTimeli
         std::vector<StatValue> values;
         if (groupBy == StatGroupBy::DAY) {
             for (int64_t d = start; d < end; d = calendar->addDays(d, 1))
-                values.push_back(getPeriodStat(d, calendar->addDays(d, 1)));
+                values.push_back(getPeriodStatKept(d, calendar->addDays(d, 1)));
             return values;
         }
         auto after = [&](int64_t c) {
@@ -249,7 +295,7 @@ rx::Single<std::vector<DataRepository::StatValue>> DataRepository::getStatTimeli
         int64_t cursor = start;
         int64_t next = after(cursor);
         do {
-            values.push_back(getPeriodStat(cursor, next));
+            values.push_back(getPeriodStatKept(cursor, next));
             cursor = next;
             next = after(cursor);
         } while (cursor < end);

@@ -3,7 +3,7 @@
 #include "persistence/SQLiteBase.h"
 #include "platform/rx/Error.h"
 
-void runTransaction(SQLiteBase& db, const std::function<void()>& body)
+TransactionOutcome runTransaction(SQLiteBase& db, const std::function<void()>& body)
 {
     using Result = TransactionOutcome::Result;
     const auto outcome = db.tryTransaction([&] {
@@ -12,7 +12,7 @@ void runTransaction(SQLiteBase& db, const std::function<void()>& body)
     });
     switch (outcome.result) {
     case Result::Committed:
-        return;
+        return outcome;
     case Result::BeginFailed:
         throw rx::Error("could not start transaction");
     case Result::RolledBackByBody:

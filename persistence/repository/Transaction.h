@@ -7,6 +7,7 @@
 #include <string>
 
 class SQLiteBase;
+struct TransactionOutcome;
 
 // Runs `body` between BEGIN and COMMIT on `db`, holding the connection for the whole unit.
 // Every failure reaches the caller as an rx::Error thrown from here:
@@ -15,7 +16,8 @@ class SQLiteBase;
 //   COMMIT fails (and is rolled back)  -> "could not commit transaction"
 //   SQLite ends it by itself           -> "transaction rolled back by the database" (the body is
 //                                         stopped at its next statement, see SQLiteBase)
-void runTransaction(SQLiteBase& db, const std::function<void()>& body);
+// Returns the committed outcome.
+TransactionOutcome runTransaction(SQLiteBase& db, const std::function<void()>& body);
 
 // Runs one statement of a transaction body; a statement that fails throws rx::Error("database
 // error") so that the unit is rolled back instead of committed half done.

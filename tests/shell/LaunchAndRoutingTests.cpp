@@ -237,6 +237,25 @@ TEST_F(ShellTest, ASlowStartShowsTheFirstHintAtThreeSecondsAndTheSecondAtEight)
     }
 }
 
+// A splash replaced before it routes may go without a detach (its screen dropped as a whole): the
+// hints' timers go with it instead of firing on a presenter that no longer exists.
+TEST_F(ShellTest, ASplashGoneBeforeItRoutesLeavesNoHintTimerBehind)
+{
+    auto held = std::make_shared<HeldScheduler>();
+    rx::schedulers::setBackground(held);
+    RecordingSplashView view;
+    {
+        auto presenter = std::make_unique<SplashPresenter>();
+        presenter->prepareDatabase = [] { };
+        presenter->attach(view);
+        presenter->start(std::nullopt);
+        time.advanceSeconds(1);
+    }
+    time.advanceSeconds(20); // both hints come due; under the sanitizers a timer left behind fails here
+    EXPECT_TRUE(view.calls.empty());
+    held->held.clear();
+}
+
 TEST_F(ShellTest, RoutingWithTwoLanguagesAndNothingStoredAsksForTheLanguage)
 {
     prefs.standard().remove("native_language");

@@ -1,5 +1,11 @@
 #include "RepositoryFixture.h"
 
+#include "persistence/Schema.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <random>
 
 namespace {
@@ -335,4 +341,108 @@ TEST_F(Statistics, AllTimeCountsFollowEveryChangeOfTheLog)
     (void)outcome;
     EXPECT_EQ(allTime().memorized, 1);
     EXPECT_EQ(allTime(), repository.getPeriodStat(std::nullopt, std::nullopt));
+}
+
+// The counts kept between reads are tied to the file's content: after every kind of write to the log
+// (answers, undo, word resets, deleted words, a database swapped for a restored copy, a reset of all
+// progress) a kept period, timeline and combined value equals the one counted anew.
+TEST_F(Statistics, KeptCountsEqualFreshCountsAfterEveryWriteToTheLog)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("lexafy_kept_stats_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    auto& db = SQLiteBase::shared();
+    db.close();
+    ASSERT_TRUE(db.open((folder / "words.db").string()));
+    ASSERT_TRUE(Schema::create(db));
+    ASSERT_TRUE(db.contentVersion().has_value()); // a file: its counts are kept
+    addCategory("a", "А");
+    setToday("2026-05-05");
+    setSetting("word_learning_card_mode", "random");
+    setSetting("word_review_card_mode", "random");
+
+    auto stored = [&](const std::string& text, int64_t queue) {
+        auto w = addWord(text, {"a"}, "перевод", queue, queue);
+        const int64_t yesterday = static_cast<int64_t>(kNow) - 86400;
+        setSchedule(*w.id, yesterday, 3600, yesterday, 3600);
+        return *word(*w.id);
+    };
+    // History on earlier days: a memorised word, a reviewed one, a completed one and one in learning.
+    const auto learned = stored("gelernt", 2);
+    memorized(*learned.id, "2026-04-10", "2026-04-12");
+    addLog(*learned.id, "2026-05-01", 1, 2, 2);
+    const auto done = stored("fertig", 4);
+    memorized(*done.id, "2026-03-02", "2026-03-03");
+    addLog(*done.id, "2026-04-20", 1, 2, 4);
+    addLog(*done.id, "2026-05-04", 2, 2, 4);
+    const auto learning = stored("neu", 1);
+    addLog(*learning.id, "2026-05-03", 1, 0, 1);
+    addLog(*learning.id, "2026-05-04", 1, 1, 2);
+    const auto fresh = stored("frisch", 0);
+
+    using Bounds = std::pair<std::optional<int64_t>, std::optional<int64_t>>;
+    const std::vector<Bounds> periods {
+        {std::nullopt, std::nullopt}, {day("2026-05-05"), day("2026-05-06")}, {day("2026-05-04"), day("2026-05-05")},
+        {day("2026-04-06"), day("2026-05-06")}, {day("2026-04-01"), day("2026-05-01")}, {day("2026-01-01"), day("2026-05-06")},
+    };
+    auto read = [&] {
+        for (const auto& [from, to] : periods)
+            repository.getPeriodStatKept(from, to);
+        valueOf(repository.getStatTimeline(DataRepository::StatGroupBy::MONTH, day("2026-01-01"), day("2026-05-06")));
+        valueOf(repository.getCombinedStat(day("2026-04-06"), day("2026-05-06")));
+    };
+    auto expectFresh = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        for (const auto& [from, to] : periods)
+            EXPECT_EQ(repository.getPeriodStatKept(from, to), repository.getPeriodStat(from, to));
+        const auto timeline = valueOf(repository.getStatTimeline(DataRepository::StatGroupBy::MONTH, day("2026-01-01"), day("2026-05-06")));
+        ASSERT_EQ(timeline.size(), 5u);
+        for (int m = 0; m < 5; ++m) {
+            const auto month = "2026-0" + std::to_string(m + 1) + "-01";
+            const auto next = m == 4 ? std::string("2026-06-01") : "2026-0" + std::to_string(m + 2) + "-01";
+            EXPECT_EQ(timeline[static_cast<size_t>(m)], repository.getPeriodStat(day(month), day(next))) << month;
+        }
+        const auto combined = valueOf(repository.getCombinedStat(day("2026-04-06"), day("2026-05-06")));
+        EXPECT_EQ(combined.statAllTime, repository.getPeriodStat(std::nullopt, std::nullopt));
+        EXPECT_EQ(combined.statPeriod, repository.getPeriodStat(day("2026-04-06"), day("2026-05-06")));
+    };
+    auto step = [&](const std::string& name, const std::function<void()>& write) {
+        read(); // the counts are kept before each write
+        write();
+        expectFresh(name);
+    };
+
+    const auto before = repository.getPeriodStat(std::nullopt, std::nullopt);
+    fs::copy_file(folder / "words.db", folder / "backup.db");
+
+    step("review", [&] { valueOf(repository.reviewSucceeded(learned, WordCardMode::Recognition)); });
+    step("completed", [&] {
+        valueOf(repository.reviewSucceeded(*word(*done.id), WordCardMode::Recognition));
+        valueOf(repository.reviewSucceeded(*word(*done.id), WordCardMode::Reproduction));
+    });
+    step("memorised", [&] {
+        valueOf(repository.finishLearningWord(learning, WordCardMode::Reproduction));
+        valueOf(repository.markWordKnown(fresh));
+    });
+    DataRepository::WordWithDeletedLogs again;
+    const auto learnedAgain = *word(*learned.id);
+    step("learn again", [&] { again = valueOf(repository.startLearningWord(learnedAgain, WordCardMode::Recognition)); });
+    step("undo", [&] {
+        valueOf(repository.undoAnswer(*learned.id, SRS::WordFields::from(learnedAgain), again.logsIds, WordCardMode::Recognition,
+                                      std::nullopt, again.deletedLogs));
+    });
+    step("word reset", [&] { valueOf(repository.resetWords(std::vector<Word> {*word(*done.id)})); });
+    step("word deleted", [&] { EXPECT_EQ(outcomeOf(repository.removeWordsFromCategories({*learning.id}, std::nullopt)), ""); });
+    step("restored copy", [&] {
+        db.close();
+        fs::copy_file(folder / "backup.db", folder / "words.db", fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(db.open((folder / "words.db").string()));
+    });
+    EXPECT_EQ(repository.getPeriodStatKept(std::nullopt, std::nullopt), before);
+    step("all progress reset", [&] { EXPECT_EQ(outcomeOf(repository.resetAllProgress()), ""); });
+    EXPECT_EQ(repository.getPeriodStatKept(std::nullopt, std::nullopt), DataRepository::StatValue {});
+
+    db.close();
+    fs::remove_all(folder);
 }
