@@ -3,6 +3,7 @@
 // (answer stored, card chosen, counts, layout, frame), undo to the restored card drawn, a card's
 // setWordData and reveal, one drag frame, and the view tree and memory after 1,000 swipes.
 
+#include "bench/BenchTiming.h"
 #include "bench/LearningDatabase.h"
 #include "core/DI.h"
 #include "core/Localization.h"
@@ -128,22 +129,9 @@ Fixture& fixture()
     return *fixtureSlot();
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
-}
-
-using Clock = std::chrono::steady_clock;
-
-double millisecondsOf(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::millisecondsOf;
+using bench::percentile;
 
 void BM_SwipeToNextCardDrawn(benchmark::State& state)
 {

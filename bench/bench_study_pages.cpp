@@ -3,6 +3,7 @@
 // menu click to the action sheet's first frame with 100 copy targets, a message page hosted and
 // drawn, the paged learn/review view's first frame and a segment switch, and the badge query.
 
+#include "bench/BenchTiming.h"
 #include "bench/LearningDatabase.h"
 #include "core/DI.h"
 #include "core/Localization.h"
@@ -106,20 +107,9 @@ Fixture& fixture()
     return *fixtureSlot();
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
-}
-
-double millisecondsOf(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Clock;
+using bench::millisecondsOf;
+using bench::percentile;
 
 // The shown word with ten examples of two lines each.
 std::shared_ptr<WordCardData> tenExamples(const std::shared_ptr<WordCardData>& shown)

@@ -4,6 +4,7 @@
 // frame while flinging through it, revealing one row, and the memory the open list adds; on the
 // setup, a new status choice to its rows drawn.
 
+#include "bench/BenchTiming.h"
 #include "bench/LearningDatabase.h"
 #include "core/Localization.h"
 #include "persistence/repository/SettingsRepository.h"
@@ -50,22 +51,9 @@ long residentKb()
     return 0;
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
-}
-
-using Clock = std::chrono::steady_clock;
-
-double millisecondsOf(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::millisecondsOf;
+using bench::percentile;
 
 constexpr int kListCategories = 10; // about 5,000 words
 
