@@ -118,7 +118,8 @@ void BM_Import20000(benchmark::State& state)
         words->reserve(prepared->first.size());
         for (auto& item : prepared->first)
             words->push_back(std::move(item.word));
-        f.repository->importWords(words, std::move(prepared->second), category, {}).asObservable().subscribe([](const rx::Unit&) {});
+        // The import completes on this thread: the subscription has ended on return.
+        const auto imported = f.repository->importWords(words, std::move(prepared->second), category, {}).asObservable().subscribe([](const rx::Unit&) {});
         auto t2 = std::chrono::steady_clock::now();
         state.counters["prepare_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
         state.counters["insert_link_ms"] = std::chrono::duration<double, std::milli>(t2 - t1).count();

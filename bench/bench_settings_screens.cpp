@@ -38,7 +38,7 @@ struct Fixture {
         prefs.standard().setString("ui_language", "en");
         window.makeKey();
     }
-    LearningDatabase database { "bench_settings_screens", "BENCH_SETTINGS_KEEP_DB", LearningDatabase::Locking::Exclusive };
+    LearningDatabase database { "bench_settings_screens", "BENCH_SETTINGS_KEEP_DB" };
     platform::ScopedMemoryPreferences prefs;
     platform::VirtualTime time { double(LearningDatabase::kNow) };
     rx::BackgroundOnMainLoop background;
