@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-image-formats-plugins libsqlite3-dev sqlite3 libicu-dev libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev
+  qt6-base-dev qt6-image-formats-plugins libsqlite3-dev sqlite3 libicu-dev libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev libpng-dev
   nlohmann-json3-dev libespeak-ng-dev libmpg123-dev libpulse-dev libasound2-dev xdg-utils libmp3lame-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-inter fonts-noto-core fonts-noto-color-emoji fonts-material-design-icons-iconfont

@@ -7,9 +7,9 @@
 #include "platform/kit/Color.h"
 #include "platform/kit/Font.h"
 #include "platform/kit/Geometry.h"
+#include "platform/kit/PngWriter_p.h"
 #include "platform/kit/QtBackend_p.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -117,12 +117,7 @@ std::vector<uint8_t> Image::encodePng() const
 {
     if (!m)
         return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!m->image.save(&buffer, "PNG"))
-        return {};
-    return { bytes.begin(), bytes.end() };
+    return writePng(m->image);
 }
 
 bool Image::savePng(const std::string& path) const

@@ -103,6 +103,36 @@ TEST(Image, PngRoundTripKeepsPixelsAndScale)
     EXPECT_EQ(back.scaledTo({ 20, 10 }, 1).pixelWidth(), 20);
 }
 
+// Every pixel reads back as it was, with and without transparency; opaque pictures are stored
+// without an alpha channel (PNG colour type 2 in the header), translucent ones with it (type 6).
+TEST(Image, PngRoundTripKeepsEveryPixel)
+{
+    struct Case {
+        const char* name;
+        Color background;
+        uint8_t colorType;
+    };
+    for (const Case& c : { Case { "opaque", Color::hex(0x2080C0), 2 }, Case { "translucent", Color::hex(0x2080C0, 0.35f), 6 } }) {
+        SCOPED_TRACE(c.name);
+        ImagePainter ip({ 37, 23 }, 1, c.background);
+        for (int i = 0; i < 6; ++i)
+            ip.painter().fillRect({ double(5 * i), double(3 * i), 9, 7 }, Color::rgb(0.15 * i, 1 - 0.1 * i, 0.3));
+        const Image img = ip.finish();
+        const auto png = img.encodePng();
+        ASSERT_GT(png.size(), 26u);
+        EXPECT_EQ(png[25], c.colorType);
+        const Image back = Image::decode(png);
+        ASSERT_EQ(back.pixelWidth(), 37);
+        ASSERT_EQ(back.pixelHeight(), 23);
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x) {
+                const Rgba a = img.pixel(x, y), b = back.pixel(x, y);
+                ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a) << x << "," << y;
+            }
+    }
+    EXPECT_TRUE(Image().encodePng().empty());
+}
+
 TEST(Image, TemplateImageViewDrawsInTint)
 {
     platform::VirtualTime time;
