@@ -37,9 +37,9 @@ Image makeImage(QImage image, double scale, RenderingMode mode)
     if (image.isNull())
         return {};
     auto impl = std::make_shared<Image::Impl>();
-    impl->image = image.format() == QImage::Format_ARGB32_Premultiplied
-        ? std::move(image)
-        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Converted in place where the layout allows (opaque RGB32 only changes its label): no second
+    // bitmap for every decoded picture.
+    impl->image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     setKitResolution(impl->image);
     impl->scale = scale > 0 ? scale : 1;
     impl->mode = mode;
