@@ -237,14 +237,29 @@ void BM_SetupStatusChoiceToRowsDrawn(benchmark::State& state)
     const std::vector<std::set<WordStatus>> choices { { WordStatus::NEW }, { WordStatus::LEARNED, WordStatus::NEW_IN_PROGRESS },
         { WordStatus::NEW, WordStatus::LEARNED, WordStatus::ALREADY_KNOWN } };
     size_t n = 0;
-    std::vector<double> times;
+    std::vector<double> times, frames;
     for (auto _ : state) {
         times.push_back(millisecondsOf([&] {
             screen->onWordStatusesSelected(choices[n++ % choices.size()]);
             f.time.runUntilIdle();
-            f.frame();
+            frames.push_back(millisecondsOf([&] { f.frame(); }));
         }));
     }
+    state.counters["frame_ms"] = percentile(frames, 0.5);
+    // The three reads of a choice on their own: the categories with their counts, the count of the
+    // chosen statuses and the count of completely learned words.
+    std::vector<double> categoriesRead, countRead, learnedRead;
+    for (const auto& choice : choices) {
+        const std::vector<WordStatus> statuses(choice.begin(), choice.end());
+        categoriesRead.push_back(millisecondsOf(
+            [&] { runSingle(f.database.repository->getCategories({ .withWordsCount = true, .statuses = statuses })); }));
+        countRead.push_back(millisecondsOf([&] { runSingle(f.database.repository->countWordsWithStatuses(statuses)); }));
+        learnedRead.push_back(
+            millisecondsOf([&] { runSingle(f.database.repository->countWordsWithStatuses({ WordStatus::COMPLETELY_LEARNED })); }));
+    }
+    state.counters["categories_read_ms"] = percentile(categoriesRead, 0.5);
+    state.counters["count_read_ms"] = percentile(countRead, 0.5);
+    state.counters["learned_read_ms"] = percentile(learnedRead, 0.5);
     state.counters["categories"] = double(screen->presenter().categories.size());
     state.counters["median_ms"] = percentile(times, 0.5);
     state.counters["max_ms"] = percentile(times, 1.0);
@@ -273,8 +288,33 @@ void BM_LoadedSessionMemory(benchmark::State& state)
     state.counters["added_rss_mb"] = double(addedKb) / 1024.0;
 }
 
+// The cards of the 10,000-word session alone, as the repository hands them over, with and without
+// the guessing variants (run each in its own process: freed memory is not returned).
+void sessionDataMemory(benchmark::State& state, bool withVariants)
+{
+    auto& f = fixture();
+    long addedKb = 0;
+    size_t cards = 0;
+    for (auto _ : state) {
+        const long before = residentKb();
+        auto data = runSingle(f.database.repository->getBrowseWords(std::nullopt,
+            std::vector<WordStatus>(kWordStatusAllCases.begin(), kWordStatusAllCases.end()), { kLargeCategory }, BrowseWordsOrder::Random,
+            withVariants, WordCardMode::Recognition));
+        addedKb = std::max(addedKb, residentKb() - before);
+        cards = data.size();
+    }
+    state.counters["cards"] = double(cards);
+    state.counters["added_rss_mb"] = double(addedKb) / 1024.0;
+    state.counters["word_bytes"] = double(sizeof(Word));
+    state.counters["category_bytes"] = double(sizeof(Category));
+}
+void BM_SessionDataMemoryWithVariants(benchmark::State& state) { sessionDataMemory(state, true); }
+void BM_SessionDataMemoryWithoutVariants(benchmark::State& state) { sessionDataMemory(state, false); }
+
 } // namespace
 
+BENCHMARK(BM_SessionDataMemoryWithVariants)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SessionDataMemoryWithoutVariants)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadedSessionMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_NewSessionStartToFirstCard)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ResumedSessionStartToFirstCard)->Unit(benchmark::kMillisecond)->Iterations(10);
