@@ -252,8 +252,14 @@ void BM_SelectionSheetTick(benchmark::State& state)
             f.frame();
         }));
     }
+    // The stored flip alone, which the tick waits for before it redraws the box.
+    const auto* category = dynamic_cast<const CategoryAdapterDelegate::Item*>(row.get())->category();
+    std::vector<double> writes;
+    for (int i = 0; i < 10; ++i)
+        writes.push_back(millisecondsOf([&] { runSingle(f.database.repository->setCategorySelected(*category->id)); }));
     state.counters["median_ms"] = percentile(times, 0.5);
     state.counters["p95_ms"] = percentile(times, 0.95);
+    state.counters["write_ms"] = percentile(writes, 0.5);
 }
 
 void BM_CategoryTapToWordsDrawn(benchmark::State& state)
