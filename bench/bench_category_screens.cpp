@@ -309,6 +309,11 @@ void orderSwitch(benchmark::State& state, CategoryWordOrder order)
         if (target == order)
             times.push_back(ms);
     }
+    // The read of the words in the new order alone; the rest is the list's rebuild, diff and frame.
+    std::vector<double> reads;
+    for (int i = 0; i < 5; ++i)
+        reads.push_back(millisecondsOf([&] { runSingle(f.database.repository->getCategoryWords(kBigCategory, order)); }));
+    state.counters["read_ms"] = percentile(reads, 0.5);
     state.counters["median_ms"] = percentile(times, 0.5);
     state.counters["max_ms"] = percentile(times, 1.0);
 }
@@ -336,6 +341,11 @@ void BM_OrderSwitchDefault(benchmark::State& state)
             f.frame();
         }));
     }
+    // The read of the words in the new order alone; the rest is the list's rebuild, diff and frame.
+    std::vector<double> reads;
+    for (int i = 0; i < 5; ++i)
+        reads.push_back(millisecondsOf([&] { runSingle(f.database.repository->getCategoryWords(kBigCategory, CategoryWordOrder::Default)); }));
+    state.counters["read_ms"] = percentile(reads, 0.5);
     state.counters["median_ms"] = percentile(times, 0.5);
     state.counters["max_ms"] = percentile(times, 1.0);
 }
