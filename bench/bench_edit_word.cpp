@@ -300,19 +300,25 @@ void BM_SaveWordWithPicture(benchmark::State& state)
     auto& f = fixture();
     const std::vector<uint8_t> png = downscaleImage(photo()).encodePng();
     int n = 0;
-    std::vector<double> times;
+    std::vector<double> times, wordRow, picture;
     for (auto _ : state) {
         const std::string text = "Benchwort" + std::to_string(n++);
-        times.push_back(millisecondsOf([&] {
-            Word word = runSingle(f.database.repository->saveNewWord(text, "", std::nullopt, "слово", {}, false, std::nullopt, std::nullopt,
-                                                                     f.database.categoryIds.front()));
+        Word word;
+        wordRow.push_back(millisecondsOf([&] {
+            word = runSingle(f.database.repository->saveNewWord(text, "", std::nullopt, "слово", {}, false, std::nullopt, std::nullopt,
+                                                                f.database.categoryIds.front()));
+        }));
+        picture.push_back(millisecondsOf([&] {
             const auto saved = f.database.repository->saveWordPicture(word, "user", "BENCH" + std::to_string(n), Blob(png), true)
                                    .subscribe([] { }, [](const rx::Error& e) {
                                        std::fprintf(stderr, "error: %s\n", e.message().c_str());
                                        std::abort();
                                    });
         }));
+        times.push_back(wordRow.back() + picture.back());
     }
+    state.counters["word_row_ms"] = percentile(wordRow, 0.5);
+    state.counters["picture_ms"] = percentile(picture, 0.5);
     state.counters["png_kb"] = double(png.size()) / 1024.0;
     state.counters["median_ms"] = percentile(times, 0.5);
 }
