@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -241,6 +242,52 @@ void BM_PagedViewFirstFrameAndSwitch(benchmark::State& state)
     state.counters["switch_median_ms"] = percentile(switches, 0.5);
 }
 
+// Resident memory in kilobytes.
+long residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// The card and a message page in turn, each settled and drawn: what stays in memory after 200
+// alternations beyond what the first ten left.
+void BM_CardPageAlternations(benchmark::State& state)
+{
+    auto& f = fixture();
+    auto& screen = f.openSmart();
+    auto data = screen.presenter().wordData;
+    if (!data) {
+        state.SkipWithError("no card");
+        return;
+    }
+    const auto card = std::make_shared<StateWord>(data, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false);
+    const auto page = std::make_shared<StateMessage>(localized("state_no_new_words"), WordCardStateHelper::MessageAction::LearnNewWords, true);
+    std::shared_ptr<ScreenState> previous = card;
+    auto alternate = [&] {
+        for (const auto& next : { std::static_pointer_cast<ScreenState>(page), std::static_pointer_cast<ScreenState>(card) }) {
+            screen.render(previous.get(), next);
+            previous = next;
+            f.settle();
+            f.frame();
+        }
+    };
+    long addedKb = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 10; ++i)
+            alternate();
+        const long before = residentKb();
+        for (int i = 10; i < 200; ++i)
+            alternate();
+        addedKb = residentKb() - before;
+    }
+    state.counters["added_rss_mb"] = double(addedKb) / 1024.0;
+    state.counters["card_shown"] = screen.shownWordCard() ? 1 : 0;
+}
+
 void BM_BadgeQuery(benchmark::State& state)
 {
     auto& f = fixture();
@@ -257,6 +304,7 @@ BENCHMARK(BM_OpenExampleFrames)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_MenuToActionSheetWithHundredTargets)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_MessagePageHostedAndDrawn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PagedViewFirstFrameAndSwitch)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CardPageAlternations)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BadgeQuery)->Unit(benchmark::kMillisecond)->Iterations(30);
 int main(int argc, char** argv)
 {
