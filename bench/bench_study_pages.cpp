@@ -15,6 +15,9 @@
 #include "platform/kit/ImagePainter.h"
 #include "platform/kit/TableView.h"
 #include "platform/kit/Window.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/media/DesktopSpeechSynthesizer.h"
+#include "platform/media/SpeechSynthesizer.h"
 #include "platform/rx/Scheduler.h"
 #include "settings/SettingsDefaults.h"
 #include "study/PagedWordViewController.h"
@@ -22,16 +25,19 @@
 #include "ui/CustomNavigationController.h"
 #include "ui/SegmentedControls.h"
 #include "ui/ShowcaseView.h"
+#include "words/AudioPlayer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform::kit;
@@ -288,6 +294,69 @@ void BM_CardPageAlternations(benchmark::State& state)
     state.counters["card_shown"] = screen.shownWordCard() ? 1 : 0;
 }
 
+// A sink that notes when the first samples arrive and hears everything at once.
+class FirstSamplesSink final : public platform::media::AudioSink {
+public:
+    explicit FirstSamplesSink(std::atomic<bool>& arrived) : m_arrived(arrived) { }
+    bool open(const platform::media::AudioFormat& format, std::string*) override
+    {
+        m_format = format;
+        return true;
+    }
+    platform::media::AudioFormat format() const override { return m_format; }
+    bool write(const int16_t*, size_t) override
+    {
+        m_arrived.store(true);
+        return true;
+    }
+    void drain() override { }
+    void flush() override { }
+    void close() override { }
+    double volume() override { return 1; }
+    std::string name() const override { return "bench"; }
+
+private:
+    std::atomic<bool>& m_arrived;
+    platform::media::AudioFormat m_format;
+};
+
+// `playWord` for a word without recordings, from the call to the first spoken samples at the
+// output: the recordings' look-up in the background, its answer on the main loop, the speech.
+void BM_PlayWordBySpeechToFirstSamples(benchmark::State& state)
+{
+    auto& f = fixture();
+    rx::schedulers::setBackground(nullptr); // the look-up's timeout needs a real background
+    std::atomic<bool> arrived { false };
+    platform::media::AudioOutput output([&arrived] { return std::make_unique<FirstSamplesSink>(arrived); });
+    platform::media::DesktopSpeechSynthesizer synth(output);
+    platform::media::setSpeechSynthesizer(&synth);
+    {
+        AudioPlayer player(f.settings, *f.database.repository);
+        const Word word = runSingle(f.database.repository->getWord(1234));
+        auto playOnce = [&] {
+            arrived.store(false);
+            const double ms = millisecondsOf([&] {
+                player.playWord(word, nullptr, false);
+                while (!arrived.load()) {
+                    f.time.runUntilIdle();
+                    std::this_thread::yield();
+                }
+            });
+            player.stopAudio();
+            output.waitUntilIdle();
+            return ms;
+        };
+        const double firstUse = playOnce(); // loads the speech engine and the voice
+        std::vector<double> times;
+        for (auto _ : state)
+            times.push_back(playOnce());
+        state.counters["first_use_ms"] = firstUse;
+        state.counters["median_ms"] = percentile(times, 0.5);
+    }
+    platform::media::setSpeechSynthesizer(nullptr);
+    rx::schedulers::setBackground(rx::schedulers::immediate());
+}
+
 void BM_BadgeQuery(benchmark::State& state)
 {
     auto& f = fixture();
@@ -305,6 +374,7 @@ BENCHMARK(BM_MenuToActionSheetWithHundredTargets)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_MessagePageHostedAndDrawn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PagedViewFirstFrameAndSwitch)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_CardPageAlternations)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlayWordBySpeechToFirstSamples)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_BadgeQuery)->Unit(benchmark::kMillisecond)->Iterations(30);
 int main(int argc, char** argv)
 {
