@@ -1,5 +1,6 @@
 #include "shell/StartMenuController.h"
 
+#include "categories/AllAssets.h"
 #include "core/Analytics.h"
 #include "core/ColorScheme.h"
 #include "core/Localization.h"
@@ -81,9 +82,11 @@ std::vector<SectionItem> StartMenuPresenter::buildSections(const StartMenuSnapsh
     sections.emplace_back(std::vector<ListItemPtr> { makeItem<SpaceAdapterDelegate::Item>("top", 12, SpaceAdapterDelegate::BackgroundStyle::BACKGROUND, false) },
         "top_space");
 
-    // Category icons come with the category assets; until then each selected category shows an
-    // empty square.
-    std::vector<std::string> iconNames(s.selectedCategories.size());
+    // A category without an icon shows an empty square.
+    std::vector<std::string> iconNames;
+    iconNames.reserve(s.selectedCategories.size());
+    for (const Category& category : s.selectedCategories)
+        iconNames.push_back(AllAssets::categoryIconName(category));
     sections.emplace_back(
         std::vector<ListItemPtr> {
             makeItem<StartMenuSelectedCategoriesAdapterDelegate::Item>("categories",

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "categories/AllAssets.h"
 #include "persistence/SQLiteBase.h"
 #include "platform/base/Log.h"
 #include "settings/SettingsDI.h"
@@ -102,6 +103,27 @@ TEST_F(ShellTest, StartListHasItsSectionsRowsAndTexts)
     for (size_t s = 0; s < sections.size(); ++s)
         for (size_t r = 0; r < sections[s].items.size(); ++r)
             EXPECT_TRUE(sections[s].items[r]->isContentTheSame(*again[s].items[r])) << sections[s].items[r]->id;
+}
+
+TEST_F(ShellTest, TheCategoriesRowShowsEachSelectedCategorysIconInOrder)
+{
+    StartMenuSnapshot snapshot;
+    Category shipped;
+    shipped.id = "top100";
+    shipped.isCustom = 0;
+    Category custom;
+    custom.id = "mine";
+    custom.customIcon = "cat_ic_birds";
+    Category bare;
+    bare.id = "no_such_icon";
+    snapshot.selectedCategories = { custom, shipped, bare };
+    const auto sections = StartMenuPresenter::buildSections(snapshot);
+    auto* categories = row<StartMenuSelectedCategoriesAdapterDelegate::Item>(sections, "categories");
+    ASSERT_NE(categories, nullptr);
+    EXPECT_EQ(categories->categoriesIconNames,
+        (std::vector<std::string> { AllAssets::categoryIconName(custom), AllAssets::categoryIconName(shipped), "" }));
+    EXPECT_FALSE(categories->categoriesIconNames[0].empty());
+    EXPECT_FALSE(categories->categoriesIconNames[1].empty());
 }
 
 TEST_F(ShellTest, LearnedTodayTextWithAndWithoutAGoal)
