@@ -3,7 +3,7 @@
 // variants and for a resumed one of 2,000 stored ids; a page turn once the page settles; on the
 // setup, a new status choice to its rows drawn; and the memory a loaded session of 10,000 cards adds.
 
-#include "bench/BenchTiming.h"
+#include "bench/BenchSupport.h"
 #include "bench/LearningDatabase.h"
 #include "core/Localization.h"
 #include "persistence/SQLiteBase.h"
@@ -37,16 +37,7 @@ using namespace platform::kit;
 
 namespace {
 
-// Resident memory in kilobytes.
-long residentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
+using bench::residentKb;
 
 using bench::millisecondsOf;
 using bench::percentile;
@@ -122,18 +113,7 @@ struct Fixture {
     }
 };
 
-std::unique_ptr<Fixture>& fixtureSlot()
-{
-    static std::unique_ptr<Fixture> f;
-    return f;
-}
-
-Fixture& fixture()
-{
-    if (!fixtureSlot())
-        fixtureSlot() = std::make_unique<Fixture>();
-    return *fixtureSlot();
-}
+Fixture& fixture() { return bench::fixture<Fixture>(); }
 
 void BM_NewSessionStartToFirstCard(benchmark::State& state)
 {
@@ -321,13 +301,4 @@ BENCHMARK(BM_ResumedSessionStartToFirstCard)->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_PageTurn)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_SetupStatusChoiceToRowsDrawn)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    fixtureSlot().reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runBenchmarks<Fixture>(argc, argv); }

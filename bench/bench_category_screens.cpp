@@ -4,7 +4,7 @@
 // the selection sheet; the category screen from the tap to its words drawn, the order switches, a
 // selection toggle, removing all 5,000 selected words, and the memory the open screen adds.
 
-#include "bench/BenchTiming.h"
+#include "bench/BenchSupport.h"
 #include "bench/LearningDatabase.h"
 #include "categories/CategoriesSelectionController.h"
 #include "categories/CategoriesVocabularyController.h"
@@ -37,16 +37,7 @@ using namespace platform::kit;
 
 namespace {
 
-// Resident memory in kilobytes.
-long residentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
+using bench::residentKb;
 
 using bench::millisecondsOf;
 using bench::percentile;
@@ -160,18 +151,7 @@ struct Fixture {
     }
 };
 
-std::unique_ptr<Fixture>& fixtureSlot()
-{
-    static std::unique_ptr<Fixture> f;
-    return f;
-}
-
-Fixture& fixture()
-{
-    if (!fixtureSlot())
-        fixtureSlot() = std::make_unique<Fixture>();
-    return *fixtureSlot();
-}
+Fixture& fixture() { return bench::fixture<Fixture>(); }
 
 size_t shownRows(TableView& table)
 {
@@ -434,13 +414,4 @@ BENCHMARK(BM_OrderSwitchDefault)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SelectionToggle)->Unit(benchmark::kMillisecond)->Iterations(5000);
 BENCHMARK(BM_RemoveAllSelected)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    fixtureSlot().reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runBenchmarks<Fixture>(argc, argv); }

@@ -5,7 +5,7 @@
 // photo reduced and PNG-encoded on a worker thread, with the memory that adds; and writing a new word
 // with the reduced picture.
 
-#include "bench/BenchTiming.h"
+#include "bench/BenchSupport.h"
 #include "bench/LearningDatabase.h"
 #include "core/AccountDefaults.h"
 #include "core/Localization.h"
@@ -134,18 +134,7 @@ struct Fixture {
     }
 };
 
-std::unique_ptr<Fixture>& fixtureSlot()
-{
-    static std::unique_ptr<Fixture> f;
-    return f;
-}
-
-Fixture& fixture()
-{
-    if (!fixtureSlot())
-        fixtureSlot() = std::make_unique<Fixture>();
-    return *fixtureSlot();
-}
+Fixture& fixture() { return bench::fixture<Fixture>(); }
 
 void BM_AddFormOpenToFirstFrame(benchmark::State& state)
 {
@@ -332,11 +321,4 @@ BENCHMARK(BM_PickerReplyToGridDrawn)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_PhotoReducedAndEncoded)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveWordWithPicture)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    fixtureSlot().reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runBenchmarks<Fixture>(argc, argv); }

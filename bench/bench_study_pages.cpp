@@ -3,7 +3,7 @@
 // menu click to the action sheet's first frame with 100 copy targets, a message page hosted and
 // drawn, the paged learn/review view's first frame and a segment switch, and the badge query.
 
-#include "bench/BenchTiming.h"
+#include "bench/BenchSupport.h"
 #include "bench/LearningDatabase.h"
 #include "core/DI.h"
 #include "core/Localization.h"
@@ -101,18 +101,7 @@ struct Fixture {
     void settle() { time.advanceSeconds(1.5); }
 };
 
-std::unique_ptr<Fixture>& fixtureSlot()
-{
-    static std::unique_ptr<Fixture> f;
-    return f;
-}
-
-Fixture& fixture()
-{
-    if (!fixtureSlot())
-        fixtureSlot() = std::make_unique<Fixture>();
-    return *fixtureSlot();
-}
+Fixture& fixture() { return bench::fixture<Fixture>(); }
 
 using bench::Clock;
 using bench::millisecondsOf;
@@ -248,16 +237,7 @@ void BM_PagedViewFirstFrameAndSwitch(benchmark::State& state)
     state.counters["switch_median_ms"] = percentile(switches, 0.5);
 }
 
-// Resident memory in kilobytes.
-long residentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
+using bench::residentKb;
 
 // The card and a message page in turn, each settled and drawn: what stays in memory after 200
 // alternations beyond what the first ten left.
@@ -376,13 +356,4 @@ BENCHMARK(BM_PagedViewFirstFrameAndSwitch)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_CardPageAlternations)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlayWordBySpeechToFirstSamples)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_BadgeQuery)->Unit(benchmark::kMillisecond)->Iterations(30);
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    fixtureSlot().reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runBenchmarks<Fixture>(argc, argv); }
