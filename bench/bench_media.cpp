@@ -2,6 +2,7 @@
 // peak memory; stop takes effect within 50 ms; a 3-second MP3 decodes in under 15 ms; clearing the
 // notification centre and adding 64 requests, written to disk, takes under 20 ms.
 
+#include "bench/BenchSupport.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/media/DesktopSpeechSynthesizer.h"
@@ -86,15 +87,7 @@ long peakResidentKb()
     return 0;
 }
 
-long residentKb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
-}
+using bench::residentKb;
 
 void resetPeak()
 {

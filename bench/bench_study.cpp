@@ -3,7 +3,7 @@
 // (answer stored, card chosen, counts, layout, frame), undo to the restored card drawn, a card's
 // setWordData and reveal, one drag frame, and the view tree and memory after 1,000 swipes.
 
-#include "bench/BenchTiming.h"
+#include "bench/BenchSupport.h"
 #include "bench/LearningDatabase.h"
 #include "core/DI.h"
 #include "core/Localization.h"
@@ -35,16 +35,7 @@ using namespace platform::kit;
 
 namespace {
 
-// Resident memory in kilobytes.
-long residentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
+using bench::residentKb;
 
 size_t countViews(const View& view)
 {
@@ -115,19 +106,7 @@ struct Fixture {
     }
 };
 
-// Made on first use and destroyed at the end of main, before the process's other statics go.
-std::unique_ptr<Fixture>& fixtureSlot()
-{
-    static std::unique_ptr<Fixture> f;
-    return f;
-}
-
-Fixture& fixture()
-{
-    if (!fixtureSlot())
-        fixtureSlot() = std::make_unique<Fixture>();
-    return *fixtureSlot();
-}
+Fixture& fixture() { return bench::fixture<Fixture>(); }
 
 using bench::Clock;
 using bench::millisecondsOf;
@@ -291,13 +270,4 @@ BENCHMARK(BM_CardSetWordData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardReveal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThousandSwipesMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    fixtureSlot().reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runBenchmarks<Fixture>(argc, argv); }

@@ -3,7 +3,7 @@
 // menu click to the action sheet's first frame with 100 copy targets, a message page hosted and
 // drawn, the paged learn/review view's first frame and a segment switch, and the badge query.
 
-#include "bench/BenchTiming.h"
+#include "bench/BenchSupport.h"
 #include "bench/LearningDatabase.h"
 #include "core/DI.h"
 #include "core/Localization.h"
@@ -15,6 +15,9 @@
 #include "platform/kit/ImagePainter.h"
 #include "platform/kit/TableView.h"
 #include "platform/kit/Window.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/media/DesktopSpeechSynthesizer.h"
+#include "platform/media/SpeechSynthesizer.h"
 #include "platform/rx/Scheduler.h"
 #include "settings/SettingsDefaults.h"
 #include "study/PagedWordViewController.h"
@@ -22,15 +25,19 @@
 #include "ui/CustomNavigationController.h"
 #include "ui/SegmentedControls.h"
 #include "ui/ShowcaseView.h"
+#include "words/AudioPlayer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform::kit;
@@ -94,18 +101,7 @@ struct Fixture {
     void settle() { time.advanceSeconds(1.5); }
 };
 
-std::unique_ptr<Fixture>& fixtureSlot()
-{
-    static std::unique_ptr<Fixture> f;
-    return f;
-}
-
-Fixture& fixture()
-{
-    if (!fixtureSlot())
-        fixtureSlot() = std::make_unique<Fixture>();
-    return *fixtureSlot();
-}
+Fixture& fixture() { return bench::fixture<Fixture>(); }
 
 using bench::Clock;
 using bench::millisecondsOf;
@@ -241,6 +237,106 @@ void BM_PagedViewFirstFrameAndSwitch(benchmark::State& state)
     state.counters["switch_median_ms"] = percentile(switches, 0.5);
 }
 
+using bench::residentKb;
+
+// The card and a message page in turn, each settled and drawn: what stays in memory after 200
+// alternations beyond what the first ten left.
+void BM_CardPageAlternations(benchmark::State& state)
+{
+    auto& f = fixture();
+    auto& screen = f.openSmart();
+    auto data = screen.presenter().wordData;
+    if (!data) {
+        state.SkipWithError("no card");
+        return;
+    }
+    const auto card = std::make_shared<StateWord>(data, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false);
+    const auto page = std::make_shared<StateMessage>(localized("state_no_new_words"), WordCardStateHelper::MessageAction::LearnNewWords, true);
+    std::shared_ptr<ScreenState> previous = card;
+    auto alternate = [&] {
+        for (const auto& next : { std::static_pointer_cast<ScreenState>(page), std::static_pointer_cast<ScreenState>(card) }) {
+            screen.render(previous.get(), next);
+            previous = next;
+            f.settle();
+            f.frame();
+        }
+    };
+    long addedKb = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 10; ++i)
+            alternate();
+        const long before = residentKb();
+        for (int i = 10; i < 200; ++i)
+            alternate();
+        addedKb = residentKb() - before;
+    }
+    state.counters["added_rss_mb"] = double(addedKb) / 1024.0;
+    state.counters["card_shown"] = screen.shownWordCard() ? 1 : 0;
+}
+
+// A sink that notes when the first samples arrive and hears everything at once.
+class FirstSamplesSink final : public platform::media::AudioSink {
+public:
+    explicit FirstSamplesSink(std::atomic<bool>& arrived) : m_arrived(arrived) { }
+    bool open(const platform::media::AudioFormat& format, std::string*) override
+    {
+        m_format = format;
+        return true;
+    }
+    platform::media::AudioFormat format() const override { return m_format; }
+    bool write(const int16_t*, size_t) override
+    {
+        m_arrived.store(true);
+        return true;
+    }
+    void drain() override { }
+    void flush() override { }
+    void close() override { }
+    double volume() override { return 1; }
+    std::string name() const override { return "bench"; }
+
+private:
+    std::atomic<bool>& m_arrived;
+    platform::media::AudioFormat m_format;
+};
+
+// `playWord` for a word without recordings, from the call to the first spoken samples at the
+// output: the recordings' look-up in the background, its answer on the main loop, the speech.
+void BM_PlayWordBySpeechToFirstSamples(benchmark::State& state)
+{
+    auto& f = fixture();
+    rx::schedulers::setBackground(nullptr); // the look-up's timeout needs a real background
+    std::atomic<bool> arrived { false };
+    platform::media::AudioOutput output([&arrived] { return std::make_unique<FirstSamplesSink>(arrived); });
+    platform::media::DesktopSpeechSynthesizer synth(output);
+    platform::media::setSpeechSynthesizer(&synth);
+    {
+        AudioPlayer player(f.settings, *f.database.repository);
+        const Word word = runSingle(f.database.repository->getWord(1234));
+        auto playOnce = [&] {
+            arrived.store(false);
+            const double ms = millisecondsOf([&] {
+                player.playWord(word, nullptr, false);
+                while (!arrived.load()) {
+                    f.time.runUntilIdle();
+                    std::this_thread::yield();
+                }
+            });
+            player.stopAudio();
+            output.waitUntilIdle();
+            return ms;
+        };
+        const double firstUse = playOnce(); // loads the speech engine and the voice
+        std::vector<double> times;
+        for (auto _ : state)
+            times.push_back(playOnce());
+        state.counters["first_use_ms"] = firstUse;
+        state.counters["median_ms"] = percentile(times, 0.5);
+    }
+    platform::media::setSpeechSynthesizer(nullptr);
+    rx::schedulers::setBackground(rx::schedulers::immediate());
+}
+
 void BM_BadgeQuery(benchmark::State& state)
 {
     auto& f = fixture();
@@ -257,14 +353,7 @@ BENCHMARK(BM_OpenExampleFrames)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_MenuToActionSheetWithHundredTargets)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_MessagePageHostedAndDrawn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PagedViewFirstFrameAndSwitch)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CardPageAlternations)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlayWordBySpeechToFirstSamples)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_BadgeQuery)->Unit(benchmark::kMillisecond)->Iterations(30);
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    fixtureSlot().reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runBenchmarks<Fixture>(argc, argv); }

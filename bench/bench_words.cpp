@@ -4,7 +4,7 @@
 // frame while flinging through it, revealing one row, and the memory the open list adds; on the
 // setup, a new status choice to its rows drawn.
 
-#include "bench/BenchTiming.h"
+#include "bench/BenchSupport.h"
 #include "bench/LearningDatabase.h"
 #include "core/Localization.h"
 #include "persistence/repository/SettingsRepository.h"
@@ -40,16 +40,7 @@ using namespace platform::kit;
 
 namespace {
 
-// Resident memory in kilobytes.
-long residentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
+using bench::residentKb;
 
 using bench::Clock;
 using bench::millisecondsOf;
@@ -116,18 +107,7 @@ struct Fixture {
     }
 };
 
-std::unique_ptr<Fixture>& fixtureSlot()
-{
-    static std::unique_ptr<Fixture> f;
-    return f;
-}
-
-Fixture& fixture()
-{
-    if (!fixtureSlot())
-        fixtureSlot() = std::make_unique<Fixture>();
-    return *fixtureSlot();
-}
+Fixture& fixture() { return bench::fixture<Fixture>(); }
 
 size_t shownRows(TableView& table)
 {
@@ -271,11 +251,4 @@ BENCHMARK(BM_WordListFlingFrame)->Unit(benchmark::kMillisecond)->Iterations(600)
 BENCHMARK(BM_WordListRevealOneRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetupStatusChoiceToRowsDrawn)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    fixtureSlot().reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runBenchmarks<Fixture>(argc, argv); }

@@ -213,6 +213,14 @@ void CategoryPresenter::toggleWordSelection(int64_t wordId)
         if (view())
             view()->setMultiSelectMode(on);
     }
+    // Only the toggled row changes: rebuilding thousands of rows for one tick would stall the tap.
+    if (view() && setSectionsWasCalled && words) {
+        auto word = std::find_if(words->begin(), words->end(), [&](const Word& w) { return w.id == wordId; });
+        if (word != words->end()) {
+            view()->updateWordRow(makeWordItem(*word, selectedWordsIds.contains(wordId)));
+            return;
+        }
+    }
     rebuildFromCache();
 }
 

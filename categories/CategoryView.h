@@ -16,6 +16,8 @@ public:
     virtual ~CategoryView() = default;
     virtual void setSections(std::vector<SectionItem> sections, bool hasCopyTargets, bool hasWords, bool firstTime) = 0;
     virtual void setMultiSelectMode(bool on) = 0;
+    // Replaces the word row with the same id and redraws it alone; the rest of the list stays.
+    virtual void updateWordRow(ListItemPtr item) = 0;
     // A question with a destructive `actionTitle` (a localisation key) and cancel.
     virtual void confirm(const std::string& actionTitle, const std::string& message, std::function<void()> action) = 0;
     virtual void showWordOrderPicker(std::vector<CategoryWordOrder> orders, CategoryWordOrder selected) = 0;

@@ -158,6 +158,12 @@ void CategoryViewController::setMultiSelectMode(bool on)
     navigationItem().setRightItems(on ? navBarMultiButtons : std::vector<BarButtonItem> {});
 }
 
+void CategoryViewController::updateWordRow(ListItemPtr item)
+{
+    if (auto* source = adapter().dataSource())
+        source->updateItem("words", std::move(item));
+}
+
 void CategoryViewController::multiCopyClicked() { presenter.showCopyToCategorySheet(); }
 
 void CategoryViewController::multiRemoveClicked()

@@ -50,6 +50,7 @@ public:
     // CategoryView
     void setSections(std::vector<SectionItem> sections, bool hasCopyTargets, bool hasWords, bool firstTime) override;
     void setMultiSelectMode(bool on) override;
+    void updateWordRow(ListItemPtr item) override;
     void confirm(const std::string& actionTitle, const std::string& message, std::function<void()> action) override;
     void showWordOrderPicker(std::vector<CategoryWordOrder> orders, CategoryWordOrder selected) override;
     void openAddWord() override;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <variant>
 
 namespace {
 
@@ -110,29 +111,43 @@ rx::Single<std::vector<SearchWord>> DataRepository::searchWords(std::string quer
                 matchParams.emplace_back(likeContains(text));
             }
         }
-        std::string sql = "SELECT W.*, C.ID AS CATEGORY_ID, C." + categoryNameColumn(language) + " AS CATEGORY_NAME, CASE WHEN " + exact
+        // Only the shown columns are read: whole word rows made the sort and the row maps several
+        // times as costly for the short queries, which match most of the table.
+        std::string sql = "SELECT W.ID AS ID, W.WORD AS WORD, W.TRANSCRIPTION AS TRANSCRIPTION, W." + L
+            + " AS TRANSLATION, C.ID AS CATEGORY_ID, C." + categoryNameColumn(language) + " AS CATEGORY_NAME, CASE WHEN " + exact
             + " THEN 1 ELSE 0 END AS EXACT FROM WORD W CROSS JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID"
               " CROSS JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE CATEGORY_NAME IS NOT NULL AND " + L + " IS NOT NULL AND (" + match
             + ") ORDER BY EXACT DESC, WORD, CATEGORY_NAME";
         SQLParams params = exactParams;
         params.insert(params.end(), matchParams.begin(), matchParams.end());
+        auto rows = SQLiteBase::shared().query(sql, params);
         std::vector<SearchWord> result;
-        for (auto& row : SQLiteBase::shared().query(sql, params)) {
+        result.reserve(rows.size());
+        // A row is read as a word would read it: the id an integer, the word a text, the transcription
+        // and the translation texts when present; any other row is skipped.
+        enum class Cell { Absent, Text, Other };
+        auto text = [](Row& row, const char* key, std::string* out) {
+            auto it = row.find(key);
+            if (it == row.end())
+                return Cell::Absent;
+            auto* value = std::get_if<std::string>(&it->second);
+            if (!value)
+                return Cell::Other;
+            *out = std::move(*value);
+            return Cell::Text;
+        };
+        for (auto& row : rows) {
             SearchWord hit;
-            if (const auto* id = rowText(row, "CATEGORY_ID"))
-                hit.categoryId = *id;
-            if (const auto* name = rowText(row, "CATEGORY_NAME"))
-                hit.categoryName = *name;
-            lowercaseRowKeys(row);
-            try {
-                Word word(row);
-                hit.id = word.id.value_or(0);
-                hit.word = word.word();
-                hit.transcription = word.transcription ? platform::text::trim(*word.transcription) : std::string();
-                hit.translation = word.translation(language);
-                result.push_back(std::move(hit));
-            } catch (const RowFormatError&) {
-            }
+            const auto id = rowInt(row, "ID");
+            if ((!id && row.contains("ID")) || text(row, "WORD", &hit.word) != Cell::Text
+                || text(row, "TRANSCRIPTION", &hit.transcription) == Cell::Other
+                || text(row, "TRANSLATION", &hit.translation) == Cell::Other)
+                continue;
+            hit.id = id.value_or(0);
+            hit.transcription = platform::text::trim(hit.transcription);
+            text(row, "CATEGORY_ID", &hit.categoryId);
+            text(row, "CATEGORY_NAME", &hit.categoryName);
+            result.push_back(std::move(hit));
         }
         return result;
     });

@@ -114,12 +114,19 @@ rx::Single<std::vector<WordWithCategories>> DataRepository::findSameWords(const 
     if (!caseSensitive)
         text = platform::text::lowercase(text, german.locale());
     const std::string expression = caseSensitive ? "WORD" : "LOWER(WORD)";
-    std::string conditions = expression + " = ?";
+    // The ids of the matching words, each part on the word index where it can be.
+    std::string matches = "SELECT ID FROM WORD WHERE " + expression + " = ?";
     SQLParams params {text};
     if (article) {
-        conditions += " OR " + expression + " REGEXP ?";
-        params.emplace_back(article->pattern() + (caseSensitive ? "(?:" : "(?i:") + platform::text::Regex::escape(text) + ")$");
+        // Every German article begins with "d" or "D": only the words of those two stretches of the
+        // word index need the pattern, instead of every word of the table.
+        const std::string pattern = article->pattern() + (caseSensitive ? "(?:" : "(?i:") + platform::text::Regex::escape(text) + ")$";
+        for (const char* range : {"WORD >= 'D' AND WORD < 'E'", "WORD >= 'd' AND WORD < 'e'"}) {
+            matches += std::string(" UNION ALL SELECT ID FROM WORD WHERE ") + range + " AND " + expression + " REGEXP ?";
+            params.emplace_back(pattern);
+        }
     }
+    const std::string conditions = "W.ID IN (" + matches + ")";
     return rx::Single<std::vector<WordWithCategories>>::fromCallable([this, conditions, params] {
         auto language = nativeLanguage();
         std::map<std::string, Category> categories;

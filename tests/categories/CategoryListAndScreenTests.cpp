@@ -199,6 +199,30 @@ TEST_F(CategoryScreensTest, MultiSelectRemovesTheSelectedWordsAfterTheConfirm)
     EXPECT_FALSE(screen.presenter.isMultiSelectMode);
 }
 
+TEST_F(CategoryScreensTest, ASelectionToggleReplacesOnlyTheToggledRow)
+{
+    auto& screen = push(CategoryViewController::create(*repository, *settings, UiCacheDefaults::shared(), stored("top100"), std::nullopt, nullptr));
+    auto item = [&](const char* id) { return findItem(screen.adapter().dataSource()->sections(), id); };
+    auto selected = [&](const char* id) { return dynamic_cast<const CategoryWordAdapterDelegate::Item*>(item(id))->isSelected; };
+    const ListItem* untouched = item("wrd_2");
+    const ListItem* orderRow = item("category_word_order");
+    const struct {
+        bool wordSelected;
+        bool multiSelect;
+    } steps[] = { { true, true }, { false, false } };
+    for (const auto& step : steps) {
+        screen.presenter.toggleWordSelection(1);
+        driver.advance(1);
+        EXPECT_EQ(selected("wrd_1"), step.wordSelected);
+        EXPECT_EQ(screen.presenter.isMultiSelectMode, step.multiSelect);
+        EXPECT_EQ(!screen.navigationItem().rightItems().empty(), step.multiSelect);
+        // The other rows are the very items of the first build: the list was not built again.
+        EXPECT_EQ(item("wrd_2"), untouched);
+        EXPECT_EQ(item("category_word_order"), orderRow);
+    }
+    EXPECT_EQ(ids(screen.adapter().dataSource()->sections(), "words"), (std::vector<std::string> { "wrd_1", "wrd_2" }));
+}
+
 TEST_F(CategoryScreensTest, DeletingACustomCategoryPopsOnlyItsOwnScreenOnce)
 {
     const auto custom = customCategory("Kitchen");
