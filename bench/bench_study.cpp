@@ -168,7 +168,7 @@ std::shared_ptr<WordCardData> richCard(Fixture& f)
     word.transcription = "ˈbaɪ̯ʃpiːl";
     word.pictureId = 1;
     word.queueRecognition = word.queueReproduction = 1;
-    std::vector<Word> variants = data->selectionVariants;
+    std::vector<Word> variants = data->selectionVariants.values();
     while (variants.size() < 4)
         variants.push_back(word);
     variants.resize(4);

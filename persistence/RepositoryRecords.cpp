@@ -1,8 +1,8 @@
 #include "persistence/RepositoryRecords.h"
 #include "persistence/WordCardData.h"
 
-WordCardData::WordCardData(std::optional<Word> word, std::optional<WordCardMode> cardMode, std::vector<Category> categoriesToShowOnCard,
-    std::vector<Category> allWordCategories, std::vector<Word> selectionVariants)
+WordCardData::WordCardData(std::optional<Word> word, std::optional<WordCardMode> cardMode, SharedList<Category> categoriesToShowOnCard,
+    SharedList<Category> allWordCategories, SharedList<Word> selectionVariants)
     : word(std::move(word))
     , cardMode(cardMode)
     , categoriesToShowOnCard(std::move(categoriesToShowOnCard))

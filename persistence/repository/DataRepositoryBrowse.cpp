@@ -218,7 +218,8 @@ rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::opt
         std::vector<WordCardDataPtr> cards;
         if (words.empty())
             return cards;
-        std::map<std::string, Category> byId;
+        // Every card shares one copy of each category and of each guessing-game candidate.
+        std::map<std::string, SharedList<Category>::Item> byId;
         std::vector<Category> visible;
         for (auto& category : selectPage<Category>("")) {
             if (!category.id)
@@ -226,9 +227,10 @@ rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::opt
             bool requested = std::find(categoryIds.begin(), categoryIds.end(), *category.id) != categoryIds.end();
             if (!category.localizedName(language).empty() && (category.isSelected >= 1 || requested))
                 visible.push_back(category);
-            byId.emplace(*category.id, category);
+            auto id = *category.id;
+            byId.emplace(std::move(id), std::make_shared<const Category>(std::move(category)));
         }
-        std::map<int64_t, std::vector<Category>> wordCategories;
+        std::map<int64_t, std::vector<SharedList<Category>::Item>> wordCategories;
         for (const auto& chunk : splitIntoChunks(words, 500)) {
             auto rows = SQLiteBase::shared().query("SELECT DISTINCT WC.WORD_ID, GROUP_CONCAT(WC.CATEGORY_ID, ',') AS CATEGORIES_IDS"
                                                    " FROM WORD_CATEGORY WC INNER JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE WORD_ID IN ("
@@ -248,7 +250,7 @@ rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::opt
         }
 
         // Guessing-game candidates, filed by part-of-speech key and spelling length.
-        std::map<int64_t, std::map<size_t, std::vector<Word>>> filed;
+        std::map<int64_t, std::map<size_t, std::vector<SharedList<Word>::Item>>> filed;
         size_t maxLength = 0;
         if (withVariants) {
             std::map<int64_t, int64_t> counters;
@@ -277,30 +279,30 @@ rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::opt
                 for (auto& candidate : candidates) {
                     auto length = platform::text::codePointCount(candidate.word());
                     maxLength = std::max(maxLength, length);
-                    filed[key][length].push_back(std::move(candidate));
+                    filed[key][length].push_back(std::make_shared<const Word>(std::move(candidate)));
                 }
             }
         }
 
         for (auto& word : words) {
-            std::vector<Category> all;
+            std::vector<SharedList<Category>::Item> all;
             if (word.id) {
                 if (auto it = wordCategories.find(*word.id); it != wordCategories.end())
                     all = it->second;
             }
-            std::vector<Category> shown;
+            std::vector<SharedList<Category>::Item> shown;
             for (const auto& category : all) {
-                if (!category.localizedName(language).empty()
-                    && std::find(categoryIds.begin(), categoryIds.end(), *category.id) != categoryIds.end())
+                if (!category->localizedName(language).empty()
+                    && std::find(categoryIds.begin(), categoryIds.end(), *category->id) != categoryIds.end())
                     shown.push_back(category);
             }
-            std::vector<Word> variants;
+            std::vector<SharedList<Word>::Item> variants;
             if (withVariants) {
                 int64_t key = word.partsOfSpeech.value_or(0);
                 auto keyIt = filed.find(key);
                 if (keyIt != filed.end()) {
                     auto length = static_cast<int64_t>(platform::text::codePointCount(word.word()));
-                    std::vector<Word> chosen {word};
+                    std::vector<SharedList<Word>::Item> chosen {std::make_shared<const Word>(word)};
                     std::vector<int64_t> order {length};
                     auto reach = std::abs(static_cast<int64_t>(maxLength) - length);
                     for (int64_t d = 1; d <= reach; ++d) {
@@ -318,10 +320,10 @@ rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::opt
                         auto pool = poolIt->second; // draws remove from a copy
                         while (chosen.size() < 4 && !pool.empty()) {
                             size_t index = drawIndex(pool.size());
-                            Word candidate = std::move(pool[index]);
+                            auto candidate = std::move(pool[index]);
                             pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(index));
-                            bool taken = candidate.id == word.id
-                                || std::any_of(chosen.begin(), chosen.end(), [&](const Word& w) { return w.id == candidate.id; });
+                            bool taken = candidate->id == word.id
+                                || std::any_of(chosen.begin(), chosen.end(), [&](const auto& w) { return w->id == candidate->id; });
                             if (!taken)
                                 chosen.push_back(std::move(candidate));
                         }
@@ -332,7 +334,8 @@ rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::opt
                     }
                 }
             }
-            cards.push_back(std::make_shared<WordCardData>(word, cardMode, std::move(shown), std::move(all), std::move(variants)));
+            cards.push_back(std::make_shared<WordCardData>(word, cardMode, SharedList<Category>(std::move(shown)),
+                SharedList<Category>(std::move(all)), SharedList<Word>(std::move(variants))));
         }
         return cards;
     });

@@ -195,3 +195,33 @@ TEST_F(Browse, BrowseVariants)
     EXPECT_TRUE(ids.count(*noun.id));
     EXPECT_FALSE(ids.count(*multi.id));
 }
+
+// A long session holds each category and each guessing candidate once, whatever the number of cards.
+TEST_F(Browse, BrowseCardsShareCategoriesAndVariants)
+{
+    addCategory("p", "Части");
+    for (const char* spelling : {"Hund", "Maus", "Kuh", "Pferd", "Esel"})
+        addWord(spelling, {"p"});
+    addCategory("q", "Ещё");
+    addWord("Nilpferdchen", {"q"}); // a long candidate outside the session opens every card's length window
+    auto cards = valueOf(repository.getBrowseWords(std::nullopt, std::nullopt, {"p"}, BrowseWordsOrder::None, true, WordCardMode::Recognition));
+    ASSERT_EQ(cards.size(), 5u);
+
+    std::map<int64_t, std::set<const Word*>> copiesOf;
+    std::set<const Category*> categories;
+    for (const auto& card : cards) {
+        ASSERT_EQ(card->selectionVariants.size(), 4u) << card->word->word();
+        for (const auto& variant : card->selectionVariants.items()) {
+            if (variant->id != card->word->id)
+                copiesOf[*variant->id].insert(variant.get());
+        }
+        for (const auto& category : card->allWordCategories.items())
+            categories.insert(category.get());
+        ASSERT_EQ(card->categoriesToShowOnCard.size(), 1u);
+        EXPECT_EQ(card->categoriesToShowOnCard.items()[0], card->allWordCategories.items()[0]);
+    }
+    EXPECT_EQ(categories.size(), 1u);
+    EXPECT_FALSE(copiesOf.empty());
+    for (const auto& [id, copies] : copiesOf)
+        EXPECT_EQ(copies.size(), 1u) << "word " << id;
+}

@@ -12,7 +12,7 @@ protected:
         addCategory("s2", "Два", true);
         addCategory("u", "Три", false, true);
     }
-    std::vector<std::string> names(const std::vector<Category>& categories)
+    std::vector<std::string> names(const SharedList<Category>& categories)
     {
         std::vector<std::string> out;
         for (const auto& c : categories)
