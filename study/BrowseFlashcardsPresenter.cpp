@@ -93,9 +93,9 @@ void BrowseFlashcardsPresenter::loadCards(BrowseFlashcardsMode mode, std::vector
         auto stored = stateDefaults.loadedWordIds(mode);
         if (stored.empty())
             return repository->getBrowseWords(std::nullopt, statuses, categoryIds, BrowseWordsOrder::Random, withVariants, cardMode);
-        // A resumed session selects its words by id alone: the repository's query would also filter by
-        // the categories, so none are passed, and the stored order is put back here.
-        return repository->getBrowseWords(stored, std::nullopt, {}, BrowseWordsOrder::None, withVariants, cardMode)
+        // A resumed session selects its words by id alone (no category filter) and still names the
+        // chosen categories on its cards; the stored order is put back here.
+        return repository->getBrowseWords(stored, std::nullopt, {}, BrowseWordsOrder::None, withVariants, cardMode, categoryIds)
             .map([stored](const std::vector<std::shared_ptr<WordCardData>>& cards) { return inStoredOrder(cards, stored); });
     }).map([stateDefaults, mode](const std::vector<std::shared_ptr<WordCardData>>& cards) {
         std::vector<int64_t> ids;
@@ -128,7 +128,10 @@ void BrowseFlashcardsPresenter::loadCards(BrowseFlashcardsMode mode, std::vector
 
 void BrowseFlashcardsPresenter::reloadWordCard(int64_t wordId, std::vector<std::string> categoryIds, WordCardMode cardMode)
 {
-    auto subscription = m_dataRepository.getBrowseWords(std::vector<int64_t> { wordId }, std::nullopt, std::move(categoryIds), BrowseWordsOrder::None, true, cardMode)
+    // By id alone, like a resumed session: an edit that took the word out of the chosen categories
+    // still redraws its card.
+    auto subscription = m_dataRepository.getBrowseWords(std::vector<int64_t> { wordId }, std::nullopt, {}, BrowseWordsOrder::None, true, cardMode,
+                                                        std::move(categoryIds))
                             .subscribeOn(rx::schedulers::background())
                             .observeOn(rx::schedulers::main())
                             .subscribe(platform::guard(weakPtr(), [this](const std::vector<std::shared_ptr<WordCardData>>& cards) {

@@ -269,10 +269,14 @@ public:
     rx::Single<int64_t> countWordsWithStatuses(std::vector<WordStatus> statuses) const;
     rx::Single<std::vector<SearchWord>> searchWords(std::string query) const;
     std::vector<Word> selectCategoryWords(const std::string& categoryId, CategoryWordOrder order) const;
+    // `cardCategoryIds`, when given, names the categories the cards show and rank first for the
+    // guessing game in place of `categoryIds`, which then only filters the words (a resumed browse
+    // session selects its stored words by id alone and still names the setup's categories).
     rx::Single<std::vector<WordCardDataPtr>> getBrowseWords(std::optional<std::vector<int64_t>> wordIds,
                                                             std::optional<std::vector<WordStatus>> statuses,
                                                             std::vector<std::string> categoryIds, BrowseWordsOrder order,
-                                                            bool withVariants, WordCardMode cardMode) const;
+                                                            bool withVariants, WordCardMode cardMode,
+                                                            std::optional<std::vector<std::string>> cardCategoryIds = std::nullopt) const;
     std::vector<Word> selectBrowseWords(NativeLanguage language, const std::optional<std::vector<int64_t>>& wordIds,
                                         const std::optional<std::vector<WordStatus>>& statuses,
                                         const std::vector<std::string>& categoryIds, BrowseWordsOrder order) const;

@@ -210,11 +210,13 @@ std::vector<Word> DataRepository::selectBrowseWords(NativeLanguage language, con
 rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::optional<std::vector<int64_t>> wordIds,
                                                                         std::optional<std::vector<WordStatus>> statuses,
                                                                         std::vector<std::string> categoryIds, BrowseWordsOrder order,
-                                                                        bool withVariants, WordCardMode cardMode) const
+                                                                        bool withVariants, WordCardMode cardMode,
+                                                                        std::optional<std::vector<std::string>> cardCategoryIds) const
 {
     return rx::Single<std::vector<WordCardDataPtr>>::fromCallable([=, this] {
         auto language = nativeLanguage();
         auto words = selectBrowseWords(language, wordIds, statuses, categoryIds, order);
+        const auto& namedIds = cardCategoryIds ? *cardCategoryIds : categoryIds;
         std::vector<WordCardDataPtr> cards;
         if (words.empty())
             return cards;
@@ -224,7 +226,7 @@ rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::opt
         for (auto& category : selectPage<Category>("")) {
             if (!category.id)
                 continue;
-            bool requested = std::find(categoryIds.begin(), categoryIds.end(), *category.id) != categoryIds.end();
+            bool requested = std::find(namedIds.begin(), namedIds.end(), *category.id) != namedIds.end();
             if (!category.localizedName(language).empty() && (category.isSelected >= 1 || requested))
                 visible.push_back(category);
             auto id = *category.id;
@@ -293,7 +295,7 @@ rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::opt
             std::vector<SharedList<Category>::Item> shown;
             for (const auto& category : all) {
                 if (!category->localizedName(language).empty()
-                    && std::find(categoryIds.begin(), categoryIds.end(), *category->id) != categoryIds.end())
+                    && std::find(namedIds.begin(), namedIds.end(), *category->id) != namedIds.end())
                     shown.push_back(category);
             }
             std::vector<SharedList<Word>::Item> variants;

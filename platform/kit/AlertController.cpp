@@ -5,6 +5,8 @@
 #include "platform/kit/Painter.h"
 #include "platform/kit/Window.h"
 
+#include <algorithm>
+
 namespace platform::kit {
 
 namespace {
@@ -50,7 +52,10 @@ public:
         if (y > 0)
             y += sheet ? 14 : 19;
         double bh = sheet ? kSheetButtonHeight : kButtonHeight;
-        bool sideBySide = !sheet && buttons.size() == 2;
+        // Two buttons sit side by side while both titles fit their half; longer titles stack.
+        bool sideBySide = !sheet && buttons.size() == 2 && std::all_of(buttons.begin(), buttons.end(), [&](Button* btn) {
+            return btn->sizeThatFits({}).width <= width / 2 - 16;
+        });
         if (sideBySide) {
             buttons[0]->setFrame({ 0, y, width / 2, bh });
             buttons[1]->setFrame({ width / 2, y, width / 2, bh });

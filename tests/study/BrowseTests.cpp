@@ -283,6 +283,10 @@ TEST_F(BrowseScreenTest, AResumedSessionOpensTheStoredWordAndIgnoresTheFilters)
     EXPECT_EQ(screen.currentPos, 1);
     EXPECT_EQ(title(screen), "2 of 3");
     EXPECT_EQ(state.loadedWordIds(Manual), (std::vector<int64_t> { *c.id, *b.id, *a.id }));
+    for (const auto& card : screen.words) { // the chosen category is still named on every card
+        ASSERT_EQ(card->categoriesToShowOnCard.size(), 1u);
+        EXPECT_EQ(card->categoriesToShowOnCard[0].id, "top100");
+    }
 
     // A stored position past the end, with the stored word gone, opens the last word.
     state.setCurrentWordId(999, Manual);
@@ -290,6 +294,29 @@ TEST_F(BrowseScreenTest, AResumedSessionOpensTheStoredWordAndIgnoresTheFilters)
     auto& again = open(Manual);
     EXPECT_EQ(again.currentPos, 2);
     EXPECT_EQ(title(again), "3 of 3");
+}
+
+// An edit that takes the word out of the chosen categories still redraws its page.
+TEST_F(BrowseScreenTest, ASavedEditRedrawsTheCardEvenOutsideTheChosenCategories)
+{
+    auto hund = addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    auto& screen = open(Manual);
+    ASSERT_EQ(screen.words.size(), 2u);
+    const size_t index = screen.words[0]->word->id == hund.id ? 0 : 1;
+    Category animals;
+    animals.id = "animals";
+    animals.nameRus = "Животные";
+    ASSERT_NE(animals.insert(), 0);
+    SQLiteBase::shared().execute("UPDATE word_category SET category_id = 'animals' WHERE word_id = ?", SQLParams { *hund.id });
+    SQLiteBase::shared().execute("UPDATE word SET rus = ? WHERE id = ?", SQLParams { std::string("пёс"), *hund.id });
+    Word edited = hund;
+    edited.setTranslation("пёс", NativeLanguage::Russian);
+    screen.onWordSaved(edited);
+    driver.advance(1);
+    ASSERT_EQ(screen.words.size(), 2u);
+    EXPECT_EQ(screen.words[index]->word->translation(NativeLanguage::Russian), "пёс");
+    EXPECT_TRUE(screen.words[index]->categoriesToShowOnCard.empty());
 }
 
 TEST_F(BrowseScreenTest, NoMatchingWordsShowsTheAlertAndClearsTheSession)

@@ -164,6 +164,21 @@ TEST_F(ControlsTest, AlertRunsTheTappedActionAfterDismissal)
     EXPECT_EQ(rootViewController(window)->presentedViewController(), nullptr);
 }
 
+TEST_F(ControlsTest, AlertStacksTwoButtonsWhoseTitlesDoNotFitSideBySide)
+{
+    setRootViewController(window, std::make_unique<ViewController>());
+    auto alert = std::make_unique<AlertController>("Continue browsing?", "");
+    alert->addAction({ "Yes", AlertActionStyle::Default, {} });
+    alert->addAction({ "Start a new session", AlertActionStyle::Default, {} });
+    rootViewController(window)->present(std::move(alert), false);
+    window.layoutIfNeeded();
+    Rect yes = driver.find("alert.action.0")->convertTo(driver.find("alert.action.0")->bounds(), nullptr);
+    Rect fresh = driver.find("alert.action.1")->convertTo(driver.find("alert.action.1")->bounds(), nullptr);
+    EXPECT_EQ(yes.x(), fresh.x());
+    EXPECT_GE(fresh.y(), yes.maxY());
+    EXPECT_GE(fresh.width(), driver.find("alert.action.1")->sizeThatFits({}).width);
+}
+
 TEST_F(ControlsTest, ActionSheetKeepsCancelApartAtTheBottom)
 {
     setRootViewController(window, std::make_unique<ViewController>());
