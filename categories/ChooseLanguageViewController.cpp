@@ -70,7 +70,7 @@ ChooseLanguageViewController::ChooseLanguageViewController(DataRepository& dataR
 
 ChooseLanguageViewController::~ChooseLanguageViewController()
 {
-    stopObservingKeyboard();
+    m_keyboard.stop();
     detachPresenter();
 }
 
@@ -139,32 +139,15 @@ void ChooseLanguageViewController::viewDidAppear(bool animated)
 
 void ChooseLanguageViewController::observeKeyboard()
 {
-    Window* window = view().window();
-    if (!window || window == m_keyboardWindow)
-        return;
-    stopObservingKeyboard();
-    m_keyboardWindow = window;
-    // Removed when the screen goes or disappears, so the observer never outlives this screen.
-    m_keyboardObserver = window->addKeyboardObserver([this](bool willShow, Rect endFrame) {
-        if (willShow)
-            keyboardWillShow(endFrame);
-        else
-            keyboardWillHide();
-    });
+    // Removed when the screen disappears or goes.
+    m_keyboard.observe(view().window(),
+        keyboardHandler([this](Rect endFrame) { keyboardWillShow(endFrame); }, [this] { keyboardWillHide(); }));
 }
 
 void ChooseLanguageViewController::viewDidDisappear(bool animated)
 {
-    stopObservingKeyboard();
+    m_keyboard.stop();
     MvpController::viewDidDisappear(animated);
-}
-
-void ChooseLanguageViewController::stopObservingKeyboard()
-{
-    if (m_keyboardWindow && m_keyboardObserver)
-        m_keyboardWindow->removeKeyboardObserver(m_keyboardObserver);
-    m_keyboardWindow = nullptr;
-    m_keyboardObserver = 0;
 }
 
 void ChooseLanguageViewController::layoutContent()

@@ -3,6 +3,7 @@
 #include "categories/ChooseLanguagePresenter.h"
 #include "categories/ChooseLanguageView.h"
 #include "platform/base/WeakPtr.h"
+#include "platform/kit/Keyboard.h"
 #include "platform/kit/TableView.h"
 #include "ui/MvpController.h"
 
@@ -141,14 +142,12 @@ private:
     NativeLanguage storedLanguage() const;
     void placeFinishButton();
     void observeKeyboard();
-    void stopObservingKeyboard();
 
     SettingsDefaults& m_settings;
     Step m_step = Step::Start;
     std::vector<Row> m_rows;
     std::function<void()> m_pending;
     ActionFab::BottomConstraint* m_finishBottom = nullptr; // owned by the button
-    platform::kit::Window* m_keyboardWindow = nullptr;
-    int m_keyboardObserver = 0;
+    platform::kit::KeyboardSubscription m_keyboard;
     platform::WeakPtrFactory<ChooseLanguageViewController> m_weakFactory { this }; // last member
 };

@@ -166,10 +166,7 @@ WordCardView::WordCardView(const Rect& frame, const SettingsDefaults* settings)
     createSwipeHintBar();
     // The card is owned by a window's tree; the observer goes with the card (destructor), so the
     // callback may use `this`.
-    if (auto* window = UiUtils::keyWindow()) {
-        m_observedWindow = window;
-        m_keyboardObserver = window->addKeyboardObserver([this](bool willShow, Rect endFrame) { onKeyboard(willShow, endFrame); });
-    }
+    m_keyboard.observe(UiUtils::keyWindow(), [this](bool willShow, Rect endFrame) { onKeyboard(willShow, endFrame); });
 }
 
 WordCardView::~WordCardView()
@@ -180,8 +177,7 @@ WordCardView::~WordCardView()
         m_examplesTable->setDataSource(nullptr);
         m_examplesTable->setTableDelegate(nullptr);
     }
-    if (m_observedWindow)
-        m_observedWindow->removeKeyboardObserver(m_keyboardObserver);
+    m_keyboard.stop();
 }
 
 NativeLanguage WordCardView::nativeLang()

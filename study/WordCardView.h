@@ -4,6 +4,7 @@
 #include "learning/rules/WordInputChecker.h"
 #include "persistence/NativeLanguage.h"
 #include "platform/kit/AttributedText.h"
+#include "platform/kit/Keyboard.h"
 #include "platform/kit/ScrollView.h"
 #include "platform/kit/TableView.h"
 #include "study/CardPictureBlock.h"
@@ -223,7 +224,6 @@ private:
     std::unique_ptr<platform::kit::TableView> m_examplesTableHolder;
     platform::kit::TableView* m_examplesTable = nullptr;
     int m_examplesSizeObserver = 0;
-    int m_keyboardObserver = 0;
-    platform::kit::Window* m_observedWindow = nullptr;
+    platform::kit::KeyboardSubscription m_keyboard;
     platform::WeakPtrFactory<WordCardView> m_weakFactory { this }; // last member
 };

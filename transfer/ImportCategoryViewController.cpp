@@ -39,7 +39,7 @@ ImportCategoryViewController::ImportCategoryViewController(DataRepository& dataR
 
 ImportCategoryViewController::~ImportCategoryViewController()
 {
-    stopObservingKeyboard();
+    m_keyboard.stop();
     detachPresenter();
 }
 
@@ -92,32 +92,16 @@ void ImportCategoryViewController::viewDidLoad()
 void ImportCategoryViewController::viewWillAppear(bool animated)
 {
     MvpTableController::viewWillAppear(animated);
-    Window* window = view().window();
-    if (!window || window == m_keyboardWindow)
-        return;
-    stopObservingKeyboard();
-    m_keyboardWindow = window;
-    // Removed when the screen disappears or goes, so the observer never outlives this screen.
-    m_keyboardObserver = window->addKeyboardObserver([this](bool willShow, Rect endFrame) {
-        if (willShow)
-            keyboardWillShow(endFrame.height() <= 0 ? std::nullopt : std::optional<Rect>(endFrame));
-        else
-            keyboardWillHide();
-    });
+    // Removed when the screen disappears or goes.
+    m_keyboard.observe(view().window(), keyboardHandler(
+        [this](Rect endFrame) { keyboardWillShow(endFrame.height() <= 0 ? std::nullopt : std::optional<Rect>(endFrame)); },
+        [this] { keyboardWillHide(); }));
 }
 
 void ImportCategoryViewController::viewDidDisappear(bool animated)
 {
-    stopObservingKeyboard();
+    m_keyboard.stop();
     MvpTableController::viewDidDisappear(animated);
-}
-
-void ImportCategoryViewController::stopObservingKeyboard()
-{
-    if (m_keyboardWindow && m_keyboardObserver)
-        m_keyboardWindow->removeKeyboardObserver(m_keyboardObserver);
-    m_keyboardWindow = nullptr;
-    m_keyboardObserver = 0;
 }
 
 void ImportCategoryViewController::placeImportButton()

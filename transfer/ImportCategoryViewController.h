@@ -3,6 +3,7 @@
 #include "categories/ChooseCategoryView.h"
 #include "platform/base/WeakPtr.h"
 #include "platform/kit/Geometry.h"
+#include "platform/kit/Keyboard.h"
 #include "transfer/ImportCategoryPresenter.h"
 #include "ui/ActionFab.h"
 #include "ui/MvpTableController.h"
@@ -74,13 +75,11 @@ public:
 private:
     void closeSheet();
     void placeImportButton();
-    void stopObservingKeyboard();
 
     CircularProgressView* m_loadingIndicator = nullptr;
     CircularProgressView* m_progressDialogIndicator = nullptr;
     ActionFab::BottomConstraint* m_importBottom = nullptr;
     std::shared_ptr<TextViewEditableAdapterDelegate> m_textEditAdapter;
-    platform::kit::Window* m_keyboardWindow = nullptr;
-    int m_keyboardObserver = 0;
+    platform::kit::KeyboardSubscription m_keyboard;
     platform::WeakPtrFactory<ImportCategoryViewController> m_weakFactory { this }; // last member
 };

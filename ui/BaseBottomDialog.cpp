@@ -58,7 +58,7 @@ BaseBottomDialogDelegate::BaseBottomDialogDelegate(ViewController& dialog, PanMo
 
 BaseBottomDialogDelegate::~BaseBottomDialogDelegate()
 {
-    stopObservingKeyboard();
+    m_keyboard.stop();
     m_adapter.reset();
 }
 
@@ -129,28 +129,13 @@ void BaseBottomDialogDelegate::keyboardWillHide()
 
 void BaseBottomDialogDelegate::observeKeyboard()
 {
-    stopObservingKeyboard();
-    Window* window = view().window() ? view().window() : Window::keyWindow();
-    if (window) {
-        // The observation is removed before this delegate goes (viewWillDisappear, destructor).
-        m_keyboardObserver = window->addKeyboardObserver([this](bool willShow, Rect endFrame) {
-            if (willShow)
-                keyboardWillShow(endFrame);
-            else
-                keyboardWillHide();
-        });
-        m_keyboardWindow = window;
-    }
+    m_keyboard.stop();
+    m_keyboard.observe(view().window() ? view().window() : Window::keyWindow(),
+        keyboardHandler([this](Rect endFrame) { keyboardWillShow(endFrame); }, [this] { keyboardWillHide(); }));
     view().layoutIfNeeded();
 }
 
-void BaseBottomDialogDelegate::stopObservingKeyboard()
-{
-    if (m_keyboardWindow && m_keyboardObserver)
-        m_keyboardWindow->removeKeyboardObserver(m_keyboardObserver);
-    m_keyboardWindow = nullptr;
-    m_keyboardObserver = 0;
-}
+void BaseBottomDialogDelegate::stopObservingKeyboard() { m_keyboard.stop(); }
 
 PanModalHeight BaseBottomDialogDelegate::sheetHeight() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/kit/Keyboard.h"
 #include "platform/kit/TableView.h"
 #include "platform/kit/ViewController.h"
 #include "ui/DiffAdapter.h"
@@ -83,8 +84,7 @@ private:
     std::unique_ptr<DiffAdapter> m_adapter;
     double m_keyboardPadding = 0;
     bool m_needUpdatePanModalOnNextLayout = false;
-    platform::kit::Window* m_keyboardWindow = nullptr;
-    int m_keyboardObserver = 0;
+    platform::kit::KeyboardSubscription m_keyboard;
 };
 
 // The base of every list dialog in a bottom sheet: a table on a card with rounded top corners and

@@ -9,26 +9,14 @@ using namespace platform::kit;
 
 KeyboardScrollHelper::KeyboardScrollHelper() = default;
 
-KeyboardScrollHelper::~KeyboardScrollHelper()
-{
-    if (m_window && m_observer)
-        m_window->removeKeyboardObserver(m_observer);
-}
+KeyboardScrollHelper::~KeyboardScrollHelper() = default;
 
 void KeyboardScrollHelper::attach(TableViewWithoutProgrammaticalScrolling& tableView, DiffAdapter& adapter, Window& window)
 {
     m_tableView = &tableView;
     m_adapter = &adapter;
-    if (m_window && m_observer)
-        m_window->removeKeyboardObserver(m_observer);
-    m_window = &window;
-    // Removed in the destructor, so the observer never outlives this helper.
-    m_observer = window.addKeyboardObserver([this](bool willShow, Rect endFrame) {
-        if (willShow)
-            keyboardWillShow(endFrame);
-        else
-            keyboardWillHide();
-    });
+    // Removed when this helper goes.
+    m_keyboard.observe(&window, keyboardHandler([this](Rect endFrame) { keyboardWillShow(endFrame); }, [this] { keyboardWillHide(); }));
 }
 
 void KeyboardScrollHelper::keyboardWillShow(Rect endFrame)

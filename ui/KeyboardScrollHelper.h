@@ -2,6 +2,7 @@
 
 #include "platform/base/WeakPtr.h"
 #include "platform/kit/Geometry.h"
+#include "platform/kit/Keyboard.h"
 
 #include <memory>
 #include <optional>
@@ -37,8 +38,7 @@ public:
 private:
     TableViewWithoutProgrammaticalScrolling* m_tableView = nullptr;
     DiffAdapter* m_adapter = nullptr;
-    platform::kit::Window* m_window = nullptr;
-    int m_observer = 0;
+    platform::kit::KeyboardSubscription m_keyboard;
     bool m_keyboardVisible = false;
     platform::WeakPtrFactory<KeyboardScrollHelper> m_weakFactory { this }; // last member
 };

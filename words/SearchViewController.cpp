@@ -33,8 +33,7 @@ SearchViewController::SearchViewController(std::unique_ptr<SearchPresenter> pres
 
 SearchViewController::~SearchViewController()
 {
-    if (m_keyboardWindow && m_keyboardObserver >= 0)
-        m_keyboardWindow->removeKeyboardObserver(m_keyboardObserver);
+    m_keyboard.stop();
     detachPresenter();
 }
 
@@ -87,19 +86,9 @@ void SearchViewController::viewWillDisappear(bool animated)
 
 void SearchViewController::observeKeyboard()
 {
-    Window* window = view().window();
-    if (!window || window == m_keyboardWindow)
-        return;
-    if (m_keyboardWindow && m_keyboardObserver >= 0)
-        m_keyboardWindow->removeKeyboardObserver(m_keyboardObserver);
-    m_keyboardWindow = window;
-    // Removed in the destructor, so the observer never outlives the screen.
-    m_keyboardObserver = window->addKeyboardObserver([this](bool willShow, Rect endFrame) {
-        if (willShow)
-            keyboardWillShow(endFrame);
-        else
-            keyboardWillHide();
-    });
+    // Removed when the screen goes.
+    m_keyboard.observe(view().window(),
+        keyboardHandler([this](Rect endFrame) { keyboardWillShow(endFrame); }, [this] { keyboardWillHide(); }));
 }
 
 void SearchViewController::updateSearchResults(SearchController& searchController)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/WeakPtr.h"
+#include "platform/kit/Keyboard.h"
 #include "platform/kit/SearchController.h"
 #include "ui/ActionFab.h"
 #include "ui/MvpTableController.h"
@@ -95,8 +96,7 @@ private:
     std::string m_lastSearchQuery;
     ActionFab* m_addWordFab = nullptr;
     ActionFab::BottomConstraint* m_addWordFabBottom = nullptr;
-    platform::kit::Window* m_keyboardWindow = nullptr;
-    int m_keyboardObserver = -1;
+    platform::kit::KeyboardSubscription m_keyboard;
     bool m_buttonVisible = false;
     platform::WeakPtrFactory<SearchViewController> m_weakFactory { this }; // last member
 };

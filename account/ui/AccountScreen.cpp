@@ -18,8 +18,7 @@ AccountScreenBase::AccountScreenBase() = default;
 
 AccountScreenBase::~AccountScreenBase()
 {
-    if (m_keyboardWindow && m_keyboardObserver)
-        m_keyboardWindow->removeKeyboardObserver(m_keyboardObserver);
+    m_keyboard.stop();
     // The adapter's data source serves the table; it goes first.
     m_adapter.reset();
 }
@@ -72,27 +71,16 @@ void AccountScreenBase::viewWillAppear(bool animated)
 {
     BaseController::viewWillAppear(animated);
     Window* window = view().window() ? view().window() : Window::keyWindow();
-    if (!window || window == m_keyboardWindow)
+    if (!window || window == m_keyboard.window())
         return;
-    if (m_keyboardWindow && m_keyboardObserver)
-        m_keyboardWindow->removeKeyboardObserver(m_keyboardObserver);
     keyboardScrollHelper.attach(*m_table, adapter(), *window);
-    // Removed in viewWillDisappear and the destructor, so it never outlives this screen.
-    m_keyboardObserver = window->addKeyboardObserver([this](bool willShow, Rect endFrame) {
-        if (willShow)
-            keyboardWillShow(endFrame);
-        else
-            keyboardWillHide();
-    });
-    m_keyboardWindow = window;
+    // Removed in viewWillDisappear and when this screen goes.
+    m_keyboard.observe(window, keyboardHandler([this](Rect endFrame) { keyboardWillShow(endFrame); }, [this] { keyboardWillHide(); }));
 }
 
 void AccountScreenBase::viewWillDisappear(bool animated)
 {
-    if (m_keyboardWindow && m_keyboardObserver)
-        m_keyboardWindow->removeKeyboardObserver(m_keyboardObserver);
-    m_keyboardWindow = nullptr;
-    m_keyboardObserver = 0;
+    m_keyboard.stop();
     BaseController::viewWillDisappear(animated);
 }
 

@@ -2,6 +2,7 @@
 
 #include "account/ui/AccountScreenLayout.h"
 #include "account/ui/SignInViewControllerDelegate.h"
+#include "platform/kit/Keyboard.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffAdapterListener.h"
 #include "ui/KeyboardScrollHelper.h"
@@ -78,8 +79,7 @@ private:
     AccountScreenLayout* m_layout = nullptr;
     TableViewWithoutProgrammaticalScrolling* m_table = nullptr;
     std::unique_ptr<DiffAdapter> m_adapter;
-    platform::kit::Window* m_keyboardWindow = nullptr;
-    int m_keyboardObserver = 0;
+    platform::kit::KeyboardSubscription m_keyboard;
     StatusDialogController m_statusDialogController;
 };
 

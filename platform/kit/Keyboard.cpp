@@ -3,15 +3,34 @@
 
 namespace platform::kit {
 
+KeyboardSubscription::~KeyboardSubscription() { stop(); }
+
+bool KeyboardSubscription::observe(Window* window, Handler handler)
+{
+    if (!window || window == m_window)
+        return false;
+    stop();
+    m_window = window;
+    m_id = window->addKeyboardObserver(std::move(handler));
+    return true;
+}
+
+void KeyboardSubscription::stop()
+{
+    if (m_window)
+        m_window->removeKeyboardObserver(m_id);
+    m_window = nullptr;
+    m_id = 0;
+}
+
 KeyboardObserver::KeyboardObserver(Window& window, std::function<void(const KeyboardEvent&)> handler)
-    : m_window(window)
-    , m_handler(std::move(handler))
+    : m_handler(std::move(handler))
 {
     m_lastFrame = window.keyboardFrame();
     if (m_lastFrame.isEmpty())
         m_lastFrame = { 0, window.bounds().height(), window.bounds().width(), 0 };
-    // The window keeps the callback until the destructor removes it.
-    m_id = window.addKeyboardObserver([this](bool willShow, Rect end) {
+    // The subscription removes the callback when this goes.
+    m_subscription.observe(&window, [this](bool willShow, Rect end) {
         m_pending.cancel();
         KeyboardEvent e;
         e.kind = willShow ? KeyboardEventKind::WillShow : KeyboardEventKind::WillHide;
@@ -29,8 +48,8 @@ KeyboardObserver::KeyboardObserver(Window& window, std::function<void(const Keyb
 
 KeyboardObserver::~KeyboardObserver()
 {
+    m_subscription.stop();
     m_pending.cancel();
-    m_window.removeKeyboardObserver(m_id);
 }
 
 void setKeyboardHeight(Window& window, double height)

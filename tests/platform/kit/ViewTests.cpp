@@ -1,4 +1,5 @@
 #include "platform/base/RunLoop.h"
+#include "platform/kit/Keyboard.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/View.h"
 #include "platform/kit/Window.h"
@@ -254,6 +255,33 @@ TEST_F(ViewTest, KeyboardObserversHearEndFrames)
     EXPECT_EQ(heard[0].second.height(), 291 + 34);
     EXPECT_FALSE(heard[1].first);
     EXPECT_EQ(heard[1].second.y(), 844);
+}
+
+// A subscription hears one window at a time and nothing once it stops or goes.
+TEST_F(ViewTest, KeyboardSubscriptionFollowsOneWindowUntilItGoes)
+{
+    Window first(*DeviceProfile::named("phone-notch"));
+    Window second(*DeviceProfile::named("phone-notch"));
+    std::vector<std::string> heard;
+    auto handler = [&](const std::string& name) {
+        return keyboardHandler([&heard, name](Rect) { heard.push_back(name + " shows"); }, [&heard, name] { heard.push_back(name + " hides"); });
+    };
+    {
+        KeyboardSubscription subscription;
+        EXPECT_FALSE(subscription.observe(nullptr, handler("none")));
+        EXPECT_TRUE(subscription.observe(&first, handler("a")));
+        EXPECT_FALSE(subscription.observe(&first, handler("b"))); // already there: the first handler stays
+        first.showKeyboard();
+        EXPECT_TRUE(subscription.observe(&second, handler("c")));
+        first.hideKeyboard();
+        second.showKeyboard();
+        subscription.stop();
+        second.hideKeyboard();
+        EXPECT_TRUE(subscription.observe(&second, handler("d")));
+        EXPECT_EQ(subscription.window(), &second);
+    }
+    second.showKeyboard();
+    EXPECT_EQ(heard, (std::vector<std::string> { "a shows", "c shows" }));
 }
 
 } // namespace
