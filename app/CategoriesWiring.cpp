@@ -46,21 +46,22 @@ public:
     void push(std::unique_ptr<platform::kit::ViewController> screen) override { CategoriesVocabularyController::push(std::move(screen)); }
 };
 
-// Forwards the word form's saves to the opener's callback. Owned by the opening screen through the
-// opener's handle, so it outlives the form that reports to it.
+// Forwards the word form's saves to the opener's callback, with the category an existing word was
+// added to. Owned by the opening screen through the opener's handle, so it outlives the form that
+// reports to it.
 class WordSavedForwarder final : public EditWordViewControllerDelegate {
 public:
-    explicit WordSavedForwarder(std::function<void()> onChanged) : m_onChanged(std::move(onChanged)) { }
-    void onWordSaved(const Word&) override { changed(); }
-    void onExistingWordCopied(const Word&, const std::string&) override { changed(); }
+    explicit WordSavedForwarder(CategoriesOpeners::WordChanged onChanged) : m_onChanged(std::move(onChanged)) { }
+    void onWordSaved(const Word&) override { changed(std::nullopt); }
+    void onExistingWordCopied(const Word&, const std::string& categoryId) override { changed(categoryId); }
 
 private:
-    void changed()
+    void changed(const std::optional<std::string>& addedToCategoryId)
     {
         if (m_onChanged)
-            m_onChanged();
+            m_onChanged(addedToCategoryId);
     }
-    std::function<void()> m_onChanged;
+    CategoriesOpeners::WordChanged m_onChanged;
 };
 
 void exportCategory(platform::kit::ViewController& from, const std::string& categoryId)
@@ -102,7 +103,7 @@ void wireCategories()
 
     auto& openers = categoriesOpeners();
     openers.wordEditor = [](platform::kit::ViewController& from, std::optional<std::string> categoryId, std::optional<Word> word,
-                             std::function<void()> onChanged) -> CategoriesOpeners::Handle {
+                             CategoriesOpeners::WordChanged onChanged) -> CategoriesOpeners::Handle {
         auto forwarder = std::make_shared<WordSavedForwarder>(std::move(onChanged));
         EditWordViewController::show(from,
             EditWordViewController::Options { .categoryId = std::move(categoryId), .word = std::move(word), .delegate = forwarder.get() });

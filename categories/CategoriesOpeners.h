@@ -37,9 +37,11 @@ struct CategoriesOpeners {
     using From = platform::kit::ViewController&;
     using Handle = std::shared_ptr<void>;
 
-    // The word form over `from`: a new word (no word) or an edit; `onChanged` runs after a save.
-    std::function<Handle(From, std::optional<std::string> categoryId, std::optional<Word> word, std::function<void()> onChanged)>
-        wordEditor;
+    // Runs after the word form saved: with the id of the category an existing word of the same
+    // spelling was added to, or with nothing when a word was inserted or edited.
+    using WordChanged = std::function<void(const std::optional<std::string>& addedToCategoryId)>;
+    // The word form over `from`: a new word (no word) or an edit.
+    std::function<Handle(From, std::optional<std::string> categoryId, std::optional<Word> word, WordChanged onChanged)> wordEditor;
     // The import menu over `from`, into the category given or a new one; `onImported` after an import.
     std::function<Handle(From, std::optional<std::string> categoryId, std::function<void()> onImported)> importMenu;
     // Writes the category file of `categoryId` and hands it to the share sheet.

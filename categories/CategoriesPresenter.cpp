@@ -84,28 +84,32 @@ void CategoriesPresenter::attach(CategoriesView& view)
 
     DataRepository* repository = &m_dataRepository;
     auto selected = selectedCategoryIdsSubject;
+    // A failed load is logged and leaves the list as it is; the next refresh loads again.
     auto loads = refreshSubject.asObservable().flatMapLatest([repository](const bool&) {
         return repository
             ->getCategories({ .withWordsCount = true, .withLearnedCount = true })
             .asObservable()
             .subscribeOn(rx::schedulers::background())
-            .observeOn(rx::schedulers::main());
+            .observeOn(rx::schedulers::main())
+            .doOnError([](const rx::Error& error) { platform::log(std::string("Categories: ") + error.message()); })
+            .onErrorComplete();
     });
-    auto pairs = loads
-                     .doOnNext([selected](const std::vector<Category>& categories) {
-                         std::set<std::string> ids;
-                         for (const auto& category : categories)
-                             if (category.isSelected > 0 && category.id)
-                                 ids.insert(*category.id);
-                         selected.onNext(ids);
-                     })
-                     .flatMapLatest([selected](const std::vector<Category>& categories) {
-                         return selected.asObservable().map([categories](const std::set<std::string>& ids) {
-                             return std::make_pair(categories, ids);
-                         });
-                     });
+    // Each load's categories are paired with the selected set, once at once and again whenever the
+    // set changes. The set read from the load is published only when the pairing has switched to
+    // this load, so the previous load's categories are never shown again with it.
+    using Pair = std::pair<std::vector<Category>, std::set<std::string>>;
+    auto pairs = loads.flatMapLatest([selected](const std::vector<Category>& categories) {
+        std::set<std::string> ids;
+        for (const auto& category : categories)
+            if (category.isSelected > 0 && category.id)
+                ids.insert(*category.id);
+        return rx::Observable<std::set<std::string>>::deferred([selected, ids] {
+            selected.onNext(ids);
+            return selected.asObservable();
+        }).map([categories](const std::set<std::string>& current) { return Pair(categories, current); });
+    });
     auto list = pairs.subscribe(
-        [this](const std::pair<std::vector<Category>, std::set<std::string>>& pair) {
+        [this](const Pair& pair) {
             auto sections = buildSections(pair.first, pair.second);
             if (this->view())
                 this->view()->showSections(std::move(sections), uiLangChanged);

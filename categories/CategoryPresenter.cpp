@@ -14,6 +14,7 @@
 #include "platform/rx/Rx.h"
 #include "settings/SettingsDefaults.h"
 #include "ui/ButtonRows.h"
+#include "ui/LayoutRows.h"
 #include "ui/TextRows.h"
 
 #include <algorithm>
@@ -115,9 +116,12 @@ std::vector<SectionItem> CategoryPresenter::makeSections() const
             rows.push_back(makeWordItem(word, word.id && selectedWordsIds.contains(*word.id)));
         sections.emplace_back(std::move(rows), "words");
     } else {
+        auto space = [](const char* id) { return makeItem<SpaceAdapterDelegate::Item>(id, 16, SpaceAdapterDelegate::BackgroundStyle::BACKGROUND, false); };
         std::vector<ListItemPtr> hint;
+        hint.push_back(space("no_words_space_1"));
         hint.push_back(makeItem<TextAdapterDelegate::Item>("no_words", Fonts::mediumText(), localized("category_empty_hint"), std::nullopt,
             ColorScheme::textLight(), TextAdapterDelegate::CellBackground::clear(), platform::kit::TextAlignment::Left, 24, 24, false));
+        hint.push_back(space("no_words_space_2"));
         sections.emplace_back(std::move(hint), "no_words");
     }
     return sections;
@@ -135,9 +139,12 @@ void CategoryPresenter::attach(CategoryView& view)
             ? rx::Single<std::vector<Category>>::just(*categoriesToCopyTo)
             : repository->getCategories({ .includeStandard = false, .excludedIds = { categoryId() } });
         auto list = words ? rx::Single<std::vector<Word>>::just(*words) : repository->getCategoryWords(categoryId(), currentOrder());
+        // A failed load is logged and keeps the list on screen; the next change loads again.
         return rx::zip(targets.asObservable(), list.asObservable())
             .subscribeOn(rx::schedulers::background())
-            .observeOn(rx::schedulers::main());
+            .observeOn(rx::schedulers::main())
+            .doOnError([](const rx::Error& error) { platform::log(std::string("Category: ") + error.message()); })
+            .onErrorComplete();
     });
     // In the dispose bag, which this presenter owns: `this` outlives the subscription.
     auto subscription = loads.subscribe(
@@ -214,14 +221,12 @@ void CategoryPresenter::toggleWordSelection(int64_t wordId)
             view()->setMultiSelectMode(on);
     }
     // Only the toggled row changes: rebuilding thousands of rows for one tick would stall the tap.
-    if (view() && setSectionsWasCalled && words) {
-        auto word = std::find_if(words->begin(), words->end(), [&](const Word& w) { return w.id == wordId; });
-        if (word != words->end()) {
-            view()->updateWordRow(makeWordItem(*word, selectedWordsIds.contains(wordId)));
-            return;
-        }
-    }
-    rebuildFromCache();
+    // A word that is not listed has no row: only the selection changes.
+    if (!view() || !setSectionsWasCalled || !words)
+        return;
+    auto word = std::find_if(words->begin(), words->end(), [&](const Word& w) { return w.id == wordId; });
+    if (word != words->end())
+        view()->updateWordRow(makeWordItem(*word, selectedWordsIds.contains(wordId)));
 }
 
 void CategoryPresenter::exitMultiSelectMode()
@@ -294,6 +299,7 @@ void CategoryPresenter::removeWords(std::vector<int64_t> wordIds)
 
 void CategoryPresenter::resetProgress()
 {
+    Analytics::logCategoryResetProgress(isCustom());
     // The listed words are read again from the database, so a reset while the list reloads still
     // resets every word of the category.
     DataRepository* repository = &m_dataRepository;
@@ -317,6 +323,7 @@ void CategoryPresenter::resetProgress()
 
 void CategoryPresenter::clearCategory()
 {
+    Analytics::logCategoryClear(isCustom());
     auto s = m_dataRepository.clearCategory(categoryId()).subscribeOn(rx::schedulers::background()).observeOn(rx::schedulers::main()).subscribe(
         [this] {
             exitMultiSelectMode();
@@ -343,6 +350,9 @@ void CategoryPresenter::deleteCategory()
 
 void CategoryPresenter::setWordOrder(CategoryWordOrder order)
 {
+    // The order in force already: nothing to store or read.
+    if (order == currentOrder())
+        return;
     m_uiCache.setCategoryWordOrder(categoryId(), order);
     reloadSkipCacheSubject.onNext(true);
 }

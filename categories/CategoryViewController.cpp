@@ -16,6 +16,7 @@
 #include "ui/ButtonRows.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffDataSource.h"
+#include "ui/LayoutRows.h"
 #include "ui/PanModalPresentable.h"
 #include "ui/PickerDialogController.h"
 #include "ui/ProgressHud.h"
@@ -47,7 +48,7 @@ std::unique_ptr<CategoryViewController> CategoryViewController::create(DataRepos
 std::vector<DiffAdapterDelegatePtr> CategoryViewController::delegates()
 {
     return { std::make_shared<ButtonAdapterDelegate>(false), std::make_shared<SelectAdapterDelegate>(),
-        std::make_shared<CategoryWordAdapterDelegate>(this), std::make_shared<TextAdapterDelegate>() };
+        std::make_shared<CategoryWordAdapterDelegate>(this), std::make_shared<TextAdapterDelegate>(), std::make_shared<SpaceAdapterDelegate>() };
 }
 
 void CategoryViewController::viewDidLoad()
@@ -196,8 +197,15 @@ void CategoryViewController::showWordOrderPicker(std::vector<CategoryWordOrder> 
 void CategoryViewController::openAddWord()
 {
     if (auto& open = categoriesOpeners().wordEditor)
-        m_openedScreen = open(*this, presenter.category.id, std::nullopt,
-            platform::guard(*this, [this] { presenter.reloadSkipCacheSubject.onNext(true); }));
+        m_openedScreen = open(*this, presenter.category.id, std::nullopt, reloadAfterWordForm());
+}
+
+CategoriesOpeners::WordChanged CategoryViewController::reloadAfterWordForm()
+{
+    return platform::guard(*this, [this](const std::optional<std::string>& addedToCategoryId) {
+        if (!addedToCategoryId || *addedToCategoryId == presenter.category.id.value_or(""))
+            presenter.reloadSkipCacheSubject.onNext(true);
+    });
 }
 
 void CategoryViewController::openEditCategory()
@@ -225,10 +233,9 @@ void CategoryViewController::showWordActions(const Word& word)
         return;
     }
     auto sheet = std::make_unique<AlertController>("", word.word(), AlertControllerStyle::ActionSheet);
-    auto reload = platform::guard(*this, [this] { presenter.reloadSkipCacheSubject.onNext(true); });
-    sheet->addAction(AlertAction { .title = localized("word_dialog_action_edit"), .handler = platform::guard(*this, [this, word, reload] {
+    sheet->addAction(AlertAction { .title = localized("word_dialog_action_edit"), .handler = platform::guard(*this, [this, word] {
         if (auto& open = categoriesOpeners().wordEditor)
-            m_openedScreen = open(*this, presenter.category.id, word, reload);
+            m_openedScreen = open(*this, presenter.category.id, word, reloadAfterWordForm());
     }) });
     if (presenter.categoriesToCopyTo && !presenter.categoriesToCopyTo->empty() && word.id)
         sheet->addAction(AlertAction { .title = localized("word_dialog_action_copy_to_my_words"),
@@ -263,10 +270,9 @@ void CategoryViewController::showWordActions(const Word& word)
 CategoryWordActions CategoryViewController::wordActionsFor(const Word& word)
 {
     CategoryWordActions actions;
-    auto reload = platform::guard(*this, [this] { presenter.reloadSkipCacheSubject.onNext(true); });
-    actions.edit = platform::guard(*this, [this, word, reload] {
+    actions.edit = platform::guard(*this, [this, word] {
         if (auto& open = categoriesOpeners().wordEditor)
-            m_openedScreen = open(*this, presenter.category.id, word, reload);
+            m_openedScreen = open(*this, presenter.category.id, word, reloadAfterWordForm());
     });
     if (presenter.categoriesToCopyTo && word.id) {
         actions.copyTargets = *presenter.categoriesToCopyTo;

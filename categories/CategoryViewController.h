@@ -71,6 +71,10 @@ public:
     bool isClosed() const { return m_closed; }
 
 private:
+    // What the word form reports: the words are read again, unless an existing word went to
+    // another category.
+    CategoriesOpeners::WordChanged reloadAfterWordForm();
+
     DataRepository& m_dataRepository;
     SettingsDefaults& m_settings;
     CategoriesOpeners::Handle m_openedScreen; // keeps the reporting adapter of the last opened sub-screen

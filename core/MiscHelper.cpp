@@ -1,10 +1,12 @@
 #include "core/MiscHelper.h"
 
+#include "core/BaseDefaults.h"
 #include "core/DeviceLocale.h"
 #include "core/Localization.h"
 #include "core/PreferenceKeys.h"
 #include "core/RatingDefaults.h"
 #include "core/RemoteConfig.h"
+#include "core/UiLanguage.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 #include "platform/services/SystemActions.h"
@@ -48,7 +50,13 @@ std::string MiscHelper::termsUrl() { return siteUrl("terms"); }
 
 std::string MiscHelper::privacyUrl() { return siteUrl("privacy"); }
 
-std::string MiscHelper::supportUrl() { return std::string(kSiteRoot) + "/" + siteLanguageCode() + "/support"; }
+std::string MiscHelper::supportUrl()
+{
+    // The learner writes to support in the language they read the interface in.
+    const UiLanguage chosen = uiLanguageOrSystem(uiLanguageSetting());
+    const std::string locale = chosen == UiLanguage::SYSTEM ? deviceLocale() : std::string(rawValue(chosen));
+    return std::string(kSiteRoot) + "/" + siteLanguageCode(locale) + "/support";
+}
 
 std::string MiscHelper::faqUrl(std::string_view nativeLanguage)
 {

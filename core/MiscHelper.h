@@ -20,13 +20,15 @@ public:
     static void rateApp(const RemoteConfig& remoteConfig);
 
     // The device language when the site offers it ("de", "es", "fr", "it", "ja", "ko", "ru",
-    // "tr", "uk", "zh"), else "en". The interface-language setting is not consulted.
+    // "tr", "uk", "zh"), else "en". The interface-language setting is not consulted (but see
+    // supportUrl).
     static std::string siteLanguageCode();
     static std::string siteLanguageCode(std::string_view deviceLocale);
 
     static std::string siteUrl(std::string_view path);
     static std::string termsUrl();
     static std::string privacyUrl();
+    // The support page follows the interface language: the chosen one, else the device's.
     static std::string supportUrl();
 
     // The FAQ page: in Russian for learners whose native language is Russian ("RUS"), else in

@@ -96,6 +96,15 @@ private:
     std::function<void()> m_onCancel;
 };
 
+// The path of the redirect address the round registers; the listener answers no other.
+constexpr std::string_view kRedirectPath = "/";
+
+// The path of a request target or an address's remainder: up to the query or the fragment.
+std::string_view pathOf(std::string_view target)
+{
+    return target.substr(0, target.find_first_of("?#"));
+}
+
 } // namespace
 
 // Accepts the browser's redirect on 127.0.0.1 on a thread of its own and posts each request's
@@ -181,7 +190,9 @@ struct BrowserAuthorization::Listener {
             if (end != std::string::npos)
                 target = request.substr(4, end - 4);
         }
-        const bool isReply = !target.empty() && target.front() == '/' && target.rfind("/favicon", 0) != 0;
+        // Only the registered redirect path is the reply; anything else (the browser's icon, a
+        // page that guesses the port) is not found and reaches nobody.
+        const bool isReply = pathOf(target) == kRedirectPath;
         const std::string body = isReply ? "<!doctype html><meta charset=utf-8><title>Lexafy</title><p>You can close this window and return to Lexafy.</p>"
                                          : "not found";
         const std::string response = std::string(isReply ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
@@ -248,7 +259,7 @@ std::shared_ptr<BrowserAuthorization> BrowserAuthorization::start(kit::ViewContr
         round->finish(std::nullopt, Error { Error::Kind::Failed, e.what() });
         return round;
     }
-    round->m_redirectUri = "http://127.0.0.1:" + std::to_string(round->m_listener->port) + "/";
+    round->m_redirectUri = "http://127.0.0.1:" + std::to_string(round->m_listener->port) + std::string(kRedirectPath);
 
     HttpParameters query;
     for (const auto& [key, value] : request.parameters)
@@ -282,7 +293,8 @@ BrowserAuthorization::~BrowserAuthorization() = default;
 
 bool BrowserAuthorization::handleRedirect(const std::string& url)
 {
-    if (!m_completion || m_redirectUri.empty() || url.rfind(m_redirectUri, 0) != 0)
+    // The address must be the redirect address itself, with a query: a longer path is another page.
+    if (!m_completion || m_redirectUri.empty() || url.rfind(m_redirectUri, 0) != 0 || !pathOf(url.substr(m_redirectUri.size())).empty())
         return false;
     const auto question = url.find('?');
     auto parameters = decodeQuery(question == std::string::npos ? std::string() : url.substr(question + 1));

@@ -16,7 +16,8 @@ class ViewController;
 
 // One authorisation round in the learner's browser, as an installed application does it: a
 // one-time state and a PKCE code verifier (S256), the browser sent to the authorisation page, and
-// the redirect received by a listener on 127.0.0.1 (or handed over with handleRedirect). A sheet
+// the redirect received by a listener on 127.0.0.1 (or handed over with handleRedirect) at the
+// registered redirect path alone: any other path is answered "not found" and signs nobody in. A sheet
 // with Cancel stays up meanwhile. A redirect whose state differs from the round's is refused: the
 // round ends with StateMismatch and hands nothing over.
 //
@@ -50,7 +51,8 @@ public:
     static std::shared_ptr<BrowserAuthorization> start(kit::ViewController* presenting, Request request, Completion completion);
     ~BrowserAuthorization();
 
-    // Takes a redirect address meant for this round (true), or leaves it (false).
+    // Takes a redirect address meant for this round (true): the redirect address itself with its
+    // query. Another address, also one on the listener's port with a longer path, is left (false).
     bool handleRedirect(const std::string& url);
     void cancel();
     bool isFinished() const { return !m_completion; }

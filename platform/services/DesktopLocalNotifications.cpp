@@ -111,6 +111,9 @@ struct DesktopLocalNotifications::State : std::enable_shared_from_this<State> {
     std::vector<NotificationRequest> waitingBanners;
     Cancellable timer;
     bool isSaveScheduled = false;
+    // The file exists but could not be read: it is never written over in this session, so a
+    // passing read error costs no pending notification. Changes stay in memory.
+    bool keepsFileUntouched = false;
 
     void sortAndTrim()
     {
@@ -123,12 +126,18 @@ struct DesktopLocalNotifications::State : std::enable_shared_from_this<State> {
 
     void load()
     {
-        auto text = files::readText(file);
-        if (!text)
+        if (file.empty() || !files::exists(file))
             return;
+        std::string error;
+        auto text = files::readText(file, &error);
+        if (!text) {
+            keepsFileUntouched = true;
+            log("Local notifications: cannot read " + error + "; starting empty and leaving the file as it is");
+            return;
+        }
         auto j = nlohmann::json::parse(*text, nullptr, false);
         if (j.is_discarded() || !j.is_object()) {
-            log("Local notifications: the pending list is unreadable and starts empty");
+            moveAside();
             return;
         }
         if (j.contains("authorization") && j["authorization"].is_boolean())
@@ -151,9 +160,33 @@ struct DesktopLocalNotifications::State : std::enable_shared_from_this<State> {
         sortAndTrim();
     }
 
+    // Keeps a damaged list beside the file for whoever wants to look at it; the next save starts
+    // a new one.
+    void moveAside()
+    {
+        const std::string stamp = std::to_string(int64_t(std::floor(now())));
+        std::filesystem::path aside = file;
+        aside += ".corrupt-" + stamp;
+        for (int n = 1; files::exists(aside); ++n) {
+            aside = file;
+            aside += ".corrupt-" + stamp + "-" + std::to_string(n);
+        }
+        if (auto status = files::move(file, aside); !status) {
+            keepsFileUntouched = true;
+            log("Local notifications: the pending list " + file.string() + " is unreadable and could not be moved aside (" + status.error
+                + "); starting empty and leaving it as it is");
+            return;
+        }
+        log("Local notifications: the pending list " + file.string() + " is unreadable; moved to " + aside.string() + " and starting empty");
+    }
+
     void save()
     {
         isSaveScheduled = false;
+        if (keepsFileUntouched) {
+            log("Local notifications: not saved: " + file.string() + " could not be read, so it is left as it is");
+            return;
+        }
         nlohmann::json pending = nlohmann::json::array();
         for (const auto& e : entries)
             pending.push_back(toJson(e.request, e.fireAt));

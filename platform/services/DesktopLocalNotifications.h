@@ -32,7 +32,9 @@ public:
     static constexpr size_t kMaximumPending = 64;
 
     // Reads the pending list from `file`; one-shot notifications whose time passed while the
-    // program was closed are dropped.
+    // program was closed are dropped. A damaged list is moved aside ("<file>.corrupt-<time>") and
+    // the centre starts empty; a file that cannot be read at all (or moved) is left as it is and
+    // not written over while this centre lives.
     explicit DesktopLocalNotifications(std::filesystem::path file);
     ~DesktopLocalNotifications() override;
 

@@ -74,8 +74,12 @@ void DesktopRemoteConfigClient::fetchAndActivate(FetchCompletion completion)
             error = "The remote configuration file is not a JSON object.";
         } else {
             for (const auto& [key, value] : json.items()) {
+                // A file written by hand may say true or 90 where the service sends "true" or
+                // "90": those are read as their text. Other kinds carry no value.
                 if (value.is_string())
                     values[key] = value.get<std::string>();
+                else if (value.is_boolean() || value.is_number())
+                    values[key] = value.dump();
             }
         }
     }

@@ -9,7 +9,7 @@
 namespace platform {
 
 // Remote configuration on the desktop: the "remote" values are a flat JSON object of texts in an
-// optional local file. A fetch reads the file on a background thread and activates what it read;
+// optional local file; a boolean or a number there reads as its JSON text ("true", "90"). A fetch reads the file on a background thread and activates what it read;
 // a missing file is a successful fetch of no values, an unreadable one a failed fetch that keeps
 // the values activated before. The completion runs on the main loop. Thread-safe.
 class DesktopRemoteConfigClient final : public RemoteConfigClient {

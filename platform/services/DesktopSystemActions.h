@@ -16,12 +16,14 @@ public:
     explicit DesktopSystemActions(std::vector<std::string> declaredSchemes);
 
     bool canOpenUrl(const std::string& url) override;
-    // Hands the address to xdg-open on a thread of its own.
+    // Hands the address to xdg-open on a thread of its own (openUrlOrReport).
     void openUrl(const std::string& url) override;
     void requestReview() override;
 
-    // openUrl's work, in the caller's thread: true when xdg-open ran and succeeded.
+    // Opens the address in the caller's thread: true when xdg-open ran and succeeded.
     bool openUrlAndWait(const std::string& url);
+    // openUrl's work, in the caller's thread: opens the address, or reports that it could not.
+    void openUrlOrReport(const std::string& url);
 
     // The lower-cased scheme of an address ("HTTPS://x" → "https"); nothing when it has none.
     static std::optional<std::string> scheme(const std::string& url);

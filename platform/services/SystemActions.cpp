@@ -2,12 +2,18 @@
 
 #include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/kit/AlertController.h"
+#include "platform/kit/ViewController.h"
+#include "platform/kit/Window.h"
 #include "platform/services/DesktopSystemActions.h"
+#include "platform/services/ServiceTexts.h"
 #include "platform/services/Subprocess.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -95,9 +101,15 @@ bool DesktopSystemActions::openUrlAndWait(const std::string& url)
     return runProgram({ "xdg-open", url }).has_value();
 }
 
+void DesktopSystemActions::openUrlOrReport(const std::string& url)
+{
+    if (!openUrlAndWait(url))
+        reportOpenUrlFailure(url);
+}
+
 void DesktopSystemActions::openUrl(const std::string& url)
 {
-    std::thread([this, url] { openUrlAndWait(url); }).detach();
+    std::thread([this, url] { openUrlOrReport(url); }).detach();
 }
 
 void DesktopSystemActions::requestReview()
@@ -109,7 +121,48 @@ namespace {
 
 std::atomic<SystemActions*> g_actions { nullptr };
 
+std::mutex g_noticeMutex;
+OpenUrlFailureNotice g_notice;
+
+// The default notice: an alert over whatever the learner looks at; nothing without a window.
+void showOpenUrlFailureAlert(const std::string& url)
+{
+    kit::Window* window = kit::Window::keyWindow();
+    kit::ViewController* top = window ? kit::topViewController(*window) : nullptr;
+    if (!top)
+        return;
+    std::string message = serviceText("platform_link_failed_message");
+    if (auto at = message.find("%@"); at != std::string::npos)
+        message.replace(at, 2, url);
+    auto alert = std::make_unique<kit::AlertController>(serviceText("platform_link_failed_title"), message);
+    alert->addAction({ serviceText("platform_sheet_ok"), kit::AlertActionStyle::Default, nullptr });
+    top->present(std::move(alert), true);
+}
+
 } // namespace
+
+void reportOpenUrlFailure(const std::string& url)
+{
+    // Without its query: a sign-in address carries the round's state there.
+    log("Cannot open " + url.substr(0, url.find('?')) + ": the desktop has no program that opens it, or that program failed");
+    mainLoop().post([url] {
+        OpenUrlFailureNotice notice;
+        {
+            std::lock_guard lock(g_noticeMutex);
+            notice = g_notice;
+        }
+        if (notice)
+            notice(url);
+        else
+            showOpenUrlFailureAlert(url);
+    });
+}
+
+void setOpenUrlFailureNotice(OpenUrlFailureNotice notice)
+{
+    std::lock_guard lock(g_noticeMutex);
+    g_notice = std::move(notice);
+}
 
 SystemActions& systemActions()
 {

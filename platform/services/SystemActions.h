@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -13,7 +14,8 @@ public:
     // True when openUrl would hand the address on: http and https while the desktop has an opener,
     // mailto and the bundle's declared schemes while the desktop names a handler for them.
     virtual bool canOpenUrl(const std::string& url) = 0;
-    // Opens the address when canOpenUrl holds for it; any other address is ignored.
+    // Opens the address when canOpenUrl holds for it. An address the desktop cannot open (no
+    // opener, or the opener failed) is reported with reportOpenUrlFailure.
     virtual void openUrl(const std::string& url) = 0;
     // Asks for the in-app rating prompt; whether anything is shown is the platform's decision.
     virtual void requestReview() = 0;
@@ -23,5 +25,13 @@ public:
 // restores the default).
 SystemActions& systemActions();
 void setSystemActions(SystemActions* actions);
+
+// Tells the learner that an address could not be opened: logs it, then runs the notice on the main
+// loop. Any thread.
+void reportOpenUrlFailure(const std::string& url);
+// The notice: by default an alert over the key window's top screen that says the link could not be
+// opened and shows its address. An empty function restores the default.
+using OpenUrlFailureNotice = std::function<void(const std::string& url)>;
+void setOpenUrlFailureNotice(OpenUrlFailureNotice notice);
 
 } // namespace platform

@@ -1,11 +1,14 @@
 #include "CategoriesFixture.h"
 
+#include "categories/CategoriesOpeners.h"
 #include "categories/CategoriesPresenter.h"
 #include "categories/CategoriesSelectionController.h"
 #include "categories/CategoriesVocabularyController.h"
 #include "categories/CategoryViewController.h"
 #include "core/Localization.h"
 #include "core/UiCacheDefaults.h"
+#include "persistence/SQLiteBase.h"
+#include "platform/base/Log.h"
 #include "platform/kit/AlertController.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/SearchController.h"
@@ -14,7 +17,10 @@
 #include "ui/ButtonRows.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffDataSource.h"
+#include "ui/LayoutRows.h"
 #include "ui/UiUtils.h"
+
+#include <sqlite3.h>
 
 #include <thread>
 
@@ -547,4 +553,230 @@ TEST_F(CategoryScreenOperationsTest, TheTabsSearchBarSwapsTheImportButtonOnlyOnA
     }
     window.makeKey();
     categoriesOpeners().searchResults = saved;
+}
+
+namespace {
+
+// A category list screen that keeps every list it is shown.
+class RecordingCategoriesView final : public CategoriesView {
+public:
+    struct Shown {
+        std::vector<SectionItem> sections;
+        bool replaced;
+    };
+    void updateTexts() override { }
+    void showSections(std::vector<SectionItem> sections, bool replaceWithoutAnimation) override
+    {
+        shown.push_back({ std::move(sections), replaceWithoutAnimation });
+    }
+    std::vector<Shown> shown;
+};
+
+} // namespace
+
+TEST_F(CategoryScreensTest, ARefreshOrALanguageChangeShowsTheNewListOnce)
+{
+    RecordingCategoriesView view;
+    CategoriesPresenter presenter(*repository, *settings, { .allowsAddCategories = true });
+    presenter.attach(view);
+    time.runUntilIdle();
+    ASSERT_EQ(view.shown.size(), 1u);
+    EXPECT_TRUE(view.shown[0].replaced) << "the first list follows the current language";
+
+    const auto custom = customCategory("Kitchen");
+    const std::vector<std::string> withKitchen { "add_category", "cat_" + *custom.id + "_RUS" };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool replaced;
+    } cases[] = {
+        { "refresh", [&] { presenter.refreshSubject.onNext(true); }, false },
+        { "language", [&] { settings->setUiLanguage(UiLanguage::RU); }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.shown.clear();
+        c.change();
+        time.runUntilIdle();
+        // One list, read after the change: the previous one is not shown again first.
+        ASSERT_EQ(view.shown.size(), 1u);
+        EXPECT_EQ(ids(view.shown[0].sections, "custom_words_add"), withKitchen);
+        EXPECT_EQ(view.shown[0].replaced, c.replaced);
+    }
+    // The selection still changes the list in place, without reading it again.
+    view.shown.clear();
+    presenter.selectedCategoryIdsSubject.onNext({ "animals_basic" });
+    ASSERT_EQ(view.shown.size(), 1u);
+    auto* row = dynamic_cast<const CategoryAdapterDelegate::Item*>(findItem(view.shown[0].sections, "cat_animals_basic_RUS"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->selected);
+    EXPECT_FALSE(view.shown[0].replaced);
+    presenter.detach();
+    settings->setUiLanguage(UiLanguage::EN);
+}
+
+namespace {
+
+// While set, every read of word_category fails as a damaged page does.
+bool g_readsFail = false;
+
+void damageWhileSet(sqlite3_context* context, int, sqlite3_value**)
+{
+    if (g_readsFail)
+        sqlite3_result_error_code(context, SQLITE_CORRUPT);
+    else
+        sqlite3_result_int(context, 0);
+}
+
+} // namespace
+
+TEST_F(CategoryScreensTest, AFailedLoadLeavesTheListsAsTheyAreAndTheNextChangeLoadsAgain)
+{
+    sqlite3_create_function_v2(SQLiteBase::shared().handle(), "damage_while_set", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
+        damageWhileSet, nullptr, nullptr, nullptr);
+    execute("ALTER TABLE word_category RENAME TO word_category_kept");
+    execute("CREATE VIEW word_category AS SELECT * FROM word_category_kept WHERE damage_while_set() = 0");
+
+    RecordingCategoriesView view;
+    CategoriesPresenter presenter(*repository, *settings, { .allowsAddCategories = true });
+    presenter.attach(view);
+    auto& screen = push(CategoryViewController::create(*repository, *settings, UiCacheDefaults::shared(), stored("top100"), std::nullopt, nullptr));
+    time.runUntilIdle();
+    const auto listed = [&] { return ids(screen.adapter().dataSource()->sections(), "words"); };
+    ASSERT_EQ(listed(), (std::vector<std::string> { "wrd_1", "wrd_2" }));
+    view.shown.clear();
+
+    g_readsFail = true;
+    {
+        platform::LogCapture log;
+        presenter.refreshSubject.onNext(true);
+        screen.presenter.reloadSkipCacheSubject.onNext(true);
+        driver.advance(1);
+        EXPECT_TRUE(log.contains("Categories: "));
+        EXPECT_TRUE(log.contains("Category: "));
+    }
+    g_readsFail = false;
+    EXPECT_TRUE(view.shown.empty());
+    EXPECT_EQ(listed(), (std::vector<std::string> { "wrd_1", "wrd_2" })) << "the screen keeps its last list";
+
+    execute("INSERT INTO word (id, word, rus, eng) VALUES (7, 'Baum', 'дерево', 'tree')");
+    execute("INSERT INTO word_category_kept (word_id, category_id) VALUES (7, 'top100')");
+    presenter.refreshSubject.onNext(true);
+    screen.presenter.reloadSkipCacheSubject.onNext(true);
+    driver.advance(1);
+    ASSERT_EQ(view.shown.size(), 1u);
+    auto* top = dynamic_cast<const CategoryAdapterDelegate::Item*>(findItem(view.shown[0].sections, "cat_top100_RUS"));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->wordsCount, 3);
+    EXPECT_EQ(listed().size(), 3u);
+    presenter.detach();
+}
+
+TEST_F(CategoryScreenOperationsTest, TheCurrentOrderChosenAgainChangesAndReadsNothing)
+{
+    auto& screen = open(stored("top100"));
+    addWords(1); // only a new read would list it
+    screen.presenter.setWordOrder(CategoryWordOrder::Default);
+    driver.advance(1);
+    EXPECT_EQ(preference("category_word_order_top100"), std::nullopt);
+    EXPECT_EQ(ids(screen.adapter().dataSource()->sections(), "words"), (std::vector<std::string> { "wrd_1", "wrd_2" }));
+    screen.presenter.setWordOrder(CategoryWordOrder::ByStatus);
+    driver.advance(1);
+    EXPECT_EQ(preference("category_word_order_top100"), "status");
+    EXPECT_EQ(ids(screen.adapter().dataSource()->sections(), "words").size(), 3u);
+}
+
+TEST_F(CategoryScreenOperationsTest, ResettingAndClearingAreLoggedWithTheCategoryType)
+{
+    const auto custom = customCategory("Kitchen");
+    const struct {
+        const char* name;
+        Category category;
+        std::function<void(CategoryPresenter&)> action;
+        const char* event;
+        const char* type;
+    } cases[] = {
+        { "reset standard", stored("top100"), [](CategoryPresenter& p) { p.resetProgress(); }, "category_reset_progress", "standard" },
+        { "reset custom", custom, [](CategoryPresenter& p) { p.resetProgress(); }, "category_reset_progress", "custom" },
+        { "clear custom", custom, [](CategoryPresenter& p) { p.clearCategory(); }, "category_clear", "custom" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& screen = open(c.category);
+        const size_t before = analytics.events().size();
+        c.action(screen.presenter);
+        driver.advance(1);
+        const auto events = analytics.events();
+        ASSERT_EQ(events.size(), before + 1);
+        EXPECT_EQ(events.back().name, c.event);
+        ASSERT_TRUE(events.back().parameters);
+        EXPECT_EQ(*events.back().parameters, (platform::AnalyticsParameters { { "type", std::string(c.type) } }));
+        navigation->popViewController(false);
+        driver.advance(1);
+    }
+}
+
+TEST_F(CategoryScreenOperationsTest, AnEmptyCategoryShowsItsHintBetweenTwoSpacers)
+{
+    auto& screen = open(customCategory("Kitchen"));
+    const auto& sections = screen.adapter().dataSource()->sections();
+    EXPECT_EQ(ids(sections, "no_words"), (std::vector<std::string> { "no_words_space_1", "no_words", "no_words_space_2" }));
+    for (const char* id : { "no_words_space_1", "no_words_space_2" }) {
+        auto* space = dynamic_cast<const SpaceAdapterDelegate::Item*>(findItem(sections, id));
+        ASSERT_NE(space, nullptr) << id;
+        EXPECT_EQ(space->height, 16);
+        EXPECT_EQ(space->backgroundStyle, SpaceAdapterDelegate::BackgroundStyle::BACKGROUND);
+        EXPECT_FALSE(space->hasDividers);
+    }
+    EXPECT_NE(screen.adapter().cellForItem("no_words_space_1"), nullptr) << "the screen shows the spacer rows";
+}
+
+TEST_F(CategoryScreenOperationsTest, SelectingAWordThatIsNotListedChangesOnlyTheSelection)
+{
+    auto& screen = open(stored("top100"));
+    const ListItem* first = row(screen, "wrd_1").get();
+    const ListItem* orderRow = row(screen, "category_word_order").get();
+    addWords(1); // a rebuild from the database would list it
+    screen.presenter.toggleWordSelection(100);
+    driver.advance(1);
+    EXPECT_EQ(screen.presenter.selectedWordsIds, std::set<int64_t> { 100 });
+    EXPECT_TRUE(screen.presenter.isMultiSelectMode);
+    EXPECT_EQ(row(screen, "wrd_1").get(), first) << "the list was not built again";
+    EXPECT_EQ(row(screen, "category_word_order").get(), orderRow);
+    EXPECT_EQ(ids(screen.adapter().dataSource()->sections(), "words"), (std::vector<std::string> { "wrd_1", "wrd_2" }));
+}
+
+TEST_F(CategoryScreenOperationsTest, TheWordFormsReportReadsTheWordsAgainUnlessAWordWentElsewhere)
+{
+    CategoriesOpeners::WordChanged report;
+    auto saved = categoriesOpeners().wordEditor;
+    categoriesOpeners().wordEditor = [&](ViewController&, std::optional<std::string>, std::optional<Word>,
+                                         CategoriesOpeners::WordChanged onChanged) -> CategoriesOpeners::Handle {
+        report = std::move(onChanged);
+        return nullptr;
+    };
+    auto& screen = open(stored("top100"));
+    screen.onItemClick(*row(screen, "words_add"));
+    ASSERT_TRUE(report);
+    const struct {
+        const char* name;
+        std::optional<std::string> addedTo;
+        size_t listed;
+    } cases[] = {
+        { "an existing word added to another category", std::string("animals_basic"), 2 },
+        { "an existing word added to this category", std::string("top100"), 4 },
+        { "a word saved", std::nullopt, 5 },
+    };
+    int64_t next = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One more word in the category each time; only a new read lists it.
+        const std::string id = std::to_string(next++);
+        execute("INSERT INTO word (id, word, rus, eng) VALUES (" + id + ", 'Neu" + id + "', 'новое', 'new')");
+        execute("INSERT INTO word_category (word_id, category_id) VALUES (" + id + ", 'top100')");
+        report(c.addedTo);
+        driver.advance(1);
+        EXPECT_EQ(ids(screen.adapter().dataSource()->sections(), "words").size(), c.listed);
+    }
+    categoriesOpeners().wordEditor = saved;
 }

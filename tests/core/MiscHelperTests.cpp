@@ -50,6 +50,29 @@ TEST(MiscHelper, InterfaceLanguageDoesNotChangeTheSiteLanguage)
     EXPECT_EQ(MiscHelper::siteLanguageCode(), "en");
 }
 
+TEST(MiscHelper, TheSupportPageFollowsTheInterfaceLanguage)
+{
+    CoreFixture env;
+    DeviceLocaleOverride device("de-DE");
+    const struct {
+        const char* interface;
+        const char* support;
+    } cases[] = {
+        { "ru", "https://lexafy.app/ru/support" },
+        { "tr", "https://lexafy.app/tr/support" },
+        { "es-419", "https://lexafy.app/es/support" },
+        { "zh-Hans", "https://lexafy.app/zh/support" },
+        { "en", "https://lexafy.app/en/support" },
+        { "", "https://lexafy.app/de/support" }, // the device's language
+        { "xx", "https://lexafy.app/de/support" }, // no language we offer: as the device
+    };
+    for (const auto& c : cases) {
+        env.preferences().setString("ui_language", c.interface);
+        EXPECT_EQ(MiscHelper::supportUrl(), c.support) << c.interface;
+        EXPECT_EQ(MiscHelper::termsUrl(), "https://lexafy.app/de/de/terms") << c.interface;
+    }
+}
+
 TEST(MiscHelper, DueTimeTextUsesTheLargestWholeUnitAndRoundsMinutesUp)
 {
     CoreFixture env;

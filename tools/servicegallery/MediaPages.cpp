@@ -10,6 +10,7 @@
 #include "platform/media/SpeechSynthesizer.h"
 #include "platform/services/LayoutView.h"
 #include "platform/services/NotificationWindowUi.h"
+#include "platform/services/SystemActions.h"
 
 #include <cstdio>
 
@@ -176,6 +177,10 @@ std::vector<ServicePage> mediaPages()
              request.identifier = "daily";
              request.body = "12 words are waiting for review";
              makeWindowBannerPresenter()(request, [](NotificationResponse::Action) { });
+         } },
+        { "link-failed", "A link no program opens", [](ViewController&, TestDriver& driver) {
+             reportOpenUrlFailure("https://lexafy.app/en/support");
+             driver.advance(0.5);
          } },
     };
 }

@@ -95,7 +95,7 @@ TEST(DesktopRemoteConfig, ValuesComeFromTheOptionalFileAfterAFetch)
     EXPECT_NE(outcomes[0], RemoteConfigClient::FetchStatus::Error);
     EXPECT_EQ(client.stringValue("ios_ads_enabled"), "");
 
-    write(file, R"({"ios_ads_enabled":"false","ios_ads_interval_seconds":"90","not_text":5})");
+    write(file, R"({"ios_ads_enabled":"false","ios_ads_interval_seconds":"90","not_text":[5]})");
     EXPECT_EQ(client.stringValue("ios_ads_enabled"), "") << "values apply only after a fetch";
     client.fetchAndActivate(record);
     time.runUntilIdle();
@@ -110,6 +110,34 @@ TEST(DesktopRemoteConfig, ValuesComeFromTheOptionalFileAfterAFetch)
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_EQ(outcomes[2], RemoteConfigClient::FetchStatus::Error);
     EXPECT_EQ(client.stringValue("ios_ads_enabled"), "false");
+}
+
+TEST(DesktopRemoteConfig, HandWrittenBooleansAndNumbersReadAsTheirText)
+{
+    VirtualTime time;
+    TempDir dir;
+    const auto file = dir.path / "remote_config.json";
+    write(file, R"({"ios_sign_in_visible": true, "ios_ads_enabled": false, "ios_ads_interval_seconds": 90, "offset": -3,
+        "ratio": 0.25, "nothing": null, "list": ["true"], "object": {"a": "b"}, "text": "kept"})");
+    DesktopRemoteConfigClient client(file.string());
+    client.fetchAndActivate(nullptr);
+    time.runUntilIdle();
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {
+        { "ios_sign_in_visible", "true" },
+        { "ios_ads_enabled", "false" },
+        { "ios_ads_interval_seconds", "90" },
+        { "offset", "-3" },
+        { "ratio", "0.25" },
+        { "nothing", "" },
+        { "list", "" },
+        { "object", "" },
+        { "text", "kept" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(client.stringValue(c.key), c.value) << c.key;
 }
 
 TEST(ServiceOptions, ReadsJsonOrPropertyListDictionaries)

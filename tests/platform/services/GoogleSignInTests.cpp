@@ -113,6 +113,38 @@ TEST_F(GoogleSignInTest, ARedirectWithAnotherStateIsRefusedAndStoresNothing)
     EXPECT_FALSE(client.handleUrl(google.consent(opened.back()))) << "the round is over";
 }
 
+TEST_F(GoogleSignInTest, ARedirectToAnotherPathIsNotFoundAndSignsNobodyIn)
+{
+    std::optional<Outcome> outcome;
+    client.signIn(root(), [&](std::optional<GoogleUser> user, std::optional<GoogleSignInError> error) { outcome = Outcome { user, error }; });
+    settle();
+    ASSERT_FALSE(opened.empty());
+    // A reply with the round's own code and state, sent to other pages of the listener.
+    const std::string redirect = google.consent(opened.back());
+    const size_t path = redirect.find('/', std::string("http://").size());
+    ASSERT_EQ(redirect.compare(path, 2, "/?"), 0) << redirect;
+    for (const char* other : { "/elsewhere", "/callback/", "//", "/favicon.ico" }) {
+        SCOPED_TRACE(other);
+        const std::string address = redirect.substr(0, path) + other + redirect.substr(path + 1);
+        std::optional<int> status;
+        browser.get(address, {}, [&](HttpReply reply) { status = reply.response ? reply.response->statusCode : -1; });
+        ASSERT_TRUE(pumpUntil([&] { return status.has_value(); }));
+        EXPECT_EQ(*status, 404);
+        EXPECT_FALSE(client.handleUrl(address));
+    }
+    settle();
+    EXPECT_FALSE(outcome) << "nobody signed in";
+    EXPECT_TRUE(client.runningRound());
+    EXPECT_EQ(google.tokenGrants("authorization_code"), 0);
+    EXPECT_FALSE(preferences.secrets().getString(kGoogleSignInSecretKey));
+
+    // The registered path still completes the round.
+    browser.get(redirect, {}, [](HttpReply) { });
+    ASSERT_TRUE(pumpUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(outcome->user) << (outcome->error ? outcome->error->message : "");
+    EXPECT_EQ(google.tokenGrants("authorization_code"), 1);
+}
+
 TEST_F(GoogleSignInTest, MalformedTokenRepliesStoreNothing)
 {
     const char* replies[] = {

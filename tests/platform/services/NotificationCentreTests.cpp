@@ -168,14 +168,48 @@ TEST_F(NotificationCentreTest, PendingListIsPrivateAndSurvivesARestartExceptMiss
     EXPECT_EQ(prompts, 1);
 }
 
-TEST_F(NotificationCentreTest, UnreadablePendingListStartsEmpty)
+TEST_F(NotificationCentreTest, ADamagedPendingListIsKeptAsideAndANewOneStarts)
 {
+    const char* damaged[] = { "{ not json", "[\"a list\"]", "" };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        fs::remove_all(file.parent_path());
+        fs::create_directories(file.parent_path());
+        files::writeText(file, text, 0600);
+        LogCapture log;
+        auto centre = makeCentre();
+        EXPECT_TRUE(centre->pendingRequests().empty());
+        EXPECT_TRUE(log.contains("unreadable"));
+        centre->add(interval("later", 600));
+        centre->flush();
+
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(file.parent_path()))
+            if (entry.path().filename().string().starts_with("pending.json.corrupt-"))
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(files::readText(aside[0]), std::string(text)) << "the damaged list is kept as it was";
+        centre.reset();
+        EXPECT_EQ(ids(makeCentre()->pendingRequests()), std::vector<std::string> { "later" }) << "the new list is written";
+    }
+}
+
+TEST_F(NotificationCentreTest, APendingListThatCannotBeReadIsNeverWrittenOver)
+{
+    // A link to a folder where the file should be: it cannot be read, and writing would replace it.
     fs::create_directories(file.parent_path());
-    files::writeText(file, "{ not json", 0600);
+    fs::create_directories(folder / "elsewhere");
+    fs::create_directory_symlink(folder / "elsewhere", file);
     LogCapture log;
     auto centre = makeCentre();
     EXPECT_TRUE(centre->pendingRequests().empty());
-    EXPECT_TRUE(log.contains("unreadable"));
+    EXPECT_TRUE(log.contains("cannot read"));
+    centre->add(interval("soon", 60));
+    centre->flush();
+    EXPECT_EQ(ids(centre->pendingRequests()), std::vector<std::string> { "soon" }) << "kept in memory";
+    EXPECT_TRUE(fs::is_symlink(file)) << "the file is left as it was";
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("pending.json.corrupt-"));
 }
 
 TEST_F(NotificationCentreTest, CalendarTriggersKeepTheLocalTimeAcrossDaylightSaving)

@@ -3,7 +3,9 @@
 #include "platform/services/DesktopMailComposer.h"
 #include "platform/services/DesktopShareSheet.h"
 #include "platform/services/FileBrowserController.h"
+#include "platform/kit/AlertController.h"
 #include "platform/kit/TextField.h"
+#include "platform/services/SystemActions.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -226,3 +228,35 @@ TEST_F(MailSheetTest, CancelDragAndAFailedHandOver)
 }
 
 } // namespace
+
+namespace {
+
+class LinkNoticeTest : public SheetFixture {
+protected:
+    LinkNoticeTest() { window.makeKey(); }
+};
+
+} // namespace
+
+TEST_F(LinkNoticeTest, ALinkThatCannotBeOpenedIsExplainedOverTheCurrentScreen)
+{
+    const struct {
+        const char* language;
+        const char* title;
+        const char* ok;
+    } cases[] = { { "en", "Cannot open the link", "OK" }, { "ru", "Не удаётся открыть ссылку", "ОК" }, { "tr", "Bağlantı açılamıyor", "Tamam" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        preferences.standard().setString("ui_language", c.language);
+        reportOpenUrlFailure("https://lexafy.app/tr/support");
+        EXPECT_EQ(root().presentedViewController(), nullptr) << "shown on the main loop, later";
+        settle();
+        auto* alert = dynamic_cast<kit::AlertController*>(root().presentedViewController());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->title(), c.title);
+        EXPECT_NE(alert->message().find("\nhttps://lexafy.app/tr/support"), std::string::npos) << alert->message();
+        ASSERT_TRUE(tapText(c.ok));
+        settle();
+        EXPECT_EQ(root().presentedViewController(), nullptr);
+    }
+}

@@ -1,5 +1,7 @@
 #include "platform/services/DesktopSystemActions.h"
 
+#include "platform/base/RunLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,16 +17,18 @@ namespace fs = std::filesystem;
 namespace {
 
 // Stand-ins for the desktop's opener and handler query on a private PATH: xdg-open records its
-// arguments one per line; xdg-mime names a handler for mailto and lexafy-eng only.
+// arguments one per line (and ends with `openerExit`, as it does without a browser); xdg-mime
+// names a handler for mailto and lexafy-eng only.
 class FakeDesktopTools {
 public:
-    explicit FakeDesktopTools(bool withOpener = true)
+    explicit FakeDesktopTools(bool withOpener = true, int openerExit = 0)
     {
         folder = fs::temp_directory_path() / ("lexafy-xdg-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         fs::create_directories(folder);
         record = folder / "opened.txt";
         if (withOpener)
-            script("xdg-open", "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.string() + "'; done\n");
+            script("xdg-open", "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.string() + "'; done\nexit "
+                    + std::to_string(openerExit) + "\n");
         script("xdg-mime",
             "case \"$3\" in x-scheme-handler/mailto|x-scheme-handler/lexafy-eng) printf 'handler.desktop\\n' ;; *) printf '\\n' ;; esac\n");
         if (const char* old = getenv("PATH"))
@@ -105,6 +109,36 @@ TEST(SystemActions, WithoutAnOpenerNothingOpens)
     DesktopSystemActions actions({ "lexafy-eng" });
     EXPECT_FALSE(actions.canOpenUrl("https://example.com"));
     EXPECT_FALSE(actions.canOpenUrl("mailto:a@example.com"));
+}
+
+TEST(SystemActions, WhatTheDesktopCannotOpenIsReportedOnTheMainLoop)
+{
+    VirtualTime time;
+    std::vector<std::string> notices;
+    setOpenUrlFailureNotice([&](const std::string& url) { notices.push_back(url); });
+    const struct {
+        const char* name;
+        bool withOpener;
+        int openerExit;
+        const char* url;
+        bool reported;
+    } cases[] = {
+        { "opened", true, 0, "https://lexafy.app/en/support", false },
+        { "no opener", false, 0, "https://lexafy.app/en/support", true },
+        { "the opener finds no browser", true, 3, "https://lexafy.app/review", true },
+        { "no handler for the scheme", true, 0, "lexafy-spa://", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        FakeDesktopTools tools(c.withOpener, c.openerExit);
+        DesktopSystemActions actions({ "lexafy-spa" });
+        actions.openUrlOrReport(c.url);
+        EXPECT_TRUE(notices.empty()) << "told on the main loop, later";
+        time.runUntilIdle();
+        EXPECT_EQ(notices, c.reported ? std::vector<std::string> { c.url } : std::vector<std::string> {});
+    }
+    setOpenUrlFailureNotice(nullptr);
 }
 
 TEST(SystemActions, DeclaredSchemesComeFromThePropertyList)
