@@ -142,14 +142,16 @@ std::unique_ptr<ViewController> vocabularyTab()
 
 CategoryViewController* g_category = nullptr;
 
-std::unique_ptr<ViewController> categoryScreen()
+std::unique_ptr<ViewController> categoryScreenOf(const std::string& id)
 {
     fixture().settings->setNativeLanguage(NativeLanguage::Russian);
     auto screen = CategoryViewController::create(*fixture().repository, *fixture().settings, UiCacheDefaults::shared(),
-        storedCategory("top100"), std::nullopt, nullptr);
+        storedCategory(id), std::nullopt, nullptr);
     g_category = screen.get();
     return std::make_unique<CustomNavigationController>(std::move(screen));
 }
+
+std::unique_ptr<ViewController> categoryScreen() { return categoryScreenOf("top100"); }
 
 struct Page {
     std::string name;
@@ -195,6 +197,7 @@ const std::vector<Page>& pages()
                 driver.advance(1);
             } },
         { "category", "Category screen: top100", categoryScreen, {} },
+        { "category-empty", "Category screen: no words", [] { return categoryScreenOf("weather"); }, {} },
         { "category-multi-select", "Category screen: one word selected", categoryScreen,
             [](ViewController&, TestDriver& driver) {
                 driver.advance(1);

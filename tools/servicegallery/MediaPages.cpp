@@ -178,7 +178,7 @@ std::vector<ServicePage> mediaPages()
              request.body = "12 words are waiting for review";
              makeWindowBannerPresenter()(request, [](NotificationResponse::Action) { });
          } },
-        { "link-failed", "A link no program opens", [](ViewController&, TestDriver& driver) {
+        { "link-failed", "Link not opened", [](ViewController&, TestDriver& driver) {
              reportOpenUrlFailure("https://lexafy.app/en/support");
              driver.advance(0.5);
          } },
