@@ -179,7 +179,8 @@ void CategoriesVocabularyController::openAddWord()
 {
     Analytics::logEvent("word_add_fab_click_categories");
     if (auto& open = categoriesOpeners().wordEditor)
-        m_openedScreen = open(*this, std::nullopt, std::nullopt, platform::guard(*this, [this](const std::optional<std::string>&) { refreshList(); }));
+        m_openedScreen = open(*this, std::nullopt, std::nullopt,
+            platform::guard(*this, [this](const std::optional<std::string>&) { refreshList(); }));
 }
 
 void CategoriesVocabularyController::onImportClicked()

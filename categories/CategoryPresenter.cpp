@@ -116,7 +116,9 @@ std::vector<SectionItem> CategoryPresenter::makeSections() const
             rows.push_back(makeWordItem(word, word.id && selectedWordsIds.contains(*word.id)));
         sections.emplace_back(std::move(rows), "words");
     } else {
-        auto space = [](const char* id) { return makeItem<SpaceAdapterDelegate::Item>(id, 16, SpaceAdapterDelegate::BackgroundStyle::BACKGROUND, false); };
+        auto space = [](const char* id) {
+            return makeItem<SpaceAdapterDelegate::Item>(id, 16, SpaceAdapterDelegate::BackgroundStyle::BACKGROUND, false);
+        };
         std::vector<ListItemPtr> hint;
         hint.push_back(space("no_words_space_1"));
         hint.push_back(makeItem<TextAdapterDelegate::Item>("no_words", Fonts::mediumText(), localized("category_empty_hint"), std::nullopt,

@@ -48,7 +48,8 @@ std::unique_ptr<CategoryViewController> CategoryViewController::create(DataRepos
 std::vector<DiffAdapterDelegatePtr> CategoryViewController::delegates()
 {
     return { std::make_shared<ButtonAdapterDelegate>(false), std::make_shared<SelectAdapterDelegate>(),
-        std::make_shared<CategoryWordAdapterDelegate>(this), std::make_shared<TextAdapterDelegate>(), std::make_shared<SpaceAdapterDelegate>() };
+        std::make_shared<CategoryWordAdapterDelegate>(this), std::make_shared<TextAdapterDelegate>(),
+        std::make_shared<SpaceAdapterDelegate>() };
 }
 
 void CategoryViewController::viewDidLoad()
