@@ -2,9 +2,11 @@
 
 #include "persistence/NativeLanguage.h"
 #include "persistence/SQLValue.h"
+#include "transfer/CategoryToImportData.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +28,33 @@ bool isPlainName(std::string_view name);
 // missing, no regular file (a link counts as missing) or unreadable.
 std::optional<Blob> readMediaFile(const std::filesystem::path& folder, const std::string& name);
 
-// Reads a whole document after checking its size against kMaxDocumentBytes; throws rx::Error with a
-// message naming the file.
+// A picture or recording of an import file may be at most this large; a larger one fails the
+// import with a message naming it.
+enum class MediaKind { Picture, Recording };
+inline constexpr uint64_t kMaxPictureBytes = 20ull << 20;
+inline constexpr uint64_t kMaxRecordingBytes = 20ull << 20;
+
+// As above, refusing a file over the kind's cap with the kind's message naming `shownName` (the
+// name the words use) before anything is read.
+std::optional<Blob> readMediaFile(const std::filesystem::path& folder, const std::string& name, MediaKind kind,
+    const std::string& shownName);
+
+// Reads each media file of one folder once, however many words name it: later calls share the
+// bytes the first one read. One thread at a time.
+class MediaFiles {
+public:
+    explicit MediaFiles(std::filesystem::path folder);
+    // The shared bytes of `name` (holding nothing when readMediaFile finds nothing); throws as
+    // readMediaFile does.
+    ImportMedia::Bytes read(const std::string& name, MediaKind kind, const std::string& shownName);
+
+private:
+    std::filesystem::path m_folder;
+    std::map<std::string, ImportMedia::Bytes> m_read;
+};
+
+// Reads a whole document after checking its size against kMaxDocumentBytes; throws rx::Error with
+// the interface message naming the file.
 std::string readDocument(const std::filesystem::path& path);
 
 // Writes a file that lives only until an archive is packed from it: written whole, but not flushed
