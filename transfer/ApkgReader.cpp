@@ -678,6 +678,14 @@ std::shared_ptr<const CategoryToImportData> ApkgReader::buildWords(const Mapping
     std::map<std::string, std::string> audioIds; // file name to the recording's id
     std::vector<PictureJob> pictureJobs;
     std::map<std::string, size_t> pictureJobOf; // file name to its job
+    // A media file's name as the notes write it, for the messages.
+    std::unordered_map<std::string, std::string> noteNames;
+    for (const auto& [noteName, archiveName] : m_mediaMap)
+        noteNames.emplace(archiveName, noteName);
+    auto shownMediaName = [&](const std::string& archiveName) {
+        auto it = noteNames.find(archiveName);
+        return it == noteNames.end() ? archiveName : it->second;
+    };
     forEachNote([&](const NoteRow& row) {
         Row raw { { "guid", row.guid }, { "mid", *platform::text::parseInteger(row.modelId) }, { "flds", row.flds } };
         auto note = parseNote(raw);
@@ -727,15 +735,6 @@ std::shared_ptr<const CategoryToImportData> ApkgReader::buildWords(const Mapping
     if (progress)
         progress(1.0);
     return data;
-}
-
-std::string ApkgReader::shownMediaName(const std::string& archiveName) const
-{
-    for (const auto& [noteName, name] : m_mediaMap) {
-        if (name == archiveName)
-            return noteName;
-    }
-    return archiveName;
 }
 
 std::optional<Picture> ApkgReader::makePicture(const PictureJob& job) const

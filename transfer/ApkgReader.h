@@ -126,8 +126,6 @@ private:
     template <class Visit>
     void forEachNote(Visit&& visit);
     std::optional<std::filesystem::path> mediaFile(const std::string& noteName) const;
-    // The name the notes use for a media file of the archive.
-    std::string shownMediaName(const std::string& archiveName) const;
     // The failure of a damaged or hostile package, naming it; `cause` goes to the log.
     rx::Error damaged(const std::string& cause) const;
 
