@@ -28,19 +28,6 @@ bool isPlainName(std::string_view name)
     return true;
 }
 
-std::optional<Blob> readMediaFile(const fs::path& folder, const std::string& name)
-{
-    if (!isPlainName(name))
-        return std::nullopt;
-    const fs::path path = folder / name;
-    if (platform::files::isSymbolicLink(path) || !platform::files::isRegularFile(path))
-        return std::nullopt;
-    auto bytes = platform::files::readBytes(path);
-    if (!bytes)
-        return std::nullopt;
-    return std::move(*bytes);
-}
-
 std::optional<Blob> readMediaFile(const fs::path& folder, const std::string& name, MediaKind kind, const std::string& shownName)
 {
     if (!isPlainName(name))

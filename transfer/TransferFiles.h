@@ -24,18 +24,15 @@ inline constexpr uint64_t kMaxDocumentBytes = 256ull << 20;
 // control character, at most 200 bytes. Names that come from a file are resolved only when they are.
 bool isPlainName(std::string_view name);
 
-// The bytes of the file `name` inside `folder`; nothing when the name is not plain, the file is
-// missing, no regular file (a link counts as missing) or unreadable.
-std::optional<Blob> readMediaFile(const std::filesystem::path& folder, const std::string& name);
-
 // A picture or recording of an import file may be at most this large; a larger one fails the
 // import with a message naming it.
 enum class MediaKind { Picture, Recording };
 inline constexpr uint64_t kMaxPictureBytes = 20ull << 20;
 inline constexpr uint64_t kMaxRecordingBytes = 20ull << 20;
 
-// As above, refusing a file over the kind's cap with the kind's message naming `shownName` (the
-// name the words use) before anything is read.
+// The bytes of the file `name` inside `folder`; nothing when the name is not plain, the file is
+// missing, no regular file (a link counts as missing) or unreadable. A file over the kind's cap is
+// refused with the kind's message naming `shownName` (the name the words use) before it is read.
 std::optional<Blob> readMediaFile(const std::filesystem::path& folder, const std::string& name, MediaKind kind,
     const std::string& shownName);
 

@@ -303,6 +303,42 @@ TEST_F(CategoryFileTest, WordRecordsBecomeWordsToImport)
     EXPECT_FALSE(data->media.audioContent(audio[1]));
 }
 
+// Files named by many words are read once and their bytes shared; a picture or recording over its
+// cap refuses the file with a message naming it.
+TEST_F(CategoryFileTest, MediaIsReadOnceSharedAndCapped)
+{
+    std::string words;
+    for (int i = 0; i < 10; ++i)
+        words += std::string(i ? "," : "") + R"({"wrd":"Wort)" + std::to_string(i)
+            + R"(","pic_src":"user","pic_id":"P","pic_fn":"7","aud":[{"id":"x","cst":true,"fn":"au_x"}]})";
+    const std::string document = R"({"flavor":"deu","words":[)" + words + "]}";
+    auto data = importDocument(document, { { "7", "seven" }, { "au_x", "sound" } });
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->words.size(), 10u);
+    ASSERT_EQ(data->media.pictures.size(), 1u);
+    ASSERT_EQ(data->media.audio.size(), 1u);
+    EXPECT_EQ(data->media.audio.begin()->second.use_count(), 1);
+    for (const auto& word : data->words) {
+        EXPECT_FALSE(word.picture->content);
+        EXPECT_EQ(data->media.pictureContent(*word.picture), blob("seven"));
+        EXPECT_FALSE(word.audio.at(0).content);
+        EXPECT_EQ(data->media.audioContent(word.audio[0]), blob("sound"));
+    }
+    struct Cap {
+        const char* file;
+        size_t size;
+        std::string message;
+    };
+    for (const auto& cap : { Cap { "au_x", transfer::kMaxRecordingBytes + 1, transfer::fileMessage(transfer::message::kRecordingTooLarge, "au_x") },
+             Cap { "7", transfer::kMaxPictureBytes + 1, transfer::fileMessage(transfer::message::kPictureTooLarge, "7") } }) {
+        std::map<std::string, std::string> files { { "7", "seven" }, { "au_x", "sound" } };
+        files[cap.file] = std::string(cap.size, 'x');
+        std::string error;
+        EXPECT_FALSE(importDocument(document, files, &error));
+        EXPECT_EQ(error, cap.message);
+    }
+}
+
 TEST_F(CategoryFileTest, DamagedFilesAreRefused)
 {
     std::string error;
