@@ -673,6 +673,7 @@ std::shared_ptr<const CategoryToImportData> ApkgReader::buildWords(const Mapping
     const NativeLanguage language = transfer::nativeLanguage(m_settings);
     const fs::path folder = m_applicationSupport / "anki_tmp";
     auto data = std::make_shared<CategoryToImportData>();
+    transfer::reserveLarge(data->words, size_t(total));
     // Each media file is read once, however many notes name it; the words share its bytes.
     transfer::MediaFiles media(folder);
     std::map<std::string, std::string> audioIds; // file name to the recording's id

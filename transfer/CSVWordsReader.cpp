@@ -114,6 +114,7 @@ std::vector<WordToImport> CSVWordsReader::parseRows(std::string_view text) const
         if (row.empty())
             return;
         // A word is large: it is made in its place in the result, which gives it back when refused.
+        transfer::reserveOneMore(words);
         words.emplace_back();
         if (!CSVWordReader::makeWord(parseLine(row), language, words.back().word))
             words.pop_back();
@@ -155,8 +156,10 @@ std::vector<WordToImport> CSVWordsReader::parseRows(std::string_view text) const
         handleRow(text.substr(rowStart, breakAt - rowStart));
         if (next < text.size()) {
             auto rest = parseRows(text.substr(next));
-            for (auto& word : rest)
+            for (auto& word : rest) {
+                transfer::reserveOneMore(words);
                 words.push_back(std::move(word));
+            }
         }
         return words;
     }

@@ -5,7 +5,9 @@
 #include "transfer/CategoryToImportData.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -74,6 +76,20 @@ void reserveLarge(std::vector<T>& vector, size_t count)
 {
     vector.reserve(count);
     adviseLargeBuffer(vector.data(), vector.capacity() * sizeof(T));
+}
+
+// Makes room for one more element, doubling the room when it is used up. The elements are moved
+// into the larger buffer, never copied (a word's copy is not cheap and its move may throw, which
+// makes a vector's own growth copy).
+template <class T>
+void reserveOneMore(std::vector<T>& vector)
+{
+    if (vector.size() < vector.capacity())
+        return;
+    std::vector<T> larger;
+    reserveLarge(larger, std::max<size_t>(256, vector.capacity() * 2));
+    larger.insert(larger.end(), std::make_move_iterator(vector.begin()), std::make_move_iterator(vector.end()));
+    vector.swap(larger);
 }
 
 // The learner's native language from the "native_language" setting; None when unset or unknown.
