@@ -6,10 +6,17 @@
 //   300 ms;
 // - a category of 5,000 words with 500 custom pictures and 1,000 audio records: export, and reading
 //   it back, each under 1.5 s.
-// The counter "peak_rss_mb" is the process's peak resident memory after the run.
+// - hostile files end within 10 s and 500 MB with the learner's message: a CSV file of 50 MB of line
+//   breaks; a package with a 1 MB field of unclosed picture tags and sound references and a note
+//   type of 20,000 fields; one recording of 19 MB named by 10 notes of a package or 10 words of a
+//   category file (read once, its bytes shared), and one of 100 MB (refused by the cap); the SQL
+//   "like" of a 49,000-character literal against 1 MB of text.
+// The counter "peak_rss_mb" is the process's peak resident memory after the run (run one hostile
+// case alone with --benchmark_filter to read its own peak).
 
 #include "core/BaseDefaults.h"
 #include "persistence/SQLiteBase.h"
+#include "persistence/SQLValue.h"
 #include "persistence/Schema.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/archive/Archive.h"
@@ -280,6 +287,176 @@ void BM_ReadCategoryFile(benchmark::State& state)
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 BENCHMARK(BM_ReadCategoryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The error of a single that is expected to fail; aborts when it succeeds.
+template <class T>
+std::string errorOf(const rx::Single<T>& single)
+{
+    std::string error;
+    bool succeeded = false;
+    auto subscription = single.subscribe([&](const T&) { succeeded = true; }, [&](const rx::Error& e) { error = e.message(); });
+    if (succeeded) {
+        std::fprintf(stderr, "a hostile file was accepted\n");
+        std::abort();
+    }
+    return error;
+}
+
+void BM_HostileCsvLineBreaks(benchmark::State& state)
+{
+    const fs::path file = environment().root / "breaks.csv";
+    writeFile(file, std::string(50u << 20, '\n'));
+    CSVWordsReader csv(environment().settings);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(errorOf(csv.read(file.string())));
+    state.counters["peak_rss_mb"] = peakRssMb();
+}
+BENCHMARK(BM_HostileCsvLineBreaks)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A package of two notes: one with a field of `fieldBytes` of unclosed tags, one of a note type
+// with `fields` fields; or, with a recording, ten notes naming one recording of `recordingBytes`.
+fs::path hostilePackage(const std::string& name, size_t fieldBytes, int fields, size_t recordingBytes)
+{
+    const fs::path folder = environment().root / (name + ".src");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    sqlite3* db = nullptr;
+    sqlite3_open((folder / "collection.anki2").c_str(), &db);
+    nlohmann::json models = nlohmann::json::object();
+    models["1"] = { { "name", "Basic" }, { "flds", { { { "name", "Front" } }, { { "name", "Back" } }, { { "name", "Sound" } } } } };
+    nlohmann::json wide = nlohmann::json::array();
+    std::string wideValues;
+    for (int i = 0; i < fields; ++i) {
+        wide.push_back({ { "name", "F" + std::to_string(i) } });
+        wideValues += (i ? "\x1f" : "") + std::string(i % 2 ? "<img src=\"p.png\">" : "text");
+    }
+    models["2"] = { { "name", "Wide" }, { "flds", wide } };
+    sqlite3_exec(db, "CREATE TABLE col (id INTEGER PRIMARY KEY, models TEXT); CREATE TABLE notes (id INTEGER PRIMARY KEY, guid TEXT, mid INTEGER, flds TEXT, sfld TEXT)", nullptr, nullptr, nullptr);
+    const std::string modelsText = models.dump();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO col (models) VALUES (?)", -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, modelsText.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    std::vector<std::pair<int, std::string>> notes;
+    if (fieldBytes > 0) {
+        std::string field;
+        while (field.size() < fieldBytes)
+            field += "<img src=\"x[sound:y";
+        notes.emplace_back(1, "Wort\x1f" + field + "\x1f");
+    }
+    if (fields > 0)
+        notes.emplace_back(2, wideValues);
+    if (recordingBytes > 0) {
+        for (int i = 0; i < 10; ++i)
+            notes.emplace_back(1, "Wort" + std::to_string(i) + "\x1fслово\x1f[sound:big.mp3]");
+    }
+    sqlite3_prepare_v2(db, "INSERT INTO notes (guid, mid, flds, sfld) VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const std::string guid = "g" + std::to_string(i);
+        sqlite3_bind_text(stmt, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(stmt, 2, notes[i].first);
+        sqlite3_bind_text(stmt, 3, notes[i].second.c_str(), int(notes[i].second.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 4, guid.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    nlohmann::json media = nlohmann::json::object();
+    media["0"] = "big.mp3";
+    media["1"] = "p.png";
+    writeFile(folder / "media", media.dump());
+    writeFile(folder / "0", std::string(recordingBytes, 'x'));
+    auto png = platform::kit::Image::blank({ 8, 8 }, 1).encodePng();
+    writeFile(folder / "1", std::string(png.begin(), png.end()));
+    const fs::path archive = environment().root / (name + ".apkg");
+    if (!platform::archive::pack(folder, archive))
+        std::abort();
+    fs::remove_all(folder);
+    return archive;
+}
+
+void BM_HostilePackageFields(benchmark::State& state)
+{
+    const fs::path archive = hostilePackage("fields", 1u << 20, 20000, 0);
+    ApkgReader hostile(environment().settings, environment().root / "hostile");
+    for (auto _ : state) {
+        std::string error;
+        auto subscription = hostile.readPackage(archive.string(), {}).subscribe([] {}, [&](const rx::Error& e) { error = e.message(); });
+        if (!error.empty()) {
+            std::fprintf(stderr, "read failed: %s\n", error.c_str());
+            std::abort();
+        }
+    }
+    state.counters["peak_rss_mb"] = peakRssMb();
+}
+BENCHMARK(BM_HostilePackageFields)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_HostilePackageRecording(benchmark::State& state)
+{
+    const size_t bytes = size_t(state.range(0)) << 20;
+    const fs::path archive = hostilePackage("recording" + std::to_string(state.range(0)), 0, 0, bytes);
+    ApkgReader hostile(environment().settings, environment().root / "hostile");
+    const ApkgReader::Mappings mappings { { "1", { "", "Sound", { "Front", std::nullopt, "Back" } } } };
+    size_t words = 0;
+    for (auto _ : state) {
+        std::string error;
+        auto subscription = hostile.readPackage(archive.string(), {}).subscribe([] {}, [&](const rx::Error& e) { error = e.message(); });
+        std::shared_ptr<const CategoryToImportData> data;
+        auto built = hostile.importNotes(mappings, {}).subscribe([&](const auto& d) { data = d; }, [&](const rx::Error& e) { error = e.message(); });
+        words = data ? data->words.size() : 0;
+    }
+    state.counters["words"] = double(words);
+    state.counters["peak_rss_mb"] = peakRssMb();
+}
+BENCHMARK(BM_HostilePackageRecording)->Arg(19)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_HostileCategoryFileRecording(benchmark::State& state)
+{
+    const size_t bytes = size_t(state.range(0)) << 20;
+    const fs::path folder = environment().root / "category.src";
+    fs::remove_all(folder);
+    nlohmann::json words = nlohmann::json::array();
+    for (int i = 0; i < 10; ++i)
+        words.push_back({ { "wrd", "Wort" + std::to_string(i) }, { "rus", "слово" }, { "aud", { { { "id", "big" }, { "cst", true }, { "fn", "au_big" } } } } });
+    writeFile(folder / "data", nlohmann::json { { "flavor", "deu" }, { "icon", "home" }, { "rus", "Категория" }, { "words", words } }.dump());
+    writeFile(folder / "au_big", std::string(bytes, 'x'));
+    const fs::path archive = environment().root / ("category" + std::to_string(state.range(0)) + ".lexafy");
+    if (!platform::archive::pack(folder, archive))
+        std::abort();
+    fs::remove_all(folder);
+    DataRepository repository(environment().settings);
+    LexafyCategoryExporterImporter importer(repository, environment().settings, environment().root / "caches");
+    size_t read = 0;
+    for (auto _ : state) {
+        importer.clearImportFolder();
+        try {
+            read = importer.importArchive(archive)->words.size();
+        } catch (const rx::Error&) {
+            read = 0;
+        }
+    }
+    state.counters["words"] = double(read);
+    state.counters["peak_rss_mb"] = peakRssMb();
+}
+BENCHMARK(BM_HostileCategoryFileRecording)->Arg(19)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_HostileLikeLiteral(benchmark::State& state)
+{
+    SQLiteBase db;
+    if (!db.open((environment().root / "like.db").string()))
+        std::abort();
+    const std::string pattern = "%" + std::string(49000, 'a') + "b%";
+    const std::string text(1u << 20, 'a');
+    for (auto _ : state) {
+        auto result = db.checkedQuery("SELECT ? LIKE ? AS v", SQLParams { SQLValue(text), SQLValue(pattern) });
+        if (!result.ok())
+            std::abort();
+    }
+    state.counters["peak_rss_mb"] = peakRssMb();
+}
+BENCHMARK(BM_HostileLikeLiteral)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -270,6 +271,8 @@ size_t nextCharacter(std::string_view text, size_t t)
     return t;
 }
 
+constexpr size_t kNoSuffix = static_cast<size_t>(-1);
+
 // The text side of LIKE as code points after lower-casing, one per character.
 struct LoweredText {
     const std::u32string& codePoints;
@@ -277,6 +280,8 @@ struct LoweredText {
     size_t size() const { return codePoints.size(); }
     size_t next(size_t t) const { return t + 1; }
     bool matches(size_t t, char32_t c) const { return codePoints[t] == c; }
+    // Where the last n characters start; kNoSuffix when the text is shorter.
+    size_t suffixStart(size_t n) const { return n <= codePoints.size() ? codePoints.size() - n : kNoSuffix; }
 };
 
 // The text side of LIKE straight on UTF-8 text whose code points each lower-case to one code point,
@@ -290,6 +295,18 @@ struct AsciiFoldedText {
     bool matches(size_t t, char32_t c) const
     {
         return static_cast<unsigned char>(bytes[t]) < 0x80 && char32_t(asciiLower(bytes[t])) == c;
+    }
+    // Where the last n characters start when they are all ASCII (the only ones an ASCII run
+    // matches); kNoSuffix otherwise.
+    size_t suffixStart(size_t n) const
+    {
+        if (n > bytes.size())
+            return kNoSuffix;
+        for (size_t i = bytes.size() - n; i < bytes.size(); ++i) {
+            if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+                return kNoSuffix;
+        }
+        return bytes.size() - n;
     }
 };
 
@@ -308,13 +325,18 @@ bool asciiMatchable(std::string_view text)
     return true;
 }
 
+// Work a LIKE with "_" between two "%" may do for one text before it stops with an SQL error: far
+// beyond any search of a word list (pattern length times text length of a few thousand each).
+constexpr uint64_t kLikeStepLimit = uint64_t(1) << 24;
+
 // LIKE over the lowered pattern's code points: "%" any run, "_" one character, and the optional
 // escape character makes the next one literal. One pass with one remembered position: on a
 // mismatch the last "%" takes one more character of the text and matching goes on after it. A
 // later "%" can do whatever an earlier one could, so earlier ones never need a retry; the work is
-// at most pattern length times text length and the stack stays flat.
+// at most pattern length times text length, counted against kLikeStepLimit, and the stack stays
+// flat. Nothing when the limit is reached.
 template <class Text>
-bool likeMatch(const std::u32string& pattern, const Text& text, char32_t escape)
+std::optional<bool> likeMatch(const std::u32string& pattern, const Text& text, char32_t escape)
 {
     constexpr size_t kNone = static_cast<size_t>(-1);
     const bool percentIsWildcard = escape != U'%';
@@ -322,7 +344,10 @@ bool likeMatch(const std::u32string& pattern, const Text& text, char32_t escape)
     size_t t = 0;
     size_t starP = kNone; // pattern position after the last "%" met
     size_t starT = 0; // where the text after that "%" currently starts
+    uint64_t steps = 0;
     while (true) {
+        if (++steps > kLikeStepLimit)
+            return std::nullopt;
         if (p < pattern.size()) {
             const char32_t c = pattern[p];
             if (escape && c == escape) {
@@ -356,12 +381,125 @@ bool likeMatch(const std::u32string& pattern, const Text& text, char32_t escape)
     }
 }
 
+// A pattern without "_" as the literal runs around its "%" signs ("%ab%%c" is "", "ab", "", "c"),
+// each with its failure table, so that a match takes one pass over the text. The first run must
+// start the text and the last end it (with one run: be it); the runs between are taken leftmost in
+// order, each after the one before (a later run can use any later place as well, so the leftmost
+// is never worse).
+struct LiteralRuns {
+    std::vector<std::u32string> runs;
+    std::vector<std::vector<size_t>> failures;
+    bool neverMatches = false; // an escape character ends the pattern
+};
+
+template <class String>
+std::vector<size_t> failureTable(const String& run)
+{
+    std::vector<size_t> failure(run.size(), 0);
+    size_t k = 0;
+    for (size_t i = 1; i < run.size(); ++i) {
+        while (k > 0 && run[i] != run[k])
+            k = failure[k - 1];
+        if (run[i] == run[k])
+            ++k;
+        failure[i] = k;
+    }
+    return failure;
+}
+
+// The runs of a pattern; nothing when it holds a "_" wildcard.
+std::optional<LiteralRuns> literalRuns(const std::u32string& pattern, char32_t escape)
+{
+    const bool percentIsWildcard = escape != U'%';
+    LiteralRuns result;
+    result.runs.emplace_back();
+    for (size_t p = 0; p < pattern.size(); ++p) {
+        const char32_t c = pattern[p];
+        if (escape && c == escape) {
+            if (p + 1 == pattern.size()) {
+                result.neverMatches = true;
+                return result;
+            }
+            result.runs.back() += pattern[++p];
+        } else if (c == U'%' && percentIsWildcard) {
+            result.runs.emplace_back();
+        } else if (c == U'_') {
+            return std::nullopt;
+        } else {
+            result.runs.back() += c;
+        }
+    }
+    for (const auto& run : result.runs)
+        result.failures.push_back(failureTable(run));
+    return result;
+}
+
+// Whether `run` matches the text at t; t moves past it when it does.
+template <class Text>
+bool matchAt(const std::u32string& run, const Text& text, size_t& t)
+{
+    size_t at = t;
+    for (char32_t c : run) {
+        if (at >= text.size() || !text.matches(at, c))
+            return false;
+        at = text.next(at);
+    }
+    t = at;
+    return true;
+}
+
+// The leftmost place of `run` in the text from t on; t moves past it when found.
+template <class Text>
+bool findFrom(const std::u32string& run, const std::vector<size_t>& failure, const Text& text, size_t& t)
+{
+    if (run.empty())
+        return true;
+    size_t k = 0;
+    for (size_t at = t; at < text.size(); at = text.next(at)) {
+        while (k > 0 && !text.matches(at, run[k]))
+            k = failure[k - 1];
+        if (text.matches(at, run[k]))
+            ++k;
+        if (k == run.size()) {
+            t = text.next(at);
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Text>
+bool literalRunsMatch(const LiteralRuns& pattern, const Text& text)
+{
+    if (pattern.neverMatches)
+        return false;
+    const auto& runs = pattern.runs;
+    size_t t = 0;
+    if (!matchAt(runs.front(), text, t))
+        return false;
+    if (runs.size() == 1)
+        return t == text.size();
+    for (size_t i = 1; i + 1 < runs.size(); ++i) {
+        if (!findFrom(runs[i], pattern.failures[i], text, t))
+            return false;
+    }
+    // The last run ends the text, after everything before it.
+    const size_t start = text.suffixStart(runs.back().size());
+    if (start == kNoSuffix || start < t)
+        return false;
+    size_t at = start;
+    return matchAt(runs.back(), text, at) && at == text.size();
+}
+
 struct LikePattern {
     std::u32string codePoints;
     char32_t escape = 0;
     bool ascii = false;
     // For "%text%" with ASCII text and no "_": the lowered text to look for.
     std::optional<std::string> contained;
+    std::vector<size_t> containedFailure;
+    // For any pattern without "_".
+    std::optional<LiteralRuns> runs;
 };
 
 // The literal between a leading and a trailing "%" of an ASCII pattern without wildcards inside.
@@ -386,15 +524,19 @@ std::optional<std::string> containedLiteral(const LikePattern& pattern)
     return literal;
 }
 
-// Whether `text` holds `lowered` (ASCII, lower case) with ASCII letters of any case. An ASCII run of
-// the text stays the same run when the text is lower-cased, so a hit here is a hit of LIKE.
-bool containsFoldingAscii(std::string_view text, std::string_view lowered)
+// Whether `text` holds `lowered` (ASCII, lower case) with ASCII letters of any case, in one pass
+// with the literal's failure table. An ASCII run of the text stays the same run when the text is
+// lower-cased, so a hit here is a hit of LIKE.
+bool containsFoldingAscii(std::string_view text, std::string_view lowered, const std::vector<size_t>& failure)
 {
     if (lowered.empty())
         return true;
-    for (size_t start = 0; start + lowered.size() <= text.size(); ++start) {
-        size_t k = 0;
-        while (k < lowered.size() && asciiLower(text[start + k]) == lowered[k])
+    size_t k = 0;
+    for (char raw : text) {
+        const char c = asciiLower(raw);
+        while (k > 0 && c != lowered[k])
+            k = failure[k - 1];
+        if (c == lowered[k])
             ++k;
         if (k == lowered.size())
             return true;
@@ -446,6 +588,9 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
         for (char32_t c : local.codePoints)
             local.ascii = local.ascii && c < 0x80;
         local.contained = containedLiteral(local);
+        if (local.contained)
+            local.containedFailure = failureTable(*local.contained);
+        local.runs = literalRuns(local.codePoints, local.escape);
         pattern = &local;
         auto* kept = new LikePattern(local);
         sqlite3_set_auxdata(context, 0, kept, destroyLikePattern);
@@ -454,7 +599,7 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     }
     const auto subject = textArg(argv[1]);
     if (pattern->contained) {
-        if (containsFoldingAscii(subject, *pattern->contained)) {
+        if (containsFoldingAscii(subject, *pattern->contained, pattern->containedFailure)) {
             sqlite3_result_int(context, 1);
             return;
         }
@@ -463,13 +608,21 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
             return;
         }
     }
+    std::optional<bool> matched;
     if (pattern->ascii && asciiMatchable(subject)) {
-        sqlite3_result_int(context, likeMatch(pattern->codePoints, AsciiFoldedText { subject }, pattern->escape) ? 1 : 0);
+        const AsciiFoldedText folded { subject };
+        matched = pattern->runs ? literalRunsMatch(*pattern->runs, folded) : likeMatch(pattern->codePoints, folded, pattern->escape);
+    } else {
+        thread_local std::u32string text;
+        loweredCodePoints(subject, text, pattern->ascii);
+        const LoweredText lowered { text };
+        matched = pattern->runs ? literalRunsMatch(*pattern->runs, lowered) : likeMatch(pattern->codePoints, lowered, pattern->escape);
+    }
+    if (!matched) {
+        sqlite3_result_error(context, "LIKE pattern too complex for the text", -1);
         return;
     }
-    thread_local std::u32string text;
-    loweredCodePoints(subject, text, pattern->ascii);
-    sqlite3_result_int(context, likeMatch(pattern->codePoints, LoweredText { text }, pattern->escape) ? 1 : 0);
+    sqlite3_result_int(context, *matched ? 1 : 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/AttributedStrings.h"
 #include "core/BaseDefaults.h"
+#include "core/CodePoints.h"
 #include "core/Localization.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/DownscaleImage.h"
@@ -11,6 +12,7 @@
 #include "platform/kit/Application.h"
 #include "platform/kit/Image.h"
 #include "transfer/TransferFiles.h"
+#include "transfer/TransferMessages.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -24,25 +26,151 @@
 namespace fs = std::filesystem;
 using platform::text::Regex;
 
-const char* const ApkgReader::kNewerFormatMessage
-    = "Please export the file with \"Support older Anki versions\" if you use the latest version of Anki.";
-
 namespace {
 
 constexpr char kFieldSeparator = '\x1f';
 constexpr const char* kNotesQuery = "SELECT guid, mid, flds FROM notes ORDER BY sfld";
 
-// Compiled once per process (thread-safe static initialisation), then only read.
-const Regex& pictureTag()
+// A picture tag as the package's fields write it, <img src="NAME" ...> with any case and white
+// space, and a sound reference, [sound:NAME]. Both are found in one pass over the field: a search
+// for the closing quote or bracket that fails fails for every later start as well, so the scan
+// stops there, and a tag or reference found is passed over whole.
+struct MediaMatch {
+    size_t begin;
+    size_t end; // past the match
+    std::string_view name;
+};
+
+bool asciiEqualsLower(std::string_view text, size_t at, std::string_view lower)
 {
-    static const Regex regex(R"re(<img\s+src\s*=\s*"([^"]*?)"[^>]*?>)re", Regex::CaseInsensitive);
-    return regex;
+    if (at + lower.size() > text.size())
+        return false;
+    for (size_t k = 0; k < lower.size(); ++k) {
+        char c = text[at + k];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+        if (c != lower[k])
+            return false;
+    }
+    return true;
 }
 
-const Regex& soundReference()
+// The length of the white space character at `at` (tab, line feed, form feed, carriage return or a
+// Unicode space or separator); 0 when there is none.
+size_t whiteSpaceAt(std::string_view text, size_t at)
 {
-    static const Regex regex(R"(\[sound:([^\]]+)\])", Regex::CaseInsensitive);
-    return regex;
+    if (at >= text.size())
+        return 0;
+    const auto b = static_cast<unsigned char>(text[at]);
+    if (b == ' ' || b == '\t' || b == '\n' || b == '\f' || b == '\r')
+        return 1;
+    if (b < 0x80)
+        return 0;
+    size_t next = at;
+    const char32_t c = codepoints::next(text, next);
+    const bool space = c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F
+        || c == 0x205F || c == 0x3000;
+    return space ? next - at : 0;
+}
+
+size_t skipWhiteSpace(std::string_view text, size_t at)
+{
+    while (size_t length = whiteSpaceAt(text, at))
+        at += length;
+    return at;
+}
+
+template <class Visit>
+void forEachPictureTag(std::string_view text, Visit&& visit)
+{
+    size_t from = 0;
+    while (true) {
+        size_t start = from;
+        while (start < text.size() && !(text[start] == '<' && asciiEqualsLower(text, start + 1, "img")))
+            ++start;
+        if (start >= text.size())
+            return;
+        from = start + 1;
+        size_t at = start + 4;
+        if (whiteSpaceAt(text, at) == 0)
+            continue;
+        at = skipWhiteSpace(text, at);
+        if (!asciiEqualsLower(text, at, "src"))
+            continue;
+        at = skipWhiteSpace(text, at + 3);
+        if (at >= text.size() || text[at] != '=')
+            continue;
+        at = skipWhiteSpace(text, at + 1);
+        if (at >= text.size() || text[at] != '"')
+            continue;
+        const size_t close = text.find('"', at + 1);
+        if (close == std::string_view::npos)
+            return;
+        const size_t end = text.find('>', close + 1);
+        if (end == std::string_view::npos)
+            return;
+        if (!visit(MediaMatch { start, end + 1, text.substr(at + 1, close - at - 1) }))
+            return;
+        from = end + 1;
+    }
+}
+
+template <class Visit>
+void forEachSoundReference(std::string_view text, Visit&& visit)
+{
+    size_t from = 0;
+    while (true) {
+        size_t start = text.find('[', from);
+        while (start != std::string_view::npos && !asciiEqualsLower(text, start + 1, "sound:"))
+            start = text.find('[', start + 1);
+        if (start == std::string_view::npos)
+            return;
+        from = start + 1;
+        const size_t nameStart = start + 7;
+        const size_t close = text.find(']', nameStart);
+        if (close == std::string_view::npos)
+            return;
+        if (close == nameStart)
+            continue; // an empty name
+        if (!visit(MediaMatch { start, close + 1, text.substr(nameStart, close - nameStart) }))
+            return;
+        from = close + 1;
+    }
+}
+
+template <class ForEach>
+bool hasMatch(std::string_view text, ForEach forEach)
+{
+    bool found = false;
+    forEach(text, [&](const MediaMatch&) { return !(found = true); });
+    return found;
+}
+
+// The text with every match replaced by `replacement`.
+template <class ForEach>
+std::string replaceMatches(std::string_view text, ForEach forEach, std::string_view replacement)
+{
+    std::string out;
+    size_t copied = 0;
+    forEach(text, [&](const MediaMatch& match) {
+        out.append(text.substr(copied, match.begin - copied));
+        out.append(replacement);
+        copied = match.end;
+        return true;
+    });
+    if (copied == 0)
+        return std::string(text);
+    out.append(text.substr(copied));
+    return out;
+}
+
+const auto pictureTags = [](std::string_view text, auto&& visit) { forEachPictureTag(text, visit); };
+const auto soundReferences = [](std::string_view text, auto&& visit) { forEachSoundReference(text, visit); };
+
+// Pictures first, then sounds in what is left, as the desktop program strips them.
+std::string withoutMedia(std::string_view text, std::string_view replacement)
+{
+    return replaceMatches(replaceMatches(text, pictureTags, replacement), soundReferences, replacement);
 }
 
 const Regex& whitespaceRun()
@@ -68,7 +196,12 @@ std::vector<std::string> splitFields(const std::string& flds)
 
 rx::Error noWords()
 {
-    return rx::Error(localized("import_words_error_message_no_words"));
+    return transfer::plainError(transfer::message::kNoWords);
+}
+
+bool asciiStartsWithLower(std::string_view text, std::string_view lower)
+{
+    return asciiEqualsLower(text, 0, lower);
 }
 
 // HTML character references in a file name as the desktop program writes them ("&amp;" for "&").
@@ -155,15 +288,9 @@ std::optional<NoteRow> noteRow(const Row& row)
     return NoteRow { *guidText, std::to_string(*midNumber), *fldsText };
 }
 
-bool contains(const std::vector<std::string>& list, const std::string& value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
 std::string cleanText(const std::string& value)
 {
-    std::string text = pictureTag().replaceAll(value, " ");
-    text = soundReference().replaceAll(text, " ");
+    std::string text = withoutMedia(value, " ");
     text = whitespaceRun().replaceAll(text, " ");
     text = platform::text::trim(text);
     auto html = htmlAttributedString(text);
@@ -251,15 +378,16 @@ void ApkgReader::read(const std::string& path, const Progress& progress)
     m_db.reset();
     transfer::removeFolder(folder);
     m_models.clear();
+    m_fieldKinds.clear();
 
     auto status = platform::archive::unpack(path, folder, { .progress = [&](double fraction) {
         if (progress)
             progress(0.99 * fraction);
     } });
     if (!status)
-        throw rx::Error(status.error);
+        throw transfer::unpackError(path, status.error);
     if (platform::files::exists(folder / "collection.anki21b"))
-        throw rx::Error(kNewerFormatMessage);
+        throw transfer::plainError(transfer::message::kPackageNewerFormat);
     readMediaMap(folder);
     if (platform::files::isRegularFile(folder / "collection.anki21"))
         openCollection(folder / "collection.anki21");
@@ -274,7 +402,8 @@ void ApkgReader::read(const std::string& path, const Progress& progress)
         m_models.emplace(id, std::move(model));
     }
 
-    // First pass: which fields hold text, pictures and sound.
+    // First pass: which fields hold text, pictures and sound. A field's kinds are looked up by its
+    // name, so a note type with many fields costs no more per field than one with few.
     forEachNote([&](const NoteRow& row) {
         auto jsonIt = m_modelsMap.find(row.modelId);
         auto modelIt = m_models.find(row.modelId);
@@ -283,19 +412,24 @@ void ApkgReader::read(const std::string& path, const Progress& progress)
         const auto values = splitFields(row.flds);
         const auto& flds = jsonIt->second.flds;
         if (values.size() > flds.size())
-            throw rx::Error("The package's note " + row.guid + " has more values than its note type has fields.");
+            throw damaged("note " + row.guid + " has more values than its note type has fields");
         ApkgModel& model = *modelIt->second;
+        FieldKinds& kinds = m_fieldKinds[row.modelId];
         for (size_t j = 0; j < values.size(); ++j) {
             const std::string& name = flds[j].name;
             const std::string& value = values[j];
-            if (!contains(model.pictureFields, name) && pictureTag().find(value))
+            uint8_t& kind = kinds[name];
+            if (!(kind & kPictureField) && hasMatch(value, pictureTags)) {
+                kind |= kPictureField;
                 model.pictureFields.push_back(name);
-            if (!contains(model.audioFields, name) && soundReference().find(value))
+            }
+            if (!(kind & kAudioField) && hasMatch(value, soundReferences)) {
+                kind |= kAudioField;
                 model.audioFields.push_back(name);
-            if (!contains(model.textFields, name)) {
-                std::string rest = soundReference().replaceAll(pictureTag().replaceAll(value, ""), "");
-                if (!platform::text::trim(rest).empty())
-                    model.textFields.push_back(name);
+            }
+            if (!(kind & kTextField) && !platform::text::trim(withoutMedia(value, "")).empty()) {
+                kind |= kTextField;
+                model.textFields.push_back(name);
             }
         }
     });
@@ -319,22 +453,27 @@ void ApkgReader::read(const std::string& path, const Progress& progress)
         progress(1.0);
 }
 
+rx::Error ApkgReader::damaged(const std::string& cause) const
+{
+    return transfer::fileError(transfer::message::kFileDamaged, m_apkgUrl.value_or(std::string()), cause);
+}
+
 void ApkgReader::readMediaMap(const fs::path& folder)
 {
     if (!platform::files::isRegularFile(folder / "media") || platform::files::isSymbolicLink(folder / "media"))
-        throw rx::Error("The package has no media list.");
+        throw damaged("no media list");
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(transfer::readDocument(folder / "media"));
     } catch (const nlohmann::json::exception& error) {
-        throw rx::Error(std::string("The package's media list cannot be read: ") + error.what());
+        throw damaged(std::string("media list: ") + error.what());
     }
     if (!json.is_object())
-        throw rx::Error("The package's media list cannot be read: it is not a JSON object.");
+        throw damaged("the media list is not a JSON object");
     m_mediaMap.clear();
     for (const auto& [archiveName, value] : json.items()) {
         if (!value.is_string())
-            throw rx::Error("The package's media list cannot be read: a value is not a text.");
+            throw damaged("a value of the media list is not a text");
         // A name that is not one plain component of the folder counts as missing.
         if (!transfer::isPlainName(archiveName))
             continue;
@@ -345,67 +484,111 @@ void ApkgReader::readMediaMap(const fs::path& folder)
     }
 }
 
+namespace {
+
+// What one statement on a package's collection may do: a million instructions of SQLite's machine
+// and twenty more per byte of the file, and values no longer than a field or a note-type list may
+// sensibly be. Reading a table costs far less than that; a file that asks for more is refused.
+constexpr int kStepsPerCall = 1000;
+constexpr uint64_t kBaseSteps = 1'000'000;
+constexpr uint64_t kStepsPerByte = 20;
+constexpr int kMaxValueBytes = 16 << 20;
+
+int stopWhenSpent(void* budget)
+{
+    auto& spent = *static_cast<ApkgReader::StatementBudget*>(budget);
+    return ++spent.calls > spent.maxCalls ? 1 : 0;
+}
+
+} // namespace
+
 void ApkgReader::openCollection(const fs::path& file)
 {
     // Read-only and immutable: nothing is created beside the file (a WAL-marked file needs no side
     // files), the schema is not trusted and no extension can be loaded.
     m_db = std::make_unique<SQLiteBase>();
     if (!m_db->open("file:" + percentEncodedPath(file.string()) + "?immutable=1", SQLiteBase::OpenMode::ReadOnly))
-        throw rx::Error("The package's collection cannot be opened.");
+        throw damaged("the collection cannot be opened");
     sqlite3* handle = m_db->handle();
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, static_cast<int*>(nullptr));
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, static_cast<int*>(nullptr));
     sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, static_cast<int*>(nullptr));
+    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    const uint64_t size = platform::files::size(file).value_or(0);
+    m_budget.maxCalls = (kBaseSteps + kStepsPerByte * size) / kStepsPerCall;
+    m_budget.calls = 0;
+    sqlite3_progress_handler(handle, kStepsPerCall, stopWhenSpent, &m_budget);
+
+    // The notes and the note types are read from tables only: a view or a virtual table could do
+    // any amount of work for each row.
+    m_budget.calls = 0;
+    auto tables = m_db->checkedQuery(
+        "SELECT lower(name) AS name, type, sql FROM sqlite_master WHERE name = 'col' COLLATE NOCASE OR name = 'notes' COLLATE NOCASE");
+    if (!tables.ok())
+        throw damaged("the collection's schema cannot be read: " + tables.message);
+    int plainTables = 0;
+    for (const auto& row : tables.rows) {
+        const std::string* type = rowText(row, "type");
+        const std::string* sql = rowText(row, "sql");
+        const bool virtualTable = sql && asciiStartsWithLower(platform::text::trim(*sql), "create virtual");
+        if (!type || *type != "table" || virtualTable)
+            throw damaged("the collection's col or notes is no table");
+        ++plainTables;
+    }
+    if (plainTables != 2)
+        throw damaged("the collection has no col or notes table");
 }
 
 void ApkgReader::readModels()
 {
+    m_budget.calls = 0;
     auto result = m_db->checkedQuery("SELECT models FROM col LIMIT 1");
     if (!result.ok())
-        throw rx::Error("The package's collection cannot be read: " + result.message);
+        throw damaged("col: " + result.message);
     if (result.rows.empty())
-        throw rx::Error("The package's collection has no note types.");
+        throw damaged("the collection has no note types");
     auto models = result.rows.front().find("models");
     const auto* text = models == result.rows.front().end() ? nullptr : std::get_if<std::string>(&models->second);
     if (!text)
-        throw rx::Error("The package's collection has no note types.");
+        throw damaged("the collection has no note types");
     m_modelsMap.clear();
     try {
         const auto json = nlohmann::json::parse(*text);
         if (!json.is_object())
-            throw rx::Error("The package's note types cannot be read.");
+            throw damaged("the note types are no JSON object");
         for (const auto& [key, value] : json.items()) {
             const auto id = platform::text::parseInteger(key);
             if (!id || !value.is_object() || !value.contains("name") || !value.contains("flds") || !value["flds"].is_array())
-                throw rx::Error("The package's note types cannot be read.");
+                throw damaged("a note type has no id, name or fields");
             ApkgModelJson model;
             model.name = value["name"].get<std::string>();
             for (const auto& field : value["flds"]) {
                 if (!field.is_object() || !field.contains("name"))
-                    throw rx::Error("The package's note types cannot be read.");
+                    throw damaged("a field has no name");
                 model.flds.push_back({ field["name"].get<std::string>() });
             }
             m_modelsMap[std::to_string(*id)] = std::move(model);
         }
     } catch (const nlohmann::json::exception& error) {
-        throw rx::Error(std::string("The package's note types cannot be read: ") + error.what());
+        throw damaged(std::string("note types: ") + error.what());
     }
 }
 
 template <class Visit>
 void ApkgReader::forEachNote(Visit&& visit)
 {
+    m_budget.calls = 0;
     auto cursor = m_db->cursor(kNotesQuery);
     if (!cursor || !cursor->hasStatement())
-        throw rx::Error("The package's notes cannot be read.");
+        throw damaged("the notes cannot be read");
     while (auto row = cursor->next()) {
         auto note = noteRow(*row);
         if (!note)
-            throw rx::Error("The package's notes cannot be read: a note has values of other types.");
+            throw damaged("a note has values of other types");
         visit(*note);
     }
     if (cursor->status() != SQLITE_DONE)
-        throw rx::Error("The package's notes cannot be read.");
+        throw damaged("the notes cannot be read to the end (" + std::to_string(cursor->status()) + ")");
 }
 
 std::optional<fs::path> ApkgReader::mediaFile(const std::string& noteName) const
@@ -430,9 +613,10 @@ std::optional<ApkgReader::Note> ApkgReader::parseNote(const Row& raw) const
         return std::nullopt;
     auto jsonIt = m_modelsMap.find(row->modelId);
     auto modelIt = m_models.find(row->modelId);
-    if (jsonIt == m_modelsMap.end() || modelIt == m_models.end())
+    auto kindsIt = m_fieldKinds.find(row->modelId);
+    if (jsonIt == m_modelsMap.end() || modelIt == m_models.end() || kindsIt == m_fieldKinds.end())
         return std::nullopt;
-    const ApkgModel& model = *modelIt->second;
+    const FieldKinds& kinds = kindsIt->second;
     const auto& flds = jsonIt->second.flds;
     const auto values = splitFields(row->flds);
     Note note;
@@ -440,20 +624,24 @@ std::optional<ApkgReader::Note> ApkgReader::parseNote(const Row& raw) const
     for (size_t j = 0; j < values.size() && j < flds.size(); ++j) {
         const std::string& name = flds[j].name;
         const std::string& value = values[j];
-        if (contains(model.textFields, name))
+        auto kindIt = kinds.find(name);
+        const uint8_t kind = kindIt == kinds.end() ? 0 : kindIt->second;
+        if (kind & kTextField)
             note.textFields.emplace_back(name, cleanText(value));
-        if (contains(model.pictureFields, name)) {
-            if (auto match = pictureTag().firstMatch(value)) {
-                if (auto file = mediaFile(match->group(1)))
+        if (kind & kPictureField) {
+            forEachPictureTag(value, [&](const MediaMatch& match) {
+                if (auto file = mediaFile(std::string(match.name)))
                     note.pictureFields[name] = *file;
-            }
+                return false; // the first tag only
+            });
         }
-        if (contains(model.audioFields, name)) {
+        if (kind & kAudioField) {
             std::vector<fs::path> files;
-            for (const auto& match : soundReference().allMatches(value)) {
-                if (auto file = mediaFile(match.group(1)))
+            forEachSoundReference(value, [&](const MediaMatch& match) {
+                if (auto file = mediaFile(std::string(match.name)))
                     files.push_back(*file);
-            }
+                return true;
+            });
             note.audioFields[name] = std::move(files);
         }
     }
@@ -470,7 +658,7 @@ rx::Single<std::shared_ptr<const CategoryToImportData>> ApkgReader::importNotes(
 std::shared_ptr<const CategoryToImportData> ApkgReader::buildWords(const Mappings& mappings, const Progress& progress)
 {
     if (!m_db || !m_apkgUrl)
-        throw rx::Error("The operation couldn't be completed. (import error 0.)");
+        throw transfer::plainError(transfer::message::kNothingToImport, "no package was read");
     int64_t total = 0;
     for (const auto& [id, mapping] : mappings) {
         if (auto it = m_models.find(id); it != m_models.end())
@@ -486,7 +674,19 @@ std::shared_ptr<const CategoryToImportData> ApkgReader::buildWords(const Mapping
     const fs::path folder = m_applicationSupport / "anki_tmp";
     auto data = std::make_shared<CategoryToImportData>();
     transfer::reserveLarge(data->words, size_t(total));
+    // Each media file is read once, however many notes name it; the words share its bytes.
+    transfer::MediaFiles media(folder);
+    std::map<std::string, std::string> audioIds; // file name to the recording's id
     std::vector<PictureJob> pictureJobs;
+    std::map<std::string, size_t> pictureJobOf; // file name to its job
+    // A media file's name as the notes write it, for the messages.
+    std::unordered_map<std::string, std::string> noteNames;
+    for (const auto& [noteName, archiveName] : m_mediaMap)
+        noteNames.emplace(archiveName, noteName);
+    auto shownMediaName = [&](const std::string& archiveName) {
+        auto it = noteNames.find(archiveName);
+        return it == noteNames.end() ? archiveName : it->second;
+    };
     forEachNote([&](const NoteRow& row) {
         Row raw { { "guid", row.guid }, { "mid", *platform::text::parseInteger(row.modelId) }, { "flds", row.flds } };
         auto note = parseNote(raw);
@@ -503,24 +703,33 @@ std::shared_ptr<const CategoryToImportData> ApkgReader::buildWords(const Mapping
         bool pictureToMake = false;
         if (!pictureField.empty()) {
             if (auto it = note->pictureFields.find(pictureField); it != note->pictureFields.end()) {
-                pictureJobs.push_back({ data->words.size(), it->second.filename().string() });
+                const std::string fileName = it->second.filename().string();
+                auto [job, added] = pictureJobOf.emplace(fileName, pictureJobs.size());
+                if (added)
+                    pictureJobs.push_back({ fileName, shownMediaName(fileName), {} });
+                pictureJobs[job->second].words.push_back(data->words.size());
                 pictureToMake = true;
             }
         }
         if (auto it = note->audioFields.find(mapping->second.audioApkgModelFieldName); it != note->audioFields.end()) {
             for (const auto& file : it->second) {
-                auto bytes = transfer::readMediaFile(folder, file.filename().string());
-                if (!bytes)
+                const std::string fileName = file.filename().string();
+                auto bytes = media.read(fileName, transfer::MediaKind::Recording, shownMediaName(fileName));
+                if (!*bytes)
                     continue;
-                const std::string digest = platform::md5Hex(bytes->data(), bytes->size(), platform::HexCase::Upper);
-                item.audio.emplace_back(digest, 1, std::move(*bytes), std::nullopt);
+                auto [id, added] = audioIds.emplace(fileName, std::string());
+                if (added)
+                    id->second = platform::md5Hex((*bytes)->data(), (*bytes)->size(), platform::HexCase::Upper);
+                Audio audio(id->second, 1, std::nullopt, std::nullopt);
+                data->media.addAudio(audio, bytes);
+                item.audio.push_back(std::move(audio));
             }
         }
         data->words.push_back(std::move(item));
         if (!pictureToMake)
             reportBuilt(++built);
     });
-    makePictures(pictureJobs, data->words, [&](size_t pictures) { reportBuilt(built + pictures); });
+    makePictures(pictureJobs, *data, [&](size_t pictures) { reportBuilt(built + pictures); });
     data->category.setLocalizedName(fs::path(*m_apkgUrl).stem().string(), language);
     data->category.isCustom = 1;
     data->category.customIcon = "anki";
@@ -529,9 +738,9 @@ std::shared_ptr<const CategoryToImportData> ApkgReader::buildWords(const Mapping
     return data;
 }
 
-std::optional<Picture> ApkgReader::makePicture(const std::string& fileName) const
+std::optional<Picture> ApkgReader::makePicture(const PictureJob& job) const
 {
-    auto bytes = transfer::readMediaFile(m_applicationSupport / "anki_tmp", fileName);
+    auto bytes = transfer::readMediaFile(m_applicationSupport / "anki_tmp", job.fileName, transfer::MediaKind::Picture, job.shownName);
     if (!bytes)
         return std::nullopt;
     auto image = platform::kit::Image::decode(*bytes);
@@ -544,22 +753,27 @@ std::optional<Picture> ApkgReader::makePicture(const std::string& fileName) cons
     return Picture("user", digest, Blob(png.begin(), png.end()), 1);
 }
 
-void ApkgReader::makePictures(const std::vector<PictureJob>& jobs, std::vector<WordToImport>& words,
+void ApkgReader::makePictures(const std::vector<PictureJob>& jobs, CategoryToImportData& data,
     const std::function<void(size_t made)>& progress) const
 {
     // Decoding, scaling and encoding are independent per picture and take most of an import's time:
-    // they run on a few threads, each result going to its own word, so the order stays that of the
-    // notes. The calling thread takes part and alone reports the count made.
+    // they run on a few threads, each result going to its own slot; the words that name a file then
+    // share its one picture. The calling thread takes part and alone reports the count of words
+    // whose picture is made.
+    std::vector<std::optional<Picture>> made(jobs.size());
     std::atomic<size_t> next { 0 };
     std::atomic<size_t> done { 0 };
     size_t reported = 0; // by the calling thread alone
+    size_t wordsToMake = 0;
+    for (const auto& job : jobs)
+        wordsToMake += job.words.size();
     std::mutex failureLock;
     std::exception_ptr failure;
     auto work = [&](bool reports) {
         try {
             for (size_t job = next++; job < jobs.size(); job = next++) {
-                words[jobs[job].word].picture = makePicture(jobs[job].fileName);
-                const size_t finished = ++done;
+                made[job] = makePicture(jobs[job]);
+                const size_t finished = done += jobs[job].words.size();
                 if (reports && progress)
                     progress(reported = finished);
             }
@@ -583,8 +797,17 @@ void ApkgReader::makePictures(const std::vector<PictureJob>& jobs, std::vector<W
     }
     if (failure)
         std::rethrow_exception(failure);
-    if (progress && reported < jobs.size())
-        progress(jobs.size()); // the helpers made the last ones
+    for (size_t job = 0; job < jobs.size(); ++job) {
+        if (!made[job])
+            continue;
+        auto bytes = std::make_shared<const std::optional<Blob>>(std::move(made[job]->content));
+        made[job]->content.reset();
+        data.media.addPicture(*made[job], bytes);
+        for (size_t word : jobs[job].words)
+            data.words[word].picture = *made[job];
+    }
+    if (progress && reported < wordsToMake)
+        progress(wordsToMake); // the helpers made the last ones
 }
 
 void ApkgReader::removeUnzippedFolder()

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -109,8 +110,12 @@ public:
     const Models& models() const { return m_models; }
     const std::map<std::string, std::string>& mediaMap() const { return m_mediaMap; }
 
-    // The message of a package in the newest, compressed collection format.
-    static const char* const kNewerFormatMessage;
+    // What one statement on the package's collection has spent of its budget (progress-handler
+    // calls); a statement that spends more is interrupted.
+    struct StatementBudget {
+        uint64_t calls { 0 };
+        uint64_t maxCalls { 0 };
+    };
 
 private:
     void read(const std::string& path, const Progress& progress);
@@ -121,18 +126,29 @@ private:
     template <class Visit>
     void forEachNote(Visit&& visit);
     std::optional<std::filesystem::path> mediaFile(const std::string& noteName) const;
+    // The failure of a damaged or hostile package, naming it; `cause` goes to the log.
+    rx::Error damaged(const std::string& cause) const;
 
-    // A note's picture to make: the index of its word in the result and the media file's name.
+    // A picture to make: the media file's name, as the notes name it, and the indexes of the words
+    // in the result that show it.
     struct PictureJob {
-        size_t word;
         std::string fileName;
+        std::string shownName;
+        std::vector<size_t> words;
     };
     static constexpr size_t kMaxPictureThreads = 8;
     // The stored form of a media file's picture: scaled down, PNG, its MD5 as the source id; nothing
-    // when the file is missing or no picture the decoder accepts. Any thread.
-    std::optional<Picture> makePicture(const std::string& fileName) const;
-    void makePictures(const std::vector<PictureJob>& jobs, std::vector<WordToImport>& words,
+    // when the file is missing or no picture the decoder accepts; throws when the file is over the
+    // picture cap. Any thread.
+    std::optional<Picture> makePicture(const PictureJob& job) const;
+    void makePictures(const std::vector<PictureJob>& jobs, CategoryToImportData& data,
         const std::function<void(size_t made)>& progress) const;
+
+    // The kinds of a note type's fields by name, found by the first pass of a read.
+    static constexpr uint8_t kTextField = 1;
+    static constexpr uint8_t kPictureField = 2;
+    static constexpr uint8_t kAudioField = 4;
+    using FieldKinds = std::unordered_map<std::string, uint8_t>;
 
     const BaseDefaults& m_settings;
     std::filesystem::path m_applicationSupport;
@@ -141,4 +157,6 @@ private:
     std::unique_ptr<SQLiteBase> m_db;
     std::optional<std::string> m_apkgUrl;
     Models m_models;
+    std::map<std::string, FieldKinds, ApkgModelIdLess> m_fieldKinds;
+    StatementBudget m_budget;
 };

@@ -19,6 +19,7 @@
 #include "settings/SettingsDI.h"
 #include "settings/SettingsDefaults.h"
 #include "settings/ui/TextFormat.h"
+#include "transfer/TransferMessages.h"
 
 namespace {
 
@@ -72,13 +73,13 @@ void BackupRestore::snapshotDatabase(const std::filesystem::path& target)
         throw rx::Error("The database is not open");
     if (!database.executeWithChanges("VACUUM INTO ?", SQLParams { partial.string() }).ok) {
         platform::files::removeIfExists(partial);
-        throw rx::Error("Could not copy the database");
+        throw transfer::fileError(transfer::message::kFileUnwritable, target, "the database could not be copied");
     }
     std::error_code error;
     std::filesystem::rename(partial, target, error);
     if (error) {
         platform::files::removeIfExists(partial);
-        throw rx::Error("Could not write " + target.string() + ": " + error.message());
+        throw transfer::fileError(transfer::message::kFileUnwritable, target, error.message());
     }
 }
 
@@ -122,15 +123,15 @@ rx::Completable BackupRestore::restoreFromFile(const std::string& path)
             throw rx::Error(localized("Invalid file"));
         platform::ScopedFileAccess access(path);
         if (!access)
-            throw rx::Error("startAccessingSecurityScopedResource() call failed");
+            throw transfer::fileError(transfer::message::kFileUnreadable, path, "no access to the file");
         std::error_code sizeError;
         const auto size = std::filesystem::file_size(path, sizeError);
         if (!sizeError && size > kMaxRestoreBytes)
-            throw rx::Error("The backup file is too large");
+            throw transfer::fileError(transfer::message::kFileTooLarge, path, "larger than a backup may be");
         std::string error;
         auto bytes = platform::files::readBytes(path, &error);
         if (!bytes)
-            throw rx::Error(error);
+            throw transfer::fileError(transfer::message::kFileUnreadable, path, error);
         if (bytes->empty())
             throw rx::Error(localized("Empty file"));
         access.end();
@@ -142,7 +143,7 @@ rx::Completable BackupRestore::restoreFromFile(const std::string& path)
 void BackupRestore::restoreDatabase(const std::vector<uint8_t>& bytes)
 {
     if (bytes.empty())
-        throw rx::Error("Empty backup file");
+        throw rx::Error(localized("Empty file"));
     replaceAndReload(bytes);
     (m_ratingDefaults ? *m_ratingDefaults : DI::ratingDefaults()).syncWithSettingsTable();
 }

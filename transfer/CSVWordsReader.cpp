@@ -5,6 +5,7 @@
 #include "platform/base/Text.h"
 #include "platform/services/FilePicker.h"
 #include "transfer/TransferFiles.h"
+#include "transfer/TransferMessages.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -95,36 +96,72 @@ rx::Single<std::shared_ptr<const CategoryToImportData>> CSVWordsReader::read(std
         platform::ScopedFileAccess access(path); // its answer is not needed: reading reports the failure
         const std::string text = transfer::readDocument(path);
         if (!platform::text::isValidUtf8(text))
-            throw rx::Error("The file " + std::filesystem::path(path).filename().string() + " cannot be read: it is not UTF-8 text.");
-        return makeCategory(parseRows(text), path);
+            throw transfer::fileError(transfer::message::kFileNotText, path);
+        auto words = parseRows(text);
+        if (words.empty())
+            throw transfer::plainError(transfer::message::kNoWords);
+        return makeCategory(std::move(words), path);
     });
 }
 
 std::vector<WordToImport> CSVWordsReader::parseRows(std::string_view text) const
 {
     const NativeLanguage language = transfer::nativeLanguage(m_settings);
+    // The list grows as words are made: the size of the text says nothing about their number.
     std::vector<WordToImport> words;
-    transfer::reserveLarge(words, size_t(std::count(text.begin(), text.end(), '\n')) + 1);
-    size_t rowStart = 0;
-    size_t i = 0;
     auto handleRow = [&](std::string_view row) {
         row = trimControlAndFormat(row);
         if (row.empty())
             return;
         // A word is large: it is made in its place in the result, which gives it back when refused.
+        transfer::reserveOneMore(words);
         words.emplace_back();
         if (!CSVWordReader::makeWord(parseLine(row), language, words.back().word))
             words.pop_back();
     };
+    // A row ends at a line break outside quotes: a quoted field may hold line breaks. A quote left
+    // open at the end of the text quotes nothing: its row ends at its own line break, as a row
+    // without quotes does. (That row holds an odd number of quotes, so the text after it holds an
+    // even number and is read in one more pass at most.)
+    size_t rowStart = 0;
+    size_t i = 0;
+    bool inQuotes = false;
+    size_t firstBreak = std::string_view::npos; // the first line break of the row, inside quotes
     while (i < text.size()) {
         const size_t at = i;
         const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '"') {
+            ++i;
+            inQuotes = !inQuotes;
+            continue;
+        }
         // Most text is ASCII: only the newline characters above it need decoding.
         const bool newline = byte < 0x80 ? (++i, isNewline(byte)) : isNewline(codepoints::next(text, i));
-        if (newline) {
-            handleRow(text.substr(rowStart, at - rowStart));
-            rowStart = i;
+        if (!newline)
+            continue;
+        if (inQuotes) {
+            if (firstBreak == std::string_view::npos)
+                firstBreak = at;
+            continue;
         }
+        handleRow(text.substr(rowStart, at - rowStart));
+        rowStart = i;
+        firstBreak = std::string_view::npos;
+    }
+    if (inQuotes && firstBreak != std::string_view::npos) {
+        // The open quote's row ends at its first line break; the rest is read again.
+        const size_t breakAt = firstBreak;
+        size_t next = breakAt;
+        codepoints::next(text, next);
+        handleRow(text.substr(rowStart, breakAt - rowStart));
+        if (next < text.size()) {
+            auto rest = parseRows(text.substr(next));
+            for (auto& word : rest) {
+                transfer::reserveOneMore(words);
+                words.push_back(std::move(word));
+            }
+        }
+        return words;
     }
     handleRow(text.substr(rowStart));
     return words;
@@ -138,9 +175,12 @@ std::vector<std::string> CSVWordsReader::parseLine(std::string_view line, char s
     std::string field;
     bool inQuotes = false;
     bool closedSection = false;
-    for (char c : line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
         if (inQuotes) {
-            if (c == quote) {
+            if (c == '\r' && i + 1 < line.size() && line[i + 1] == '\n') {
+                continue; // a quoted line break is kept as one "\n"
+            } else if (c == quote) {
                 inQuotes = false;
                 closedSection = true;
             } else {

@@ -23,7 +23,8 @@ public:
     static bool makeWord(const std::vector<std::string>& fields, NativeLanguage language, Word& word);
 };
 
-// Reads a CSV word file (UTF-8, rows of fields separated by ";", double-quote quoting, no header)
+// Reads a CSV word file (UTF-8, rows of fields separated by ";", double-quote quoting that may span
+// line breaks, no header)
 // into a new custom category named after the file. Runs on the thread that subscribes.
 //
 // One shared instance (TransferDI::csvWordsReader()) lives for the process.
@@ -33,7 +34,8 @@ public:
     virtual ~CSVWordsReader() = default;
 
     // Fails with the reading error naming the file (also for text that is not UTF-8 or a file over
-    // 256 MB); the file's access ends on every path.
+    // 256 MB), or with the no-words message when no row makes a word; the file's access ends on
+    // every path.
     virtual rx::Single<std::shared_ptr<const CategoryToImportData>> read(std::string path) const;
 
     // The words of the rows in their order.

@@ -5,6 +5,7 @@
 #include "transfer/ApkgReader.h"
 #include "transfer/CSVWordsReader.h"
 #include "transfer/LexafyCategoryExporterImporter.h"
+#include "transfer/TransferMessages.h"
 
 #include <filesystem>
 
@@ -32,7 +33,7 @@ rx::Single<Result> CategoryToImportProvider::readCategory() const
         switch (type) {
         case ImportType::Lexafy:
             if (!fileUrl)
-                return rx::Single<Result>::error(rx::Error("No category file to import."));
+                return rx::Single<Result>::error(transfer::plainError(transfer::message::kNothingToImport));
             return rx::Single<Result>::fromCallable([this, path = *fileUrl] {
                 m_lexafyReader.clearImportFolder();
                 platform::ScopedFileAccess access(path);
@@ -40,13 +41,13 @@ rx::Single<Result> CategoryToImportProvider::readCategory() const
             });
         case ImportType::Csv:
             if (!fileUrl)
-                return rx::Single<Result>::error(rx::Error("No CSV file to import."));
+                return rx::Single<Result>::error(transfer::plainError(transfer::message::kNothingToImport));
             return m_csvReader.read(*fileUrl);
         case ImportType::Data:
             break;
         }
         if (!data)
-            return rx::Single<Result>::error(rx::Error("No words to import."));
+            return rx::Single<Result>::error(transfer::plainError(transfer::message::kNothingToImport));
         return rx::Single<Result>::just(data);
     });
 }

@@ -307,7 +307,7 @@ void ImportCategoryPresenter::logOutcome(bool success, bool isCustom) const
     }
 }
 
-void ImportCategoryPresenter::importMedia(const std::vector<WordToImport>& words, const std::vector<Word>& inserted,
+void ImportCategoryPresenter::importMedia(const std::vector<WordToImport>& words, const ImportMedia& media, const std::vector<Word>& inserted,
     const std::function<void(double, double)>& progress)
 {
     size_t pictureCount = 0;
@@ -325,7 +325,7 @@ void ImportCategoryPresenter::importMedia(const std::vector<WordToImport>& words
         const auto& source = words[i];
         if (pictureCount > 0 && source.picture) {
             try {
-                DataRepository::setWordPicture(word, source.picture->source, source.picture->sourceId, source.picture->content,
+                DataRepository::setWordPicture(word, source.picture->source, source.picture->sourceId, media.pictureContent(*source.picture),
                     source.picture->isCustom != 0);
             } catch (...) {
                 platform::log("Error insert-or-replacing record!");
@@ -342,7 +342,7 @@ void ImportCategoryPresenter::importMedia(const std::vector<WordToImport>& words
                 group = groups.insert(groups.end(), { audio.pronunciationVariant, {} });
             try {
                 group->second.push_back(
-                    DataRepository::saveAudio(*audio.id, audio.content, audio.isCustom == int64_t(1), audio.pronunciationVariant));
+                    DataRepository::saveAudio(*audio.id, media.audioContent(audio), audio.isCustom == int64_t(1), audio.pronunciationVariant));
             } catch (...) {
                 platform::log("Error insert-or-replacing record!");
             }
@@ -378,6 +378,8 @@ void ImportCategoryPresenter::importCategory()
     for (const auto& word : newWords)
         words->push_back(word.word);
     auto sources = std::make_shared<const std::vector<WordToImport>>(newWords);
+    // The words' media bytes live once, in the file's data.
+    std::shared_ptr<const CategoryToImportData> data = m_data;
     auto created = std::make_shared<std::optional<std::string>>();
     DataRepository* repository = &m_dataRepository;
     CategoryToImportProvider* provider = &m_provider;
@@ -394,8 +396,8 @@ void ImportCategoryPresenter::importCategory()
                              tracker->wordsProgress = fraction;
                              tracker->update(tracker);
                          };
-                         auto media = rx::Completable::fromAction([tracker, sources, words] {
-                             importMedia(*sources, *words, [tracker](double pictures, double audio) {
+                         auto media = rx::Completable::fromAction([tracker, sources, words, data] {
+                             importMedia(*sources, data->media, *words, [tracker](double pictures, double audio) {
                                  if (pictures >= 0)
                                      tracker->picturesProgress = pictures;
                                  if (audio >= 0)
@@ -430,7 +432,8 @@ void ImportCategoryPresenter::importCategory()
                                      if (!view())
                                          return;
                                      view()->hideImportProgress(false, {});
-                                     view()->showImportError(error.message());
+                                     platform::log("Import failed: " + error.message());
+                                     view()->showImportError(localized("import_error_words_not_saved"));
                                      if (existingCategoryNameWarning)
                                          view()->focusItem(kNameItemId);
                                  }));

@@ -74,7 +74,9 @@ private:
     void rebuild();
     void onPrepared(std::shared_ptr<const CategoryToImportData> data, std::shared_ptr<DataRepository::PreparedImport> prepared);
     void logOutcome(bool success, bool isCustom) const;
-    static void importMedia(const std::vector<WordToImport>& words, const std::vector<Word>& inserted,
+    // Stores the pictures and recordings of the inserted words, the bytes of each taken from the
+    // word or else from the file's shared media.
+    static void importMedia(const std::vector<WordToImport>& words, const ImportMedia& media, const std::vector<Word>& inserted,
         const std::function<void(double, double)>& progress);
 
     DataRepository& m_dataRepository;

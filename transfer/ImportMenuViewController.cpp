@@ -105,7 +105,8 @@ void ImportMenuViewController::openLexafyPicker()
 void ImportMenuViewController::openApkgPicker()
 {
     Analytics::logEvent("import_apkg_clicked");
-    platform::filePicker().pickDocument(*this, { .contentTypes = { "public.item" }, .mode = platform::DocumentPickerMode::Import },
+    // Only decks are offered: the reader takes nothing else.
+    platform::filePicker().pickDocument(*this, { .contentTypes = { "apkg" }, .mode = platform::DocumentPickerMode::Import },
         platform::guard(*this, [this](const platform::DocumentPickResult& result) {
             if (result.outcome == platform::PickOutcome::Picked)
                 apkgFilePicked(result.path);

@@ -8,6 +8,7 @@
 #include "transfer/FlavorSpecificJsonFieldsReaderWriter.h"
 #include "transfer/LexafyError.h"
 #include "transfer/TransferFiles.h"
+#include "transfer/TransferMessages.h"
 
 #include <algorithm>
 
@@ -70,17 +71,22 @@ fs::path LexafyCategoryExporterImporter::writeExportArchive(const Category& cate
     }
     FlavorSpecificJsonFieldsReaderWriter::writeCategoryNames(category, json);
     report(progress, 0.5);
-    const std::string encoded = json.encode();
+    const fs::path archive = exportArchiveURL(category, transfer::nativeLanguage(m_settings));
+    std::string encoded;
+    try {
+        encoded = json.encode();
+    } catch (const rx::Error& error) {
+        throw transfer::fileError(transfer::message::kFileUnwritable, archive, error.message());
+    }
     writeExportFile("data", Blob(encoded.begin(), encoded.end()));
 
     // The entries were written without flushing; the archive is flushed and then published under
     // its name by one rename, so a shared file is never a partial one.
-    const fs::path archive = exportArchiveURL(category, transfer::nativeLanguage(m_settings));
     const fs::path packing = archive.parent_path() / ("." + archive.filename().string() + ".packing");
     auto status = platform::archive::pack(exportFolder(), packing, [&](double fraction) { report(progress, 0.5 + 0.5 * fraction); });
     if (!status) {
         transfer::removeFolder(packing);
-        throw rx::Error(status.error);
+        throw transfer::fileError(transfer::message::kFileUnwritable, archive, status.error);
     }
     transfer::publishFile(packing, archive);
     report(progress, 1.0);
@@ -144,12 +150,17 @@ std::shared_ptr<const CategoryToImportData> LexafyCategoryExporterImporter::impo
     transfer::removeFolder(folder);
     auto status = platform::archive::unpack(file, folder);
     if (!status)
-        throw rx::Error(status.error);
+        throw transfer::unpackError(file, status.error);
     const fs::path data = folder / "data";
     if (platform::files::isSymbolicLink(data) || !platform::files::isRegularFile(data))
-        throw rx::Error("The category file " + file.filename().string() + " has no document \"data\".");
-    const auto json = ExportCategoryJson::decode(transfer::readDocument(data));
-    return std::make_shared<const CategoryToImportData>(makeCategoryToImportData(json, folder));
+        throw transfer::fileError(transfer::message::kFileDamaged, file, "no document \"data\"");
+    std::optional<ExportCategoryJson> json;
+    try {
+        json = ExportCategoryJson::decode(transfer::readDocument(data));
+    } catch (const rx::Error& error) {
+        throw transfer::fileError(transfer::message::kFileDamaged, file, error.message());
+    }
+    return std::make_shared<const CategoryToImportData>(makeCategoryToImportData(*json, folder));
 }
 
 CategoryToImportData LexafyCategoryExporterImporter::makeCategoryToImportData(const ExportCategoryJson& json, const fs::path& folder) const
@@ -162,16 +173,19 @@ CategoryToImportData LexafyCategoryExporterImporter::makeCategoryToImportData(co
     if (asciiLower(*json.flavorLanguageCode) != kFlavor)
         throw LexafyError::wrongFlavor(*json.flavorLanguageCode);
     FlavorSpecificJsonFieldsReaderWriter::readCategoryNames(json, category);
-    CategoryToImportData result { std::move(category), {} };
+    CategoryToImportData result { std::move(category), {}, {} };
     transfer::reserveLarge(result.words, json.words.size());
+    // Each media file is read once, however many words name it; the words share its bytes.
+    transfer::MediaFiles media(folder);
     for (const auto& word : json.words) {
-        if (auto item = makeWordToImport(word, folder))
+        if (auto item = makeWordToImport(word, media, result.media))
             result.words.push_back(std::move(*item));
     }
     return result;
 }
 
-std::optional<WordToImport> LexafyCategoryExporterImporter::makeWordToImport(const ExportWordJson& json, const fs::path& folder) const
+std::optional<WordToImport> LexafyCategoryExporterImporter::makeWordToImport(const ExportWordJson& json, transfer::MediaFiles& media,
+    ImportMedia& shared) const
 {
     if (!json.word)
         return std::nullopt;
@@ -187,26 +201,25 @@ std::optional<WordToImport> LexafyCategoryExporterImporter::makeWordToImport(con
     FlavorSpecificJsonFieldsReaderWriter::readWordFields(json, word);
     if (json.pictureSource && json.pictureSourceId) {
         const bool custom = json.pictureCustom.value_or(*json.pictureSource == "url" || *json.pictureSource == "user");
-        std::optional<Blob> content;
+        item.picture = Picture(*json.pictureSource, *json.pictureSourceId, std::nullopt, custom ? 1 : 0);
         if (json.pictureFileName)
-            content = transfer::readMediaFile(folder, *json.pictureFileName);
-        item.picture = Picture(*json.pictureSource, *json.pictureSourceId, std::move(content), custom ? 1 : 0);
+            shared.addPicture(*item.picture, media.read(*json.pictureFileName, transfer::MediaKind::Picture, *json.pictureFileName));
     }
     if (json.audios) {
         for (const auto& audio : *json.audios)
-            makeAudio(audio, folder, item.audio);
+            makeAudio(audio, media, shared, item.audio);
     }
     return item;
 }
 
-void LexafyCategoryExporterImporter::makeAudio(const ExportAudioJson& json, const fs::path& folder, std::vector<Audio>& audios)
+void LexafyCategoryExporterImporter::makeAudio(const ExportAudioJson& json, transfer::MediaFiles& media, ImportMedia& shared,
+    std::vector<Audio>& audios)
 {
     if (!json.id)
         return;
-    std::optional<Blob> content;
+    audios.emplace_back(*json.id, json.custom ? 1 : 0, std::nullopt, json.pronunciationVariant);
     if (json.fileName)
-        content = transfer::readMediaFile(folder, *json.fileName);
-    audios.emplace_back(*json.id, json.custom ? 1 : 0, std::move(content), json.pronunciationVariant);
+        shared.addAudio(audios.back(), media.read(*json.fileName, transfer::MediaKind::Recording, *json.fileName));
 }
 
 void LexafyCategoryExporterImporter::clearExportFolders() const

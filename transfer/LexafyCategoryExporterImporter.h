@@ -3,6 +3,7 @@
 #include "platform/rx/Single.h"
 #include "transfer/CategoryToImportData.h"
 #include "transfer/ExportJson.h"
+#include "transfer/TransferFiles.h"
 
 #include <filesystem>
 #include <functional>
@@ -46,8 +47,11 @@ public:
     void clearImportFolder() const;
 
     virtual CategoryToImportData makeCategoryToImportData(const ExportCategoryJson& json, const std::filesystem::path& folder) const;
-    virtual std::optional<WordToImport> makeWordToImport(const ExportWordJson& json, const std::filesystem::path& folder) const;
-    static void makeAudio(const ExportAudioJson& json, const std::filesystem::path& folder, std::vector<Audio>& audios);
+    // A word of the document; its media are read through `media` (each file once) and kept in
+    // `shared`, the word's picture and recordings naming them by key. Throws when a file is over its
+    // cap.
+    virtual std::optional<WordToImport> makeWordToImport(const ExportWordJson& json, transfer::MediaFiles& media, ImportMedia& shared) const;
+    static void makeAudio(const ExportAudioJson& json, transfer::MediaFiles& media, ImportMedia& shared, std::vector<Audio>& audios);
     virtual ExportWordJson makeExportWordJson(const Word& word) const;
     ExportAudioJson makeExportAudioJson(const Audio& audio) const;
     // Writes the file into the export folder, replacing one of that name; throws rx::Error.

@@ -1,6 +1,7 @@
 #include "transfer/PdfCreator.h"
 
 #include "core/ColorScheme.h"
+#include "core/Localization.h"
 #include "persistence/Word.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/kit/AttributedText.h"
@@ -110,14 +111,21 @@ rx::Single<std::string> PdfCreator::createPdf(std::vector<Word> words, PrintWord
         std::error_code ignored;
         std::filesystem::create_directories(m_temporaryFolder, ignored);
         PdfDocument document(target.string(), kPageSize);
+        // The learner reads why in the interface language; the file is named.
+        auto unwritable = [&target] {
+            std::string text = localized("export_error_file_unwritable");
+            if (auto at = text.find("%@"); at != std::string::npos)
+                text.replace(at, 2, target.filename().string());
+            return rx::Error(std::move(text));
+        };
         if (!document.isValid()) {
-            emitter.onError(rx::Error("The PDF file could not be written"));
+            emitter.onError(unwritable());
             return;
         }
         DocumentCanvas canvas(document);
         drawPages(words, options, language, canvas, progress, [&emitter] { return emitter.isDisposed(); });
         if (!document.finish()) {
-            emitter.onError(rx::Error("The PDF file could not be written"));
+            emitter.onError(unwritable());
             return;
         }
         if (emitter.isDisposed())

@@ -2,9 +2,13 @@
 
 #include "persistence/NativeLanguage.h"
 #include "persistence/SQLValue.h"
+#include "transfer/CategoryToImportData.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,12 +26,34 @@ inline constexpr uint64_t kMaxDocumentBytes = 256ull << 20;
 // control character, at most 200 bytes. Names that come from a file are resolved only when they are.
 bool isPlainName(std::string_view name);
 
-// The bytes of the file `name` inside `folder`; nothing when the name is not plain, the file is
-// missing, no regular file (a link counts as missing) or unreadable.
-std::optional<Blob> readMediaFile(const std::filesystem::path& folder, const std::string& name);
+// A picture or recording of an import file may be at most this large; a larger one fails the
+// import with a message naming it.
+enum class MediaKind { Picture, Recording };
+inline constexpr uint64_t kMaxPictureBytes = 20ull << 20;
+inline constexpr uint64_t kMaxRecordingBytes = 20ull << 20;
 
-// Reads a whole document after checking its size against kMaxDocumentBytes; throws rx::Error with a
-// message naming the file.
+// The bytes of the file `name` inside `folder`; nothing when the name is not plain, the file is
+// missing, no regular file (a link counts as missing) or unreadable. A file over the kind's cap is
+// refused with the kind's message naming `shownName` (the name the words use) before it is read.
+std::optional<Blob> readMediaFile(const std::filesystem::path& folder, const std::string& name, MediaKind kind,
+    const std::string& shownName);
+
+// Reads each media file of one folder once, however many words name it: later calls share the
+// bytes the first one read. One thread at a time.
+class MediaFiles {
+public:
+    explicit MediaFiles(std::filesystem::path folder);
+    // The shared bytes of `name` (holding nothing when readMediaFile finds nothing); throws as
+    // readMediaFile does.
+    ImportMedia::Bytes read(const std::string& name, MediaKind kind, const std::string& shownName);
+
+private:
+    std::filesystem::path m_folder;
+    std::map<std::string, ImportMedia::Bytes> m_read;
+};
+
+// Reads a whole document after checking its size against kMaxDocumentBytes; throws rx::Error with
+// the interface message naming the file.
 std::string readDocument(const std::filesystem::path& path);
 
 // Writes a file that lives only until an archive is packed from it: written whole, but not flushed
@@ -50,6 +76,20 @@ void reserveLarge(std::vector<T>& vector, size_t count)
 {
     vector.reserve(count);
     adviseLargeBuffer(vector.data(), vector.capacity() * sizeof(T));
+}
+
+// Makes room for one more element, doubling the room when it is used up. The elements are moved
+// into the larger buffer, never copied (a word's copy is not cheap and its move may throw, which
+// makes a vector's own growth copy).
+template <class T>
+void reserveOneMore(std::vector<T>& vector)
+{
+    if (vector.size() < vector.capacity())
+        return;
+    std::vector<T> larger;
+    reserveLarge(larger, std::max<size_t>(256, vector.capacity() * 2));
+    larger.insert(larger.end(), std::make_move_iterator(vector.begin()), std::make_move_iterator(vector.end()));
+    vector.swap(larger);
 }
 
 // The learner's native language from the "native_language" setting; None when unset or unknown.

@@ -2,8 +2,11 @@
 
 #include "core/Localization.h"
 #include "platform/base/Md5.h"
+#include "platform/base/PreferenceStore.h"
 #include "platform/kit/Image.h"
 #include "transfer/ApkgReader.h"
+#include "transfer/TransferFiles.h"
+#include "transfer/TransferMessages.h"
 
 namespace fs = std::filesystem;
 
@@ -120,8 +123,8 @@ TEST_F(ApkgReaderTest, ManyPicturesKeepTheirWordsAndTheNotesOrder)
             EXPECT_FALSE(word.picture) << i;
             continue;
         }
-        ASSERT_TRUE(word.picture && word.picture->content) << i;
-        EXPECT_EQ(platform::kit::Image::decode(*word.picture->content).size().width, 10 + i);
+        ASSERT_TRUE(word.picture && data->media.pictureContent(*word.picture)) << i;
+        EXPECT_EQ(platform::kit::Image::decode(*data->media.pictureContent(*word.picture)).size().width, 10 + i);
     }
     ASSERT_FALSE(progress.empty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
@@ -152,14 +155,15 @@ TEST_F(ApkgReaderTest, ImportingBuildsWordsWithPicturesAndAudio)
     ASSERT_TRUE(haus.picture);
     EXPECT_EQ(haus.picture->source, "user");
     EXPECT_EQ(haus.picture->isCustom, 1);
-    ASSERT_TRUE(haus.picture->content);
-    EXPECT_EQ(haus.picture->sourceId, platform::md5Hex(haus.picture->content->data(), haus.picture->content->size(), platform::HexCase::Upper));
-    const auto image = platform::kit::Image::decode(*haus.picture->content);
+    const auto& picture = data->media.pictureContent(*haus.picture);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(haus.picture->sourceId, platform::md5Hex(picture->data(), picture->size(), platform::HexCase::Upper));
+    const auto image = platform::kit::Image::decode(*picture);
     EXPECT_EQ(image.size().width, 640);
     EXPECT_EQ(image.size().height, 240);
     ASSERT_EQ(haus.audio.size(), 2u);
     EXPECT_EQ(haus.audio[0].id, platform::md5Hex("ID3 first sound", platform::HexCase::Upper));
-    EXPECT_EQ(haus.audio[0].content, Blob({ 'I', 'D', '3', ' ', 'f', 'i', 'r', 's', 't', ' ', 's', 'o', 'u', 'n', 'd' }));
+    EXPECT_EQ(data->media.audioContent(haus.audio[0]), Blob({ 'I', 'D', '3', ' ', 'f', 'i', 'r', 's', 't', ' ', 's', 'o', 'u', 'n', 'd' }));
     EXPECT_EQ(haus.audio[0].isCustom, 1);
     EXPECT_FALSE(haus.audio[0].pronunciationVariant);
     EXPECT_EQ(haus.audio[1].id, platform::md5Hex("second sound", platform::HexCase::Upper));
@@ -185,7 +189,7 @@ TEST_F(ApkgReaderTest, RefusedPackagesLeaveNothingBehind)
         std::string error; // empty: any error
     };
     const std::vector<Case> cases = {
-        { "newest format beside an old one", spec([](PackageSpec& s) { s.extraFiles["collection.anki21b"] = "zstd"; }), ApkgReader::kNewerFormatMessage },
+        { "newest format beside an old one", spec([](PackageSpec& s) { s.extraFiles["collection.anki21b"] = "zstd"; }), localized(transfer::message::kPackageNewerFormat) },
         { "no collection", spec([](PackageSpec& s) { s.collectionName.clear(); }), noWords },
         { "no media list", spec([](PackageSpec& s) { s.writeMediaMap = false; }), "" },
         { "media list of numbers", spec([](PackageSpec& s) { s.extraFiles["media"] = R"({"0":1})"; s.writeMediaMap = false; }), "" },
@@ -271,3 +275,189 @@ TEST(ApkgCleaningTest, FieldTextIsCleanedAsARendererShowsIt)
         EXPECT_EQ(*text, cleaned) << value;
     }
 }
+
+// Collections that would make the reader work without end, or hold more than a field may: the notes
+// or note types as a view (a recursive one never ends) or a virtual table, a value beyond the length
+// limit, and a table whose rows cost more work than their bytes allow. Each is refused as damaged,
+// with the learner's text naming the file, and leaves nothing behind.
+TEST_F(ApkgReaderTest, HostileCollectionsAreRefusedWithinBounds)
+{
+    const std::string endless = "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) ";
+    const std::string mid = std::to_string(kBasic);
+    const std::string manyRows = "INSERT INTO notes (guid, mid, sfld) " + endless + "SELECT 'g' || i, " + mid + ", 'b' FROM r LIMIT 10000";
+    // About a thousand steps of the machine for each row of a few bytes.
+    std::string heavy = "0";
+    for (int i = 0; i < 400; ++i)
+        heavy += " + length(guid)";
+    struct Case {
+        const char* label;
+        std::vector<std::string> sql;
+    };
+    const std::vector<Case> cases = {
+        { "notes as an endless view", { "ALTER TABLE notes RENAME TO n0",
+            "CREATE VIEW notes AS " + endless + "SELECT 'g' || i AS guid, " + mid + " AS mid, 'a' AS flds, 'a' AS sfld FROM r" } },
+        { "col as an endless view", { "ALTER TABLE col RENAME TO c0",
+            "CREATE VIEW col AS " + endless + "SELECT group_concat('x') AS models FROM r" } },
+        { "col as a view of the note types", { "ALTER TABLE col RENAME TO c0", "CREATE VIEW COL AS SELECT models FROM c0" } },
+        { "no notes", { "DROP TABLE notes" } },
+        { "a value over the length limit", { "ALTER TABLE notes RENAME TO n0",
+            "CREATE TABLE notes (id INTEGER PRIMARY KEY, guid TEXT, mid INTEGER, sfld TEXT, flds TEXT GENERATED ALWAYS AS (hex(zeroblob(10000000))) VIRTUAL)",
+            "INSERT INTO notes (guid, mid, sfld) VALUES ('g', " + mid + ", 'a')" } },
+        { "rows that cost more than their bytes", { "ALTER TABLE notes RENAME TO n0",
+            "CREATE TABLE notes (id INTEGER PRIMARY KEY, guid TEXT, mid INTEGER, sfld TEXT)", manyRows,
+            "ALTER TABLE notes ADD COLUMN flds TEXT GENERATED ALWAYS AS (printf('%d', " + heavy + ")) VIRTUAL" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PackageSpec spec = basicSpec();
+        spec.collectionSql = c.sql;
+        writePackage(temp / "x.apkg", spec);
+        EXPECT_EQ(readPackage(spec), transfer::fileMessage(transfer::message::kFileDamaged, "deck.apkg"));
+        EXPECT_TRUE(isEmpty());
+    }
+    // The same rows in a plain table are read.
+    PackageSpec plain = basicSpec();
+    plain.collectionSql = { "INSERT INTO notes (guid, mid, flds, sfld) " + endless + "SELECT 'g' || i, " + mid + ", 'a', 'b' FROM r LIMIT 10000" };
+    EXPECT_EQ(readPackage(plain), "");
+    EXPECT_EQ(reader.models().at(mid)->notesCount, 10003);
+}
+
+// Picture tags and sound references are found in one pass over a field, however it is built, with
+// the matches a renderer finds.
+TEST_F(ApkgReaderTest, MediaInFieldsIsFoundInOnePass)
+{
+    struct Case {
+        const char* label;
+        std::string value;
+        std::optional<std::string> picture; // the note name of the field's picture
+        std::vector<std::string> sounds;
+    };
+    const std::vector<Case> cases = {
+        { "spaced and upper case", "a <IMG\n SRC = \"p.png\" alt=x>[SOUND:s.mp3]", "p.png", { "s.mp3" } },
+        { "no space after img", "<imgsrc=\"p.png\">[sound:]", std::nullopt, {} },
+        { "the first tag counts", "<img src=\"p.png\"><img src=\"q.png\">", "p.png", {} },
+        { "a tag inside a broken one", "<img <img src=\"q.png\">", "q.png", {} },
+        { "brackets inside a name", "[sound:[sound:s.mp3]", std::nullopt, { "[sound:s.mp3" } },
+        { "a non-breaking space", "<img\xC2\xA0src=\"p.png\">", "p.png", {} },
+        { "no closing bracket", "[sound:s.mp3][sound:s.mp3", std::nullopt, { "s.mp3" } },
+        { "no closing angle", "<img src=\"p.png\"", std::nullopt, {} },
+        { "long unclosed tags", [] {
+              std::string text;
+              for (int i = 0; i < 20000; ++i)
+                  text += "<img src=\"x[sound:y";
+              text += "\n";
+              return text;
+          }(),
+            std::nullopt, {} },
+        { "many tags", [] {
+              std::string text;
+              for (int i = 0; i < 5000; ++i)
+                  text += "<img src=\"p.png\">[sound:s.mp3]";
+              return text;
+          }(),
+            "p.png", std::vector<std::string>(5000, "s.mp3") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PackageSpec spec;
+        spec.modelsJson = modelsJson({ { 1, "M", { "Text", "F" } } });
+        spec.notes = { { "g", 1, joinFields({ "Wort", c.value }), "a" } };
+        spec.media = { { "0", "p.png" }, { "1", "q.png" }, { "2", "s.mp3" }, { "3", "[sound:s.mp3" } };
+        ASSERT_EQ(readPackage(spec), "");
+        const auto& model = *reader.models().at("1");
+        const auto& note = model.previewNotes.at(0);
+        auto picture = note.pictureFields.find("F");
+        EXPECT_EQ(picture != note.pictureFields.end(), c.picture.has_value());
+        if (c.picture && picture != note.pictureFields.end()) {
+            EXPECT_EQ(picture->second, support() / "anki_tmp" / reader.mediaMap().at(*c.picture));
+        }
+        std::vector<std::string> sounds;
+        if (auto audio = note.audioFields.find("F"); audio != note.audioFields.end()) {
+            for (const auto& file : audio->second) {
+                for (const auto& [noteName, archiveName] : reader.mediaMap())
+                    if (file == support() / "anki_tmp" / archiveName)
+                        sounds.push_back(noteName);
+            }
+        }
+        EXPECT_EQ(sounds, c.sounds);
+    }
+}
+
+// A note type with very many fields is read field by field, each looked up by name once.
+TEST_F(ApkgReaderTest, NoteTypesWithManyFieldsAreReadInTime)
+{
+    std::vector<std::string> names;
+    std::vector<std::string> values;
+    for (int i = 0; i < 20000; ++i) {
+        names.push_back("F" + std::to_string(i));
+        values.push_back(i % 3 == 0 ? "text" : i % 3 == 1 ? "<img src=\"p.png\">" : "[sound:s.mp3]");
+    }
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Wide", names } });
+    spec.notes = { { "g1", 1, joinFields(values), "a" }, { "g2", 1, joinFields(values), "b" } };
+    spec.media = { { "0", "p.png" }, { "1", "s.mp3" } };
+    ASSERT_EQ(readPackage(spec), "");
+    const auto& model = *reader.models().at("1");
+    EXPECT_EQ(model.textFields.size(), 6667u);
+    EXPECT_EQ(model.pictureFields.size(), 6667u);
+    EXPECT_EQ(model.audioFields.size(), 6666u);
+    EXPECT_EQ(model.previewNotes.at(1).textFields.size(), 6667u);
+    EXPECT_EQ(model.pictureFields[1], "F4");
+}
+
+// One recording and one picture named by many notes are read once: the words share their bytes.
+// A recording or picture over its cap fails the import with a message naming it.
+TEST_F(ApkgReaderTest, MediaIsReadOnceSharedAndCapped)
+{
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { kBasic, "Basic", { "Front", "Back", "Picture", "Sound" } } });
+    for (int i = 0; i < 10; ++i) {
+        const std::string n = std::to_string(i);
+        spec.notes.push_back({ "g" + n, kBasic, joinFields({ "Wort" + n, "слово", "<img src=\"p.png\">", "[sound:s.mp3]" }), std::string(1, char('a' + i)) });
+    }
+    spec.media = { { "0", "p.png" }, { "1", "s.mp3" } };
+    spec.mediaFiles = { { "0", pngImage(40, 30) }, { "1", "ID3 shared" } };
+    ASSERT_EQ(readPackage(spec), "");
+    auto data = importAll({ { std::to_string(kBasic), mapping("Front", "Back", "", "Picture", "Sound") } });
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->words.size(), 10u);
+    EXPECT_EQ(data->media.audio.size(), 1u);
+    EXPECT_EQ(data->media.pictures.size(), 1u);
+    for (const auto& word : data->words) {
+        ASSERT_EQ(word.audio.size(), 1u);
+        EXPECT_FALSE(word.audio[0].content); // the bytes live once, in the shared media
+        EXPECT_EQ(data->media.audioContent(word.audio[0]), Blob({ 'I', 'D', '3', ' ', 's', 'h', 'a', 'r', 'e', 'd' }));
+        ASSERT_TRUE(word.picture);
+        EXPECT_FALSE(word.picture->content);
+        EXPECT_EQ(word.picture->sourceId, data->words[0].picture->sourceId);
+        EXPECT_TRUE(data->media.pictureContent(*word.picture));
+    }
+    EXPECT_EQ(data->media.audio.begin()->second.use_count(), 1); // no copy of the bytes elsewhere
+
+    struct Cap {
+        const char* archiveName;
+        size_t size;
+        std::string message;
+    };
+    for (const auto& cap : { Cap { "1", transfer::kMaxRecordingBytes + 1, transfer::fileMessage(transfer::message::kRecordingTooLarge, "s.mp3") },
+             Cap { "0", transfer::kMaxPictureBytes + 1, transfer::fileMessage(transfer::message::kPictureTooLarge, "p.png") } }) {
+        PackageSpec large = spec;
+        large.mediaFiles[cap.archiveName] = std::string(cap.size, 'x');
+        ASSERT_EQ(readPackage(large), "");
+        auto outcome = run(reader.importNotes({ { std::to_string(kBasic), mapping("Front", "Back", "", "Picture", "Sound") } }, {}));
+        EXPECT_FALSE(outcome.value);
+        EXPECT_EQ(outcome.error, cap.message);
+    }
+}
+
+// The learner reads a refused package's reason in the interface language.
+TEST_F(ApkgReaderTest, RefusalsSpeakTheInterfaceLanguage)
+{
+    platform::PreferenceStore::standard().setString("ui_language", "ru");
+    writeFile(temp / "deck.apkg", "not a zip");
+    std::string error;
+    auto subscription = reader.readPackage((temp / "deck.apkg").string(), {}).subscribe([] {}, [&](const rx::Error& e) { error = e.message(); });
+    platform::PreferenceStore::standard().setString("ui_language", "");
+    EXPECT_EQ(error, "Файл deck.apkg повреждён или имеет другой формат.");
+}
+

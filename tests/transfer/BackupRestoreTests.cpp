@@ -229,7 +229,7 @@ TEST_F(BackupRestoreTest, DriveRestorePrefersTheCurrentNameAndRefusesEmptyOrMiss
 {
     EXPECT_EQ(run(backupRestore.restoreFromGoogleDrive(drive), true), "Backup file does not exist");
     drive.addFile({ "e", "lexafy_de.backup", "application/octet-stream" }, {});
-    EXPECT_EQ(run(backupRestore.restoreFromGoogleDrive(drive), true), "Empty backup file");
+    EXPECT_EQ(run(backupRestore.restoreFromGoogleDrive(drive), true), localized("Empty file"));
 
     addCategory("drive");
     const auto bytes = readFile(backupFile());

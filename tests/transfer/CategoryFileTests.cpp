@@ -5,6 +5,7 @@
 #include "transfer/LexafyCategoryExporterImporter.h"
 #include "transfer/LexafyError.h"
 #include "transfer/TransferFiles.h"
+#include "transfer/TransferMessages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -131,31 +132,31 @@ TEST_F(CategoryFileTest, AWrittenCategoryReadsBackWithItsWordsPicturesAndAudio)
     EXPECT_EQ(data->words[0].picture->source, "user");
     EXPECT_EQ(data->words[0].picture->sourceId, "P1");
     EXPECT_EQ(data->words[0].picture->isCustom, 1);
-    EXPECT_EQ(data->words[0].picture->content, blob("picture bytes"));
+    EXPECT_EQ(data->media.pictureContent(*data->words[0].picture), blob("picture bytes"));
     EXPECT_FALSE(data->words[0].picture->id);
     ASSERT_EQ(data->words[0].audio.size(), 2u);
     EXPECT_EQ(data->words[0].audio[0].id, "a1");
     EXPECT_EQ(data->words[0].audio[0].isCustom, 1);
     EXPECT_EQ(data->words[0].audio[0].pronunciationVariant, 1);
-    EXPECT_EQ(data->words[0].audio[0].content, blob("first"));
+    EXPECT_EQ(data->media.audioContent(data->words[0].audio[0]), blob("first"));
     EXPECT_EQ(data->words[0].audio[1].id, "../x");
     EXPECT_EQ(data->words[0].audio[1].isCustom, 0);
-    EXPECT_EQ(data->words[0].audio[1].content, blob("second"));
+    EXPECT_EQ(data->media.audioContent(data->words[0].audio[1]), blob("second"));
 
     EXPECT_EQ(data->words[1].word.word(), "der Tisch");
     EXPECT_EQ(data->words[1].word.transcription, "");
     ASSERT_TRUE(data->words[1].picture);
-    EXPECT_EQ(data->words[1].picture->content, blob("picture bytes"));
+    EXPECT_EQ(data->media.pictureContent(*data->words[1].picture), blob("picture bytes"));
     ASSERT_EQ(data->words[1].audio.size(), 1u);
     EXPECT_EQ(data->words[1].audio[0].id, "a3");
-    EXPECT_FALSE(data->words[1].audio[0].content);
+    EXPECT_FALSE(data->media.audioContent(data->words[1].audio[0]));
     EXPECT_FALSE(data->words[1].audio[0].pronunciationVariant);
 
     // A picture that is not the learner's own travels without its bytes.
     ASSERT_TRUE(data->words[2].picture);
     EXPECT_EQ(data->words[2].picture->source, "server");
     EXPECT_EQ(data->words[2].picture->isCustom, 0);
-    EXPECT_FALSE(data->words[2].picture->content);
+    EXPECT_FALSE(data->media.pictureContent(*data->words[2].picture));
     EXPECT_TRUE(data->words[2].audio.empty());
 
     // Reading twice gives the same result.
@@ -289,7 +290,7 @@ TEST_F(CategoryFileTest, WordRecordsBecomeWordsToImport)
     for (const auto& c : std::vector<PictureCase> { { 0, 1, blob("seven") }, { 1, 1, std::nullopt }, { 2, 0, std::nullopt }, { 3, 1, std::nullopt }, { 4, 0, std::nullopt } }) {
         ASSERT_TRUE(data->words[c.index].picture) << c.index;
         EXPECT_EQ(data->words[c.index].picture->isCustom, c.isCustom) << c.index;
-        EXPECT_EQ(data->words[c.index].picture->content, c.content) << c.index;
+        EXPECT_EQ(data->media.pictureContent(*data->words[c.index].picture), c.content) << c.index;
     }
     EXPECT_FALSE(data->words[5].picture);
     const auto& audio = data->words[6].audio;
@@ -297,9 +298,45 @@ TEST_F(CategoryFileTest, WordRecordsBecomeWordsToImport)
     EXPECT_EQ(audio[0].id, "x");
     EXPECT_EQ(audio[0].isCustom, 0);
     EXPECT_EQ(audio[0].pronunciationVariant, 3);
-    EXPECT_EQ(audio[0].content, blob("sound"));
+    EXPECT_EQ(data->media.audioContent(audio[0]), blob("sound"));
     EXPECT_EQ(audio[1].id, "y");
-    EXPECT_FALSE(audio[1].content);
+    EXPECT_FALSE(data->media.audioContent(audio[1]));
+}
+
+// Files named by many words are read once and their bytes shared; a picture or recording over its
+// cap refuses the file with a message naming it.
+TEST_F(CategoryFileTest, MediaIsReadOnceSharedAndCapped)
+{
+    std::string words;
+    for (int i = 0; i < 10; ++i)
+        words += std::string(i ? "," : "") + R"({"wrd":"Wort)" + std::to_string(i)
+            + R"(","pic_src":"user","pic_id":"P","pic_fn":"7","aud":[{"id":"x","cst":true,"fn":"au_x"}]})";
+    const std::string document = R"({"flavor":"deu","words":[)" + words + "]}";
+    auto data = importDocument(document, { { "7", "seven" }, { "au_x", "sound" } });
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->words.size(), 10u);
+    ASSERT_EQ(data->media.pictures.size(), 1u);
+    ASSERT_EQ(data->media.audio.size(), 1u);
+    EXPECT_EQ(data->media.audio.begin()->second.use_count(), 1);
+    for (const auto& word : data->words) {
+        EXPECT_FALSE(word.picture->content);
+        EXPECT_EQ(data->media.pictureContent(*word.picture), blob("seven"));
+        EXPECT_FALSE(word.audio.at(0).content);
+        EXPECT_EQ(data->media.audioContent(word.audio[0]), blob("sound"));
+    }
+    struct Cap {
+        const char* file;
+        size_t size;
+        std::string message;
+    };
+    for (const auto& cap : { Cap { "au_x", transfer::kMaxRecordingBytes + 1, transfer::fileMessage(transfer::message::kRecordingTooLarge, "au_x") },
+             Cap { "7", transfer::kMaxPictureBytes + 1, transfer::fileMessage(transfer::message::kPictureTooLarge, "7") } }) {
+        std::map<std::string, std::string> files { { "7", "seven" }, { "au_x", "sound" } };
+        files[cap.file] = std::string(cap.size, 'x');
+        std::string error;
+        EXPECT_FALSE(importDocument(document, files, &error));
+        EXPECT_EQ(error, cap.message);
+    }
 }
 
 TEST_F(CategoryFileTest, DamagedFilesAreRefused)
@@ -307,7 +344,7 @@ TEST_F(CategoryFileTest, DamagedFilesAreRefused)
     std::string error;
     packFiles(temp / "nested.lexafy", { { "folder/data", R"({"flavor":"deu","words":[]})" } });
     EXPECT_FALSE(importOf(temp / "nested.lexafy", &error));
-    EXPECT_NE(error.find("data"), std::string::npos) << error;
+    EXPECT_EQ(error, transfer::fileMessage(transfer::message::kFileDamaged, "nested.lexafy"));
 
     EXPECT_FALSE(importDocument(R"({"flavor":"deu","words":[{"wrd":"Haus","reg":"1"}]})", {}, &error));
     EXPECT_FALSE(importDocument(R"({"flavor":"deu","words":[{"wrd":"Haus","aud":[{"id":"a"}]}]})", {}, &error));

@@ -1,5 +1,6 @@
 #include "TransferFixture.h"
 
+#include "core/Localization.h"
 #include "transfer/CSVWordsReader.h"
 
 namespace fs = std::filesystem;
@@ -107,12 +108,45 @@ TEST_F(CsvTest, AFileBecomesACategoryNamedAfterIt)
     EXPECT_EQ((*readText("plain", "x;y").value)->category.nameRus, "plain");
 }
 
-TEST_F(CsvTest, OtherSeparatorsGiveNoWords)
+// A file from which no row makes a word fails with the message that says so, however many line
+// breaks it holds (a list sized by its line breaks asked for a record each before any row was read).
+TEST_F(CsvTest, AFileWithoutWordsSaysSo)
 {
-    for (const char* text : { "Haus,house\nTisch,table\n", "Haus\thouse\n", "" }) {
+    const std::string noWords = localized("import_words_error_message_no_words");
+    for (const std::string& text : { std::string("Haus,house\nTisch,table\n"), std::string("Haus\thouse\n"), std::string(), std::string("\n\r\n;\n"),
+             std::string(24u << 20, '\n') }) {
         auto outcome = readText("w.csv", text);
-        ASSERT_TRUE(outcome.value) << outcome.error;
-        EXPECT_TRUE((*outcome.value)->words.empty()) << text;
+        EXPECT_FALSE(outcome.value) << text.substr(0, 20);
+        EXPECT_EQ(outcome.error, noWords) << text.substr(0, 20);
+    }
+}
+
+// Quoted fields run across line breaks as spreadsheets write them; rows without quotes, and a
+// quote that is never closed, end at their line break as before.
+TEST_F(CsvTest, QuotedFieldsMayHoldLineBreaks)
+{
+    struct Case {
+        const char* label;
+        std::string text;
+        std::vector<std::pair<std::string, std::string>> words;
+    };
+    const std::vector<Case> cases = {
+        { "a cell with a line break", "\"часы,\nвремя\";die Uhr\nTisch;стол\n", { { "часы,\nвремя", "die Uhr" }, { "Tisch", "стол" } } },
+        { "a CRLF inside quotes", "Uhr;\"часы,\r\nвремя\"\r\nTisch;стол\r\n", { { "Uhr", "часы,\nвремя" }, { "Tisch", "стол" } } },
+        { "quotes doubled inside", "\"say \"\"hi\"\"\n!\";sagen\n", { { "say \"hi\"\n!", "sagen" } } },
+        { "several breaks", "Wort;\"a\n\nb\n\"\nZweit;c\n", { { "Wort", "a\n\nb" }, { "Zweit", "c" } } },
+        { "an unclosed quote", "\"Haus;house\nTisch;стол\nStuhl;стул\n", { { "Tisch", "стол" }, { "Stuhl", "стул" } } },
+        { "an unclosed quote at the end", "Haus;house\nTisch;\"стол\n", { { "Haus", "house" }, { "Tisch", "стол" } } },
+        { "an unclosed quote after a closed one", "\"a\nb\";c\n\"Tisch;стол\nStuhl;стул", { { "a\nb", "c" }, { "Stuhl", "стул" } } },
+        { "no quotes", "Haus;house\rTisch;стол\u2028Stuhl;стул", { { "Haus", "house" }, { "Tisch", "стол" }, { "Stuhl", "стул" } } },
+    };
+    for (const auto& c : cases) {
+        auto outcome = readText("q.csv", c.text);
+        ASSERT_TRUE(outcome.value) << c.label << ": " << outcome.error;
+        std::vector<std::pair<std::string, std::string>> words;
+        for (const auto& item : (*outcome.value)->words)
+            words.emplace_back(item.word.word(), item.word.rus.value_or(""));
+        EXPECT_EQ(words, c.words) << c.label;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "transfer/ImportCategoryPresenter.h"
 #include "transfer/ImportMenuPresenter.h"
 #include "transfer/LexafyCategoryExporterImporter.h"
+#include "transfer/TransferMessages.h"
 #include "ui/ButtonRows.h"
 #include "ui/TextEntryRows.h"
 
@@ -234,6 +235,32 @@ TEST_F(ImportScreensTest, ImportIntoNewCategoryStoresWordsAndLogs)
     EXPECT_EQ(eventsWithParameters(), expected);
 }
 
+// Words that name one file carry no bytes of their own: the import stores the file's shared bytes
+// for the first word it keeps, also when an earlier word naming the file is one already stored.
+TEST_F(ImportScreensTest, SharedMediaIsStoredForTheWordsKept)
+{
+    auto withMedia = [](WordToImport word) {
+        word.picture = Picture("user", "P-shared", std::nullopt, 1);
+        word.audio.emplace_back(std::string("A-shared"), 1, std::nullopt, std::nullopt);
+        return word;
+    };
+    auto data = std::make_shared<CategoryToImportData>();
+    data->category.setLocalizedName("Vokabeln", NativeLanguage::English);
+    data->words = { withMedia(sourceWord("Haus", "house")), withMedia(sourceWord("Baum", "tree")), withMedia(sourceWord("Ast", "branch")) };
+    data->media.addPicture(*data->words[0].picture, std::make_shared<const std::optional<Blob>>(Blob { 'p', 'n', 'g' }));
+    data->media.addAudio(data->words[0].audio[0], std::make_shared<const std::optional<Blob>>(Blob { 'm', 'p', '3' }));
+    provider.data = data;
+    provider.type = CategoryToImportProvider::ImportType::Data;
+    open();
+    presenter->importCategory();
+    time.runUntilIdle();
+    ASSERT_EQ(view.finished, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM picture WHERE source_id = 'P-shared' AND content = X'706E67'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audio WHERE id = 'A-shared' AND content = X'6D7033'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word w JOIN picture p ON p.id = w.picture_id WHERE p.source_id = 'P-shared' AND w.word IN ('Baum', 'Ast')"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_audio WHERE audio_id = 'A-shared'"), 2);
+}
+
 TEST_F(ImportScreensTest, FailedImportRemovesTheNewCategory)
 {
     source({ sourceWord("Baum", "tree") });
@@ -432,6 +459,26 @@ TEST_F(ImportScreenTest, MenuPicksACsvFileAndPushesTheImportScreen)
     EXPECT_EQ(provider.type, CategoryToImportProvider::ImportType::Csv);
     ASSERT_TRUE(raw->navigationController());
     EXPECT_TRUE(dynamic_cast<ImportCategoryViewController*>(raw->navigationController()->topViewController()));
+    platform::setFilePicker(nullptr);
+}
+
+// The deck picker lists decks, not every file of the folder.
+TEST_F(ImportScreenTest, MenuOffersOnlyDecksToTheDeckPicker)
+{
+    platform::RecordingFilePicker picker;
+    platform::setFilePicker(&picker);
+    auto menu = std::make_unique<ImportMenuViewController>(provider);
+    auto* raw = menu.get();
+    raw->importControllerDelegate = &owner;
+    base->present(std::make_unique<NavigationController>(std::move(menu)), false);
+    driver.advance(1);
+    raw->openApkgPicker();
+    ASSERT_EQ(picker.documentRequests().size(), 1u);
+    const auto& types = picker.documentRequests()[0].contentTypes;
+    for (const char* name : { "Deck.apkg", "deck.APKG" })
+        EXPECT_TRUE(std::any_of(types.begin(), types.end(), [&](const std::string& t) { return platform::matchesContentType(name, t); })) << name;
+    for (const char* name : { "Vokabeln.csv", "lexafy.backup", "notes.txt", "Kategorie.lexafy" })
+        EXPECT_FALSE(std::any_of(types.begin(), types.end(), [&](const std::string& t) { return platform::matchesContentType(name, t); })) << name;
     platform::setFilePicker(nullptr);
 }
 
@@ -684,7 +731,7 @@ TEST_F(ImportWindowTest, RefusedPackageAlertPopsAPushedScreenAndKeepsARootOne)
         auto& screen = openPackage(archive, asRoot);
         auto* alert = alertOver(screen);
         ASSERT_TRUE(alert) << asRoot;
-        EXPECT_EQ(alert->message(), ApkgReader::kNewerFormatMessage);
+        EXPECT_EQ(alert->message(), localized(transfer::message::kPackageNewerFormat));
         alert->tapAction(0);
         driver.advance(1);
         ASSERT_TRUE(sheet());

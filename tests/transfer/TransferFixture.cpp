@@ -101,6 +101,8 @@ void writePackage(const fs::path& archive, const PackageSpec& spec)
         }
         exec("COMMIT");
         sqlite3_finalize(stmt);
+        for (const auto& sql : spec.collectionSql)
+            exec(sql);
         sqlite3_close(db);
     }
     if (spec.writeMediaMap) {

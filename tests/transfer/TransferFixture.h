@@ -59,6 +59,8 @@ struct PackageSpec {
     std::string collectionName { "collection.anki2" };
     std::map<std::string, std::string> extraFiles; // more entries, written as given
     bool writeMediaMap { true };
+    // Statements run on the collection once its rows are written (to make a hostile one).
+    std::vector<std::string> collectionSql;
 };
 
 // Builds the collection with SQLite and packs everything into `archive`.
