@@ -154,8 +154,11 @@ bool isApplicationTable(std::string name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+bool isOwnObject(const std::string& type, const std::string& name, const std::string& table, const std::string& sql);
+
 // Raises when the candidate's schema holds anything the application never creates: a trigger or a
-// view would run its SQL inside the learner's own statements after the swap.
+// view would run its SQL inside the learner's own statements after the swap. Our own objects made
+// on open (speed indexes and what keeps them) pass when defined exactly as we define them.
 void refuseForeignSchema(SQLiteBase& candidate)
 {
     auto objects = candidate.checkedQuery("SELECT type, name, tbl_name, sql FROM sqlite_master");
@@ -169,7 +172,7 @@ void refuseForeignSchema(SQLiteBase& candidate)
         for (char& c : sql)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const bool known = (type == "table" && isApplicationTable(name) && !sql.starts_with("CREATE VIRTUAL"))
-            || (type == "index" && isApplicationTable(table));
+            || (type == "index" && isApplicationTable(table)) || isOwnObject(type, name, table, textOf(object, "sql"));
         if (!known)
             throw DatabaseError("The backup file holds a " + type + " \"" + name + "\" that the application does not create");
     }
@@ -238,10 +241,11 @@ SchemaObjects schemaObjects(SQLiteBase& db)
     return objects;
 }
 
-// The objects the current layout defines, and our own speed indexes, from the schema code itself.
+// The objects the current layout defines, and our own objects made on open (speed indexes and what
+// keeps them), from the schema code itself.
 struct ReferenceSchema {
     SchemaObjects layout;
-    SchemaObjects ownIndexes;
+    SchemaObjects ownObjects;
 };
 
 const ReferenceSchema& referenceSchema()
@@ -259,15 +263,22 @@ const ReferenceSchema& referenceSchema()
             platform::fatal("An index of our own could not be created");
         for (auto& [key, object] : schemaObjects(db))
             if (!made.layout.count(key))
-                made.ownIndexes.emplace(key, std::move(object));
+                made.ownObjects.emplace(key, std::move(object));
         db.close();
         return made;
     }();
     return reference;
 }
 
+bool isOwnObject(const std::string& type, const std::string& name, const std::string& table, const std::string& sql)
+{
+    const auto& own = referenceSchema().ownObjects;
+    auto found = own.find({ type, lowercased(name) });
+    return found != own.end() && found->second == SchemaObject { lowercased(table), normalizedDefinition(sql) };
+}
+
 // Raises unless the file's tables, columns, constraints, indexes and triggers are exactly those of
-// the current layout, give or take our own speed indexes as the application defines them. A backup
+// the current layout, give or take our own objects as the application defines them. A backup
 // changed elsewhere (a unique index on the log, a check, a table cut down) would lose or refuse
 // the learner's answers after the swap.
 void refuseSchemaDifferences(SQLiteBase& db)
@@ -276,9 +287,9 @@ void refuseSchemaDifferences(SQLiteBase& db)
     const auto objects = schemaObjects(db);
     for (const auto& [key, object] : objects) {
         auto layout = reference.layout.find(key);
-        auto own = reference.ownIndexes.find(key);
+        auto own = reference.ownObjects.find(key);
         const bool known = (layout != reference.layout.end() && layout->second == object)
-            || (own != reference.ownIndexes.end() && own->second == object);
+            || (own != reference.ownObjects.end() && own->second == object);
         if (!known)
             throw DatabaseError("The backup file holds a " + key.first + " \"" + key.second + "\" that the application does not create");
     }
