@@ -1,5 +1,6 @@
 #include "RepositoryFixture.h"
 
+#include "core/Localization.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
 #include "platform/base/Log.h"
@@ -59,7 +60,7 @@ TEST_F(Browse, AnUnreadableNativeLanguageBuildsNoStatement)
         EXPECT_EQ(valueOf(repository.countWordsWithStatuses({WordStatus::NEW})), 0);
         EXPECT_TRUE(repository.selectCategoryWords("a", CategoryWordOrder::Default).empty());
         EXPECT_EQ(errorOf(repository.getBrowseWords(std::nullopt, std::nullopt, {"a"}, BrowseWordsOrder::None, false, WordCardMode::Recognition)),
-                  "browse_no_native_language"); // the text's key: these tests load no interface texts
+                  localized("browse_no_native_language"));
         EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
     }
 }
