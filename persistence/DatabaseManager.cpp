@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -153,8 +154,11 @@ bool isApplicationTable(std::string name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+bool isOwnObject(const std::string& type, const std::string& name, const std::string& table, const std::string& sql);
+
 // Raises when the candidate's schema holds anything the application never creates: a trigger or a
-// view would run its SQL inside the learner's own statements after the swap.
+// view would run its SQL inside the learner's own statements after the swap. Our own objects made
+// on open (speed indexes and what keeps them) pass when defined exactly as we define them.
 void refuseForeignSchema(SQLiteBase& candidate)
 {
     auto objects = candidate.checkedQuery("SELECT type, name, tbl_name, sql FROM sqlite_master");
@@ -168,10 +172,130 @@ void refuseForeignSchema(SQLiteBase& candidate)
         for (char& c : sql)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const bool known = (type == "table" && isApplicationTable(name) && !sql.starts_with("CREATE VIRTUAL"))
-            || (type == "index" && isApplicationTable(table));
+            || (type == "index" && isApplicationTable(table)) || isOwnObject(type, name, table, textOf(object, "sql"));
         if (!known)
             throw DatabaseError("The backup file holds a " + type + " \"" + name + "\" that the application does not create");
     }
+}
+
+std::string lowercased(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A CREATE statement as a definition, so that two spellings of one definition compare equal:
+// identifier quotes dropped, letters lower-cased outside string literals, white space collapsed
+// and dropped beside punctuation.
+std::string normalizedDefinition(const std::string& sql)
+{
+    auto isPunctuation = [](char c) { return std::strchr("(),;=<>+-*/%|&!~.", c) != nullptr; };
+    std::string out;
+    bool space = false;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            space = true;
+            continue;
+        }
+        if (space && !out.empty() && !isPunctuation(out.back()) && !isPunctuation(c))
+            out += ' ';
+        space = false;
+        if (c == '"' || c == '`' || c == '[' || c == ']')
+            continue;
+        if (c == '\'') { // a literal is kept as written, its doubled quotes included
+            size_t end = i + 1;
+            while (end < sql.size() && !(sql[end] == '\'' && (end + 1 >= sql.size() || sql[end + 1] != '\'')))
+                end += sql[end] == '\'' ? 2 : 1;
+            out.append(sql, i, std::min(end, sql.size() - 1) - i + 1);
+            i = end;
+            continue;
+        }
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// Every object of a file's schema by type and lower-cased name: its table and its definition.
+struct SchemaObject {
+    std::string table;
+    std::string definition;
+    bool operator==(const SchemaObject&) const = default;
+};
+using SchemaObjects = std::map<std::pair<std::string, std::string>, SchemaObject>;
+
+SchemaObjects schemaObjects(SQLiteBase& db)
+{
+    auto rows = db.checkedQuery("SELECT type, name, tbl_name, sql FROM sqlite_master");
+    if (!rows.ok())
+        throw DatabaseError("The backup file is damaged");
+    SchemaObjects objects;
+    for (const auto& row : rows.rows) {
+        const std::string name = lowercased(textOf(row, "name"));
+        // SQLite's own tables, which it makes as it needs them.
+        if (name == "sqlite_sequence" || name == "sqlite_stat1" || name == "sqlite_stat4")
+            continue;
+        objects[{ textOf(row, "type"), name }] = { lowercased(textOf(row, "tbl_name")), normalizedDefinition(textOf(row, "sql")) };
+    }
+    return objects;
+}
+
+// The objects the current layout defines, and our own objects made on open (speed indexes and what
+// keeps them), from the schema code itself.
+struct ReferenceSchema {
+    SchemaObjects layout;
+    SchemaObjects ownObjects;
+};
+
+const ReferenceSchema& referenceSchema()
+{
+    static const ReferenceSchema reference = [] {
+        SQLiteBase db;
+        if (!db.open(":memory:"))
+            platform::fatal("Could not open an in-memory database");
+        ReferenceSchema made;
+        for (const auto& statement : Schema::statements())
+            if (!db.executeWithChanges(statement).ok)
+                platform::fatal("The schema statement failed: " + statement);
+        made.layout = schemaObjects(db);
+        if (!Schema::createOwnIndexes(db))
+            platform::fatal("An index of our own could not be created");
+        for (auto& [key, object] : schemaObjects(db))
+            if (!made.layout.count(key))
+                made.ownObjects.emplace(key, std::move(object));
+        db.close();
+        return made;
+    }();
+    return reference;
+}
+
+bool isOwnObject(const std::string& type, const std::string& name, const std::string& table, const std::string& sql)
+{
+    const auto& own = referenceSchema().ownObjects;
+    auto found = own.find({ type, lowercased(name) });
+    return found != own.end() && found->second == SchemaObject { lowercased(table), normalizedDefinition(sql) };
+}
+
+// Raises unless the file's tables, columns, constraints, indexes and triggers are exactly those of
+// the current layout, give or take our own objects as the application defines them. A backup
+// changed elsewhere (a unique index on the log, a check, a table cut down) would lose or refuse
+// the learner's answers after the swap.
+void refuseSchemaDifferences(SQLiteBase& db)
+{
+    const auto& reference = referenceSchema();
+    const auto objects = schemaObjects(db);
+    for (const auto& [key, object] : objects) {
+        auto layout = reference.layout.find(key);
+        auto own = reference.ownObjects.find(key);
+        const bool known = (layout != reference.layout.end() && layout->second == object)
+            || (own != reference.ownObjects.end() && own->second == object);
+        if (!known)
+            throw DatabaseError("The backup file holds a " + key.first + " \"" + key.second + "\" that the application does not create");
+    }
+    for (const auto& [key, object] : reference.layout)
+        if (!objects.count(key))
+            throw DatabaseError("The backup file holds no " + key.first + " \"" + key.second + "\"");
 }
 
 // Raises unless the file at `path` is a sound database this application can read.
@@ -220,9 +344,17 @@ void validateReplacement(const fs::path& path)
     if (!versionRows.ok() || versionRows.rows.size() != 1)
         throw fail("The backup file is damaged");
     const int64_t version = rowInt(versionRows.rows[0], "user_version").value_or(0);
+    // A file at our version is compared now; an older one once it has been upgraded.
+    if (version == Schema::kVersion || version == Schema::kEarlierIndexVersion) {
+        try {
+            refuseSchemaDifferences(candidate);
+        } catch (const DatabaseError& error) {
+            throw fail(error.what());
+        }
+    }
     if (!candidate.close())
         throw DatabaseError("The backup file cannot be closed");
-    if (version > Schema::kVersion)
+    if (version > Schema::kVersion && version != Schema::kEarlierIndexVersion)
         throw DatabaseError("The backup was made by a newer version of the application (database version " + std::to_string(version) + ")");
 }
 
@@ -328,14 +460,36 @@ DatabaseManager::DatabaseManager()
     } catch (const std::exception& error) {
         m_failure = DatabaseError(error.what());
     }
+    if (m_failure && m_failure->kind() != DatabaseError::Kind::Newer)
+        SQLiteBase::shared().close(); // nothing may run on a file that is not at our layout
     if (m_failure)
         platform::printLine(std::string("caught: ") + m_failure->what());
+}
+
+void DatabaseManager::rollBackHotJournal(const fs::path& path)
+{
+    std::error_code error;
+    if (!fs::exists(path.string() + "-journal", error))
+        return;
+    // Reading the schema makes SQLite roll back a journal left by a process killed inside a
+    // commit, which puts the file back at its size and content before that commit.
+    SQLiteBase probe;
+    probe.setBusyTimeout(SQLiteBase::shared().busyTimeout());
+    if (!probe.open(path.string(), SQLiteBase::OpenMode::ReadWrite))
+        return;
+    platform::LogCapture quiet; // a file that is not sound is judged and reported below
+    auto schema = probe.checkedQuery("SELECT 1 AS found FROM sqlite_master LIMIT 1");
+    probe.close();
+    if (schema.failure == SQLiteBase::Failure::Busy)
+        throw unreadable(path, schema);
 }
 
 void DatabaseManager::openAndMigrate()
 {
     const fs::path path = installDatabaseFile();
     SQLiteBase& db = SQLiteBase::shared();
+    db.close();
+    rollBackHotJournal(path);
     switch (inspectFile(path)) {
     case FileState::Valid:
         break;
@@ -372,11 +526,17 @@ void DatabaseManager::openAndMigrate()
     ConnectionSettings::apply(db);
     claimLock(db, path);
     const int64_t version = db.userVersion();
-    if (version > Schema::kVersion) {
+    if (version == Schema::kEarlierIndexVersion) {
+        if (!db.executeWithChanges("PRAGMA user_version=" + std::to_string(Schema::kVersion)).ok)
+            throw MigrationError("Upgrade to database version " + std::to_string(Schema::kVersion) + " failed, the version could not be written");
+    } else if (version > Schema::kVersion) {
         db.open(path.string(), SQLiteBase::OpenMode::ReadOnly);
-        throw DatabaseError("The database was written by a newer version of the application (database version " + std::to_string(version) + "); it is opened read-only");
+        throw DatabaseError("The database was written by a newer version of the application (database version " + std::to_string(version) + "); it is opened read-only", DatabaseError::Kind::Newer);
     }
     migrate();
+    // Only speed is lost without them: a file that cannot be written still opens.
+    if (!Schema::createOwnIndexes(db))
+        platform::log("Could not create the database's indexes");
 }
 
 void DatabaseManager::migrate()
@@ -455,8 +615,11 @@ void DatabaseManager::replaceDatabase(const Blob& data)
     }
     removeJournals(target);
 
+    bool upgraded = false;
     try {
         openAndMigrate();
+        upgraded = true;
+        refuseSchemaDifferences(db);
     } catch (const std::exception& error) {
         const std::string reason = error.what();
         db.close();
@@ -465,6 +628,8 @@ void DatabaseManager::replaceDatabase(const Blob& data)
             removeJournals(target);
         }
         shared() = std::unique_ptr<DatabaseManager>(new DatabaseManager());
+        if (upgraded)
+            throw DatabaseError(reason);
         throw DatabaseError("The restored database could not be opened: " + reason);
     }
     removeQuietly(previous);

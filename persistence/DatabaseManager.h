@@ -17,6 +17,7 @@ public:
         Failed, // any other failure
         Damaged, // SQLite found the file damaged or not a database; it was left as it is
         InUse, // another running instance holds the file's lock; nothing was touched
+        Newer, // written by a newer version of the application; opened read-only
     };
     explicit DatabaseError(const std::string& message, Kind kind = Kind::Failed)
         : std::runtime_error(message)
@@ -57,7 +58,8 @@ public:
 
     // Installs the file, opens `SQLiteBase::shared()` and runs the upgrade steps. Any error on the
     // way is printed as "caught: " + its message and kept in failure(); construction completes
-    // anyway. A damaged or locked file leaves the connection closed.
+    // anyway. Only a file of a newer version stays open (read-only) after an error; any other
+    // failure, a failed upgrade step included, leaves the connection closed.
     DatabaseManager();
 
     // Why start-up could not make the database ready; nothing when it could.
@@ -84,8 +86,10 @@ public:
     // Replaces the database with a backup's bytes: writes them beside the file, checks them (SQLite
     // header, integrity_check, the core tables, no trigger, view or table the application does not
     // create, version not newer than ours; examined with the schema untrusted), swaps them in
-    // atomically, reopens and upgrades. On any failure the previous database stays in place and
-    // open, and the error is raised.
+    // atomically, reopens and upgrades. Its tables, indexes and triggers must then be defined
+    // exactly as the current layout defines them (our own speed indexes may be there or not); a file
+    // at our version is compared before the swap as well. On any failure the previous database
+    // stays in place and open, and the error is raised.
     static void replaceDatabase(const Blob& data);
 
     enum class FileState { Valid, Empty, NotSQLite, Truncated };
@@ -97,6 +101,9 @@ private:
     explicit DatabaseManager(Opened) { }
     // Install, check, open and migrate; raises instead of printing.
     static void openAndMigrate();
+    // Lets SQLite roll back a journal a killed commit left beside the file, so that the file is
+    // judged as it was before that commit; raises when another instance holds the file.
+    static void rollBackHotJournal(const std::filesystem::path& path);
 
     std::optional<DatabaseError> m_failure;
 };

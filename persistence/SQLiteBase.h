@@ -145,6 +145,7 @@ public:
     // kept across open() calls.
     static constexpr int kDefaultBusyTimeoutMilliseconds = 2000;
     void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return m_busyTimeoutMilliseconds; }
 
     // Tells whether the content may have changed since an earlier call: a value differs after
     // another open(), after any change made through this connection (one rolled back later too) and

@@ -132,8 +132,11 @@ void SplashPresenter::prepareSharedDatabase()
         }
     }
     if (!SQLiteBase::shared().isOpen()) {
+        // Any other failure, a failed upgrade among them, closed the connection: nothing may run
+        // on a file that is not at the application's layout.
         g_failureStatus = 1;
-        platform::log("Lexafy: the database " + path + " could not be opened");
+        const auto& failure = DatabaseManager::shared()->failure();
+        platform::log("Lexafy: the database " + path + " could not be opened" + (failure ? std::string(" (") + failure->what() + ")" : std::string()));
         throw std::runtime_error(localized("splash_database_not_opened"));
     }
 }

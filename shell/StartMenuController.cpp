@@ -10,6 +10,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/PreferenceStore.h"
 #include "core/PreferenceKeys.h"
+#include "platform/kit/AlertController.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/TableView.h"
 #include "platform/rx/Rx.h"
@@ -27,6 +28,7 @@
 #include "stats/StatsChartAdapterDelegate.h"
 #include "stats/StatsLegendAdapterDelegate.h"
 #include "stats/StreakProgressViewAdapterDelegate.h"
+#include "ui/AlertFactory.h"
 #include "ui/LayoutRows.h"
 #include "ui/ModalInfoViewController.h"
 #include "ui/PanModalPresentable.h"
@@ -240,6 +242,8 @@ void StartMenuPresenter::setDailyGoal(std::optional<int64_t> goal)
         SettingsDI::settingsDefaults().setDailyGoal(goal);
     } catch (const std::exception& e) {
         platform::log(std::string("the daily goal could not be stored: ") + e.what());
+        if (view())
+            view()->showError(localized("daily_goal_not_saved"));
     }
     load();
 }
@@ -385,5 +389,7 @@ void StartMenuController::onItemClick(const ListItemPtr& item)
 }
 
 void StartMenuController::onEditGoalClicked() { showDailyGoalDialog(); }
+
+void StartMenuController::showError(const std::string& text) { present(AlertFactory::errorAlert(*this, view(), text, {}), true); }
 
 void StartMenuController::onSegmentSelected(const std::string&, int index) { presenter.selectPeriod(index); }

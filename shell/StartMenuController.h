@@ -28,6 +28,8 @@ public:
     virtual ~StartMenuView() = default;
     virtual void showSections(std::vector<SectionItem> sections, bool animated) = 0;
     virtual void updateItem(const std::string& sectionId, ListItemPtr item) = 0;
+    // An alert with `text`: a change the learner made could not be stored.
+    virtual void showError(const std::string& text) = 0;
 };
 
 // What the start tab shows, loaded together.
@@ -114,6 +116,7 @@ public:
 
     void showSections(std::vector<SectionItem> sections, bool animated) override;
     void updateItem(const std::string& sectionId, ListItemPtr item) override;
+    void showError(const std::string& text) override;
     void onItemClick(const ListItemPtr& item) override;
     void onEditGoalClicked() override;
     void onSegmentSelected(const std::string& rowId, int index) override;

@@ -1,5 +1,6 @@
 #include "persistence/repository/DataRepository.h"
 
+#include "core/Localization.h"
 #include "learning/rules/Language.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/RowSelect.h"
@@ -64,7 +65,11 @@ bool DataRepository::statusBefore(Word& a, Word& b, int64_t now)
 rx::Single<bool> DataRepository::hasWordsWithTranscription() const
 {
     return rx::Single<bool>::fromCallable([this] {
-        auto L = translationColumn(nativeLanguage());
+        // Without a native language no word has a translation to show (and there is no column).
+        const auto language = nativeLanguage();
+        if (language == NativeLanguage::None)
+            return false;
+        auto L = translationColumn(language);
         return SQLTable::countWithFilter<Word>(L + " IS NOT NULL AND ((TRANSCRIPTION IS NOT NULL AND TRANSCRIPTION != ''))") > 0;
     });
 }
@@ -75,6 +80,8 @@ rx::Single<int64_t> DataRepository::countWordsWithStatuses(std::vector<WordStatu
         return rx::Single<int64_t>::just(0);
     return rx::Single<int64_t>::fromCallable([this, statuses] {
         auto language = nativeLanguage();
+        if (language == NativeLanguage::None)
+            return int64_t(0);
         return queryCount("SELECT COUNT(DISTINCT W.ID) FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID"
                           " INNER JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE " + wordStatusFilter(statuses, "W.")
                           + " AND C." + categoryNameColumn(language) + " IS NOT NULL AND W." + translationColumn(language) + " IS NOT NULL");
@@ -156,6 +163,8 @@ rx::Single<std::vector<SearchWord>> DataRepository::searchWords(std::string quer
 std::vector<Word> DataRepository::selectCategoryWords(const std::string& categoryId, CategoryWordOrder order) const
 {
     auto language = nativeLanguage();
+    if (language == NativeLanguage::None)
+        return {};
     std::string sql = "SELECT DISTINCT W.* FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID WHERE WC.CATEGORY_ID = ?"
                       " AND W." + translationColumn(language) + " IS NOT NULL";
     SQLParams params {categoryId};
@@ -185,6 +194,8 @@ std::vector<Word> DataRepository::selectBrowseWords(NativeLanguage language, con
                                                     const std::optional<std::vector<WordStatus>>& statuses,
                                                     const std::vector<std::string>& categoryIds, BrowseWordsOrder order) const
 {
+    if (language == NativeLanguage::None)
+        return {};
     const auto L = translationColumn(language);
     std::string sub = " SELECT DISTINCT W.id FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.id"
                       " INNER JOIN CATEGORY C ON C.id = WC.CATEGORY_ID AND C." + categoryNameColumn(language) + " IS NOT NULL WHERE 1";
@@ -215,6 +226,9 @@ rx::Single<std::vector<WordCardDataPtr>> DataRepository::getBrowseWords(std::opt
 {
     return rx::Single<std::vector<WordCardDataPtr>>::fromCallable([=, this] {
         auto language = nativeLanguage();
+        // Not "no words": the stored session stays for when the language can be read again.
+        if (language == NativeLanguage::None)
+            throw rx::Error(localized("browse_no_native_language"));
         auto words = selectBrowseWords(language, wordIds, statuses, categoryIds, order);
         const auto& namedIds = cardCategoryIds ? *cardCategoryIds : categoryIds;
         std::vector<WordCardDataPtr> cards;

@@ -300,6 +300,8 @@ DailyGoal DataRepository::getOrCreateTodayGoal(std::optional<int64_t> goal) cons
     if (auto row = SQLTable::findByKey<DailyGoal>(today))
         return *row;
     DailyGoal row(today, goal, goal);
+    // A failed insert is logged; the row still serves for showing the goal, and whoever changes it
+    // checks that its own statement changed today's row.
     row.insertOrReplace();
     return row;
 }
@@ -325,8 +327,11 @@ rx::Single<DailyGoal> DataRepository::setTodayGoal(std::optional<int64_t> goal, 
         auto row = getOrCreateTodayGoal(goal);
         row.goal = goal;
         row.adjustedGoal = adjustedGoal;
-        // A row that was not written is a failure, so callers keep their own state as it was.
-        if (row.update() == 0)
+        // A row that was not written is a failure, so callers keep their own state as it was: the
+        // update must have changed today's row, which is missing when its insert failed.
+        auto [sql, params] = row.buildStatement(row.values(), SQLTable::StatementKind::Update);
+        const auto outcome = SQLiteBase::shared().executeWithChanges(sql, params);
+        if (!outcome.ok || outcome.changes == 0)
             throw rx::Error("could not update today's goal");
         return row;
     });

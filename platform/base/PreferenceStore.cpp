@@ -226,6 +226,13 @@ struct PreferenceStore::Impl {
                 log(prefix() + "refused " + error + "; no secret is read from it");
                 return;
             }
+            std::error_code ignored;
+            if (files::isSymbolicLink(file) && !fs::exists(file, ignored)) {
+                // A link to nothing holds no settings: start from defaults, and the first save
+                // replaces the link itself with a file, as the secrets file does.
+                log(prefix() + file.string() + " is a link to nothing; starting from defaults, and the next saved setting replaces the link");
+                return;
+            }
             keepsFileUntouched = true;
             log(prefix() + "cannot read " + error + "; starting from defaults and leaving the file as it is");
             return;

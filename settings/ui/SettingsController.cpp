@@ -3,10 +3,12 @@
 #include "core/Analytics.h"
 #include "core/ColorScheme.h"
 #include "core/Localization.h"
+#include "platform/kit/AlertController.h"
 #include "platform/kit/Window.h"
 #include "settings/SettingsDefaults.h"
 #include "settings/ui/DailyGoalSelectionDialogController.h"
 #include "settings/ui/NotificationsSleepModePicker.h"
+#include "ui/AlertFactory.h"
 #include "ui/ButtonRows.h"
 #include "ui/NumberInputDialogController.h"
 #include "ui/PanModalPresentable.h"
@@ -234,6 +236,8 @@ void SettingsController::applyNightMode(NightMode mode)
 }
 
 void SettingsController::showProgress() { statusDialogController().showProgress(); }
+
+void SettingsController::showError(const std::string& text) { present(AlertFactory::errorAlert(*this, view(), text, {}), true); }
 
 void SettingsController::hideProgress()
 {

@@ -48,6 +48,7 @@ public:
     void showThrottlePicker(const PickerOptions<NotificationsThrottle>& options) override;
     void showDailyGoalDialog() override;
     void applyNightMode(NightMode mode) override;
+    void showError(const std::string& text) override;
     void showProgress() override;
     void hideProgress() override;
 

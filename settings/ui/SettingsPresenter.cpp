@@ -467,6 +467,10 @@ void SettingsPresenter::onDailyGoalChanged(std::optional<int64_t> goal)
                             .subscribeOn(rx::schedulers::background())
                             .observeOn(rx::schedulers::main())
                             // The subscription lives in this presenter's bag, which goes before the presenter.
-                            .subscribe([this](bool) { load(); }, [](const rx::Error&) { });
+                            .subscribe([this](bool) { load(); }, [this](const rx::Error&) {
+                                // Nothing was stored: the setting and the list stay as they were.
+                                if (auto* v = view())
+                                    v->showError(localized("daily_goal_not_saved"));
+                            });
     disposedIfPresent(subscription, disposeBag());
 }

@@ -54,6 +54,8 @@ public:
     // The window's appearance: Off light, On dark, Auto the desktop's.
     virtual void applyNightMode(NightMode mode) = 0;
     // The screen's progress overlay.
+    // An alert with `text`: a change the learner made could not be stored.
+    virtual void showError(const std::string& text) = 0;
     virtual void showProgress() = 0;
     virtual void hideProgress() = 0;
 };

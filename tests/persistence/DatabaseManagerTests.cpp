@@ -129,12 +129,73 @@ TEST_F(DatabaseManagerTest, AnEmptyFileIsSeededNotUpgraded)
     EXPECT_EQ(count("SELECT COUNT(*) FROM settings"), 5);
 }
 
+// Our own speed indexes are made on open, outside the version steps; files stay at the current
+// version, and one stamped a version higher by an earlier build for such an index opens as current.
+TEST_F(DatabaseManagerTest, OwnIndexesAreMadeOnOpenWithoutChangingTheVersion)
+{
+    struct Case {
+        const char* name;
+        void (*build)(SQLiteBase&);
+        bool hasLog;
+    };
+    const Case cases[] = {
+        { "current file without the indexes",
+            [](SQLiteBase& db) {
+                for (const auto& statement : Schema::statements())
+                    db.execute(statement);
+                db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion));
+            },
+            true },
+        { "stamped by an earlier build",
+            [](SQLiteBase& db) {
+                for (const auto& statement : Schema::statements())
+                    db.execute(statement);
+                db.execute("CREATE INDEX log_timestamp ON log (timestamp)");
+                db.execute("PRAGMA user_version=" + std::to_string(Schema::kEarlierIndexVersion));
+            },
+            true },
+        { "legacy file without a log table",
+            [](SQLiteBase& db) {
+                for (const auto& statement : Schema::statements())
+                    if (statement.find(" log ") == std::string::npos)
+                        db.execute(statement);
+                db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion));
+            },
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(support);
+        fs::create_directories(support);
+        writeFile(target(), fixtures::databaseBytes(c.build));
+        LogCapture log;
+        {
+            DatabaseManager manager;
+            EXPECT_FALSE(manager.failure()) << manager.failure()->what();
+            EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+            EXPECT_EQ(db().userVersion(), Schema::kVersion);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'log'"), c.hasLog ? 1 : 0);
+            if (c.hasLog) {
+                EXPECT_EQ(fixtures::describeSchema(db()), fixtures::currentSchemaDescription());
+            }
+            db().close();
+        }
+    }
+
+    // A backup stamped by the earlier build restores, and the restored file is current.
+    DatabaseManager::shared() = std::make_unique<DatabaseManager>();
+    const auto backup = fixtures::databaseBytes(cases[1].build);
+    DatabaseManager::replaceDatabase(Blob(backup.begin(), backup.end()));
+    EXPECT_EQ(db().userVersion(), Schema::kVersion);
+    EXPECT_EQ(fixtures::describeSchema(db()), fixtures::currentSchemaDescription());
+}
+
 TEST_F(DatabaseManagerTest, AFileThatIsNotSoundOrTooNewIsNeverModified)
 {
     const std::string valid = fixtures::databaseBytes(fixtures::createVersion113);
     std::string newer = fixtures::databaseBytes([](SQLiteBase& db) {
         fixtures::createVersion113(db);
-        db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion + 1)); // one step past this build
+        db.execute("PRAGMA user_version=" + std::to_string(Schema::kEarlierIndexVersion + 1)); // past this build
     });
     struct Case {
         const char* name;
@@ -168,6 +229,99 @@ TEST_F(DatabaseManagerTest, AFileThatIsNotSoundOrTooNewIsNeverModified)
         }
         EXPECT_EQ(readFile(target()), c.bytes);
     }
+}
+
+// An upgrade that cannot run leaves nothing open to run queries on a file of another layout, and
+// the file as it was.
+TEST_F(DatabaseManagerTest, AFailedUpgradeLeavesTheConnectionClosedAndTheFileAsItWas)
+{
+    struct Case {
+        const char* name;
+        void (*build)(SQLiteBase&);
+        const char* report;
+    };
+    const Case cases[] = {
+        { "another program's file", [](SQLiteBase& db) { db.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)"); },
+            "Upgrade to database version 56 failed" },
+        { "an upgrade step fails",
+            [](SQLiteBase& db) {
+                fixtures::createVersion113(db);
+                db.execute("DROP TABLE SETTINGS");
+            },
+            "Upgrade to database version 114 failed" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(support);
+        fs::create_directories(support);
+        const auto bytes = fixtures::databaseBytes(c.build);
+        writeFile(target(), bytes);
+        LogCapture log;
+        {
+            DatabaseManager manager;
+            ASSERT_TRUE(manager.failure());
+            EXPECT_EQ(manager.failure()->kind(), DatabaseError::Kind::Failed);
+            EXPECT_NE(std::string(manager.failure()->what()).find(c.report), std::string::npos) << manager.failure()->what();
+            EXPECT_FALSE(db().isOpen());
+        }
+        EXPECT_EQ(readFile(target()), bytes);
+    }
+}
+
+namespace {
+
+void putBigEndian(std::string& bytes, size_t offset, uint32_t value)
+{
+    for (int i = 3; i >= 0; --i, value >>= 8)
+        bytes[offset + size_t(i)] = char(value & 0xff);
+}
+
+// A rollback journal holding the original of page 1 (`page`) of a file of `pages` pages.
+std::string hotJournal(const std::string& page, uint32_t pages)
+{
+    constexpr uint32_t kSector = 512;
+    constexpr uint32_t kNonce = 0x1234567;
+    std::string journal(kSector, '\0');
+    const unsigned char magic[] = { 0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7 };
+    std::copy(std::begin(magic), std::end(magic), journal.begin());
+    putBigEndian(journal, 8, 1); // records
+    putBigEndian(journal, 12, kNonce);
+    putBigEndian(journal, 16, pages); // the file's size before the commit
+    putBigEndian(journal, 20, kSector);
+    putBigEndian(journal, 24, uint32_t(page.size()));
+    std::string record(4, '\0');
+    putBigEndian(record, 0, 1); // page number
+    record += page;
+    uint32_t checksum = kNonce;
+    for (int i = int(page.size()) - 200; i > 0; i -= 200)
+        checksum += static_cast<unsigned char>(page[size_t(i)]);
+    std::string sum(4, '\0');
+    putBigEndian(sum, 0, checksum);
+    return journal + record + sum;
+}
+
+} // namespace
+
+// A kill inside a commit: page 1 already claims pages that never reached the file, and the journal
+// beside it holds page 1 as it was. SQLite's rollback comes first; the file is judged after it.
+TEST_F(DatabaseManagerTest, AJournalLeftByAKilledCommitIsRolledBackBeforeTheFileIsJudged)
+{
+    const std::string before = seededWithProgress();
+    const uint32_t pageSize = (uint32_t(static_cast<unsigned char>(before[16])) << 8) | static_cast<unsigned char>(before[17]);
+    ASSERT_GE(pageSize, 512u);
+    const uint32_t pages = uint32_t(before.size() / pageSize);
+    std::string killed = before;
+    putBigEndian(killed, 28, pages + 5);
+    writeFile(target(), killed);
+    writeFile(target().string() + "-journal", hotJournal(before.substr(0, pageSize), pages));
+    ASSERT_EQ(DatabaseManager::inspectFile(target()), DatabaseManager::FileState::Truncated);
+
+    LogCapture log;
+    DatabaseManager manager;
+    EXPECT_FALSE(manager.failure()) << manager.failure()->what();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE id = 'progress'"), 1);
+    db().close();
+    EXPECT_EQ(readFile(target()), before);
 }
 
 TEST_F(DatabaseManagerTest, RestoreOfAnOlderBackupSwapsTheFileAndUpgradesIt)
@@ -374,6 +528,103 @@ TEST_F(DatabaseManagerTest, RestoreRefusesBackupsThatWouldHarmTheLiveDatabase)
     ASSERT_EQ(quick.size(), 1u);
     ASSERT_TRUE(rowText(quick[0], "quick_check"));
     EXPECT_EQ(*rowText(quick[0], "quick_check"), "ok");
+}
+
+namespace {
+
+// The current layout with `replace` in place of the statement that starts with `prefix`.
+void createCurrentWith(SQLiteBase& db, const std::string& prefix, const std::string& replace)
+{
+    platform::LogCapture quiet; // indexes on columns a cut-down table lacks fail
+    for (const auto& statement : Schema::statements())
+        db.execute(statement.rfind(prefix, 0) == 0 ? replace : statement);
+    Schema::createOwnIndexes(db);
+    db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion));
+}
+
+} // namespace
+
+// Only the definitions the application makes pass: a backup changed in any other way would lose
+// or refuse the learner's answers once it is the live file.
+TEST_F(DatabaseManagerTest, RestoreRefusesABackupWhoseSchemaDiffersFromItsVersion)
+{
+    DatabaseManager::shared() = std::make_unique<DatabaseManager>();
+    db().execute("INSERT INTO category (id, is_custom, is_selected) VALUES ('keep-me', 1, 0)");
+    struct Case {
+        const char* name;
+        void (*build)(SQLiteBase&);
+        const char* refusal; // nothing: the backup restores
+    };
+    const Case cases[] = {
+        { "current layout", [](SQLiteBase& db) { Schema::create(db); }, nullptr },
+        { "current layout without our own indexes",
+            [](SQLiteBase& db) {
+                for (const auto& statement : Schema::statements())
+                    db.execute(statement);
+                db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion));
+            },
+            nullptr },
+        { "partial unique index on the log's mode",
+            [](SQLiteBase& db) {
+                Schema::create(db);
+                db.execute("CREATE UNIQUE INDEX log_mode ON log (mode) WHERE mode >= 0");
+            },
+            "index \"log_mode\"" },
+        { "check on the log",
+            [](SQLiteBase& db) {
+                createCurrentWith(db, "CREATE TABLE log ",
+                    "CREATE TABLE log (id INTEGER PRIMARY KEY, timestamp INTEGER NOT NULL, local_date TEXT NOT NULL, word_id INTEGER NOT NULL, mode INTEGER NOT NULL, "
+                    "queue INTEGER NOT NULL, step INTEGER NOT NULL, nqueue INTEGER NOT NULL, flags INTEGER NOT NULL DEFAULT 0, CHECK (mode < 2))");
+            },
+            "table \"log\"" },
+        { "word table cut to id and word",
+            [](SQLiteBase& db) { createCurrentWith(db, "CREATE TABLE word ", "CREATE TABLE word (id INTEGER PRIMARY KEY, word TEXT NOT NULL)"); },
+            "table \"word\"" },
+        { "own index defined otherwise",
+            [](SQLiteBase& db) {
+                for (const auto& statement : Schema::statements())
+                    db.execute(statement);
+                db.execute("CREATE INDEX log_timestamp ON log (timestamp DESC)");
+                db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion));
+            },
+            "index \"log_timestamp\"" },
+        { "index of the layout missing",
+            [](SQLiteBase& db) {
+                Schema::create(db);
+                db.execute("DROP INDEX log_word_id");
+            },
+            "holds no index \"log_word_id\"" },
+        { "older backup with an index the upgrade keeps",
+            [](SQLiteBase& db) {
+                fixtures::createVersion113(db);
+                db.execute("CREATE INDEX settings_value ON SETTINGS (VALUE)");
+            },
+            "index \"settings_value\"" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string live = readFile(target());
+        const auto backup = fixtures::databaseBytes(c.build);
+        LogCapture log;
+        if (!c.refusal) {
+            EXPECT_NO_THROW(DatabaseManager::replaceDatabase(Blob(backup.begin(), backup.end())));
+            EXPECT_EQ(fixtures::describeSchema(db()), fixtures::currentSchemaDescription());
+            db().execute("INSERT INTO category (id, is_custom, is_selected) VALUES ('keep-me', 1, 0)");
+            continue;
+        }
+        try {
+            DatabaseManager::replaceDatabase(Blob(backup.begin(), backup.end()));
+            ADD_FAILURE() << "expected the restore to fail";
+        } catch (const DatabaseError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("The backup file holds ", 0), 0u) << message;
+            EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
+        }
+        EXPECT_TRUE(db().isOpen());
+        EXPECT_TRUE(readFile(target()) == live); // byte for byte
+        EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE id = 'keep-me'"), 1);
+        EXPECT_EQ(filesIn(support), std::vector<std::string> { "words_en_ru.db" });
+    }
 }
 
 TEST(DatabaseFile, InspectionReadsTheHeaderAndSize)

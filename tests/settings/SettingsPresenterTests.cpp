@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "persistence/SQLiteBase.h"
+#include "platform/base/Log.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/rx/TestScheduler.h"
 #include "platform/services/RecordingAnalyticsClient.h"
@@ -29,6 +30,7 @@ public:
     std::optional<NotificationsSleepMode> sleepMode;
     std::vector<NightMode> appliedModes;
     std::vector<std::string> progress;
+    std::vector<std::string> errors;
 
     void setScreenTitle(const std::string& t) override { title = t; }
     void updateSections(std::vector<SectionItem> s, bool animated) override
@@ -53,6 +55,7 @@ public:
     void showThrottlePicker(const PickerOptions<NotificationsThrottle>& o) override { throttlePicker = o, opened.push_back("throttle"); }
     void showDailyGoalDialog() override { opened.push_back("goal"); }
     void applyNightMode(NightMode mode) override { appliedModes.push_back(mode); }
+    void showError(const std::string& text) override { errors.push_back(text); }
     void showProgress() override { progress.push_back("show"); }
     void hideProgress() override { progress.push_back("hide"); }
 
@@ -388,6 +391,24 @@ TEST_F(SettingsPresenterTest, ADailyGoalIsStoredOnlyOnceTodaysRowIsWritten)
     settle();
     EXPECT_EQ(rowText("daily_goal"), "none");
     EXPECT_EQ(view.select("daily_goal").subtitle, "No goal");
+    EXPECT_EQ(view.errors, std::vector<std::string> { "Your daily goal could not be saved. It stays as it was." });
+}
+
+// Today's row cannot be made (a new day, the insert refused): the update then changes no row, and
+// the goal must not pass for stored.
+TEST_F(SettingsPresenterTest, ADailyGoalIsNotStoredWhenTodaysRowCannotBeCreated)
+{
+    attach();
+    SQLiteBase::shared().execute("DELETE FROM daily_goal");
+    SQLiteBase::shared().execute("CREATE TRIGGER no_new_day BEFORE INSERT ON daily_goal BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const auto before = rowText("daily_goal");
+    platform::LogCapture log;
+    presenter.onDailyGoalChanged(35);
+    settle();
+    EXPECT_EQ(rowText("daily_goal"), before);
+    EXPECT_NE(view.select("daily_goal").subtitle, "35");
+    EXPECT_TRUE(SQLiteBase::shared().query("SELECT * FROM daily_goal").empty());
+    EXPECT_EQ(view.errors, std::vector<std::string> { "Your daily goal could not be saved. It stays as it was." });
 }
 
 } // namespace

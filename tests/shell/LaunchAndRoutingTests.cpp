@@ -8,6 +8,7 @@
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/SettingsRepository.h"
 #include "platform/base/Bundle.h"
+#include "platform/base/Log.h"
 #include "platform/kit/AlertController.h"
 #include "platform/kit/DeviceProfile.h"
 #include "platform/kit/NavigationController.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 using namespace platform::kit;
 namespace fs = std::filesystem;
@@ -374,6 +376,56 @@ TEST_F(ShellDatabaseTest, AFileThatIsNoDatabaseIsReportedOnTheSplashAndLeftAsItI
     EXPECT_EQ(acknowledged, 1);
     std::ifstream kept(root / "Support" / DatabaseManager::kFileName, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
+}
+
+// An upgrade that cannot run is a failed start, not a main screen whose every query fails.
+TEST_F(ShellDatabaseTest, AFileThatCannotBeUpgradedIsReportedOnTheSplashAndLeftAsItIs)
+{
+    struct Case {
+        const char* name;
+        bool readOnly;
+    };
+    const Case cases[] = { { "another program's file", false }, { "an older file that cannot be written", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.readOnly && ::geteuid() == 0)
+            continue; // root writes it anyway
+        fs::remove_all(root / "Support");
+        fs::create_directories(root / "Support");
+        const fs::path file = root / "Support" / DatabaseManager::kFileName;
+        {
+            SQLiteBase other;
+            ASSERT_TRUE(other.open(file.string()));
+            if (c.readOnly) {
+                other.execute("CREATE TABLE WORD (ID INTEGER PRIMARY KEY, WORD TEXT, COUNT_REPEATED INTEGER)");
+                other.execute("PRAGMA user_version=55");
+            } else {
+                other.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)");
+            }
+            other.close();
+        }
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        if (c.readOnly)
+            fs::permissions(file, fs::perms::owner_read);
+        DatabaseManager::shared().reset();
+        int acknowledged = 0;
+        shellOpeners().startupFailureAcknowledged = [&] { ++acknowledged; };
+        platform::LogCapture log;
+        auto* splash = startOnSplash();
+        ASSERT_NE(splash, nullptr);
+        auto* alert = dynamic_cast<AlertController*>(splash->presentedViewController());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message(), "The word database could not be opened.");
+        EXPECT_EQ(SplashPresenter::startupFailureStatus(), 1);
+        EXPECT_FALSE(SQLiteBase::shared().isOpen());
+        alert->tapAction(0);
+        time.advanceSeconds(1);
+        EXPECT_EQ(acknowledged, 1);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        std::ifstream kept(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), bytes);
+    }
 }
 
 TEST_F(ShellDatabaseTest, ANewDataFolderOpensTheFirstStartWithTheLanguageStep)

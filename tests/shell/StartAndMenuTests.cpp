@@ -53,6 +53,8 @@ public:
     std::vector<std::pair<std::string, ListItemPtr>> updates;
     void showSections(std::vector<SectionItem> sections, bool) override { lists.push_back(std::move(sections)); }
     void updateItem(const std::string& sectionId, ListItemPtr item) override { updates.emplace_back(sectionId, std::move(item)); }
+    void showError(const std::string& text) override { errors.push_back(text); }
+    std::vector<std::string> errors;
 };
 
 class RecordingMenuView final : public MenuView {
@@ -203,6 +205,24 @@ TEST_F(ShellTest, AFailedStartTabLoadKeepsTheListAndTheNextRefreshLoadsAgain)
     presenter.refresh();
     time.runUntilIdle();
     EXPECT_EQ(view.lists.size(), 2u);
+    presenter.detach();
+}
+
+// Today's goal row cannot be made: the setting stays and the learner is told.
+TEST_F(ShellTest, AGoalThatCannotBeStoredLeavesTheSettingAndSaysSo)
+{
+    SettingsDI::settingsDefaults().setDailyGoal(20);
+    RecordingStartView view;
+    StartMenuPresenter presenter;
+    presenter.attach(view);
+    SQLiteBase::shared().execute("DELETE FROM daily_goal");
+    SQLiteBase::shared().execute("CREATE TRIGGER no_new_day BEFORE INSERT ON daily_goal BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    platform::LogCapture log;
+    presenter.setDailyGoal(30);
+    time.runUntilIdle();
+    EXPECT_EQ(SettingsDI::settingsDefaults().dailyGoal(), 20);
+    EXPECT_TRUE(SQLiteBase::shared().query("SELECT * FROM daily_goal").empty());
+    EXPECT_EQ(view.errors, std::vector<std::string> { "Your daily goal could not be saved. It stays as it was." });
     presenter.detach();
 }
 

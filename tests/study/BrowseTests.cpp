@@ -330,6 +330,25 @@ TEST_F(BrowseScreenTest, NoMatchingWordsShowsTheAlertAndClearsTheSession)
     EXPECT_FALSE(state.currentWordPos(Manual));
 }
 
+// Words are there but the stored native language cannot be read: the learner is told so, and the
+// stored session is kept for when it can be read again.
+TEST_F(BrowseScreenTest, AnUnreadableNativeLanguageKeepsTheStoredSession)
+{
+    auto hund = addWord("der Hund", "собака");
+    state.setLoadedWordIds({ *hund.id }, Manual);
+    state.setCurrentWordId(*hund.id, Manual);
+    state.setCurrentWordPos(0, Manual);
+    setSetting("native_language", "???");
+    auto& screen = open(Manual);
+    EXPECT_TRUE(screen.words.empty());
+    auto* alert = dynamic_cast<AlertController*>(screen.presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "Your native language could not be read. Choose it again in the settings.");
+    EXPECT_EQ(state.currentWordId(Manual), hund.id);
+    EXPECT_EQ(state.currentWordPos(Manual), 0);
+    EXPECT_EQ(state.loadedWordIds(Manual), std::vector<int64_t> { *hund.id });
+}
+
 TEST_F(BrowseScreenTest, RemovingAMiddleWordKeepsTheOtherRevealedFlagsAndTheLastShowsTheAlert)
 {
     addWord("der Hund", "собака");

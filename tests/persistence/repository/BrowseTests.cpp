@@ -1,7 +1,9 @@
 #include "RepositoryFixture.h"
 
+#include "core/Localization.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
+#include "platform/base/Log.h"
 
 namespace {
 
@@ -42,6 +44,25 @@ TEST_F(Browse, TranscriptionAndStatusCounts)
     addWord("fertig", {"a"}, "п", 4, 4);
     EXPECT_EQ(valueOf(repository.countWordsWithStatuses({WordStatus::NEW})), 1);
     EXPECT_EQ(valueOf(repository.countWordsWithStatuses({WordStatus::NEW_IN_PROGRESS, WordStatus::COMPLETELY_LEARNED})), 2);
+}
+
+// A stored native language that cannot be read names no column: nothing is built around an empty
+// name, and the browse cards fail instead of passing for "no words".
+TEST_F(Browse, AnUnreadableNativeLanguageBuildsNoStatement)
+{
+    auto hund = addWord("Hund", {"a"});
+    SQLiteBase::shared().execute("UPDATE word SET transcription = 'hʊnt' WHERE id = ?", SQLParams {*hund.id});
+    for (const char* stored : {"???", ""}) {
+        SCOPED_TRACE(stored);
+        setSetting("native_language", stored);
+        platform::LogCapture log;
+        EXPECT_FALSE(valueOf(repository.hasWordsWithTranscription()));
+        EXPECT_EQ(valueOf(repository.countWordsWithStatuses({WordStatus::NEW})), 0);
+        EXPECT_TRUE(repository.selectCategoryWords("a", CategoryWordOrder::Default).empty());
+        EXPECT_EQ(errorOf(repository.getBrowseWords(std::nullopt, std::nullopt, {"a"}, BrowseWordsOrder::None, false, WordCardMode::Recognition)),
+                  localized("browse_no_native_language"));
+        EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+    }
 }
 
 TEST_F(Browse, SearchPutsExactMatchesFirst)

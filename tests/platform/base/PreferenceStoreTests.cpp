@@ -305,6 +305,24 @@ TEST(PreferenceStore, AnUnreadableFileIsReportedAndNeverOverwritten)
     }
 }
 
+// A link whose target is gone: settings are saved in place of the link, not lost for ever.
+TEST(PreferenceStore, ADanglingLinkIsReplacedByTheFirstSave)
+{
+    TempFolder folder;
+    const auto file = folder / "prefs.json";
+    std::filesystem::create_symlink(folder / "gone" / "prefs.json", file);
+    LogCapture log;
+    {
+        PreferenceStore store(file);
+        EXPECT_TRUE(store.keys().empty());
+        store.setInt64("daily_goal", 5);
+        EXPECT_FALSE(log.contains("not saved"));
+    }
+    EXPECT_FALSE(files::isSymbolicLink(file));
+    EXPECT_FALSE(files::exists(folder / "gone"));
+    EXPECT_EQ(PreferenceStore(file).getInt64("daily_goal"), 5);
+}
+
 TEST(SecretsStore, AFileOthersCouldReadIsMadePrivateAndALinkIsRefused)
 {
     TempFolder folder;
