@@ -222,7 +222,7 @@ void validateReplacement(const fs::path& path)
     const int64_t version = rowInt(versionRows.rows[0], "user_version").value_or(0);
     if (!candidate.close())
         throw DatabaseError("The backup file cannot be closed");
-    if (version > Schema::kVersion)
+    if (version > Schema::kVersion && version != Schema::kEarlierIndexVersion)
         throw DatabaseError("The backup was made by a newer version of the application (database version " + std::to_string(version) + ")");
 }
 
@@ -372,11 +372,17 @@ void DatabaseManager::openAndMigrate()
     ConnectionSettings::apply(db);
     claimLock(db, path);
     const int64_t version = db.userVersion();
-    if (version > Schema::kVersion) {
+    if (version == Schema::kEarlierIndexVersion) {
+        if (!db.executeWithChanges("PRAGMA user_version=" + std::to_string(Schema::kVersion)).ok)
+            throw MigrationError("Upgrade to database version " + std::to_string(Schema::kVersion) + " failed, the version could not be written");
+    } else if (version > Schema::kVersion) {
         db.open(path.string(), SQLiteBase::OpenMode::ReadOnly);
         throw DatabaseError("The database was written by a newer version of the application (database version " + std::to_string(version) + "); it is opened read-only");
     }
     migrate();
+    // Only speed is lost without them: a file that cannot be written still opens.
+    if (!Schema::createOwnIndexes(db))
+        platform::log("Could not create the database's indexes");
 }
 
 void DatabaseManager::migrate()

@@ -71,7 +71,6 @@ LEXAFY_SCRIPT_STEP(111)
 LEXAFY_SCRIPT_STEP(112)
 LEXAFY_SCRIPT_STEP(113)
 LEXAFY_SCRIPT_STEP(115)
-LEXAFY_SCRIPT_STEP(116)
 #undef LEXAFY_SCRIPT_STEP
 
 class MigrationV56 final : public InlineMigration {
@@ -281,6 +280,5 @@ std::vector<std::unique_ptr<AbstractMigration>> MigrationsProvider::migrations()
     steps.push_back(std::make_unique<MigrationV113>());
     steps.push_back(std::make_unique<MigrationV114>());
     steps.push_back(std::make_unique<MigrationV115>());
-    steps.push_back(std::make_unique<MigrationV116>());
     return steps;
 }

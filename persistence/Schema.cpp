@@ -45,10 +45,38 @@ const std::vector<std::string>& statements()
         "CREATE INDEX word_due_rep ON word (q_rep, (t_rep + i_rep))",
         "CREATE INDEX log_transition ON log (queue, nqueue, local_date, mode, flags, word_id)",
         "CREATE INDEX log_word_transition ON log (word_id, queue, nqueue, mode, flags, local_date)",
-        // Answers by time, for the hours of the day with the most answers.
-        "CREATE INDEX log_timestamp ON log (timestamp)",
     };
     return sql;
+}
+
+const std::vector<std::string>& ownIndexStatements()
+{
+    static const std::vector<std::string> sql {
+        // Answers by time, for the hours of the day with the most answers.
+        "CREATE INDEX IF NOT EXISTS log_timestamp ON log (timestamp)",
+    };
+    return sql;
+}
+
+bool createOwnIndexes(SQLiteBase& db)
+{
+    constexpr std::string_view kOn = " ON ";
+    bool ok = true;
+    for (const auto& statement : ownIndexStatements()) {
+        const size_t on = statement.find(kOn);
+        const size_t start = on == std::string::npos ? statement.size() : on + kOn.size();
+        const std::string table = statement.substr(start, statement.find(' ', start) - start);
+        auto found = db.checkedQuery("SELECT 1 AS found FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", SQLParams { table });
+        if (!found.ok()) {
+            ok = false;
+            continue;
+        }
+        if (found.rows.empty())
+            continue; // an older file without the table
+        if (!db.executeWithChanges(statement).ok)
+            ok = false;
+    }
+    return ok;
 }
 
 bool create(SQLiteBase& db)
@@ -56,6 +84,8 @@ bool create(SQLiteBase& db)
     for (const auto& statement : statements())
         if (!db.executeWithChanges(statement).ok)
             return false;
+    if (!createOwnIndexes(db))
+        return false;
     return db.executeWithChanges("PRAGMA user_version=" + std::to_string(kVersion)).ok;
 }
 

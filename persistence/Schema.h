@@ -11,7 +11,10 @@ class SQLiteBase;
 // brought to exactly this layout by the upgrade steps.
 namespace Schema {
 
-inline constexpr int64_t kVersion = 116;
+inline constexpr int64_t kVersion = 115;
+// An earlier build stamped files with this version for an index that is now one of our own
+// indexes below; such a file has the layout of kVersion and is stamped back to it on open.
+inline constexpr int64_t kEarlierIndexVersion = 116;
 
 // The tables that every version of the file has; a file without them is not ours.
 const std::vector<std::string>& coreTables();
@@ -19,7 +22,16 @@ const std::vector<std::string>& coreTables();
 // CREATE TABLE and CREATE INDEX statements of the current layout.
 const std::vector<std::string>& statements();
 
-// Runs `statements()` and sets user_version to kVersion; false when any statement failed.
+// Indexes of our own for speed, outside the versioned layout: "CREATE INDEX IF NOT EXISTS name ON
+// table (...)" each. A file of the current version may or may not have them; nothing else.
+const std::vector<std::string>& ownIndexStatements();
+
+// Creates the missing ones of `ownIndexStatements()`, skipping an index whose table the file does
+// not have; false when a statement failed.
+bool createOwnIndexes(SQLiteBase& db);
+
+// Runs `statements()` and `ownIndexStatements()` and sets user_version to kVersion; false when any
+// statement failed.
 bool create(SQLiteBase& db);
 
 } // namespace Schema

@@ -129,6 +129,66 @@ TEST_F(DatabaseManagerTest, AnEmptyFileIsSeededNotUpgraded)
     EXPECT_EQ(count("SELECT COUNT(*) FROM settings"), 5);
 }
 
+// Our own speed indexes are made on open, outside the version steps; files stay at the current
+// version, and one stamped a version higher by an earlier build for such an index opens as current.
+TEST_F(DatabaseManagerTest, OwnIndexesAreMadeOnOpenWithoutChangingTheVersion)
+{
+    struct Case {
+        const char* name;
+        void (*build)(SQLiteBase&);
+        bool hasLog;
+    };
+    const Case cases[] = {
+        { "current file without the indexes",
+            [](SQLiteBase& db) {
+                for (const auto& statement : Schema::statements())
+                    db.execute(statement);
+                db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion));
+            },
+            true },
+        { "stamped by an earlier build",
+            [](SQLiteBase& db) {
+                for (const auto& statement : Schema::statements())
+                    db.execute(statement);
+                db.execute("CREATE INDEX log_timestamp ON log (timestamp)");
+                db.execute("PRAGMA user_version=" + std::to_string(Schema::kEarlierIndexVersion));
+            },
+            true },
+        { "legacy file without a log table",
+            [](SQLiteBase& db) {
+                for (const auto& statement : Schema::statements())
+                    if (statement.find(" log ") == std::string::npos)
+                        db.execute(statement);
+                db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion));
+            },
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(support);
+        fs::create_directories(support);
+        writeFile(target(), fixtures::databaseBytes(c.build));
+        LogCapture log;
+        {
+            DatabaseManager manager;
+            EXPECT_FALSE(manager.failure()) << manager.failure()->what();
+            EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+            EXPECT_EQ(db().userVersion(), Schema::kVersion);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'log'"), c.hasLog ? 1 : 0);
+            if (c.hasLog)
+                EXPECT_EQ(fixtures::describeSchema(db()), fixtures::currentSchemaDescription());
+            db().close();
+        }
+    }
+
+    // A backup stamped by the earlier build restores, and the restored file is current.
+    DatabaseManager::shared() = std::make_unique<DatabaseManager>();
+    const auto backup = fixtures::databaseBytes(cases[1].build);
+    DatabaseManager::replaceDatabase(Blob(backup.begin(), backup.end()));
+    EXPECT_EQ(db().userVersion(), Schema::kVersion);
+    EXPECT_EQ(fixtures::describeSchema(db()), fixtures::currentSchemaDescription());
+}
+
 TEST_F(DatabaseManagerTest, AFileThatIsNotSoundOrTooNewIsNeverModified)
 {
     const std::string valid = fixtures::databaseBytes(fixtures::createVersion113);

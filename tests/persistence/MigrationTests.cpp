@@ -83,7 +83,7 @@ TEST(MigrationsProvider, ListsTheStepsInOrder)
     std::vector<int64_t> versions;
     for (const auto& step : MigrationsProvider::migrations())
         versions.push_back(step->version());
-    EXPECT_EQ(versions, (std::vector<int64_t> { 56, 59, 62, 64, 74, 83, 86, 88, 94, 95, 96, 99, 100, 106, 108, 109, 110, 111, 112, 113, 114, 115, 116 }));
+    EXPECT_EQ(versions, (std::vector<int64_t> { 56, 59, 62, 64, 74, 83, 86, 88, 94, 95, 96, 99, 100, 106, 108, 109, 110, 111, 112, 113, 114, 115 }));
     EXPECT_EQ(versions.back(), Schema::kVersion);
 }
 
@@ -201,20 +201,12 @@ TEST_F(MigrationTest, EachStepDoesItsPartOnAnOldFile)
              EXPECT_EQ(scalar(db, "SELECT VALUE FROM SETTINGS WHERE NAME = 'word_review_card_mode'"), text("reproduction"));
          } },
         { 115, nullptr, [&] {
-             // The current layout but for the index added by the next step.
-             std::string expected = fixtures::currentSchemaDescription();
-             const auto line = expected.find("  index log_timestamp on timestamp unique=0\n");
-             ASSERT_NE(line, std::string::npos);
-             expected.erase(line, std::string("  index log_timestamp on timestamp unique=0\n").size());
-             EXPECT_EQ(fixtures::describeSchema(db), expected);
+             // The current layout; our own indexes come on open, outside the steps.
+             ASSERT_TRUE(Schema::createOwnIndexes(db));
+             EXPECT_EQ(fixtures::describeSchema(db), fixtures::currentSchemaDescription());
              EXPECT_EQ(scalar(db, "SELECT word || '|' || rus || '|' || q_rec FROM word WHERE id = 1"), text("der Hund|собака|2"));
              EXPECT_EQ(scalar(db, "SELECT name_rus FROM category WHERE id = 'mine'"), text("Мои"));
              EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM word_category"), integer(5));
-             EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM log"), integer(2));
-         } },
-        { 116, nullptr, [&] {
-             EXPECT_EQ(fixtures::describeSchema(db), fixtures::currentSchemaDescription());
-             EXPECT_TRUE(hasIndex(db, "log_timestamp"));
              EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM log"), integer(2));
          } },
     };
@@ -238,7 +230,8 @@ TEST_F(MigrationTest, FileAround88DropsRowsWithNonIntegerStatusOrPartOfSpeechAnd
             ASSERT_NO_THROW(runStep(db, step->version(), context)) << step->version();
         }
     }
-    EXPECT_EQ(db.userVersion(), 116);
+    EXPECT_EQ(db.userVersion(), 115);
+    ASSERT_TRUE(Schema::createOwnIndexes(db));
     EXPECT_EQ(fixtures::describeSchema(db), fixtures::currentSchemaDescription());
     EXPECT_EQ(scalar(db, "SELECT group_concat(id) FROM word"), text("1"));
     EXPECT_EQ(scalar(db, "SELECT group_concat(word_id) FROM word_category"), text("1"));
@@ -256,7 +249,7 @@ TEST_F(MigrationTest, FileAt113RunsOnlyTheLastStepsAndMapsTheFirstLanguageSettin
     preferences.setString("word_review_first_language", "native");
     runStep(db, 114, context);
     runStep(db, 115, context);
-    runStep(db, 116, context);
+    ASSERT_TRUE(Schema::createOwnIndexes(db));
     EXPECT_EQ(fixtures::describeSchema(db), fixtures::currentSchemaDescription());
 
     EXPECT_EQ(preferences.string("word_learning_card_mode"), "reproduction");
@@ -344,7 +337,7 @@ TEST_F(RunnerTest, AFailedStepIsRolledBackLeavesTheVersionAndStopsTheRunner)
 
 TEST_F(RunnerTest, CurrentOrNewerVersionsRunNothing)
 {
-    for (int64_t version : { int64_t(116), int64_t(120) }) {
+    for (int64_t version : { int64_t(115), int64_t(120) }) {
         db().execute("PRAGMA user_version=" + std::to_string(version));
         DatabaseManager::migrate();
         EXPECT_EQ(db().userVersion(), version);
@@ -357,7 +350,8 @@ TEST_F(RunnerTest, AFileAtVersionZeroWithOldTablesRunsEveryStep)
     fixtures::createVersion55(db());
     db().execute("PRAGMA user_version=0");
     DatabaseManager::migrate();
-    EXPECT_EQ(db().userVersion(), 116);
+    EXPECT_EQ(db().userVersion(), 115);
+    ASSERT_TRUE(Schema::createOwnIndexes(db()));
     EXPECT_EQ(fixtures::describeSchema(db()), fixtures::currentSchemaDescription());
 }
 
