@@ -1,7 +1,8 @@
 // The statistics section of the start menu on the large learning database (50,000 words, about
 // 1,000,000 log rows): its first frame (repository loads, binds, layout and paint of the streak,
 // goal, 7-day chart and legend), a switch to each other period (the all-time counts, kept by the
-// repository while the database is unchanged, come from the first frame), a frame of the 30-day chart while it
+// repository while the database is unchanged, come from the first frame), the first switch to each
+// on a repository that has kept nothing, a frame of the 30-day chart while it
 // is dragged, and a bind of a 100-bar timeline. A 390 × 844 point phone at scale 2, offscreen.
 // Reports the process's peak memory.
 
@@ -151,6 +152,23 @@ void StatsPeriodSwitch(benchmark::State& state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(StatsPeriodSwitch)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The first switch to a period after the section's first frame, on a repository that has kept
+// nothing yet: the counts of the period and the all-time ones read from the database.
+void StatsFirstSwitch(benchmark::State& state)
+{
+    prepare();
+    const Period& period = kPeriods[state.range(0)];
+    for (auto _ : state) {
+        state.PauseTiming();
+        Section section;
+        section.load(kPeriods[0]);
+        database().repository = std::make_unique<DataRepository>(database().settings);
+        state.ResumeTiming();
+        section.load(period);
+    }
+}
+BENCHMARK(StatsFirstSwitch)->Arg(1)->Arg(2)->Arg(3)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // One frame per step of a drag across the 30-day chart: scroll, then redraw what changed.
 void StatsChartDragFrame(benchmark::State& state)
