@@ -185,11 +185,67 @@ bool createReviewFigures(SQLiteBase& db)
     return db.executeWithChanges("RELEASE review_figures").ok;
 }
 
+const std::vector<std::string>& wordSearchStatements()
+{
+    // The lower-cased spelling and translations of every word, by trigrams: a search narrows the words
+    // to those holding every trigram of its lower-cased text, then matches them as before. The
+    // application's lower() is the one LIKE applies to both of its sides, so a word that LIKE finds
+    // holds the text's trigrams here. Contentless: the texts themselves stay in the word table.
+    auto values = [](const char* row) {
+        const std::string r(row);
+        return r + ".id, lower(" + r + ".word), lower(" + r + ".rus), lower(" + r + ".eng), lower(" + r + ".tur)";
+    };
+    static const std::vector<std::string> sql {
+        "CREATE VIRTUAL TABLE IF NOT EXISTS word_search USING fts5(word, rus, eng, tur, content = '', columnsize = 0, detail = 'column',"
+        " tokenize = 'trigram')",
+        "CREATE TRIGGER IF NOT EXISTS word_search_insert AFTER INSERT ON word BEGIN"
+        " INSERT INTO word_search (rowid, word, rus, eng, tur) VALUES (" + values("NEW") + "); END",
+        "CREATE TRIGGER IF NOT EXISTS word_search_delete AFTER DELETE ON word BEGIN"
+        " INSERT INTO word_search (word_search, rowid, word, rus, eng, tur) VALUES ('delete', " + values("OLD") + "); END",
+        "CREATE TRIGGER IF NOT EXISTS word_search_update AFTER UPDATE OF id, word, rus, eng, tur ON word BEGIN"
+        " INSERT INTO word_search (word_search, rowid, word, rus, eng, tur) VALUES ('delete', " + values("OLD") + ");"
+        " INSERT INTO word_search (rowid, word, rus, eng, tur) VALUES (" + values("NEW") + "); END",
+    };
+    return sql;
+}
+
+bool createWordSearch(SQLiteBase& db)
+{
+    auto columns = db.checkedQuery("SELECT COUNT(*) AS n FROM pragma_table_info('word') WHERE name IN ('id', 'word', 'rus', 'eng', 'tur')");
+    if (!columns.ok())
+        return false;
+    if (columns.rows.empty() || rowInt(columns.rows.front(), "n").value_or(0) != 5)
+        return true;
+    auto present = db.checkedQuery("SELECT COUNT(*) AS n FROM sqlite_master WHERE name IN ('word_search', 'word_search_insert',"
+                                   " 'word_search_delete', 'word_search_update')");
+    if (!present.ok())
+        return false;
+    if (!present.rows.empty() && rowInt(present.rows.front(), "n").value_or(0) == int64_t(wordSearchStatements().size()))
+        return true;
+    if (!db.executeWithChanges("SAVEPOINT word_search").ok)
+        return false;
+    bool ok = true;
+    for (const char* statement : {"DROP TRIGGER IF EXISTS word_search_insert", "DROP TRIGGER IF EXISTS word_search_delete",
+                                  "DROP TRIGGER IF EXISTS word_search_update", "DROP TABLE IF EXISTS word_search"})
+        ok = ok && db.executeWithChanges(statement).ok;
+    for (const auto& statement : wordSearchStatements())
+        ok = ok && db.executeWithChanges(statement).ok;
+    ok = ok && db.executeWithChanges("INSERT INTO word_search (rowid, word, rus, eng, tur) SELECT id, lower(word), lower(rus), lower(eng), lower(tur)"
+                                     " FROM word").ok;
+    if (!ok) {
+        db.executeWithChanges("ROLLBACK TO word_search");
+        db.executeWithChanges("RELEASE word_search");
+        return false;
+    }
+    return db.executeWithChanges("RELEASE word_search").ok;
+}
+
 const std::vector<std::string>& ownIndexStatements()
 {
     static const std::vector<std::string> sql = [] {
         auto all = plainIndexStatements();
         all.insert(all.end(), reviewFigureStatements().begin(), reviewFigureStatements().end());
+        all.insert(all.end(), wordSearchStatements().begin(), wordSearchStatements().end());
         return all;
     }();
     return sql;
@@ -199,6 +255,7 @@ bool createOwnIndexes(SQLiteBase& db)
 {
     constexpr std::string_view kOn = " ON ";
     bool ok = createReviewFigures(db);
+    ok = createWordSearch(db) && ok;
     for (const auto& statement : plainIndexStatements()) {
         const size_t on = statement.find(kOn);
         const size_t start = on == std::string::npos ? statement.size() : on + kOn.size();
