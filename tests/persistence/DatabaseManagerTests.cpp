@@ -175,8 +175,9 @@ TEST_F(DatabaseManagerTest, OwnIndexesAreMadeOnOpenWithoutChangingTheVersion)
             EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
             EXPECT_EQ(db().userVersion(), Schema::kVersion);
             EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'log'"), c.hasLog ? 1 : 0);
-            if (c.hasLog)
+            if (c.hasLog) {
                 EXPECT_EQ(fixtures::describeSchema(db()), fixtures::currentSchemaDescription());
+            }
             db().close();
         }
     }

@@ -165,6 +165,8 @@ protected:
 TEST_F(StatisticsQueries, EveryPeriodAndChartAsBefore)
 {
     generate(1, 40, 1500);
+    const auto all = repository.getPeriodStat(std::nullopt, std::nullopt);
+    EXPECT_GT(all.memorized * all.reviewed * all.learnedCompletely * all.alreadyKnown, 0);
     expectFiguresKept();
     expectSameAsBefore("generated");
 }
@@ -182,7 +184,11 @@ TEST_F(StatisticsQueries, FiguresFollowEveryWrite)
         case 0: db.execute("DELETE FROM log WHERE id = ?", SQLParams {id}); break;
         case 1: db.execute("UPDATE log SET local_date = ? WHERE id = ?", SQLParams {text(day("2026-02-01") + int64_t(rng() % 60) * 86400), id}); break;
         case 2: db.execute("UPDATE log SET word_id = ? WHERE id = ?", SQLParams {int64_t(1 + rng() % 30), id}); break;
-        case 3: db.execute("UPDATE log SET flags = flags ^ ? WHERE id = ?", SQLParams {int64_t(1 + rng() % 3), id}); break;
+        case 3: {
+            const int64_t bits = 1 + int64_t(rng() % 3);
+            db.execute("UPDATE log SET flags = (flags | ?) - (flags & ?) WHERE id = ?", SQLParams {bits, bits, id});
+            break;
+        }
         case 4: db.execute("UPDATE log SET nqueue = 6 - nqueue WHERE id = ? AND queue = 2", SQLParams {id}); break;
         default: db.execute("UPDATE log SET step = step + 1 WHERE id = ?", SQLParams {id}); break;
         }
