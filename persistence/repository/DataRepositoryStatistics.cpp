@@ -333,7 +333,9 @@ std::vector<DataRepository::StatValue> DataRepository::statTimeline(const std::v
     auto calendar = platform::Calendar::current();
     // The periods as a table of their day bounds, [lo, hi).
     SQLParams params;
-    std::string sql = "WITH b(i, lo, hi) AS (VALUES ";
+    // Each part of the statement reads the table as its own co-routine: materialised once for all,
+    // its rows' estimate leads the planner to full scans of the log.
+    std::string sql = "WITH b(i, lo, hi) AS NOT MATERIALIZED (VALUES ";
     bool wholeMonths = months;
     for (size_t i = 0; i < periods.size(); ++i) {
         auto lo = calendar->formatDay(periods[i].first);
@@ -348,28 +350,31 @@ std::vector<DataRepository::StatValue> DataRepository::statTimeline(const std::v
     sql += ")";
     // Words of a period whose two directions both made one of `pairs`, the later row in the period:
     // its rows of either direction in the period whose other direction has a row before its end.
-    auto paired = [](const TransitionPairs& pairs, int series, const std::string& extra) {
-        return "SELECT " + std::to_string(series) + " AS s, b.i AS i, COUNT(DISTINCT c.word_id) AS n FROM b CROSS JOIN log c WHERE "
-            + transitionFilter(pairs, "c.") + " AND c.local_date >= b.lo AND c.local_date < b.hi AND c.mode IN (1, 2) AND (c.flags & 1) = 0"
+    // `x` counts those of them that also have a counted review day in the period.
+    auto paired = [](const TransitionPairs& pairs, int series, bool reviewedToo) {
+        return "SELECT " + std::to_string(series) + " AS s, b.i AS i, COUNT(DISTINCT c.word_id) AS n, "
+            + (reviewedToo ? "COUNT(DISTINCT CASE WHEN EXISTS (SELECT 1 FROM stat_review_day r WHERE r.word_id = c.word_id"
+                             " AND r.day >= b.lo AND r.day < b.hi) THEN c.word_id END)"
+                           : "0")
+            + " AS x FROM b CROSS JOIN log c WHERE " + transitionFilter(pairs, "c.")
+            + " AND c.local_date >= b.lo AND c.local_date < b.hi AND c.mode IN (1, 2) AND (c.flags & 1) = 0"
               " AND EXISTS (SELECT 1 FROM log o WHERE o.word_id = c.word_id AND o.queue = c.queue AND o.nqueue = c.nqueue"
-              " AND o.mode = 3 - c.mode AND (o.flags & 1) = 0 AND o.local_date < b.hi)" + extra + " GROUP BY b.i";
+              " AND o.mode = 3 - c.mode AND (o.flags & 1) = 0 AND o.local_date < b.hi) GROUP BY b.i";
     };
-    enum Series { Memorized, Reviewed, CompletedReviewed, LearnedCompletely, AlreadyKnown };
-    const TransitionPairs completion {{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}};
-    sql += " " + paired({{WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED}}, Memorized, "");
+    enum Series { Memorized, Reviewed, LearnedCompletely, AlreadyKnown };
+    sql += " " + paired({{WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED}}, Memorized, false);
     // Reviewed words: those with a counted review day in the period, less those that completed
-    // learning in it (the completed ones with such a day).
+    // learning in it (the completed ones with such a day, `x` of the completed).
     if (wholeMonths)
-        sql += " UNION ALL SELECT 1, b.i, m.words FROM b CROSS JOIN stat_review_month m WHERE m.month = substr(b.lo, 1, 7)";
+        sql += " UNION ALL SELECT 1, b.i, m.words, 0 FROM b CROSS JOIN stat_review_month m WHERE m.month = substr(b.lo, 1, 7)";
     else
-        sql += " UNION ALL SELECT 1, b.i, COUNT(*) FROM b CROSS JOIN stat_review_day r WHERE r.day >= b.lo AND r.day < b.hi"
+        sql += " UNION ALL SELECT 1, b.i, COUNT(*), 0 FROM b CROSS JOIN stat_review_day r WHERE r.day >= b.lo AND r.day < b.hi"
                " AND (r.prev_day IS NULL OR r.prev_day < b.lo) GROUP BY b.i";
-    sql += " UNION ALL " + paired(completion, CompletedReviewed,
-                                  " AND EXISTS (SELECT 1 FROM stat_review_day r WHERE r.word_id = c.word_id AND r.day >= b.lo AND r.day < b.hi)");
-    sql += " UNION ALL " + paired(completion, LearnedCompletely, "");
-    sql += " UNION ALL SELECT 4, b.i, COUNT(DISTINCT c.word_id) FROM b CROSS JOIN log c WHERE c.local_date >= b.lo AND c.local_date < b.hi AND "
-        + transitionFilter({{WordStatus::NEW, WordStatus::ALREADY_KNOWN}, {WordStatus::ALREADY_KNOWN, WordStatus::ALREADY_KNOWN}}, "c.")
-        + " AND (c.flags & 1) = 0 GROUP BY b.i";
+    sql += " UNION ALL " + paired({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, LearnedCompletely, true);
+    // New or known words marked as known: one queue range each, both leading to the known queue.
+    sql += " UNION ALL SELECT 3, b.i, COUNT(DISTINCT c.word_id), 0 FROM b CROSS JOIN log c WHERE c.queue IN ("
+        + std::to_string(rawValue(WordStatus::NEW)) + ", " + std::to_string(rawValue(WordStatus::ALREADY_KNOWN)) + ") AND c.nqueue = "
+        + std::to_string(rawValue(WordStatus::ALREADY_KNOWN)) + " AND c.local_date >= b.lo AND c.local_date < b.hi AND (c.flags & 1) = 0 GROUP BY b.i";
     for (const auto& row : SQLiteBase::shared().query(sql, params)) {
         const auto series = rowInt(row, "s");
         const auto index = rowInt(row, "i");
@@ -380,8 +385,10 @@ std::vector<DataRepository::StatValue> DataRepository::statTimeline(const std::v
         switch (*series) {
         case Memorized: value.memorized = count; break;
         case Reviewed: value.reviewed += count; break;
-        case CompletedReviewed: value.reviewed -= count; break;
-        case LearnedCompletely: value.learnedCompletely = count; break;
+        case LearnedCompletely:
+            value.learnedCompletely = count;
+            value.reviewed -= rowInt(row, "x").value_or(0);
+            break;
         case AlreadyKnown: value.alreadyKnown = count; break;
         default: break;
         }
