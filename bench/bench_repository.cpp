@@ -3,6 +3,7 @@
 // streak and an import of 20,000 new words; then the next card, search and a period again at
 // 200,000 words and 4,000,000 log rows. Reports the process's peak memory.
 
+#include "bench/BenchSupport.h"
 #include "bench/LearningDatabase.h"
 #include "core/BaseDefaults.h"
 #include "persistence/SQLiteBase.h"
@@ -59,6 +60,7 @@ void BM_NextCard(benchmark::State& state)
         benchmark::DoNotOptimize(card);
     }
     reportMemory(state);
+    bench::goal(state, bench::kTimePerIteration, state.range(0) > LearningDatabase::kWords ? 10 : 5);
 }
 
 void BM_SearchAsYouType(benchmark::State& state)
@@ -71,6 +73,7 @@ void BM_SearchAsYouType(benchmark::State& state)
         benchmark::DoNotOptimize(hits);
     }
     reportMemory(state);
+    bench::goal(state, bench::kTimePerIteration, state.range(0) > LearningDatabase::kWords ? 20 : 15);
 }
 
 void BM_PeriodStat(benchmark::State& state)
@@ -84,6 +87,7 @@ void BM_PeriodStat(benchmark::State& state)
         benchmark::DoNotOptimize(value);
     }
     reportMemory(state);
+    bench::goal(state, bench::kTimePerIteration, state.range(0) > LearningDatabase::kWords ? 30 : 15);
 }
 
 void BM_Streak(benchmark::State& state)

@@ -4,6 +4,7 @@
 // (five loads, build, diff), the switch to all-time statistics, a tick of the review countdown, the
 // first frame after a tab switch, and a reset of all progress. Reports the process's peak memory.
 
+#include "bench/BenchSupport.h"
 #include "bench/LearningDatabase.h"
 #include "core/Localization.h"
 #include "platform/base/PreferenceStore.h"
@@ -147,6 +148,7 @@ void ColdStartToMainScreen(benchmark::State& state)
         Schema::createOwnIndexes(db);
         benchmark::DoNotOptimize(&f.showMain());
     }
+    bench::goal(state, bench::kTimePerIteration, 500);
 }
 BENCHMARK(ColdStartToMainScreen)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 // is dragged, and a bind of a 100-bar timeline. A 390 × 844 point phone at scale 2, offscreen.
 // Reports the process's peak memory.
 
+#include "bench/BenchSupport.h"
 #include "bench/LearningDatabase.h"
 #include "persistence/SQLTable.h"
 #include "persistence/SQLiteBase.h"
@@ -133,6 +134,7 @@ void StatsSectionFirstFrame(benchmark::State& state)
         section.load(kPeriods[0]);
     }
     state.counters["peak_MB"] = peakMegabytes();
+    bench::goal(state, bench::kTimePerIteration, 100);
 }
 // Three runs: the first also pays for loading fonts and icons once per process.
 BENCHMARK(StatsSectionFirstFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -150,6 +152,7 @@ void StatsPeriodSwitch(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["peak_MB"] = peakMegabytes();
+    bench::goal(state, bench::kTimePerIteration, 15);
 }
 BENCHMARK(StatsPeriodSwitch)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
@@ -167,6 +170,8 @@ void StatsFirstSwitch(benchmark::State& state)
         state.ResumeTiming();
         section.load(period);
     }
+    // All time: its chart and the all-time counts; the other periods also count all time once.
+    bench::goal(state, bench::kTimePerIteration, 60);
 }
 BENCHMARK(StatsFirstSwitch)->Arg(1)->Arg(2)->Arg(3)->Iterations(5)->Unit(benchmark::kMillisecond);
 

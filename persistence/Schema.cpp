@@ -102,7 +102,7 @@ const std::vector<std::string>& reviewFigureStatements()
         " PRIMARY KEY (word_id, day)) WITHOUT ROWID",
         "CREATE TABLE IF NOT EXISTS stat_review_month (month TEXT PRIMARY KEY NOT NULL, words INTEGER NOT NULL) WITHOUT ROWID",
         "CREATE INDEX IF NOT EXISTS stat_review_day_day ON stat_review_day (day, prev_day)",
-        "CREATE INDEX IF NOT EXISTS stat_review_day_first ON stat_review_day (word_id) WHERE prev_day IS NULL",
+        "CREATE INDEX IF NOT EXISTS stat_review_day_first ON stat_review_day (prev_day) WHERE prev_day IS NULL",
         "CREATE TRIGGER IF NOT EXISTS stat_review_log_insert AFTER INSERT ON log WHEN " + countedReview("NEW") + " BEGIN "
             + addReviewDay("NEW") + " END",
         "CREATE TRIGGER IF NOT EXISTS stat_review_log_delete AFTER DELETE ON log WHEN " + countedReview("OLD") + " BEGIN "

@@ -161,7 +161,9 @@ int64_t DataRepository::countReviewedWords(std::optional<int64_t> from, std::opt
     }
     // Less those that completed learning in both directions in the period: the words whose rows of
     // that transition before its end hold both directions and one row in the period, grouped by word.
-    sql += ") - (SELECT COUNT(*) FROM (SELECT word_id FROM log WHERE "
+    // The transition's rows are read as its range of log_transition: left to itself the planner skips
+    // through log_word_transition word by word.
+    sql += ") - (SELECT COUNT(*) FROM (SELECT word_id FROM log INDEXED BY log_transition WHERE "
         + transitionFilter({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, "") + " AND mode IN (1, 2) AND (flags & 1) = 0";
     sql += bounds.before("local_date", params);
     sql += " GROUP BY word_id HAVING MIN(mode) != MAX(mode)";
