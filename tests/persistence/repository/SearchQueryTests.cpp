@@ -9,6 +9,11 @@
 #include "persistence/repository/SqlText.h"
 #include "platform/base/Text.h"
 
+#include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
+
 namespace {
 
 // The rows of the search as it read them before the trigram table, as "id category" lines.
@@ -123,4 +128,42 @@ TEST(TrigramMatch, NarrowsOnlyTextsOfThreeCharactersOrMore)
     EXPECT_EQ(trigramMatch({"ÄBCD"}, {"WORD", "RUS"}),
               std::optional<std::string>("(word : \"äbc\" AND word : \"bcd\") OR (rus : \"äbc\" AND rus : \"bcd\")"));
     EXPECT_EQ(trigramMatch({"a\"b"}, {"WORD"}), std::optional<std::string>("(word : \"a\"\"b\")"));
+}
+
+TEST(SearchOnTheSeed, SameWordsInTheSameOrderAsReadingEveryWord)
+{
+    const char* bundle = std::getenv("LEXAFY_BUNDLE");
+    if (!bundle)
+        GTEST_SKIP() << "LEXAFY_BUNDLE names the folder of the seed database";
+    const auto seed = std::filesystem::path(bundle) / "englishwordsdb";
+    ASSERT_TRUE(std::filesystem::exists(seed)) << seed;
+    const auto copy = std::filesystem::temp_directory_path() / ("seed_search_" + std::to_string(::getpid()) + ".db");
+    std::filesystem::copy_file(seed, copy, std::filesystem::copy_options::overwrite_existing);
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() { std::filesystem::remove(path); }
+    } removeCopy {copy};
+    platform::VirtualClock clock {1777975200.0};
+    platform::setCurrentClock(&clock);
+    auto previous = platform::PreferenceStore::setStandard(std::make_shared<platform::PreferenceStore>());
+    auto& db = SQLiteBase::shared();
+    db.close();
+    ASSERT_TRUE(db.open(copy.string()));
+    ASSERT_TRUE(Schema::createOwnIndexes(db));
+    BaseDefaults settings;
+    DataRepository repository {settings};
+    for (const auto& [language, raw] : {std::pair {NativeLanguage::Russian, "RUS"}, std::pair {NativeLanguage::English, "ENG"},
+                                        std::pair {NativeLanguage::Turkish, "TUR"}}) {
+        platform::PreferenceStore::standard().setString("native_language", raw);
+        for (const char* query : {"e", "ß", "ö", "Ü", "sch", "SCH", "der", "die Stra", "ung", "hau", "über", "äch", "соб", "СОБ", "ить",
+                                  "ть", "the", "ing", "ış", "İ", "iş", "ğı", "xyzq", "das Haus"}) {
+            std::vector<std::string> lines;
+            for (const auto& hit : valueOf(repository.searchWords(query)))
+                lines.push_back(std::to_string(hit.id) + " " + hit.categoryId);
+            EXPECT_EQ(lines, referenceSearch(query, language)) << raw << " \"" << query << "\"";
+        }
+    }
+    db.close();
+    platform::PreferenceStore::setStandard(previous);
+    platform::setCurrentClock(nullptr);
 }

@@ -5,6 +5,10 @@
 
 #include "persistence/Schema.h"
 
+#include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
 #include <random>
 
 namespace {
@@ -102,9 +106,17 @@ protected:
     // both directions and others, deleted and automatic rows, several rows of one word on one day.
     void generate(unsigned seed, int words, int rows)
     {
-        std::mt19937 rng(seed);
         for (int w = 0; w < words; ++w)
             addWord("Wort" + std::to_string(w), {"a"});
+        generateLog(seed, words, rows);
+    }
+
+    // The log of generate() for the words with ids 1 to `words`.
+    void generateLog(unsigned seed, int words, int rows)
+    {
+        std::mt19937 rng(seed);
+        auto& db = SQLiteBase::shared();
+        db.execute("BEGIN");
         const std::pair<int64_t, int64_t> transitions[] {{0, 1}, {1, 1}, {1, 2}, {1, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 4}, {2, 4}, {0, 3}, {3, 3}, {4, 4}};
         const int64_t first = day("2026-01-01");
         for (int r = 0; r < rows; ++r) {
@@ -114,6 +126,7 @@ protected:
             const int64_t flags = rng() % 6 == 0 ? int64_t(rng() % 4) : 0;
             addLog(wordId, text(platform::Calendar::current()->addDays(first, int(rng() % 130))), mode, queue, nqueue, flags);
         }
+        db.execute("COMMIT");
     }
 
     void expectSameAsBefore(const std::string& where)
@@ -227,4 +240,28 @@ TEST_F(StatisticsQueries, FiguresAreMadeFromTheLogOnceWhenMissing)
     db.execute("DELETE FROM log WHERE id % 3 = 0");
     expectFiguresKept();
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'stat_review%'"), int64_t(Schema::reviewFigureStatements().size()));
+}
+
+TEST_F(StatisticsQueries, OnTheSeedWithALearnersLog)
+{
+    const char* bundle = std::getenv("LEXAFY_BUNDLE");
+    if (!bundle)
+        GTEST_SKIP() << "LEXAFY_BUNDLE names the folder of the seed database";
+    const auto seed = std::filesystem::path(bundle) / "englishwordsdb";
+    ASSERT_TRUE(std::filesystem::exists(seed)) << seed;
+    const auto copy = std::filesystem::temp_directory_path() / ("seed_stats_" + std::to_string(::getpid()) + ".db");
+    std::filesystem::copy_file(seed, copy, std::filesystem::copy_options::overwrite_existing);
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() { std::filesystem::remove(path); }
+    } removeCopy {copy};
+    auto& db = SQLiteBase::shared();
+    db.close();
+    ASSERT_TRUE(db.open(copy.string()));
+    ASSERT_TRUE(Schema::createOwnIndexes(db));
+    const int words = int(count("SELECT MAX(id) FROM word"));
+    ASSERT_GT(words, 1000);
+    generateLog(6, words, 8000);
+    expectFiguresKept();
+    expectSameAsBefore("seed");
 }
