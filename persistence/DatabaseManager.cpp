@@ -168,7 +168,7 @@ void refuseForeignSchema(SQLiteBase& candidate)
         for (char& c : sql)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const bool known = (type == "table" && isApplicationTable(name) && !sql.starts_with("CREATE VIRTUAL"))
-            || (type == "index" && isApplicationTable(table));
+            || (type == "index" && isApplicationTable(table)) || Schema::isOwnObject(textOf(object, "sql"));
         if (!known)
             throw DatabaseError("The backup file holds a " + type + " \"" + name + "\" that the application does not create");
     }

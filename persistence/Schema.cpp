@@ -3,6 +3,9 @@
 #include "persistence/SQLiteBase.h"
 #include "persistence/SQLValue.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace Schema {
 
 const std::vector<std::string>& coreTables()
@@ -88,6 +91,32 @@ std::string removeReviewDay(const char* row)
            " DELETE FROM stat_review_day WHERE word_id = " + r + ".word_id AND day = " + r + ".local_date AND rows <= 0;";
 }
 
+// A statement as SQLite keeps it in sqlite_master: without its IF NOT EXISTS.
+std::string storedForm(std::string statement)
+{
+    constexpr std::string_view kIfNotExists = " IF NOT EXISTS";
+    if (auto at = statement.find(kIfNotExists); at != std::string::npos)
+        statement.erase(at, kIfNotExists.size());
+    return statement;
+}
+
+// Whether the objects named by `names` (a condition on sqlite_master's name) are exactly those that
+// `statements` create, each as it defines them; nullopt when the schema cannot be read.
+std::optional<bool> holdsExactly(SQLiteBase& db, const std::string& names, const std::vector<std::string>& statements)
+{
+    auto present = db.checkedQuery("SELECT sql FROM sqlite_master WHERE " + names);
+    if (!present.ok())
+        return std::nullopt;
+    if (present.rows.size() != statements.size())
+        return false;
+    for (const auto& row : present.rows) {
+        const auto* sql = rowText(row, "sql");
+        if (!sql || std::none_of(statements.begin(), statements.end(), [&](const auto& s) { return storedForm(s) == *sql; }))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const std::vector<std::string>& reviewFigureStatements()
@@ -148,13 +177,12 @@ bool createReviewFigures(SQLiteBase& db)
         return false;
     if (columns.rows.empty() || rowInt(columns.rows.front(), "n").value_or(0) != 5)
         return true;
-    auto present = db.checkedQuery("SELECT COUNT(*) AS n FROM sqlite_master WHERE substr(name, 1, 12) = 'stat_review_'");
-    if (!present.ok())
+    const auto present = holdsExactly(db, "substr(name, 1, 12) = 'stat_review_'", reviewFigureStatements());
+    if (!present)
         return false;
-    const auto expected = int64_t(reviewFigureStatements().size());
-    if (!present.rows.empty() && rowInt(present.rows.front(), "n").value_or(0) == expected)
+    if (*present)
         return true;
-    // Missing or partial: made anew from the log in one transaction, the tables filled before their
+    // Missing, partial or of another definition: made anew from the log in one transaction, the tables filled before their
     // triggers exist.
     if (!db.executeWithChanges("SAVEPOINT review_figures").ok)
         return false;
@@ -216,11 +244,11 @@ bool createWordSearch(SQLiteBase& db)
         return false;
     if (columns.rows.empty() || rowInt(columns.rows.front(), "n").value_or(0) != 5)
         return true;
-    auto present = db.checkedQuery("SELECT COUNT(*) AS n FROM sqlite_master WHERE name IN ('word_search', 'word_search_insert',"
-                                   " 'word_search_delete', 'word_search_update')");
-    if (!present.ok())
+    const auto present = holdsExactly(db, "name IN ('word_search', 'word_search_insert', 'word_search_delete', 'word_search_update')",
+                                      wordSearchStatements());
+    if (!present)
         return false;
-    if (!present.rows.empty() && rowInt(present.rows.front(), "n").value_or(0) == int64_t(wordSearchStatements().size()))
+    if (*present)
         return true;
     if (!db.executeWithChanges("SAVEPOINT word_search").ok)
         return false;
@@ -249,6 +277,23 @@ const std::vector<std::string>& ownIndexStatements()
         return all;
     }();
     return sql;
+}
+
+bool isOwnObject(const std::string& storedSql)
+{
+    // SQLite keeps a statement's text without its IF NOT EXISTS; the full-text table adds three
+    // tables of its own.
+    static const std::vector<std::string> known = [] {
+        std::vector<std::string> all {
+            "CREATE TABLE 'word_search_data'(id INTEGER PRIMARY KEY, block BLOB)",
+            "CREATE TABLE 'word_search_idx'(segid, term, pgno, PRIMARY KEY(segid, term)) WITHOUT ROWID",
+            "CREATE TABLE 'word_search_config'(k PRIMARY KEY, v) WITHOUT ROWID",
+        };
+        for (const auto& statement : ownIndexStatements())
+            all.push_back(storedForm(statement));
+        return all;
+    }();
+    return std::find(known.begin(), known.end(), storedSql) != known.end();
 }
 
 bool createOwnIndexes(SQLiteBase& db)

@@ -46,6 +46,10 @@ const std::vector<std::string>& wordSearchStatements();
 // transaction); a file whose word table lacks the columns gets none. False when a statement failed.
 bool createWordSearch(SQLiteBase& db);
 
+// Whether `storedSql`, an object's text in sqlite_master, is one of `ownIndexStatements()` as SQLite
+// keeps it, or a table that the full-text table makes for itself.
+bool isOwnObject(const std::string& storedSql);
+
 // Creates the missing ones of `ownIndexStatements()`, skipping an index whose table the file does
 // not have; false when a statement failed.
 bool createOwnIndexes(SQLiteBase& db);

@@ -5,6 +5,7 @@
 
 #include "persistence/Schema.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -237,6 +238,11 @@ TEST_F(StatisticsQueries, FiguresAreMadeFromTheLogOnceWhenMissing)
     expectSameAsBefore("made on open");
     db.execute("DROP TRIGGER stat_review_log_delete");
     ASSERT_TRUE(Schema::createOwnIndexes(db));
+    // One of an earlier definition.
+    db.execute("DROP INDEX stat_review_day_first");
+    db.execute("CREATE INDEX stat_review_day_first ON stat_review_day (word_id) WHERE prev_day IS NULL");
+    ASSERT_TRUE(Schema::createOwnIndexes(db));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'stat_review_day_first' AND sql LIKE '%(prev_day) WHERE%'"), 1);
     db.execute("DELETE FROM log WHERE id % 3 = 0");
     expectFiguresKept();
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'stat_review%'"), int64_t(Schema::reviewFigureStatements().size()));
@@ -264,4 +270,19 @@ TEST_F(StatisticsQueries, OnTheSeedWithALearnersLog)
     generateLog(6, words, 8000);
     expectFiguresKept();
     expectSameAsBefore("seed");
+}
+
+TEST_F(StatisticsQueries, EveryObjectOfOurOwnIsKnownByItsDefinition)
+{
+    // What a restore accepts besides the versioned layout: exactly the objects made on open.
+    int own = 0;
+    for (const auto& row : SQLiteBase::shared().query("SELECT name, sql FROM sqlite_master WHERE sql IS NOT NULL")) {
+        const std::string sql = *rowText(row, "sql");
+        const bool versioned = std::find(Schema::statements().begin(), Schema::statements().end(), sql) != Schema::statements().end();
+        EXPECT_TRUE(versioned || Schema::isOwnObject(sql)) << sql;
+        own += versioned ? 0 : 1;
+    }
+    EXPECT_GE(own, int(Schema::ownIndexStatements().size()));
+    EXPECT_FALSE(Schema::isOwnObject("CREATE INDEX stat_review_day_first ON stat_review_day (day)"));
+    EXPECT_FALSE(Schema::isOwnObject("CREATE TRIGGER stat_review_log_insert AFTER INSERT ON log BEGIN DELETE FROM word; END"));
 }
