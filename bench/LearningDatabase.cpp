@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kWords = LearningDatabase::kWords;
 constexpr int kCategories = LearningDatabase::kCategories;
 constexpr int64_t kNow = LearningDatabase::kNow;
 
@@ -33,8 +32,9 @@ std::string LearningDatabase::randomWord(std::mt19937& rng, int minLength, int m
     return out;
 }
 
-LearningDatabase::LearningDatabase(const std::string& name, const char* keepVariable)
-    : m_keepVariable(keepVariable)
+LearningDatabase::LearningDatabase(const std::string& name, const char* keepVariable, int wordCount)
+    : words(wordCount)
+    , m_keepVariable(keepVariable)
 {
     platform::setCurrentClock(&clock);
     platform::PreferenceStore::setStandard(std::make_shared<platform::PreferenceStore>());
@@ -75,7 +75,9 @@ void LearningDatabase::generate()
     // A heavy learner after two years: 55 % of the words new, 1 % in learning, 39 % learned,
     // 4 % completely learned, 1 % already known.
     std::uniform_int_distribution<int> days(0, 99);
-    for (int w = 1; w <= kWords; ++w) {
+    // The review figures are made once from the finished log rather than row by row.
+    Schema::dropReviewFigures(db);
+    for (int w = 1; w <= words; ++w) {
         const int kind = w % 100;
         int64_t qRec = kind < 55 ? 0 : kind < 56 ? 1 : kind < 95 ? 2 : kind < 99 ? 4 : 3;
         int64_t qRep = qRec;
@@ -112,6 +114,7 @@ void LearningDatabase::generate()
                " INSERT INTO log (timestamp, local_date, word_id, mode, queue, step, nqueue, flags)"
                " SELECT ts + mode * 5, date(ts + mode * 5, 'unixepoch', 'localtime'), id, mode, queue, 1, nqueue, 0"
                " FROM ev, m ORDER BY ts + mode * 5");
+    Schema::createReviewFigures(db);
     db.execute("COMMIT TRANSACTION");
     db.execute("ANALYZE");
 }

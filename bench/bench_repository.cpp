@@ -1,7 +1,9 @@
 // The data repository on a large learning database: 50,000 words in 100 categories and 1,000,000
 // log rows over two years. Measures the next card, search as you type, a statistics period, the
-// streak and an import of 20,000 new words; reports the process's peak memory.
+// streak and an import of 20,000 new words; then the next card, search and a period again at
+// 200,000 words and 4,000,000 log rows. Reports the process's peak memory.
 
+#include "bench/BenchSupport.h"
 #include "bench/LearningDatabase.h"
 #include "core/BaseDefaults.h"
 #include "persistence/SQLiteBase.h"
@@ -27,10 +29,15 @@ namespace {
 
 using Fixture = LearningDatabase;
 
-Fixture& fixture()
+// The database of `words` words; one at a time, as they share the connection.
+Fixture& fixture(int words = LearningDatabase::kWords)
 {
-    static Fixture f("bench_repository", "BENCH_REPOSITORY_KEEP_DB");
-    return f;
+    static std::unique_ptr<Fixture> f;
+    if (!f || f->words != words) {
+        f.reset();
+        f = std::make_unique<Fixture>("bench_repository_" + std::to_string(words), "BENCH_REPOSITORY_KEEP_DB", words);
+    }
+    return *f;
 }
 
 double peakMegabytes()
@@ -47,17 +54,18 @@ void reportMemory(benchmark::State& state)
 
 void BM_NextCard(benchmark::State& state)
 {
-    auto& f = fixture();
+    auto& f = fixture(int(state.range(0)));
     for (auto _ : state) {
         auto card = runSingle(f.repository->getLearningWords(std::nullopt, 20, 5, {.allowNew = true, .allowReview = true}));
         benchmark::DoNotOptimize(card);
     }
     reportMemory(state);
+    bench::goal(state, bench::kTimePerIteration, state.range(0) > LearningDatabase::kWords ? 10 : 5);
 }
 
 void BM_SearchAsYouType(benchmark::State& state)
 {
-    auto& f = fixture();
+    auto& f = fixture(int(state.range(0)));
     const char* queries[] = {"ber", "Sch", "ana", "ein", "hau"};
     size_t i = 0;
     for (auto _ : state) {
@@ -65,11 +73,12 @@ void BM_SearchAsYouType(benchmark::State& state)
         benchmark::DoNotOptimize(hits);
     }
     reportMemory(state);
+    bench::goal(state, bench::kTimePerIteration, state.range(0) > LearningDatabase::kWords ? 20 : 15);
 }
 
 void BM_PeriodStat(benchmark::State& state)
 {
-    auto& f = fixture();
+    auto& f = fixture(int(state.range(0)));
     auto calendar = platform::Calendar::current();
     auto to = calendar->addDays(calendar->startOfDay(LearningDatabase::kNow), 1);
     auto from = calendar->addDays(to, -30);
@@ -78,6 +87,7 @@ void BM_PeriodStat(benchmark::State& state)
         benchmark::DoNotOptimize(value);
     }
     reportMemory(state);
+    bench::goal(state, bench::kTimePerIteration, state.range(0) > LearningDatabase::kWords ? 30 : 15);
 }
 
 void BM_Streak(benchmark::State& state)
@@ -134,8 +144,12 @@ void BM_Import20000(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_NextCard)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SearchAsYouType)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PeriodStat)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+// The argument is the number of words: the default database first, then the scale case.
+BENCHMARK(BM_NextCard)->Arg(LearningDatabase::kWords)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchAsYouType)->Arg(LearningDatabase::kWords)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PeriodStat)->Arg(LearningDatabase::kWords)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Streak)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Import20000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_NextCard)->Arg(LearningDatabase::kLargeWords)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchAsYouType)->Arg(LearningDatabase::kLargeWords)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PeriodStat)->Arg(LearningDatabase::kLargeWords)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);

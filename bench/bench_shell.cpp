@@ -1,9 +1,10 @@
 // The application shell on the large learning database (50,000 words, about 1,000,000 log rows),
 // offscreen on a notched phone of 390 × 844 points at scale 2: the splash's first frame, the main
-// screen up to its painted start list, a start-tab refresh (five loads, build, diff), the switch to
-// all-time statistics, a tick of the review countdown, the first frame after a tab switch, and a
-// reset of all progress. Reports the process's peak memory.
+// screen up to its painted start list (warm, and cold from a file in no cache), a start-tab refresh
+// (five loads, build, diff), the switch to all-time statistics, a tick of the review countdown, the
+// first frame after a tab switch, and a reset of all progress. Reports the process's peak memory.
 
+#include "bench/BenchSupport.h"
 #include "bench/LearningDatabase.h"
 #include "core/Localization.h"
 #include "platform/base/PreferenceStore.h"
@@ -13,6 +14,9 @@
 #include "platform/kit/Window.h"
 #include "platform/rx/Rx.h"
 #include "platform/rx/TestScheduler.h"
+#include "persistence/ConnectionSettings.h"
+#include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
 #include "persistence/repository/RepositoryDI.h"
 #include "shell/MainViewController.h"
 #include "shell/SplashViewController.h"
@@ -21,9 +25,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 using namespace platform::kit;
@@ -109,6 +116,41 @@ void MainScreenWithStartList(benchmark::State& state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(MainScreenWithStartList)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Evicts the file's pages from the system's page cache, as after a reboot.
+void dropFromPageCache(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// A start from a closed file that is in no cache: the connection opened as the application opens it,
+// then the main screen up to its painted start list.
+void ColdStartToMainScreen(benchmark::State& state)
+{
+    auto& f = fixture();
+    auto& db = SQLiteBase::shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.main = nullptr;
+        setRootViewController(f.window, nullptr);
+        f.time.runUntilIdle();
+        db.execute("UPDATE log SET flags = flags WHERE id = 1"); // nothing kept from earlier reads
+        db.close();
+        dropFromPageCache(f.database.path);
+        state.ResumeTiming();
+        db.open(f.database.path.string());
+        ConnectionSettings::apply(db);
+        Schema::createOwnIndexes(db);
+        benchmark::DoNotOptimize(&f.showMain());
+    }
+    bench::goal(state, bench::kTimePerIteration, 500);
+}
+BENCHMARK(ColdStartToMainScreen)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void StartTabRefresh(benchmark::State& state)
 {

@@ -1,10 +1,12 @@
 // The statistics section of the start menu on the large learning database (50,000 words, about
 // 1,000,000 log rows): its first frame (repository loads, binds, layout and paint of the streak,
 // goal, 7-day chart and legend), a switch to each other period (the all-time counts, kept by the
-// repository while the database is unchanged, come from the first frame), a frame of the 30-day chart while it
+// repository while the database is unchanged, come from the first frame), the first switch to each
+// on a repository that has kept nothing, a frame of the 30-day chart while it
 // is dragged, and a bind of a 100-bar timeline. A 390 × 844 point phone at scale 2, offscreen.
 // Reports the process's peak memory.
 
+#include "bench/BenchSupport.h"
 #include "bench/LearningDatabase.h"
 #include "persistence/SQLTable.h"
 #include "persistence/SQLiteBase.h"
@@ -132,6 +134,7 @@ void StatsSectionFirstFrame(benchmark::State& state)
         section.load(kPeriods[0]);
     }
     state.counters["peak_MB"] = peakMegabytes();
+    bench::goal(state, bench::kTimePerIteration, 100);
 }
 // Three runs: the first also pays for loading fonts and icons once per process.
 BENCHMARK(StatsSectionFirstFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -149,8 +152,28 @@ void StatsPeriodSwitch(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["peak_MB"] = peakMegabytes();
+    bench::goal(state, bench::kTimePerIteration, 15);
 }
 BENCHMARK(StatsPeriodSwitch)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The first switch to a period after the section's first frame, on a repository that has kept
+// nothing yet: the counts of the period and the all-time ones read from the database.
+void StatsFirstSwitch(benchmark::State& state)
+{
+    prepare();
+    const Period& period = kPeriods[state.range(0)];
+    for (auto _ : state) {
+        state.PauseTiming();
+        Section section;
+        section.load(kPeriods[0]);
+        database().repository = std::make_unique<DataRepository>(database().settings);
+        state.ResumeTiming();
+        section.load(period);
+    }
+    // All time: its chart and the all-time counts; the other periods also count all time once.
+    bench::goal(state, bench::kTimePerIteration, 60);
+}
+BENCHMARK(StatsFirstSwitch)->Arg(1)->Arg(2)->Arg(3)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // One frame per step of a drag across the 30-day chart: scroll, then redraw what changed.
 void StatsChartDragFrame(benchmark::State& state)

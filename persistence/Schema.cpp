@@ -1,6 +1,10 @@
 #include "persistence/Schema.h"
 
 #include "persistence/SQLiteBase.h"
+#include "persistence/SQLValue.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace Schema {
 
@@ -49,20 +53,238 @@ const std::vector<std::string>& statements()
     return sql;
 }
 
-const std::vector<std::string>& ownIndexStatements()
+namespace {
+
+const std::vector<std::string>& plainIndexStatements()
 {
     static const std::vector<std::string> sql {
         // Answers by time, for the hours of the day with the most answers.
         "CREATE INDEX IF NOT EXISTS log_timestamp ON log (timestamp)",
+        // What the category list counts of each linked word (translated or not, learned or not),
+        // without reading the word rows with their examples: the start screen reads it at once.
+        "CREATE INDEX IF NOT EXISTS word_counts ON word (id, q_rec, q_rep, rus, eng, tur)",
     };
+    return sql;
+}
+
+// A log row that counts as a review: one of the review transitions, neither deleted nor automatic.
+std::string countedReview(const char* row)
+{
+    const std::string r(row);
+    return r + ".queue = 2 AND " + r + ".nqueue IN (2, 4) AND (" + r + ".flags & 3) = 0";
+}
+
+// Adds the row's (word, day) to the reviewed days, or one more row to it.
+std::string addReviewDay(const char* row)
+{
+    const std::string r(row);
+    return "INSERT INTO stat_review_day (word_id, day, rows, prev_day) VALUES (" + r + ".word_id, " + r + ".local_date, 1,"
+           " (SELECT MAX(day) FROM stat_review_day WHERE word_id = " + r + ".word_id AND day < " + r + ".local_date))"
+           " ON CONFLICT (word_id, day) DO UPDATE SET rows = rows + 1;";
+}
+
+// Takes the row's share out of its (word, day); the day goes when no row of it is left.
+std::string removeReviewDay(const char* row)
+{
+    const std::string r(row);
+    return "UPDATE stat_review_day SET rows = rows - 1 WHERE word_id = " + r + ".word_id AND day = " + r + ".local_date;"
+           " DELETE FROM stat_review_day WHERE word_id = " + r + ".word_id AND day = " + r + ".local_date AND rows <= 0;";
+}
+
+// A statement as SQLite keeps it in sqlite_master: without its IF NOT EXISTS.
+std::string storedForm(std::string statement)
+{
+    constexpr std::string_view kIfNotExists = " IF NOT EXISTS";
+    if (auto at = statement.find(kIfNotExists); at != std::string::npos)
+        statement.erase(at, kIfNotExists.size());
+    return statement;
+}
+
+// Whether the objects named by `names` (a condition on sqlite_master's name) are exactly those that
+// `statements` create, each as it defines them; nullopt when the schema cannot be read.
+std::optional<bool> holdsExactly(SQLiteBase& db, const std::string& names, const std::vector<std::string>& statements)
+{
+    auto present = db.checkedQuery("SELECT sql FROM sqlite_master WHERE " + names);
+    if (!present.ok())
+        return std::nullopt;
+    if (present.rows.size() != statements.size())
+        return false;
+    for (const auto& row : present.rows) {
+        const auto* sql = rowText(row, "sql");
+        if (!sql || std::none_of(statements.begin(), statements.end(), [&](const auto& s) { return storedForm(s) == *sql; }))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const std::vector<std::string>& reviewFigureStatements()
+{
+    // The days on which each word was reviewed (rows of counted review answers per word and day, with
+    // the word's previous such day), and per month the number of words reviewed in it. A word was
+    // reviewed in [from, to) exactly when one of its days there has no previous day at or after
+    // `from`, so counting those days counts the words without a DISTINCT over the log. The log's
+    // triggers keep both tables; the days' own triggers keep the links and the months.
+    static const std::vector<std::string> sql {
+        "CREATE TABLE IF NOT EXISTS stat_review_day (word_id INTEGER NOT NULL, day TEXT NOT NULL, rows INTEGER NOT NULL, prev_day TEXT,"
+        " PRIMARY KEY (word_id, day)) WITHOUT ROWID",
+        "CREATE TABLE IF NOT EXISTS stat_review_month (month TEXT PRIMARY KEY NOT NULL, words INTEGER NOT NULL) WITHOUT ROWID",
+        "CREATE INDEX IF NOT EXISTS stat_review_day_day ON stat_review_day (day, prev_day)",
+        "CREATE INDEX IF NOT EXISTS stat_review_day_first ON stat_review_day (prev_day) WHERE prev_day IS NULL",
+        "CREATE TRIGGER IF NOT EXISTS stat_review_log_insert AFTER INSERT ON log WHEN " + countedReview("NEW") + " BEGIN "
+            + addReviewDay("NEW") + " END",
+        "CREATE TRIGGER IF NOT EXISTS stat_review_log_delete AFTER DELETE ON log WHEN " + countedReview("OLD") + " BEGIN "
+            + removeReviewDay("OLD") + " END",
+        // An update is the old row taken out before it and the new one added after it.
+        "CREATE TRIGGER IF NOT EXISTS stat_review_log_update_old BEFORE UPDATE OF word_id, local_date, queue, nqueue, flags ON log WHEN "
+            + countedReview("OLD") + " BEGIN " + removeReviewDay("OLD") + " END",
+        "CREATE TRIGGER IF NOT EXISTS stat_review_log_update_new AFTER UPDATE OF word_id, local_date, queue, nqueue, flags ON log WHEN "
+            + countedReview("NEW") + " BEGIN " + addReviewDay("NEW") + " END",
+        // A new day becomes the previous day of the word's next day, and counts its word in its month
+        // unless the word has another day there; a removed day hands its previous day on.
+        "CREATE TRIGGER IF NOT EXISTS stat_review_day_insert AFTER INSERT ON stat_review_day BEGIN"
+        " UPDATE stat_review_day SET prev_day = NEW.day WHERE word_id = NEW.word_id"
+        " AND day = (SELECT MIN(day) FROM stat_review_day WHERE word_id = NEW.word_id AND day > NEW.day);"
+        " INSERT INTO stat_review_month (month, words) SELECT substr(NEW.day, 1, 7), 1 WHERE NOT EXISTS (SELECT 1 FROM stat_review_day"
+        " WHERE word_id = NEW.word_id AND day >= substr(NEW.day, 1, 7) || '-' AND day < substr(NEW.day, 1, 7) || '.' AND day != NEW.day)"
+        " ON CONFLICT (month) DO UPDATE SET words = words + 1; END",
+        "CREATE TRIGGER IF NOT EXISTS stat_review_day_delete AFTER DELETE ON stat_review_day BEGIN"
+        " UPDATE stat_review_day SET prev_day = OLD.prev_day WHERE word_id = OLD.word_id"
+        " AND day = (SELECT MIN(day) FROM stat_review_day WHERE word_id = OLD.word_id AND day > OLD.day);"
+        " UPDATE stat_review_month SET words = words - 1 WHERE month = substr(OLD.day, 1, 7) AND NOT EXISTS (SELECT 1 FROM stat_review_day"
+        " WHERE word_id = OLD.word_id AND day >= substr(OLD.day, 1, 7) || '-' AND day < substr(OLD.day, 1, 7) || '.');"
+        " DELETE FROM stat_review_month WHERE month = substr(OLD.day, 1, 7) AND words <= 0; END",
+    };
+    return sql;
+}
+
+bool dropReviewFigures(SQLiteBase& db)
+{
+    for (const char* statement : {"DROP TRIGGER IF EXISTS stat_review_log_insert", "DROP TRIGGER IF EXISTS stat_review_log_delete",
+                                  "DROP TRIGGER IF EXISTS stat_review_log_update_old", "DROP TRIGGER IF EXISTS stat_review_log_update_new",
+                                  "DROP TABLE IF EXISTS stat_review_day", "DROP TABLE IF EXISTS stat_review_month"})
+        if (!db.executeWithChanges(statement).ok)
+            return false;
+    return true;
+}
+
+bool createReviewFigures(SQLiteBase& db)
+{
+    // Only a file whose log has the transition columns; an older one gets them from its upgrade first.
+    auto columns = db.checkedQuery("SELECT COUNT(*) AS n FROM pragma_table_info('log') WHERE name IN ('word_id', 'local_date', 'queue', 'nqueue', 'flags')");
+    if (!columns.ok())
+        return false;
+    if (columns.rows.empty() || rowInt(columns.rows.front(), "n").value_or(0) != 5)
+        return true;
+    const auto present = holdsExactly(db, "substr(name, 1, 12) = 'stat_review_'", reviewFigureStatements());
+    if (!present)
+        return false;
+    if (*present)
+        return true;
+    // Missing, partial or of another definition: made anew from the log in one transaction, the tables filled before their
+    // triggers exist.
+    if (!db.executeWithChanges("SAVEPOINT review_figures").ok)
+        return false;
+    bool ok = dropReviewFigures(db);
+    for (const auto& statement : reviewFigureStatements()) {
+        if (!ok)
+            break;
+        if (statement.rfind("CREATE TRIGGER", 0) != 0)
+            ok = db.executeWithChanges(statement).ok;
+    }
+    if (ok)
+        ok = db.executeWithChanges("INSERT INTO stat_review_day (word_id, day, rows, prev_day) SELECT word_id, local_date, n,"
+                                   " LAG(local_date) OVER (PARTITION BY word_id ORDER BY local_date) FROM (SELECT word_id, local_date, COUNT(*) AS n"
+                                   " FROM log AS l WHERE " + countedReview("l") + " GROUP BY word_id, local_date)").ok
+            && db.executeWithChanges("INSERT INTO stat_review_month (month, words) SELECT substr(day, 1, 7), COUNT(DISTINCT word_id)"
+                                     " FROM stat_review_day GROUP BY 1").ok;
+    for (const auto& statement : reviewFigureStatements()) {
+        if (!ok)
+            break;
+        if (statement.rfind("CREATE TRIGGER", 0) == 0)
+            ok = db.executeWithChanges(statement).ok;
+    }
+    if (!ok) {
+        db.executeWithChanges("ROLLBACK TO review_figures");
+        db.executeWithChanges("RELEASE review_figures");
+        return false;
+    }
+    return db.executeWithChanges("RELEASE review_figures").ok;
+}
+
+const std::vector<std::string>& wordSearchStatements()
+{
+    // The lower-cased spelling and translations of every word, by trigrams: a search narrows the words
+    // to those holding every trigram of its lower-cased text, then matches them as before. The
+    // application's lower() is the one LIKE applies to both of its sides, so a word that LIKE finds
+    // holds the text's trigrams here. Contentless: the texts themselves stay in the word table.
+    auto values = [](const char* row) {
+        const std::string r(row);
+        return r + ".id, lower(" + r + ".word), lower(" + r + ".rus), lower(" + r + ".eng), lower(" + r + ".tur)";
+    };
+    static const std::vector<std::string> sql {
+        "CREATE VIRTUAL TABLE IF NOT EXISTS word_search USING fts5(word, rus, eng, tur, content = '', columnsize = 0, detail = 'column',"
+        " tokenize = 'trigram')",
+        "CREATE TRIGGER IF NOT EXISTS word_search_insert AFTER INSERT ON word BEGIN"
+        " INSERT INTO word_search (rowid, word, rus, eng, tur) VALUES (" + values("NEW") + "); END",
+        "CREATE TRIGGER IF NOT EXISTS word_search_delete AFTER DELETE ON word BEGIN"
+        " INSERT INTO word_search (word_search, rowid, word, rus, eng, tur) VALUES ('delete', " + values("OLD") + "); END",
+        "CREATE TRIGGER IF NOT EXISTS word_search_update AFTER UPDATE OF id, word, rus, eng, tur ON word BEGIN"
+        " INSERT INTO word_search (word_search, rowid, word, rus, eng, tur) VALUES ('delete', " + values("OLD") + ");"
+        " INSERT INTO word_search (rowid, word, rus, eng, tur) VALUES (" + values("NEW") + "); END",
+    };
+    return sql;
+}
+
+bool createWordSearch(SQLiteBase& db)
+{
+    auto columns = db.checkedQuery("SELECT COUNT(*) AS n FROM pragma_table_info('word') WHERE name IN ('id', 'word', 'rus', 'eng', 'tur')");
+    if (!columns.ok())
+        return false;
+    if (columns.rows.empty() || rowInt(columns.rows.front(), "n").value_or(0) != 5)
+        return true;
+    const auto present = holdsExactly(db, "name IN ('word_search', 'word_search_insert', 'word_search_delete', 'word_search_update')",
+                                      wordSearchStatements());
+    if (!present)
+        return false;
+    if (*present)
+        return true;
+    if (!db.executeWithChanges("SAVEPOINT word_search").ok)
+        return false;
+    bool ok = true;
+    for (const char* statement : {"DROP TRIGGER IF EXISTS word_search_insert", "DROP TRIGGER IF EXISTS word_search_delete",
+                                  "DROP TRIGGER IF EXISTS word_search_update", "DROP TABLE IF EXISTS word_search"})
+        ok = ok && db.executeWithChanges(statement).ok;
+    for (const auto& statement : wordSearchStatements())
+        ok = ok && db.executeWithChanges(statement).ok;
+    ok = ok && db.executeWithChanges("INSERT INTO word_search (rowid, word, rus, eng, tur) SELECT id, lower(word), lower(rus), lower(eng), lower(tur)"
+                                     " FROM word").ok;
+    if (!ok) {
+        db.executeWithChanges("ROLLBACK TO word_search");
+        db.executeWithChanges("RELEASE word_search");
+        return false;
+    }
+    return db.executeWithChanges("RELEASE word_search").ok;
+}
+
+const std::vector<std::string>& ownIndexStatements()
+{
+    static const std::vector<std::string> sql = [] {
+        auto all = plainIndexStatements();
+        all.insert(all.end(), reviewFigureStatements().begin(), reviewFigureStatements().end());
+        all.insert(all.end(), wordSearchStatements().begin(), wordSearchStatements().end());
+        return all;
+    }();
     return sql;
 }
 
 bool createOwnIndexes(SQLiteBase& db)
 {
     constexpr std::string_view kOn = " ON ";
-    bool ok = true;
-    for (const auto& statement : ownIndexStatements()) {
+    bool ok = createReviewFigures(db);
+    ok = createWordSearch(db) && ok;
+    for (const auto& statement : plainIndexStatements()) {
         const size_t on = statement.find(kOn);
         const size_t start = on == std::string::npos ? statement.size() : on + kOn.size();
         const std::string table = statement.substr(start, statement.find(' ', start) - start);

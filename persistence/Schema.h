@@ -26,6 +26,26 @@ const std::vector<std::string>& statements();
 // table (...)" each. A file of the current version may or may not have them; nothing else.
 const std::vector<std::string>& ownIndexStatements();
 
+// The part of `ownIndexStatements()` that keeps review figures for statistics: two tables, their
+// indexes and the triggers on the log and on them that keep them in step with the log.
+const std::vector<std::string>& reviewFigureStatements();
+
+// Makes the review figures from the log when any of them is missing (all anew, in one transaction);
+// a file whose log lacks the transition columns gets none. False when a statement failed.
+bool createReviewFigures(SQLiteBase& db);
+
+// Removes the review figures and their triggers; false when a statement failed.
+bool dropReviewFigures(SQLiteBase& db);
+
+// The part of `ownIndexStatements()` that finds words by trigrams of their lower-cased texts: a
+// contentless full-text table (SQLite adds its shadow tables word_search_data, word_search_idx and
+// word_search_config) and the word table's triggers that keep it.
+const std::vector<std::string>& wordSearchStatements();
+
+// Makes the trigram table from the words when it or a trigger is missing (all anew, in one
+// transaction); a file whose word table lacks the columns gets none. False when a statement failed.
+bool createWordSearch(SQLiteBase& db);
+
 // Creates the missing ones of `ownIndexStatements()`, skipping an index whose table the file does
 // not have; false when a statement failed.
 bool createOwnIndexes(SQLiteBase& db);

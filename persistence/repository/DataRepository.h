@@ -306,6 +306,9 @@ public:
     // read count everything anew.
     void keepPeriodStatsAcross(const TransactionOutcome& outcome, const std::optional<std::string>& earliestDay) const;
     rx::Single<std::vector<StatValue>> getStatTimeline(StatGroupBy groupBy, int64_t start, int64_t end) const;
+    // The values of each of `periods` ([start, end) each), read by one grouped statement; `months`
+    // when they are consecutive calendar months.
+    std::vector<StatValue> statTimeline(const std::vector<std::pair<int64_t, int64_t>>& periods, bool months) const;
     rx::Single<std::vector<StatValue>> getWeekStats() const;
     StreakData getStreakData() const;
     rx::Single<StreakData> getStreakDataSingle() const;

@@ -118,14 +118,19 @@ rx::Single<std::vector<SearchWord>> DataRepository::searchWords(std::string quer
                 matchParams.emplace_back(likeContains(text));
             }
         }
+        // The words that hold the text's trigrams, when it has any: the rows LIKE then reads.
+        const auto trigrams = trigramMatch(lowered, {"WORD", L});
+        const std::string narrowing = trigrams ? " AND W.ID IN (SELECT rowid FROM word_search WHERE word_search MATCH ?)" : "";
         // Only the shown columns are read: whole word rows made the sort and the row maps several
         // times as costly for the short queries, which match most of the table.
         std::string sql = "SELECT W.ID AS ID, W.WORD AS WORD, W.TRANSCRIPTION AS TRANSCRIPTION, W." + L
             + " AS TRANSLATION, C.ID AS CATEGORY_ID, C." + categoryNameColumn(language) + " AS CATEGORY_NAME, CASE WHEN " + exact
             + " THEN 1 ELSE 0 END AS EXACT FROM WORD W CROSS JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID"
-              " CROSS JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE CATEGORY_NAME IS NOT NULL AND " + L + " IS NOT NULL AND (" + match
-            + ") ORDER BY EXACT DESC, WORD, CATEGORY_NAME";
+              " CROSS JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE CATEGORY_NAME IS NOT NULL AND " + L + " IS NOT NULL"
+            + narrowing + " AND (" + match + ") ORDER BY EXACT DESC, WORD, CATEGORY_NAME";
         SQLParams params = exactParams;
+        if (trigrams)
+            params.emplace_back(*trigrams);
         params.insert(params.end(), matchParams.begin(), matchParams.end());
         auto rows = SQLiteBase::shared().query(sql, params);
         std::vector<SearchWord> result;

@@ -1,6 +1,7 @@
 #include "persistence/repository/DataRepository.h"
 
 #include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
 #include "persistence/repository/SqlText.h"
 #include "persistence/repository/Transaction.h"
 #include "platform/base/Clock.h"
@@ -88,7 +89,13 @@ rx::Completable DataRepository::resetAllProgress() const
                        "UPDATE WORD SET Q_REC = 0, Q_REP = 0, T_REC = NULL, T_REP = NULL, I_REC = NULL, I_REP = NULL, S_REC = 0, S_REP = 0,"
                        " E_REC = ?, E_REP = ?, F_REC = ?, F_REP = ?;",
                        SQLParams {2.5, 2.5, int64_t(0), int64_t(0)});
+        // The review figures go with the log and are made anew, empty: their triggers would otherwise
+        // run once per log row.
+        if (!Schema::dropReviewFigures(db))
+            throw rx::Error("database error");
         executeOrThrow(db, "DELETE FROM LOG;");
+        if (!Schema::createReviewFigures(db))
+            throw rx::Error("database error");
     });
 }
 

@@ -146,12 +146,34 @@ int64_t DataRepository::countReviewedWords(std::optional<int64_t> from, std::opt
 {
     const DayBounds bounds(from, to);
     SQLParams params;
-    // The distinct reviewed words first, then those completed in both directions taken out.
-    std::string sql = "SELECT COUNT(*) FROM (SELECT DISTINCT word_id FROM log WHERE "
-        + transitionFilter({{WordStatus::LEARNED, WordStatus::LEARNED}, {WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, "");
-    sql += bounds.within("local_date", params);
-    sql += " AND (flags & 3) = 0) WHERE word_id NOT IN (SELECT c.word_id FROM log c WHERE ";
-    sql += pairedTransitionCondition({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, bounds, false, params) + ")";
+    // The words with a counted review day in the period: one day each, the first of the period (its
+    // previous day lies before the period or there is none).
+    std::string sql = "SELECT (SELECT COUNT(*) FROM stat_review_day WHERE ";
+    if (bounds.from) {
+        sql += "day >= ?";
+        params.emplace_back(*bounds.from);
+        sql += bounds.before("day", params);
+        sql += " AND (prev_day IS NULL OR prev_day < ?)";
+        params.emplace_back(*bounds.from);
+    } else {
+        sql += "prev_day IS NULL";
+        sql += bounds.before("day", params);
+    }
+    // Less those that completed learning in both directions in the period: the words whose rows of
+    // that transition before its end hold both directions and one row in the period, grouped by word.
+    // The transition's rows are read as its range of log_transition: left to itself the planner skips
+    // through log_word_transition word by word.
+    sql += ") - (SELECT COUNT(*) FROM (SELECT word_id FROM log INDEXED BY log_transition WHERE "
+        + transitionFilter({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, "") + " AND mode IN (1, 2) AND (flags & 1) = 0";
+    sql += bounds.before("local_date", params);
+    sql += " GROUP BY word_id HAVING MIN(mode) != MAX(mode)";
+    if (bounds.from) {
+        sql += " AND MAX(local_date) >= ?";
+        params.emplace_back(*bounds.from);
+    }
+    sql += ") AS w WHERE EXISTS (SELECT 1 FROM stat_review_day r WHERE r.word_id = w.word_id";
+    sql += bounds.within("r.day", params);
+    sql += ")) AS n";
     return queryCount(sql, params);
 }
 
@@ -279,28 +301,101 @@ rx::Single<std::vector<DataRepository::StatValue>> DataRepository::getStatTimeli
 {
     return rx::Single<std::vector<StatValue>>::fromCallable([this, groupBy, start, end] {
         auto calendar = platform::Calendar::current();
-        std::vector<StatValue> values;
+        // The bars' periods: days from `start` while before `end`; weeks or calendar months (the first
+        // one from `start`) up to the one that holds `end`.
+        std::vector<std::pair<int64_t, int64_t>> periods;
         if (groupBy == StatGroupBy::DAY) {
             for (int64_t d = start; d < end; d = calendar->addDays(d, 1))
-                values.push_back(getPeriodStatKept(d, calendar->addDays(d, 1)));
-            return values;
+                periods.emplace_back(d, calendar->addDays(d, 1));
+        } else {
+            auto after = [&](int64_t c) {
+                if (groupBy == StatGroupBy::WEEK)
+                    return calendar->addDays(c, 7);
+                auto parts = calendar->parts(c);
+                auto first = calendar->date(parts.year, parts.month, 1).value_or(c);
+                return calendar->addMonths(first, 1);
+            };
+            int64_t cursor = start;
+            int64_t next = after(cursor);
+            do {
+                periods.emplace_back(cursor, next);
+                cursor = next;
+                next = after(cursor);
+            } while (cursor < end);
         }
-        auto after = [&](int64_t c) {
-            if (groupBy == StatGroupBy::WEEK)
-                return calendar->addDays(c, 7);
-            auto parts = calendar->parts(c);
-            auto first = calendar->date(parts.year, parts.month, 1).value_or(c);
-            return calendar->addMonths(first, 1);
-        };
-        int64_t cursor = start;
-        int64_t next = after(cursor);
-        do {
-            values.push_back(getPeriodStatKept(cursor, next));
-            cursor = next;
-            next = after(cursor);
-        } while (cursor < end);
-        return values;
+        return statTimeline(periods, groupBy == StatGroupBy::MONTH);
     });
+}
+
+std::vector<DataRepository::StatValue> DataRepository::statTimeline(const std::vector<std::pair<int64_t, int64_t>>& periods, bool months) const
+{
+    std::vector<StatValue> values(periods.size());
+    if (periods.empty())
+        return values;
+    auto calendar = platform::Calendar::current();
+    // The periods as a table of their day bounds, [lo, hi).
+    SQLParams params;
+    // Each part of the statement reads the table as its own co-routine: materialised once for all,
+    // its rows' estimate leads the planner to full scans of the log.
+    std::string sql = "WITH b(i, lo, hi) AS NOT MATERIALIZED (VALUES ";
+    bool wholeMonths = months;
+    for (size_t i = 0; i < periods.size(); ++i) {
+        auto lo = calendar->formatDay(periods[i].first);
+        wholeMonths = wholeMonths && lo.size() == 10 && lo.compare(7, 3, "-01") == 0;
+        sql += i ? ", (?, ?, ?)" : "(?, ?, ?)";
+        params.emplace_back(int64_t(i));
+        params.emplace_back(std::move(lo));
+        params.emplace_back(calendar->formatDay(periods[i].second));
+        values[i].periodStart = periods[i].first;
+        values[i].periodEnd = periods[i].second - 1;
+    }
+    sql += ")";
+    // Words of a period whose two directions both made one of `pairs`, the later row in the period:
+    // its rows of either direction in the period whose other direction has a row before its end.
+    // `x` counts those of them that also have a counted review day in the period.
+    auto paired = [](const TransitionPairs& pairs, int series, bool reviewedToo) {
+        return "SELECT " + std::to_string(series) + " AS s, b.i AS i, COUNT(DISTINCT c.word_id) AS n, "
+            + (reviewedToo ? "COUNT(DISTINCT CASE WHEN EXISTS (SELECT 1 FROM stat_review_day r WHERE r.word_id = c.word_id"
+                             " AND r.day >= b.lo AND r.day < b.hi) THEN c.word_id END)"
+                           : "0")
+            + " AS x FROM b CROSS JOIN log c WHERE " + transitionFilter(pairs, "c.")
+            + " AND c.local_date >= b.lo AND c.local_date < b.hi AND c.mode IN (1, 2) AND (c.flags & 1) = 0"
+              " AND EXISTS (SELECT 1 FROM log o WHERE o.word_id = c.word_id AND o.queue = c.queue AND o.nqueue = c.nqueue"
+              " AND o.mode = 3 - c.mode AND (o.flags & 1) = 0 AND o.local_date < b.hi) GROUP BY b.i";
+    };
+    enum Series { Memorized, Reviewed, LearnedCompletely, AlreadyKnown };
+    sql += " " + paired({{WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED}}, Memorized, false);
+    // Reviewed words: those with a counted review day in the period, less those that completed
+    // learning in it (the completed ones with such a day, `x` of the completed).
+    if (wholeMonths)
+        sql += " UNION ALL SELECT 1, b.i, m.words, 0 FROM b CROSS JOIN stat_review_month m WHERE m.month = substr(b.lo, 1, 7)";
+    else
+        sql += " UNION ALL SELECT 1, b.i, COUNT(*), 0 FROM b CROSS JOIN stat_review_day r WHERE r.day >= b.lo AND r.day < b.hi"
+               " AND (r.prev_day IS NULL OR r.prev_day < b.lo) GROUP BY b.i";
+    sql += " UNION ALL " + paired({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, LearnedCompletely, true);
+    // New or known words marked as known: one queue range each, both leading to the known queue.
+    sql += " UNION ALL SELECT 3, b.i, COUNT(DISTINCT c.word_id), 0 FROM b CROSS JOIN log c WHERE c.queue IN ("
+        + std::to_string(rawValue(WordStatus::NEW)) + ", " + std::to_string(rawValue(WordStatus::ALREADY_KNOWN)) + ") AND c.nqueue = "
+        + std::to_string(rawValue(WordStatus::ALREADY_KNOWN)) + " AND c.local_date >= b.lo AND c.local_date < b.hi AND (c.flags & 1) = 0 GROUP BY b.i";
+    for (const auto& row : SQLiteBase::shared().query(sql, params)) {
+        const auto series = rowInt(row, "s");
+        const auto index = rowInt(row, "i");
+        const auto count = rowInt(row, "n").value_or(0);
+        if (!series || !index || *index < 0 || size_t(*index) >= values.size())
+            continue;
+        auto& value = values[size_t(*index)];
+        switch (*series) {
+        case Memorized: value.memorized = count; break;
+        case Reviewed: value.reviewed += count; break;
+        case LearnedCompletely:
+            value.learnedCompletely = count;
+            value.reviewed -= rowInt(row, "x").value_or(0);
+            break;
+        case AlreadyKnown: value.alreadyKnown = count; break;
+        default: break;
+        }
+    }
+    return values;
 }
 
 rx::Single<std::vector<DataRepository::StatValue>> DataRepository::getWeekStats() const

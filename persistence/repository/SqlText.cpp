@@ -2,6 +2,7 @@
 
 #include "persistence/Category.h"
 #include "persistence/Word.h"
+#include "platform/base/Text.h"
 
 #include <cstdio>
 
@@ -176,5 +177,29 @@ std::string likeContains(std::string_view text)
         out += c;
     }
     out += '%';
+    return out;
+}
+
+std::optional<std::string> trigramMatch(const std::vector<std::string>& texts, const std::vector<std::string>& columns)
+{
+    std::string out;
+    for (const auto& text : texts) {
+        const auto points = platform::text::toUtf32(platform::text::lowercase(text));
+        if (points.size() < 3)
+            return std::nullopt;
+        for (const auto& column : columns) {
+            std::string all;
+            for (size_t i = 0; i + 3 <= points.size(); ++i) {
+                std::string trigram = platform::text::fromUtf32(points.substr(i, 3));
+                std::string quoted = "\"";
+                for (char c : trigram)
+                    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+                all += (all.empty() ? "" : " AND ") + platform::text::lowercase(column) + " : " + quoted + "\"";
+            }
+            out += (out.empty() ? "(" : " OR (") + all + ")";
+        }
+    }
+    if (out.empty())
+        return std::nullopt;
     return out;
 }

@@ -44,6 +44,12 @@ std::string jsonTextPairs(const std::vector<std::pair<std::string, std::string>>
 // ESCAPE '\'.
 std::string likeContains(std::string_view text);
 
+// A full-text query of the trigram table word_search for the words whose column of `columns` holds
+// every trigram of one of `texts` after lower-casing (as LIKE lower-cases): a superset of the words
+// that likeContains(text) matches in those columns. None when a text is shorter than three
+// characters, as trigrams cannot narrow it.
+std::optional<std::string> trigramMatch(const std::vector<std::string>& texts, const std::vector<std::string>& columns);
+
 // Consecutive pieces of n elements, the last one shorter; empty for an empty list.
 template <class T>
 std::vector<std::vector<T>> splitIntoChunks(const std::vector<T>& items, size_t n)

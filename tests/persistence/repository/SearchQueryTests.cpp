@@ -1,0 +1,169 @@
+// Search narrowed by the trigram table gives the words, in the order, of the search that reads every
+// word: on Cyrillic, umlauts, ß, dotted and dotless i, final sigma, single letters and texts that
+// change the words after they were found.
+
+#include "RepositoryFixture.h"
+
+#include "learning/rules/Language.h"
+#include "persistence/Schema.h"
+#include "persistence/repository/SqlText.h"
+#include "platform/base/Text.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace {
+
+// The rows of the search as it read them before the trigram table, as "id category" lines.
+std::vector<std::string> referenceSearch(const std::string& query, NativeLanguage language)
+{
+    const auto L = translationColumn(language);
+    const auto* german = Language::findForCode("deu");
+    const auto* native = Language::findForCode(code(language));
+    std::vector<std::string> lowered {platform::text::lowercase(query, german ? german->locale() : std::string("de"))};
+    auto nativeLowered = platform::text::lowercase(query, native ? native->locale() : std::string());
+    if (nativeLowered != lowered.front())
+        lowered.push_back(nativeLowered);
+    std::string exact;
+    std::string match;
+    SQLParams exactParams;
+    SQLParams matchParams;
+    for (const auto& column : {std::string("WORD"), L}) {
+        for (const auto& text : lowered) {
+            exact += (exact.empty() ? "" : " OR ") + std::string("LOWER(") + column + ") = ?";
+            exactParams.emplace_back(text);
+            match += (match.empty() ? "" : " OR ") + column + " LIKE ? ESCAPE '\\'";
+            matchParams.emplace_back(likeContains(text));
+        }
+    }
+    std::string sql = "SELECT W.ID AS ID, W.WORD AS WORD, W.TRANSCRIPTION AS TRANSCRIPTION, W." + L
+        + " AS TRANSLATION, C.ID AS CATEGORY_ID, C." + categoryNameColumn(language) + " AS CATEGORY_NAME, CASE WHEN " + exact
+        + " THEN 1 ELSE 0 END AS EXACT FROM WORD W CROSS JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID"
+          " CROSS JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE CATEGORY_NAME IS NOT NULL AND " + L + " IS NOT NULL AND (" + match
+        + ") ORDER BY EXACT DESC, WORD, CATEGORY_NAME";
+    SQLParams params = exactParams;
+    params.insert(params.end(), matchParams.begin(), matchParams.end());
+    std::vector<std::string> lines;
+    for (const auto& row : SQLiteBase::shared().query(sql, params))
+        lines.push_back(std::to_string(rowInt(row, "ID").value_or(0)) + " " + *rowText(row, "CATEGORY_ID"));
+    return lines;
+}
+
+class SearchQueries : public RepositoryTest {
+protected:
+    SearchQueries()
+    {
+        addCategory("a", "Аа", true, false, "Aa");
+        addCategory("b", "Бб", true, false, "Bb");
+        const std::vector<std::pair<std::string, std::string>> words {
+            {"die Straße", "УЛИЦА"}, {"STRASSE", "улица"}, {"der Fuß", "нога"}, {"die Füße", "ноги"}, {"ẞ", "эсцет"},
+            {"Übung", "упражнение"}, {"über", "над, через"}, {"ÖL", "масло"}, {"die Öffnung", "Отверстие"}, {"Mädchen", "девочка"},
+            {"İstanbul", "Стамбул"}, {"ısı", "тепло"}, {"ΟΔΟΣ", "улица (греч.)"}, {"οδός", "дорога"}, {"K", "кельвин"},
+            {"Kelvin", "КЕЛЬВИН"}, {"50%", "пятьдесят процентов"}, {"a_b", "подчёркивание"}, {"\"Zitat\"", "цитата"},
+            {"ab", "аб"}, {"Ab", "Аб"}, {"Haus", "дом"}, {"das Haus", "ДОМ"}, {"Häuser", "дома"}, {"Hausaufgabe", "домашнее задание"},
+            {"ёлка", "ёлка"}, {"Ёж", "ЁЖ"}, {"Елка", "ель"},
+        };
+        for (const auto& [text, rus] : words)
+            addWord(text, {"a"}, rus);
+        for (const auto& [text, rus] : words)
+            if (text.size() % 2 == 0)
+                addWord(text + " zwei", {"a", "b"}, rus + " два");
+    }
+
+    std::vector<std::string> search(const std::string& query)
+    {
+        std::vector<std::string> lines;
+        for (const auto& hit : valueOf(repository.searchWords(query)))
+            lines.push_back(std::to_string(hit.id) + " " + hit.categoryId);
+        return lines;
+    }
+
+    void expectSameAsBefore(const std::string& where)
+    {
+        SCOPED_TRACE(where);
+        for (const char* query : {"a", "Ä", "ß", "ö", "Ж", "i", "I", "ab", "ẞ", "ss", "Haus", "HAUS", "häu", "HÄU", "aus", "straße", "STRASSE",
+                                  "strasse", "raß", "RASS", "ẞE", "füß", "FÜSSE", "Übung", "UBU", "über", "öff", "ÖFF", "ädc", "улиц", "УЛИ",
+                                  "лиц", "ёлк", "ЁЛКА", "елк", "ЕЖ", "ёж", "İst", "ist", "IST", "ısı", "ISI", "οσ", "ΟΔΟ", "δός", "ΟΣ", "kel",
+                                  "KEL", "0%", "50%", "a_b", "_b", "\"zi", "tat\"", "\"", "zwei", "два", "над, ", " zw", "xyz", "",
+                                  "Hausaufgaben"})
+            EXPECT_EQ(search(query), referenceSearch(query, NativeLanguage::Russian)) << "query \"" << query << "\"";
+    }
+};
+
+} // namespace
+
+TEST_F(SearchQueries, SameWordsInTheSameOrderAsReadingEveryWord)
+{
+    expectSameAsBefore("as added");
+    setSetting("native_language", "TUR");
+    for (const char* query : {"İst", "ist", "ISI", "ısı", "IŞI"})
+        EXPECT_EQ(search(query), referenceSearch(query, NativeLanguage::Turkish)) << query;
+    setSetting("native_language", "RUS");
+}
+
+TEST_F(SearchQueries, TrigramTableFollowsEveryChangeOfTheWords)
+{
+    auto& db = SQLiteBase::shared();
+    db.execute("UPDATE word SET word = upper(word) WHERE id % 3 = 0");
+    db.execute("UPDATE word SET rus = 'новый ' || rus WHERE id % 4 = 0");
+    db.execute("UPDATE word SET rus = NULL WHERE id % 7 = 0");
+    db.execute("DELETE FROM word WHERE id % 5 = 0");
+    db.execute("UPDATE word SET id = id + 1000 WHERE id % 11 = 0");
+    db.execute("UPDATE word_category SET word_id = word_id + 1000 WHERE word_id % 11 = 0");
+    expectSameAsBefore("after changes");
+    // Made anew from the words when missing, as on opening a file of an earlier build.
+    for (const char* statement : {"DROP TRIGGER word_search_update", "DROP TABLE word_search"})
+        db.execute(statement);
+    db.execute("UPDATE word SET word = word || 'x' WHERE id % 2 = 0");
+    ASSERT_TRUE(Schema::createOwnIndexes(db));
+    expectSameAsBefore("made anew");
+}
+
+TEST(TrigramMatch, NarrowsOnlyTextsOfThreeCharactersOrMore)
+{
+    EXPECT_EQ(trigramMatch({"ab"}, {"WORD"}), std::nullopt);
+    EXPECT_EQ(trigramMatch({"abc", "ß"}, {"WORD"}), std::nullopt);
+    EXPECT_EQ(trigramMatch({"ÄBCD"}, {"WORD", "RUS"}),
+              std::optional<std::string>("(word : \"äbc\" AND word : \"bcd\") OR (rus : \"äbc\" AND rus : \"bcd\")"));
+    EXPECT_EQ(trigramMatch({"a\"b"}, {"WORD"}), std::optional<std::string>("(word : \"a\"\"b\")"));
+}
+
+TEST(SearchOnTheSeed, SameWordsInTheSameOrderAsReadingEveryWord)
+{
+    const char* bundle = std::getenv("LEXAFY_BUNDLE");
+    if (!bundle)
+        GTEST_SKIP() << "LEXAFY_BUNDLE names the folder of the seed database";
+    const auto seed = std::filesystem::path(bundle) / "englishwordsdb";
+    ASSERT_TRUE(std::filesystem::exists(seed)) << seed;
+    const auto copy = std::filesystem::temp_directory_path() / ("seed_search_" + std::to_string(::getpid()) + ".db");
+    std::filesystem::copy_file(seed, copy, std::filesystem::copy_options::overwrite_existing);
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() { std::filesystem::remove(path); }
+    } removeCopy {copy};
+    platform::VirtualClock clock {1777975200.0};
+    platform::setCurrentClock(&clock);
+    auto previous = platform::PreferenceStore::setStandard(std::make_shared<platform::PreferenceStore>());
+    auto& db = SQLiteBase::shared();
+    db.close();
+    ASSERT_TRUE(db.open(copy.string()));
+    ASSERT_TRUE(Schema::createOwnIndexes(db));
+    BaseDefaults settings;
+    DataRepository repository {settings};
+    for (const auto& [language, raw] : {std::pair {NativeLanguage::Russian, "RUS"}, std::pair {NativeLanguage::English, "ENG"},
+                                        std::pair {NativeLanguage::Turkish, "TUR"}}) {
+        platform::PreferenceStore::standard().setString("native_language", raw);
+        for (const char* query : {"e", "ß", "ö", "Ü", "sch", "SCH", "der", "die Stra", "ung", "hau", "über", "äch", "соб", "СОБ", "ить",
+                                  "ть", "the", "ing", "ış", "İ", "iş", "ğı", "xyzq", "das Haus"}) {
+            std::vector<std::string> lines;
+            for (const auto& hit : valueOf(repository.searchWords(query)))
+                lines.push_back(std::to_string(hit.id) + " " + hit.categoryId);
+            EXPECT_EQ(lines, referenceSearch(query, language)) << raw << " \"" << query << "\"";
+        }
+    }
+    db.close();
+    platform::PreferenceStore::setStandard(previous);
+    platform::setCurrentClock(nullptr);
+}

@@ -1,0 +1,288 @@
+// The grouped statistics statements and the review figures the log's triggers keep, checked against
+// the statements they replace: every period, every bar of every chart, after every kind of write.
+
+#include "RepositoryFixture.h"
+
+#include "persistence/Schema.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
+#include <random>
+
+namespace {
+
+using StatValue = DataRepository::StatValue;
+using GroupBy = DataRepository::StatGroupBy;
+
+// The reviewed count as it was read before the review figures: the distinct reviewed words of the
+// period, then those completed in both directions taken out one log row at a time.
+int64_t referenceReviewed(std::optional<std::string> from, std::optional<std::string> to)
+{
+    SQLParams params;
+    std::string sql = "SELECT COUNT(*) FROM (SELECT DISTINCT word_id FROM log WHERE ((queue = 2 AND nqueue IN (2, 4)))";
+    if (from) {
+        sql += " AND local_date >= ?";
+        params.emplace_back(*from);
+    }
+    if (to) {
+        sql += " AND local_date < ?";
+        params.emplace_back(*to);
+    }
+    sql += " AND (flags & 3) = 0) WHERE word_id NOT IN (SELECT c.word_id FROM log c WHERE ((c.queue = 2 AND c.nqueue IN (4)))"
+           " AND c.mode IN (1, 2) AND (c.flags & 1) = 0";
+    if (from) {
+        sql += " AND c.local_date >= ?";
+        params.emplace_back(*from);
+    }
+    if (to) {
+        sql += " AND c.local_date < ?";
+        params.emplace_back(*to);
+    }
+    sql += " AND EXISTS (SELECT 1 FROM log o WHERE o.word_id = c.word_id AND o.queue = c.queue AND o.nqueue = c.nqueue"
+           " AND o.mode = 3 - c.mode AND (o.flags & 1) = 0";
+    if (to) {
+        sql += " AND o.local_date < ?";
+        params.emplace_back(*to);
+    }
+    sql += "))";
+    return DataRepository::queryCount(sql, params);
+}
+
+class StatisticsQueries : public RepositoryTest {
+protected:
+    StatisticsQueries() { addCategory("a", "А"); }
+
+    static int64_t day(const std::string& text) { return *platform::Calendar::current()->parseDay(text); }
+    static std::string text(int64_t moment) { return platform::Calendar::current()->formatDay(moment); }
+
+    // A period's values as they were read before: one count per figure.
+    StatValue reference(std::optional<int64_t> from, std::optional<int64_t> to)
+    {
+        using Mode = LearningWordCardMode;
+        const DataRepository::TransitionCountOptions distinct {.distinct = true, .excludeAuto = false};
+        StatValue value;
+        value.memorized = repository.countWordsWithTransitions({{WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED}}, Mode::Random, from, to, distinct);
+        value.reviewed = referenceReviewed(from ? std::optional(text(*from)) : std::nullopt, to ? std::optional(text(*to)) : std::nullopt);
+        value.learnedCompletely
+            = repository.countWordsWithTransitions({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, Mode::Random, from, to, distinct);
+        value.alreadyKnown = repository.countWordsWithTransitions({{WordStatus::NEW, WordStatus::ALREADY_KNOWN},
+                                                                   {WordStatus::ALREADY_KNOWN, WordStatus::ALREADY_KNOWN}},
+                                                                  Mode::RecognitionOrReproduction, from, to, distinct);
+        value.periodStart = from;
+        if (to)
+            value.periodEnd = *to - 1;
+        return value;
+    }
+
+    // The chart as it was read before: the values of each bar's period one after another.
+    std::vector<StatValue> referenceTimeline(GroupBy groupBy, int64_t start, int64_t end)
+    {
+        auto calendar = platform::Calendar::current();
+        std::vector<StatValue> values;
+        if (groupBy == GroupBy::DAY) {
+            for (int64_t d = start; d < end; d = calendar->addDays(d, 1))
+                values.push_back(reference(d, calendar->addDays(d, 1)));
+            return values;
+        }
+        auto after = [&](int64_t c) {
+            if (groupBy == GroupBy::WEEK)
+                return calendar->addDays(c, 7);
+            auto parts = calendar->parts(c);
+            return calendar->addMonths(calendar->date(parts.year, parts.month, 1).value_or(c), 1);
+        };
+        int64_t cursor = start;
+        int64_t next = after(cursor);
+        do {
+            values.push_back(reference(cursor, next));
+            cursor = next;
+            next = after(cursor);
+        } while (cursor < end);
+        return values;
+    }
+
+    // A learner's log over January to May 2026 (across the change to summer time): every transition,
+    // both directions and others, deleted and automatic rows, several rows of one word on one day.
+    void generate(unsigned seed, int words, int rows)
+    {
+        for (int w = 0; w < words; ++w)
+            addWord("Wort" + std::to_string(w), {"a"});
+        generateLog(seed, words, rows);
+    }
+
+    // The log of generate() for the words with ids 1 to `words`.
+    void generateLog(unsigned seed, int words, int rows)
+    {
+        std::mt19937 rng(seed);
+        auto& db = SQLiteBase::shared();
+        db.execute("BEGIN");
+        const std::pair<int64_t, int64_t> transitions[] {{0, 1}, {1, 1}, {1, 2}, {1, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 4}, {2, 4}, {0, 3}, {3, 3}, {4, 4}};
+        const int64_t first = day("2026-01-01");
+        for (int r = 0; r < rows; ++r) {
+            const int64_t wordId = 1 + int64_t(rng() % unsigned(words));
+            const auto [queue, nqueue] = transitions[rng() % std::size(transitions)];
+            const int64_t mode = rng() % 20 == 0 ? int64_t(rng() % 4) : 1 + int64_t(rng() % 2);
+            const int64_t flags = rng() % 6 == 0 ? int64_t(rng() % 4) : 0;
+            addLog(wordId, text(platform::Calendar::current()->addDays(first, int(rng() % 130))), mode, queue, nqueue, flags);
+        }
+        db.execute("COMMIT");
+    }
+
+    void expectSameAsBefore(const std::string& where)
+    {
+        SCOPED_TRACE(where);
+        auto calendar = platform::Calendar::current();
+        const std::vector<std::optional<int64_t>> bounds {std::nullopt, day("2025-12-01"), day("2026-01-01"), day("2026-02-14"),
+                                                          day("2026-03-29"), day("2026-03-30"), day("2026-05-01"), day("2026-06-01")};
+        for (const auto& from : bounds)
+            for (const auto& to : bounds)
+                EXPECT_EQ(repository.getPeriodStat(from, to), reference(from, to))
+                    << (from ? text(*from) : "-") << " to " << (to ? text(*to) : "-");
+        const int64_t tomorrow = day("2026-05-06");
+        struct Chart {
+            GroupBy groupBy;
+            int64_t start;
+        };
+        for (const Chart& chart : {Chart {GroupBy::DAY, calendar->addDays(tomorrow, -7)}, Chart {GroupBy::DAY, calendar->addDays(tomorrow, -30)},
+                                   Chart {GroupBy::DAY, day("2026-03-20")}, Chart {GroupBy::WEEK, calendar->addDays(tomorrow, -90)},
+                                   Chart {GroupBy::WEEK, day("2025-12-29")}, Chart {GroupBy::MONTH, day("2026-01-01")},
+                                   Chart {GroupBy::MONTH, day("2025-01-01")}, Chart {GroupBy::MONTH, day("2026-02-14")}}) {
+            SCOPED_TRACE("chart from " + text(chart.start) + " by " + std::to_string(int(chart.groupBy)));
+            EXPECT_EQ(valueOf(repository.getStatTimeline(chart.groupBy, chart.start, tomorrow)), referenceTimeline(chart.groupBy, chart.start, tomorrow));
+        }
+    }
+
+    // The review figures as made anew from the log equal the ones the triggers kept.
+    void expectFiguresKept()
+    {
+        auto& db = SQLiteBase::shared();
+        auto kept = [&] {
+            std::string out;
+            for (const auto& row : db.query("SELECT word_id || ' ' || day || ' ' || rows || ' ' || IFNULL(prev_day, '-') AS line FROM stat_review_day"
+                                            " ORDER BY word_id, day"))
+                out += *rowText(row, "line") + "\n";
+            for (const auto& row : db.query("SELECT month || ' ' || words AS line FROM stat_review_month ORDER BY month"))
+                out += *rowText(row, "line") + "\n";
+            return out;
+        };
+        const auto before = kept();
+        ASSERT_TRUE(Schema::dropReviewFigures(db));
+        ASSERT_TRUE(Schema::createReviewFigures(db));
+        EXPECT_EQ(before, kept());
+    }
+};
+
+} // namespace
+
+TEST_F(StatisticsQueries, EveryPeriodAndChartAsBefore)
+{
+    generate(1, 40, 1500);
+    const auto all = repository.getPeriodStat(std::nullopt, std::nullopt);
+    EXPECT_GT(all.memorized * all.reviewed * all.learnedCompletely * all.alreadyKnown, 0);
+    expectFiguresKept();
+    expectSameAsBefore("generated");
+}
+
+TEST_F(StatisticsQueries, FiguresFollowEveryWrite)
+{
+    generate(2, 30, 900);
+    auto& db = SQLiteBase::shared();
+    std::mt19937 rng(3);
+    // Rows removed, moved to other days and words, marked deleted or automatic and back, turned
+    // into other transitions; words reset and a word's answers undone as the repository does it.
+    for (int i = 0; i < 60; ++i) {
+        const int64_t id = 1 + int64_t(rng() % 900);
+        switch (i % 6) {
+        case 0: db.execute("DELETE FROM log WHERE id = ?", SQLParams {id}); break;
+        case 1: db.execute("UPDATE log SET local_date = ? WHERE id = ?", SQLParams {text(day("2026-02-01") + int64_t(rng() % 60) * 86400), id}); break;
+        case 2: db.execute("UPDATE log SET word_id = ? WHERE id = ?", SQLParams {int64_t(1 + rng() % 30), id}); break;
+        case 3: {
+            const int64_t bits = 1 + int64_t(rng() % 3);
+            db.execute("UPDATE log SET flags = (flags | ?) - (flags & ?) WHERE id = ?", SQLParams {bits, bits, id});
+            break;
+        }
+        case 4: db.execute("UPDATE log SET nqueue = 6 - nqueue WHERE id = ? AND queue = 2", SQLParams {id}); break;
+        default: db.execute("UPDATE log SET step = step + 1 WHERE id = ?", SQLParams {id}); break;
+        }
+    }
+    db.execute("UPDATE LOG SET FLAGS = (FLAGS | 1) WHERE WORD_ID IN (3, 4, 5)");
+    db.execute("DELETE FROM LOG WHERE WORD_ID = 6 AND (FLAGS & 1) = 0");
+    db.execute("INSERT INTO log (timestamp, local_date, word_id, mode, queue, step, nqueue, flags)"
+               " SELECT timestamp, local_date, word_id, 3 - mode, queue, step, nqueue, flags FROM log WHERE word_id IN (7, 8) AND queue = 2");
+    expectFiguresKept();
+    expectSameAsBefore("after writes");
+}
+
+TEST_F(StatisticsQueries, ResetOfAllProgressLeavesFiguresThatKeepCounting)
+{
+    generate(4, 20, 400);
+    EXPECT_EQ(outcomeOf(repository.resetAllProgress()), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM stat_review_day") + count("SELECT COUNT(*) FROM stat_review_month"), 0);
+    addLog(1, "2026-05-04", 1, 2, 2);
+    addLog(1, "2026-05-05", 2, 2, 2);
+    expectFiguresKept();
+    expectSameAsBefore("after a reset");
+    EXPECT_EQ(repository.getPeriodStat(std::nullopt, std::nullopt).reviewed, 1);
+}
+
+TEST_F(StatisticsQueries, FiguresAreMadeFromTheLogOnceWhenMissing)
+{
+    generate(5, 20, 400);
+    auto& db = SQLiteBase::shared();
+    // A file of an earlier build: the log without the figures, or with only a part of them.
+    ASSERT_TRUE(Schema::dropReviewFigures(db));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'stat_review%'"), 0);
+    ASSERT_TRUE(Schema::createOwnIndexes(db));
+    expectSameAsBefore("made on open");
+    db.execute("DROP TRIGGER stat_review_log_delete");
+    ASSERT_TRUE(Schema::createOwnIndexes(db));
+    // One of an earlier definition.
+    db.execute("DROP INDEX stat_review_day_first");
+    db.execute("CREATE INDEX stat_review_day_first ON stat_review_day (word_id) WHERE prev_day IS NULL");
+    ASSERT_TRUE(Schema::createOwnIndexes(db));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'stat_review_day_first' AND sql LIKE '%(prev_day) WHERE%'"), 1);
+    db.execute("DELETE FROM log WHERE id % 3 = 0");
+    expectFiguresKept();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'stat_review%'"), int64_t(Schema::reviewFigureStatements().size()));
+}
+
+TEST_F(StatisticsQueries, OnTheSeedWithALearnersLog)
+{
+    const char* bundle = std::getenv("LEXAFY_BUNDLE");
+    if (!bundle)
+        GTEST_SKIP() << "LEXAFY_BUNDLE names the folder of the seed database";
+    const auto seed = std::filesystem::path(bundle) / "englishwordsdb";
+    ASSERT_TRUE(std::filesystem::exists(seed)) << seed;
+    const auto copy = std::filesystem::temp_directory_path() / ("seed_stats_" + std::to_string(::getpid()) + ".db");
+    std::filesystem::copy_file(seed, copy, std::filesystem::copy_options::overwrite_existing);
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() { std::filesystem::remove(path); }
+    } removeCopy {copy};
+    auto& db = SQLiteBase::shared();
+    db.close();
+    ASSERT_TRUE(db.open(copy.string()));
+    ASSERT_TRUE(Schema::createOwnIndexes(db));
+    const int words = int(count("SELECT MAX(id) FROM word"));
+    ASSERT_GT(words, 1000);
+    generateLog(6, words, 8000);
+    expectFiguresKept();
+    expectSameAsBefore("seed");
+}
+
+TEST_F(StatisticsQueries, EveryObjectOfOurOwnIsKnownByItsDefinition)
+{
+    // What a restore accepts besides the versioned layout: exactly the objects made on open.
+    int own = 0;
+    for (const auto& row : SQLiteBase::shared().query("SELECT name, sql FROM sqlite_master WHERE sql IS NOT NULL")) {
+        const std::string sql = *rowText(row, "sql");
+        const bool versioned = std::find(Schema::statements().begin(), Schema::statements().end(), sql) != Schema::statements().end();
+        EXPECT_TRUE(versioned || Schema::isOwnObject(sql)) << sql;
+        own += versioned ? 0 : 1;
+    }
+    EXPECT_GE(own, int(Schema::ownIndexStatements().size()));
+    EXPECT_FALSE(Schema::isOwnObject("CREATE INDEX stat_review_day_first ON stat_review_day (day)"));
+    EXPECT_FALSE(Schema::isOwnObject("CREATE TRIGGER stat_review_log_insert AFTER INSERT ON log BEGIN DELETE FROM word; END"));
+}
