@@ -588,6 +588,13 @@ TEST_F(DatabaseManagerTest, RestoreRefusesABackupWhoseSchemaDiffersFromItsVersio
                 db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion));
             },
             "index \"log_timestamp\"" },
+        { "trigger of ours that does something else",
+            [](SQLiteBase& db) {
+                Schema::create(db);
+                db.execute("DROP TRIGGER stat_review_log_insert");
+                db.execute("CREATE TRIGGER stat_review_log_insert AFTER INSERT ON log BEGIN DELETE FROM word; END");
+            },
+            "trigger \"stat_review_log_insert\"" },
         { "index of the layout missing",
             [](SQLiteBase& db) {
                 Schema::create(db);

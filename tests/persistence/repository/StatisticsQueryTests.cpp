@@ -271,18 +271,3 @@ TEST_F(StatisticsQueries, OnTheSeedWithALearnersLog)
     expectFiguresKept();
     expectSameAsBefore("seed");
 }
-
-TEST_F(StatisticsQueries, EveryObjectOfOurOwnIsKnownByItsDefinition)
-{
-    // What a restore accepts besides the versioned layout: exactly the objects made on open.
-    int own = 0;
-    for (const auto& row : SQLiteBase::shared().query("SELECT name, sql FROM sqlite_master WHERE sql IS NOT NULL")) {
-        const std::string sql = *rowText(row, "sql");
-        const bool versioned = std::find(Schema::statements().begin(), Schema::statements().end(), sql) != Schema::statements().end();
-        EXPECT_TRUE(versioned || Schema::isOwnObject(sql)) << sql;
-        own += versioned ? 0 : 1;
-    }
-    EXPECT_GE(own, int(Schema::ownIndexStatements().size()));
-    EXPECT_FALSE(Schema::isOwnObject("CREATE INDEX stat_review_day_first ON stat_review_day (day)"));
-    EXPECT_FALSE(Schema::isOwnObject("CREATE TRIGGER stat_review_log_insert AFTER INSERT ON log BEGIN DELETE FROM word; END"));
-}
