@@ -112,6 +112,12 @@ public:
     void showKeyboardInput();
     void showSelection();
     void checkWordInput();
+    // The strip and text colours of a scored typed answer (2 right, 1 nearly right, 0 wrong).
+    struct InputResultColors {
+        platform::kit::Color background;
+        platform::kit::Color text;
+    };
+    static InputResultColors inputResultColors(int score);
     void showWordInputHint();
     void onSelectionVariantClicked(int index, SelectionCell* cell);
     WordInputChecker::WordInputOptions wordInputOptions();

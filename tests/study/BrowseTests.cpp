@@ -691,6 +691,10 @@ TEST_F(BrowseSetupTest, StatusSheetSaveIsOffWhileNothingIsTickedAndCancelReports
         [&](const std::set<WordStatus>& s) { chosen = s; });
     EXPECT_EQ(dialog->selectedStatuses, std::set<WordStatus> { WordStatus::LEARNED });
     auto sections = dialog->buildSections();
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].id, "title");
+    EXPECT_EQ(sections[1].id, "items");
+    EXPECT_EQ(sections[2].id, "buttons");
     ASSERT_EQ(sections[1].items.size(), 4u);
     EXPECT_EQ(sections[1].items[0]->id, "new");
     EXPECT_EQ(sections[1].items[3]->id, "already_known");
