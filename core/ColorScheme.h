@@ -14,7 +14,7 @@
     X(mainAccent) X(mainAccentDisabled) X(mainAccentPressed) X(mainAccentPressedLight)               \
     X(mainAccentSelection) X(mainAccentNotSelected)                                                   \
     X(mainWhite) X(mainBlack) X(mainBlackPressed) X(mainGreen) X(mainRed) X(mainRedBright)           \
-    X(mainBlue) X(mainPink) X(mainYellow) X(highlightInputYellow) X(inputRight) X(inputWrong)         \
+    X(mainBlue) X(mainPink) X(mainYellow) X(highlightInputYellow)                                     \
     X(divider) X(dividerForeForeground)                                                               \
     X(textNormal) X(textLight) X(textLighter) X(pdfTextPrimary) X(pdfTextSecondary)                  \
     X(chartCategoryWordNew) X(chartCategoryWordNewInProgress) X(chartCategoryWordLearned)            \

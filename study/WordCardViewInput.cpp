@@ -160,10 +160,10 @@ WordCardView::InputResultColors WordCardView::inputResultColors(int score)
 {
     // Each strip keeps its text readable in both appearances: the light yellow carries dark text.
     if (score == 2)
-        return { ColorScheme::inputRight(), ColorScheme::mainWhite() };
+        return { ColorScheme::lookup("inputRight"), ColorScheme::mainWhite() };
     if (score == 1)
         return { ColorScheme::highlightInputYellow(), ColorScheme::textNormal() };
-    return { ColorScheme::inputWrong(), ColorScheme::mainWhite() };
+    return { ColorScheme::lookup("inputWrong"), ColorScheme::mainWhite() };
 }
 
 void WordCardView::checkWordInput()

@@ -4,6 +4,7 @@
 #include "core/ColorScheme.h"
 #include "core/Fonts.h"
 #include "core/Localization.h"
+#include "platform/kit/AlertController.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/SearchBar.h"
 #include "platform/services/FilePicker.h"

@@ -1,5 +1,7 @@
 #include "StudyFixture.h"
+#include "Contrast.h"
 
+#include "core/ColorScheme.h"
 #include "persistence/Category.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/WordCardData.h"
@@ -599,6 +601,29 @@ TEST_F(BrowseScreenTest, ARevealByTheLearnerTicksTheSelectionHapticAndPausesPlay
 }
 
 // ---- Setup ----
+
+TEST_F(BrowseScreenTest, BackAndNextReadAsWorkingButtonsInBothAppearances)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    auto& screen = open(Manual);
+    ASSERT_TRUE(driver.tap(screen.bottomRightButton()));
+    driver.advance(1);
+    ASSERT_TRUE(screen.isViewShown(&screen.bottomLeftButton()));
+    for (auto style : { UserInterfaceStyle::Light, UserInterfaceStyle::Dark }) {
+        window.setSystemStyle(style);
+        driver.advance(1);
+        shot(style == UserInterfaceStyle::Dark ? "browse_buttons_dark" : "browse_buttons_light");
+        for (ActionFab* button : { &screen.bottomLeftButton(), &screen.bottomRightButton(), &screen.bottomCenterButton() }) {
+            SCOPED_TRACE(button->accessibilityIdentifier() + (style == UserInterfaceStyle::Dark ? " dark" : " light"));
+            EXPECT_TRUE(button->enabled());
+            const auto title = button->titleView()->textColor().resolved(style);
+            EXPECT_NE(title, ColorScheme::mainAccentNotSelected().resolved(style));
+            EXPECT_GE(contrastRatio(title, button->backgroundColor().resolved(style)), 3.0);
+            EXPECT_GE(contrastRatio(button->backgroundColor().resolved(style), ColorScheme::mainBackground().resolved(style)), 1.04);
+        }
+    }
+}
 
 class BrowseSetupTest : public BrowseScreenTest {
 protected:

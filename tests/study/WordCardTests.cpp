@@ -212,7 +212,7 @@ TEST_F(WordCardTest, ThreeWrongChecksShakeTwiceThenTurnRedAndReveal)
     view.checkWordInput();
     EXPECT_EQ(view.wordInputAttempts, 3);
     driver.advance(0.45);
-    EXPECT_EQ(view.inputBackground->backgroundColor(), ColorScheme::inputWrong());
+    EXPECT_EQ(view.inputBackground->backgroundColor(), ColorScheme::lookup("inputWrong"));
     EXPECT_FALSE(view.translationVisible);
     driver.advance(0.5);
     EXPECT_TRUE(view.translationVisible);
@@ -228,7 +228,7 @@ TEST_F(WordCardTest, TypedAnswersScoreYellowOrGreen)
         Color color;
         Color text;
     };
-    const Case cases[] = { { "schon", "schon", ColorScheme::inputRight(), ColorScheme::mainWhite() },
+    const Case cases[] = { { "schon", "schon", ColorScheme::lookup("inputRight"), ColorScheme::mainWhite() },
         { "Straße", "Strasse", ColorScheme::highlightInputYellow(), ColorScheme::textNormal() } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -277,8 +277,8 @@ TEST_F(WordCardTest, AWrongChoiceShowsRedAndGreenThenTheAnswer)
     // A second choice is ignored.
     view.onSelectionVariantClicked(1, right);
     driver.advance(0.15);
-    EXPECT_EQ(wrong->buttonView()->backgroundColor(), ColorScheme::inputWrong());
-    EXPECT_EQ(right->buttonView()->backgroundColor(), ColorScheme::inputRight());
+    EXPECT_EQ(wrong->buttonView()->backgroundColor(), ColorScheme::lookup("inputWrong"));
+    EXPECT_EQ(right->buttonView()->backgroundColor(), ColorScheme::lookup("inputRight"));
     EXPECT_FALSE(view.translationVisible);
     driver.advance(0.2);
     EXPECT_FALSE(view.translationVisible);
