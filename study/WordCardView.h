@@ -123,6 +123,8 @@ public:
     WordInputChecker::WordInputOptions wordInputOptions();
     std::string categoriesText();
     void addToScrollView(std::unique_ptr<platform::kit::View> view);
+    // The height of the fade over the bottom of the content (0 while the hints are hidden).
+    double bottomFadeHeight() const;
 
     // State read by the hosts.
     const std::shared_ptr<WordCardData>& wordData() const { return m_wordData; }

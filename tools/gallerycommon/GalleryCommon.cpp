@@ -141,6 +141,9 @@ void auditTexts(Window& window, const std::string& path)
         if (view.clipsToBounds())
             clip = clip.intersection(frame);
         const Rect visible = clip.intersection(frame);
+        // An opaque view drawn later hides the texts under it.
+        if (view.backgroundColor().resolved(window.effectiveUserInterfaceStyle()).a >= 0.99 && &view != &window)
+            std::erase_if(shown, [&](const ShownText& t) { return t.rect.intersects(visible); });
         if (visible.width() > 1 && visible.height() > 1) {
             if (auto* label = dynamic_cast<Label*>(&view); label && !label->text().empty()) {
                 if (label->isTruncated())
