@@ -158,6 +158,8 @@ void ChooseLanguageViewController::layoutContent()
     if (overlay != topOverlayHeight)
         updateTopOverlay();
     topOverlay->setFrame({ 0, 0, b.width(), topOverlayHeight });
+    // The safe area is known once the screen is in its window: the button counts from it.
+    placeFinishButton();
 }
 
 void ChooseLanguageViewController::updateTopOverlay()

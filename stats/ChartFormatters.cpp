@@ -20,7 +20,10 @@ std::string plainIntegerText(double value)
 
 std::string YAxisFormatter::labelText(double value, const platform::charts::ChartAxis&) const
 {
-    return plainIntegerText(value);
+    // Counts are whole: a tick between two counts (7.5 on a 2.5 step) stays unlabelled.
+    if (!std::isfinite(value) || std::abs(value - std::round(value)) > 1e-6)
+        return {};
+    return plainIntegerText(std::round(value));
 }
 
 std::string BarValueFormatter::labelText(double value, const platform::charts::BarEntry& entry, int,
@@ -36,12 +39,13 @@ std::string BarValueFormatter::labelText(double value, const platform::charts::B
 }
 
 XAxisFormatter::XAxisFormatter(std::map<int, int64_t> map, DataRepository::StatGroupBy groupBy, std::vector<std::string> months,
-    std::vector<std::string> weekDays, std::vector<std::string> amPmIndicators)
+    std::vector<std::string> weekDays, std::vector<std::string> amPmIndicators, std::vector<std::string> standaloneMonths)
     : map(std::move(map))
     , groupBy(groupBy)
     , months(std::move(months))
     , weekDays(std::move(weekDays))
     , amPmIndicators(std::move(amPmIndicators))
+    , standaloneMonths(std::move(standaloneMonths))
 {
 }
 
@@ -57,8 +61,11 @@ std::string XAxisFormatter::labelText(double value, const platform::charts::Char
     const platform::DateParts parts = calendar->parts(it->second);
     // The month word from the interface language's array; the calendar's own where it lacks one.
     const size_t m = size_t(parts.month - 1);
-    const std::string month = m < months.size() ? months[m] : calendar->format(it->second, "MMM");
-    if (groupBy == DataRepository::StatGroupBy::MONTH)
+    if (groupBy == DataRepository::StatGroupBy::MONTH) {
+        const auto& words = standaloneMonths.empty() ? months : standaloneMonths;
+        const std::string month = m < words.size() ? words[m] : calendar->format(it->second, "LLL");
         return parts.month == 1 ? month + " " + std::to_string(parts.year) : month;
+    }
+    const std::string month = m < months.size() ? months[m] : calendar->format(it->second, "MMM");
     return std::to_string(parts.day) + " " + month;
 }

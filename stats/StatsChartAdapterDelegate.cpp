@@ -140,7 +140,7 @@ void StatsChartAdapterDelegate::bindItem(StatsChartAdapterDelegateCell& cell, co
     chart.leftAxis().setAxisMaximum(h * 1.25);
     chart.xAxis().setValueFormatter(std::make_shared<XAxisFormatter>(std::move(dates), item.groupBy,
         StringHelper::localizedArray("stats_months"), StringHelper::localizedArray("stats_weekdays"),
-        StringHelper::localizedArray("stats_ampm")));
+        StringHelper::localizedArray("stats_ampm"), StringHelper::localizedArray("stats_months_standalone")));
 
     BarData data({ std::move(set) });
     int visible;
@@ -192,6 +192,8 @@ StatsChartAdapterDelegateCell::StatsChartAdapterDelegateCell()
     left.labelPosition = ValueAxisLabelPosition::OutsideChart;
     left.setAxisMinimum(0);
     left.setLabelCount(5);
+    left.granularityEnabled = true; // no steps finer than one word
+    left.granularity = 1;
     left.setValueFormatter(std::make_shared<YAxisFormatter>());
     left.gridLineWidth = 0.5;
     left.gridColor = ColorScheme::divider();

@@ -86,23 +86,29 @@ StatsLegendAdapterDelegateCell::StatsLegendAdapterDelegateCell()
     wordsBeingMemorizedTitle->setNumberOfLines(0);
     columnTotal = text(TextAlignment::Right);
     columnPeriod = text(TextAlignment::Right);
+    columnTotal->setNumberOfLines(2);
+    columnPeriod->setNumberOfLines(2);
     columnTotal->setTextColor(ColorScheme::textLight());
     columnPeriod->setTextColor(ColorScheme::textLight());
     // The swatches match the chart's series colours.
     memorizedRect = swatch(ColorScheme::chartCategoryWordNewInProgress());
     memorizedTitle = text(TextAlignment::Left);
+    memorizedTitle->setNumberOfLines(0);
     memorizedTotalValue = value();
     memorizedPeriodValue = value();
     reviewedRect = swatch(ColorScheme::chartCategoryWordLearned());
     reviewedTitle = text(TextAlignment::Left);
+    reviewedTitle->setNumberOfLines(0);
     reviewedTotalValue = value();
     reviewedPeriodValue = value();
     learnedRect = swatch(ColorScheme::chartCategoryWordCompletelyLearned());
     learnedTitle = text(TextAlignment::Left);
+    learnedTitle->setNumberOfLines(0);
     learnedTotalValue = value();
     learnedPeriodValue = value();
     alreadyKnownRect = swatch(ColorScheme::chartCategoryWordAlreadyKnown());
     alreadyKnownTitle = text(TextAlignment::Left);
+    alreadyKnownTitle->setNumberOfLines(0);
     alreadyKnownTotalValue = value();
     alreadyKnownPeriodValue = value();
 }
@@ -115,19 +121,33 @@ double StatsLegendAdapterDelegateCell::rowHeight() const
 void StatsLegendAdapterDelegateCell::layoutSubviews()
 {
     CustomizedTableViewCell::layoutSubviews();
-    const double width = contentView().bounds().width();
-    const double inner = std::max(0.0, width - 2 * kPadding);
+    layout(contentView().bounds().width(), true);
+}
+
+double StatsLegendAdapterDelegateCell::layout(double width, bool apply) const
+{
+    const double inner = std::max(1.0, width - 2 * kPadding);
     double y = 12;
     const double headerHeight = wordsBeingMemorizedTitle->sizeThatFits({ inner, 0 }).height;
-    wordsBeingMemorizedTitle->setFrame({ kPadding, y, inner, headerHeight });
+    if (apply)
+        wordsBeingMemorizedTitle->setFrame({ kPadding, y, inner, headerHeight });
     y += headerHeight + 12;
 
-    const double column = std::clamp(inner * 0.22, 64.0, 140.0);
+    // The value columns widen for their headings ("Всё время") as far as the titles keep room;
+    // a heading longer still wraps.
+    double column = std::clamp(inner * 0.22, 64.0, 140.0);
+    for (const Label* heading : { columnTotal, columnPeriod })
+        column = std::max(column, std::ceil(heading->sizeThatFits({ 0, 0 }).width));
+    column = std::min(column, std::max(64.0, inner * 0.3));
     const double periodX = width - kPadding - column;
     const double totalX = periodX - column - 8;
-    const double smallHeight = std::ceil(Fonts::mediumSmallText().lineHeight()) + 2;
-    columnTotal->setFrame({ totalX, y, column, smallHeight });
-    columnPeriod->setFrame({ periodX, y, column, smallHeight });
+    const double smallLine = std::ceil(Fonts::mediumSmallText().lineHeight()) + 2;
+    const double smallHeight = std::max({ smallLine, std::ceil(columnTotal->sizeThatFits({ column, 0 }).height),
+        std::ceil(columnPeriod->sizeThatFits({ column, 0 }).height) });
+    if (apply) {
+        columnTotal->setFrame({ totalX, y, column, smallHeight });
+        columnPeriod->setFrame({ periodX, y, column, smallHeight });
+    }
     y += smallHeight + kRowSpacing;
 
     const double rh = rowHeight();
@@ -137,20 +157,20 @@ void StatsLegendAdapterDelegateCell::layoutSubviews()
         { learnedRect, learnedTitle, learnedTotalValue, learnedPeriodValue },
         { alreadyKnownRect, alreadyKnownTitle, alreadyKnownTotalValue, alreadyKnownPeriodValue },
     } };
+    const double titleX = kPadding + kSwatch + 10;
+    const double titleWidth = std::max(0.0, totalX - titleX - 4);
     for (const auto& [swatch, title, total, period] : rows) {
-        swatch->setFrame({ kPadding, y + (rh - kSwatch) / 2, kSwatch, kSwatch });
-        const double titleX = kPadding + kSwatch + 10;
-        title->setFrame({ titleX, y, std::max(0.0, totalX - titleX - 4), rh });
-        total->setFrame({ totalX, y, column, rh });
-        period->setFrame({ periodX, y, column, rh });
-        y += rh + kRowSpacing;
+        // A long title wraps; its row grows with it.
+        const double height = std::max(rh, std::ceil(title->sizeThatFits({ titleWidth, 0 }).height));
+        if (apply) {
+            swatch->setFrame({ kPadding, y + (rh - kSwatch) / 2, kSwatch, kSwatch });
+            title->setFrame({ titleX, y, titleWidth, height });
+            total->setFrame({ totalX, y, column, rh });
+            period->setFrame({ periodX, y, column, rh });
+        }
+        y += height + kRowSpacing;
     }
+    return y + 10;
 }
 
-Size StatsLegendAdapterDelegateCell::sizeThatFits(Size size) const
-{
-    const double inner = std::max(1.0, size.width - 2 * kPadding);
-    const double header = wordsBeingMemorizedTitle->sizeThatFits({ inner, 0 }).height;
-    const double smallHeight = std::ceil(Fonts::mediumSmallText().lineHeight()) + 2;
-    return { size.width, 12 + header + 12 + smallHeight + kRowSpacing + 4 * (rowHeight() + kRowSpacing) + 10 };
-}
+Size StatsLegendAdapterDelegateCell::sizeThatFits(Size size) const { return { size.width, layout(size.width, false) }; }

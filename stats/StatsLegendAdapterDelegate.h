@@ -59,4 +59,6 @@ public:
 
 private:
     double rowHeight() const;
+    // Lays the rows out for `width` (placing the views when `apply`) and returns the height used.
+    double layout(double width, bool apply) const;
 };

@@ -10,11 +10,15 @@
 #include "platform/kit/Image.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Label.h"
+#include "platform/kit/ScrollView.h"
 #include "study/StudyText.h"
 #include "ui/ActionFab.h"
 #include "ui/PanModalPresentable.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace platform::kit;
 
@@ -24,16 +28,31 @@ constexpr double kMargin = 24;
 constexpr double kFabHeight = 56;
 constexpr double kUndoSize = 48;
 
-// Lays labels and dividers out from the top, one under the other.
-class Column {
+// The page's root: lays its content out again whenever its size changes.
+class GoalPageView final : public View {
 public:
-    Column(View& root, double top)
-        : m_root(root)
-        , m_y(top)
+    std::function<void()> onLayout;
+    void layoutSubviews() override
     {
+        View::layoutSubviews();
+        if (onLayout)
+            onLayout();
+    }
+};
+
+// The content above the buttons, top to bottom: labels as tall as their text at the page's width,
+// and dividers. It scrolls when it does not fit.
+class GoalPageContent final : public ScrollView {
+public:
+    GoalPageContent()
+    {
+        auto icon = std::make_unique<ImageView>(Image::named("ic_check"));
+        icon->setTintColor(ColorScheme::mainAccent());
+        m_icon = addSubview(std::move(icon));
+        showsHorizontalScrollIndicator = false;
     }
 
-    Label* label(const std::string& identifier, const Font& font, const Color& color, double height)
+    Label* label(const std::string& identifier, const Font& font, const Color& color)
     {
         auto label = std::make_unique<Label>();
         label->setFont(font);
@@ -41,28 +60,41 @@ public:
         label->setNumberOfLines(0);
         label->setTextAlignment(TextAlignment::Center);
         label->setAccessibilityIdentifier(identifier);
-        label->setFrame({ kMargin, m_y, width(), height });
-        label->setAutoresizingMask(FlexibleWidth);
-        m_y += height + 8;
-        return m_root.addSubview(std::move(label));
+        Label* raw = addSubview(std::move(label));
+        m_rows.push_back(raw);
+        return raw;
     }
 
     void divider()
     {
         auto line = std::make_unique<View>();
         line->setBackgroundColor(ColorScheme::divider());
-        line->setFrame({ kMargin, m_y + 4, width(), 1 });
-        line->setAutoresizingMask(FlexibleWidth);
-        m_root.addSubview(std::move(line));
-        m_y += 12;
+        m_rows.push_back(addSubview(std::move(line)));
     }
 
-    void skip(double height) { m_y += height; }
+    // Places the rows for the current width and sets the content height.
+    void layoutRows()
+    {
+        const double width = bounds().width();
+        const double inner = std::max(0.0, width - 2 * kMargin);
+        m_icon->setFrame({ width / 2 - 24, 24, 48, 48 });
+        double y = 84;
+        for (View* row : m_rows) {
+            if (auto* label = dynamic_cast<Label*>(row)) {
+                const double height = label->text().empty() ? 0 : std::ceil(label->sizeThatFits({ inner, 0 }).height);
+                label->setFrame({ kMargin, y, inner, height });
+                y += height + 8;
+            } else {
+                row->setFrame({ kMargin, y + 4, inner, 1 });
+                y += 12;
+            }
+        }
+        setContentSize({ width, y });
+    }
 
 private:
-    double width() const { return std::max(0.0, m_root.bounds().width() - 2 * kMargin); }
-    View& m_root;
-    double m_y;
+    ImageView* m_icon = nullptr;
+    std::vector<View*> m_rows;
 };
 
 AttributedText helpText(const Font& font)
@@ -93,50 +125,46 @@ std::string DailyGoalPage::reviewHintText(const std::optional<DailyGoalInfo>& in
     return MiscHelper::wordsWillShowUpText(left).value_or(std::string());
 }
 
+void DailyGoalPage::loadView()
+{
+    auto root = std::make_unique<GoalPageView>();
+    root->setFrame({ 0, 0, 375, 667 });
+    root->onLayout = [this] { layoutPage(); };
+    setView(std::move(root));
+}
+
 void DailyGoalPage::build(Layout layout, bool secondButtonVisible)
 {
     View& root = view();
     root.setBackgroundColor(ColorScheme::mainForeground());
     setTitle({});
-    const double width = root.bounds().width();
-    const double height = root.bounds().height();
 
-    auto icon = std::make_unique<ImageView>(Image::named("ic_check"));
-    icon->setTintColor(ColorScheme::mainAccent());
-    icon->setFrame({ width / 2 - 24, 24, 48, 48 });
-    icon->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin);
-    root.addSubview(std::move(icon));
-
-    Column column(root, 84);
+    auto content = std::make_unique<GoalPageContent>();
+    auto& column = *content;
+    content->setAccessibilityIdentifier("goalPageContent");
+    m_content = root.addSubview(std::move(content));
     if (layout != Layout::Review) {
-        column.label("niceJobTitle", Fonts::hugeText(), ColorScheme::textLight(), 40)->setText(localized("achieved_goal_waiting_title"));
-        column.label("goalTitle1", Fonts::mediumText(), ColorScheme::textNormal(), 24)->setText(localized("achieved_goal_title_1"));
-        m_goalTitleNumber = column.label("goalTitleNumber", Fonts::title(), ColorScheme::textNormal(), 32);
+        column.label("niceJobTitle", Fonts::hugeText(), ColorScheme::textLight())->setText(localized("achieved_goal_waiting_title"));
+        column.label("goalTitle1", Fonts::mediumText(), ColorScheme::textNormal())->setText(localized("achieved_goal_title_1"));
+        m_goalTitleNumber = column.label("goalTitleNumber", Fonts::title(), ColorScheme::textNormal());
         m_goalTitleNumber->setText(goalNumberText(dailyGoalInfo));
-        column.label("goalTitle2", Fonts::mediumText(), ColorScheme::textNormal(), 24)->setText(localized("achieved_goal_title_2"));
+        column.label("goalTitle2", Fonts::mediumText(), ColorScheme::textNormal())->setText(localized("achieved_goal_title_2"));
     }
     if (layout == Layout::Smart)
         column.divider();
     if (layout != Layout::NewOnly) {
         m_goalReviewHint = column.label("goalReviewHint", layout == Layout::Review ? Fonts::boldSubtitle() : Fonts::mediumText(),
-            ColorScheme::textNormal(), 48);
+            ColorScheme::textNormal());
         column.divider();
         const Font helpFont = layout == Layout::Review ? Fonts::mediumText() : Fonts::mediumSmallText();
-        auto* help = column.label("goalHelpText", helpFont, ColorScheme::textLight(), 96);
+        auto* help = column.label("goalHelpText", helpFont, ColorScheme::textLight());
         help->setAttributedText(helpText(helpFont));
         help->setTextColor(ColorScheme::textLight());
     }
 
-    const double fabWidth = std::max(0.0, width - 2 * kMargin);
-    const double undoTop = std::max(0.0, height - kUndoSize - 12);
-    const double secondTop = std::max(0.0, undoTop - kFabHeight - 4);
-    const double firstTop = std::max(0.0, secondTop - kFabHeight - 8);
-
     auto first = std::make_unique<ActionFab>();
     first->setAccessibilityIdentifier("goalLearnMoreButton");
     first->setTitle(localized(layout == Layout::Review ? "btn_learn_new_words" : "btn_continue_learning_new_words"));
-    first->setFrame({ kMargin, firstTop, fabWidth, kFabHeight });
-    first->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
     if (layout == Layout::Review)
         first->listener = platform::guard(m_weakFactory.weakPtr(), [this] { selectSegment(0); });
     else
@@ -147,8 +175,6 @@ void DailyGoalPage::build(Layout layout, bool secondButtonVisible)
     second->setAccessibilityIdentifier(layout == Layout::NewOnly ? "reviewWordsButton" : "finishButton");
     second->setAppearance(ActionFab::Appearance::ClearAccent, false);
     second->setTitle(localized(layout == Layout::NewOnly ? "btn_review_words" : "btn_get_back_later"));
-    second->setFrame({ kMargin, secondTop, fabWidth, kFabHeight });
-    second->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
     if (layout == Layout::NewOnly)
         second->listener = platform::guard(m_weakFactory.weakPtr(), [this] { selectSegment(1); });
     else
@@ -159,8 +185,6 @@ void DailyGoalPage::build(Layout layout, bool secondButtonVisible)
     auto undo = std::make_unique<Button>();
     undo->setImage(Image::named("ic_undo"));
     undo->setTintColor(ColorScheme::mainAccent());
-    undo->setFrame({ width / 2 - kUndoSize / 2, undoTop, kUndoSize, kUndoSize });
-    undo->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin);
     undo->setAccessibilityIdentifier("pageUndo");
     // The button belongs to this page's view: the callback may use `this`.
     undo->onTap([this] { undoLastSwipe(); });
@@ -168,12 +192,37 @@ void DailyGoalPage::build(Layout layout, bool secondButtonVisible)
     m_undoButton->setHidden(!undoButtonVisible);
 
     refreshReviewHint();
+    layoutPage();
+}
+
+void DailyGoalPage::layoutPage()
+{
+    if (!m_content)
+        return;
+    const Rect bounds = view().bounds();
+    const double width = bounds.width();
+    // From the bottom: the undo slot (kept while the icon is hidden, so nothing jumps when it
+    // shows), the second button, the first; the text takes what is left above them.
+    const double undoTop = std::max(0.0, bounds.height() - kUndoSize - 12);
+    const double secondTop = std::max(0.0, undoTop - kFabHeight - 4);
+    const double firstTop = std::max(0.0, secondTop - kFabHeight - 8);
+    const double fabWidth = std::max(0.0, width - 2 * kMargin);
+    m_undoButton->setFrame({ width / 2 - kUndoSize / 2, undoTop, kUndoSize, kUndoSize });
+    m_secondButton->setFrame({ kMargin, secondTop, fabWidth, kFabHeight });
+    m_goalLearnMoreButton->setFrame({ kMargin, firstTop, fabWidth, kFabHeight });
+    m_content->setFrame({ 0, 0, width, std::max(0.0, firstTop - 8) });
+    static_cast<GoalPageContent*>(m_content)->layoutRows();
 }
 
 void DailyGoalPage::applyReviewHint()
 {
-    if (m_goalReviewHint)
-        m_goalReviewHint->setText(reviewHintText(dailyGoalInfo, platform::currentClock().unixSeconds()));
+    if (!m_goalReviewHint)
+        return;
+    const std::string text = reviewHintText(dailyGoalInfo, platform::currentClock().unixSeconds());
+    if (text == m_goalReviewHint->text())
+        return;
+    m_goalReviewHint->setText(text);
+    view().setNeedsLayout();
 }
 
 void DailyGoalPage::setUndoVisible(bool visible)

@@ -50,9 +50,13 @@ public:
     platform::kit::Label* goalTitleNumber() const { return m_goalTitleNumber; }
     ActionFab* goalLearnMoreButton() const { return m_goalLearnMoreButton; }
     ActionFab* secondButton() const { return m_secondButton; }
+    // The scrolling text above the buttons.
+    platform::kit::View* content() const { return m_content; }
 
     // The hint text for `dailyGoalInfo` at `nowSeconds` (empty without information or next time).
     static std::string reviewHintText(const std::optional<DailyGoalInfo>& info, std::int64_t nowSeconds);
+
+    void loadView() override;
 
 protected:
     enum class Layout { Review, NewOnly, Smart };
@@ -63,6 +67,9 @@ protected:
     void applyReviewHint();
 
 private:
+    void layoutPage();
+
+    platform::kit::View* m_content = nullptr;
     platform::kit::Label* m_goalReviewHint = nullptr;
     platform::kit::Label* m_goalTitleNumber = nullptr;
     ActionFab* m_goalLearnMoreButton = nullptr;

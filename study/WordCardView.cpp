@@ -36,6 +36,10 @@ namespace {
 
 constexpr double kStatusRowTop = 19;
 constexpr double kLargePhoneAnswerExtra = 24;
+// The band over the bottom of the card's scrolling content that fades it out above the hints.
+constexpr double kBottomFadeHeight = 24;
+// The smallest side the answer buttons shrink to on a short card.
+constexpr double kMinBigButtonSide = 56;
 constexpr double kButtonSide = 48;
 constexpr double kLineThickness = 0.5;
 constexpr double kFadeDuration = 0.5;
@@ -197,7 +201,7 @@ void WordCardView::createSwipeHintBar()
     const bool pad = Fonts::currentDeviceClass() == Fonts::DeviceClass::Tablet;
     const double lineY = f.height() - constants.swipeHintHeight + (pad ? -18 : 6);
     const double middle = f.width() / 2;
-    auto gradient = std::make_unique<GradientBand>(Rect { 0, y - 24, f.width(), 24 });
+    auto gradient = std::make_unique<GradientBand>(Rect { 0, y - kBottomFadeHeight, f.width(), kBottomFadeHeight });
     gradient->setUserInteractionEnabled(false);
     m_gradient = addSubview(std::move(gradient));
     m_leftDivider = addSubview(line({ middle - 4, lineY, kLineThickness, 25 }, ColorScheme::textLight()));
@@ -334,9 +338,12 @@ void WordCardView::clearContent()
     currentOffset = 0;
 }
 
+double WordCardView::bottomFadeHeight() const { return swipeHintsVisible ? kBottomFadeHeight : 0; }
+
 void WordCardView::addToScrollView(std::unique_ptr<View> view)
 {
-    const double bottom = view->frame().maxY() + smallPadding;
+    // The last content can always scroll clear of the fade.
+    const double bottom = view->frame().maxY() + smallPadding + bottomFadeHeight();
     if (m_scrollView->contentSize().height < bottom)
         m_scrollView->setContentSize({ bounds().width(), bottom });
     m_contentViews.push_back(m_scrollView->addSubview(std::move(view)));
@@ -548,7 +555,9 @@ void WordCardView::addAnswerArea(bool fade)
 
 void WordCardView::addBigButtons()
 {
-    const double side = (bounds().width() - 2 * largePadding - 32) / 3;
+    // On a short card the buttons shrink to stay whole above the fade rather than slide under it.
+    const double room = m_scrollView->bounds().height() - bottomFadeHeight() - smallPadding - currentOffset;
+    const double side = std::max(std::min((bounds().width() - 2 * largePadding - 32) / 3, room), kMinBigButtonSide);
     const int count = 1 + (withInputButton ? 1 : 0) + (withSelectionButton ? 1 : 0);
     double x = count == 1 ? (bounds().width() - side) / 2 : count == 2 ? (bounds().width() - 2 * side - 16) / 2 : largePadding;
     auto make = [&](const char* icon, const char* id, std::function<void()> action) {

@@ -112,11 +112,19 @@ public:
     void showKeyboardInput();
     void showSelection();
     void checkWordInput();
+    // The strip and text colours of a scored typed answer (2 right, 1 nearly right, 0 wrong).
+    struct InputResultColors {
+        platform::kit::Color background;
+        platform::kit::Color text;
+    };
+    static InputResultColors inputResultColors(int score);
     void showWordInputHint();
     void onSelectionVariantClicked(int index, SelectionCell* cell);
     WordInputChecker::WordInputOptions wordInputOptions();
     std::string categoriesText();
     void addToScrollView(std::unique_ptr<platform::kit::View> view);
+    // The height of the fade over the bottom of the content (0 while the hints are hidden).
+    double bottomFadeHeight() const;
 
     // State read by the hosts.
     const std::shared_ptr<WordCardData>& wordData() const { return m_wordData; }

@@ -226,6 +226,14 @@ void WordCardView::toggleExampleExpanded(int index)
     examplesExpandState[std::size_t(index)] = open;
     const int bottomRow = index * 2 + 1;
     m_examplesTable->performBatchUpdates([&] { m_examplesTable->reloadRows({ { 0, bottomRow } }, RowAnimation::Fade); });
+    if (open && m_examplesTable->superview() == m_scrollView) {
+        // The opened example shows whole, sentence and translation, clear of the fade.
+        m_examplesTable->layoutIfNeeded();
+        Rect shown = m_examplesTable->rectForRow({ 0, index * 2 }).united(m_examplesTable->rectForRow({ 0, bottomRow }));
+        shown = m_examplesTable->convertTo(shown, m_scrollView);
+        shown.size.height += bottomFadeHeight() + smallPadding;
+        m_scrollView->scrollRectToVisible(shown, true);
+    }
     if (auto* top = dynamic_cast<ExampleCellTop*>(m_examplesTable->cellForRow({ 0, index * 2 }))) {
         ImageView* arrow = top->arrow();
         animate(kExampleArrowDuration, platform::guard(arrow->weakPtr(), [arrow, open] {

@@ -156,6 +156,16 @@ void WordCardView::addInputRow(bool fade)
         fadeIn(*view, fade);
 }
 
+WordCardView::InputResultColors WordCardView::inputResultColors(int score)
+{
+    // Each strip keeps its text readable in both appearances: the light yellow carries dark text.
+    if (score == 2)
+        return { ColorScheme::lookup("inputRight"), ColorScheme::mainWhite() };
+    if (score == 1)
+        return { ColorScheme::highlightInputYellow(), ColorScheme::textNormal() };
+    return { ColorScheme::lookup("inputWrong"), ColorScheme::mainWhite() };
+}
+
 void WordCardView::checkWordInput()
 {
     if (wordInputCheckLocked || wordInputAttempts > 2 || !inputEdit)
@@ -172,16 +182,16 @@ void WordCardView::checkWordInput()
     }
     if (inputButtonCheck)
         inputButtonCheck->setHidden(true);
-    inputEdit->setTextColor(ColorScheme::mainWhite());
-    const Color color = score == 2 ? ColorScheme::mainGreen() : score == 1 ? ColorScheme::highlightInputYellow() : ColorScheme::mainRed();
+    const auto colors = inputResultColors(score);
+    inputEdit->setTextColor(colors.text);
     auto* strip = inputBackground;
     AnimationOptions options;
     options.duration = kResultDuration;
-    animate(options, platform::guard(cardWeakPtr(), [strip, color] {
+    animate(options, platform::guard(cardWeakPtr(), [strip, colors] {
         if (!strip)
             return;
-        strip->setBackgroundColor(color);
-        strip->setTintColor(ColorScheme::mainWhite());
+        strip->setBackgroundColor(colors.background);
+        strip->setTintColor(colors.text);
     }),
         platform::guard(cardWeakPtr(), [this](bool) {
             platform::RunLoop::main().postAfter(kRevealAfterResult, platform::guard(cardWeakPtr(), [this] { endWordInput(); }));
@@ -315,7 +325,7 @@ void WordCardView::onSelectionVariantClicked(int index, SelectionCell* cell)
     const auto& variants = m_wordData->selectionVariants;
     const auto wordId = m_wordData->word->id;
     const bool right = variants[std::size_t(index)].id == wordId;
-    animateSelectionCell(*cell, right ? ColorScheme::mainGreen() : ColorScheme::mainRed(), platform::guard(cardWeakPtr(), [this] {
+    animateSelectionCell(*cell, right ? inputResultColors(2).background : inputResultColors(0).background, platform::guard(cardWeakPtr(), [this] {
         platform::RunLoop::main().postAfter(kRevealAfterChoice, platform::guard(cardWeakPtr(), [this] {
             showTranslation(true);
             setSwipeHintsHidden(false);
@@ -331,7 +341,7 @@ void WordCardView::onSelectionVariantClicked(int index, SelectionCell* cell)
         for (auto* visible : selectionView->visibleCells()) {
             auto* other = dynamic_cast<SelectionCell*>(visible);
             if (other && other->accessibilityIdentifier() == "selection" + std::to_string(i))
-                animateSelectionCell(*other, ColorScheme::mainGreen(), {});
+                animateSelectionCell(*other, inputResultColors(2).background, {});
         }
         break;
     }

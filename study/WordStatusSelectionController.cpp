@@ -59,7 +59,7 @@ std::vector<SectionItem> WordStatusSelectionController::buildSections() const
         rows.push_back(makeItem<WordStatusSelectionAdapterDelegate::Item>(row.id, localized(row.title), selectedStatuses.count(row.status) > 0,
             row.color, row.status));
     }
-    sections.emplace_back(std::move(rows), "statuses");
+    sections.emplace_back(std::move(rows), "items");
     sections.emplace_back(std::vector<ListItemPtr> { makeItem<TwinActionButtonsAdapterDelegate::Item>("buttons", localized("common_cancel"),
                               localized("common_save"), ActionFab::Appearance::ClearAccent, ActionFab::Appearance::Accent, !selectedStatuses.empty()) },
         "buttons");

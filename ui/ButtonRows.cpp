@@ -199,8 +199,10 @@ void SecondaryButtonAdapterDelegateCell::layoutSubviews()
     CustomizedTableViewCell::layoutSubviews();
     Rect b = contentView().bounds();
     Size button = buttonView->sizeThatFits({});
-    buttonView->setFrame({ 16, b.midY() - button.height / 2, std::min(button.width, b.width() / 2), button.height });
     Size right = rightLabel->sizeThatFits({});
+    // The button takes the row's width but for the right label, when that shows.
+    const double room = b.width() - 32 - (rightLabel->isHidden() ? 0 : right.width + 8);
+    buttonView->setFrame({ 16, b.midY() - button.height / 2, std::max(0.0, std::min(button.width, room)), button.height });
     rightLabel->setFrame({ b.width() - 16 - right.width, b.midY() - right.height / 2, right.width, right.height });
 }
 

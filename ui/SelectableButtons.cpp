@@ -138,6 +138,7 @@ BigButtonAdapterDelegateCell::BigButtonAdapterDelegateCell()
     titleLabel = contentView().addSubview(std::make_unique<Label>());
     titleLabel->setFont(Fonts::title());
     titleLabel->setTextColor(ColorScheme::textNormal());
+    titleLabel->setNumberOfLines(0); // a long title wraps rather than losing its end
     textView = contentView().addSubview(std::make_unique<TextView>());
     textView->setFont(Fonts::mediumText());
     textView->setBackgroundColor(ColorScheme::clear());
@@ -154,7 +155,7 @@ void BigButtonAdapterDelegateCell::layoutSubviews()
     iconView->setFrame({ 16, 16, icon, icon });
     double x = 16 + icon + 16;
     double width = std::max(1.0, b.width() - x - 16);
-    double titleHeight = titleLabel->sizeThatFits({}).height;
+    double titleHeight = titleLabel->sizeThatFits({ width, 0 }).height;
     titleLabel->setFrame({ x, 16, width, titleHeight });
     double textHeight = textView->sizeThatFits({ width, 0 }).height;
     textView->setFrame({ x, 16 + titleHeight + 4, width, textHeight });
@@ -163,7 +164,7 @@ void BigButtonAdapterDelegateCell::layoutSubviews()
 Size BigButtonAdapterDelegateCell::sizeThatFits(Size size) const
 {
     double width = std::max(1.0, size.width - 16 - 40 - 16 - 16);
-    double height = 16 + titleLabel->sizeThatFits({}).height + 4 + textView->sizeThatFits({ width, 0 }).height + 16;
+    double height = 16 + titleLabel->sizeThatFits({ width, 0 }).height + 4 + textView->sizeThatFits({ width, 0 }).height + 16;
     return { size.width, std::max(height, 72.0) };
 }
 

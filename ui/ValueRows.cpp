@@ -278,6 +278,9 @@ void TimePickerAdapterDelegateCell::layoutSubviews()
     CustomizedTableViewCell::layoutSubviews();
     Rect b = contentView().bounds();
     Size picker = timePicker->sizeThatFits({});
+    // The title keeps its words; the picker gives up width for it on a narrow screen.
+    const double title = std::ceil(titleLabel->sizeThatFits({}).width);
+    picker.width = std::max(0.0, std::min(picker.width, b.width() - 16 - title - 12 - 16));
     timePicker->setFrame({ b.width() - 16 - picker.width, b.midY() - picker.height / 2, picker.width, picker.height });
     titleLabel->setFrame({ 16, 0, std::max(0.0, b.width() - picker.width - 40), b.height() });
 }

@@ -4,10 +4,11 @@
 #include "core/ColorScheme.h"
 #include "core/Fonts.h"
 #include "core/Localization.h"
+#include "platform/kit/AlertController.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/SearchBar.h"
 #include "platform/services/FilePicker.h"
-#include "ui/ProgressHud.h"
+#include "ui/AlertFactory.h"
 #include "ui/UiUtils.h"
 #include "words/PictureViewSize.h"
 #include "words/WordPictureView.h"
@@ -189,8 +190,8 @@ void PicturePickerViewController::pickFromGalleryClicked()
         case platform::PickOutcome::Cancelled:
             return;
         case platform::PickOutcome::Failed:
-            // Not an image, or one too large to decode: the picker stays open.
-            ProgressHud::shared().flash(false, 0.3);
+            // Not an image, or one too large to decode: the picker stays open and says why.
+            present(AlertFactory::errorAlert(*this, view(), result.error.empty() ? localized("error") : result.error, {}), true);
             return;
         case platform::PickOutcome::Picked:
             Analytics::logEvent("pick_picture_from_gallery_success");

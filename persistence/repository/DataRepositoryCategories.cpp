@@ -85,8 +85,10 @@ rx::Single<std::vector<NativeLanguage>> DataRepository::getNativeLanguagesWithCa
     return rx::Single<std::vector<NativeLanguage>>::fromCallable([] {
         std::vector<NativeLanguage> result;
         for (const auto& category : selectPage<Category>("")) {
-            for (auto language : {NativeLanguage::Russian, NativeLanguage::English}) {
-                const auto& name = language == NativeLanguage::Russian ? category.nameRus : category.nameEng;
+            for (auto language : {NativeLanguage::Russian, NativeLanguage::English, NativeLanguage::Turkish}) {
+                const auto& name = language == NativeLanguage::Russian ? category.nameRus
+                    : language == NativeLanguage::English              ? category.nameEng
+                                                                       : category.nameTur;
                 if (name && !name->empty() && std::find(result.begin(), result.end(), language) == result.end())
                     result.push_back(language);
             }

@@ -495,3 +495,25 @@ TEST_F(FirstStartScreenTest, CustomGoalKeyboardLiftsNextAndShowsTheGoalRow)
     EXPECT_EQ(preference("daily_goal"), "25");
     EXPECT_EQ(mainScreens, 1);
 }
+
+TEST_F(FirstStartScreenTest, NextKeepsItsPlaceAboveTheSafeAreaBeforeAndAfterTheKeyboard)
+{
+    auto& screen = openAtGoal();
+    const double safeBottom = window.bounds().height() - window.windowSafeAreaInsets().bottom;
+    ASSERT_GT(window.windowSafeAreaInsets().bottom, 0);
+    const Rect before = screen.finishButton->convertTo(screen.finishButton->bounds(), nullptr);
+    EXPECT_NEAR(before.maxY(), safeBottom - 16, 0.5);
+
+    auto* goal = goalCell(screen);
+    ASSERT_TRUE(goal);
+    goal->goalSelectionView->collectionView().layoutIfNeeded();
+    auto* custom = goal->goalSelectionView->collectionView().cellForItem({ 0, 8 });
+    ASSERT_TRUE(custom);
+    ASSERT_TRUE(driver.tap(*custom));
+    driver.advance(1);
+    ASSERT_TRUE(window.firstResponder());
+    window.firstResponder()->resignFirstResponder();
+    driver.advance(1);
+    const Rect after = screen.finishButton->convertTo(screen.finishButton->bounds(), nullptr);
+    EXPECT_NEAR(after.minY(), before.minY(), 0.5);
+}

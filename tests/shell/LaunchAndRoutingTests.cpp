@@ -441,6 +441,7 @@ TEST_F(ShellDatabaseTest, ANewDataFolderOpensTheFirstStartWithTheLanguageStep)
     ASSERT_NE(flow, nullptr);
     EXPECT_TRUE(flow->shouldChooseLanguage);
     EXPECT_EQ(flow->step(), ChooseLanguageViewController::Step::Languages);
-    EXPECT_EQ(flow->languages.size(), 2u);
+    // The seed categories carry Russian, English and Turkish names: all three are offered.
+    EXPECT_EQ(flow->languages.size(), 3u);
     EXPECT_EQ(prefs.standard().getString("native_language"), std::nullopt);
 }

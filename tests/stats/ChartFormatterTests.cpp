@@ -56,11 +56,23 @@ TEST_F(FormatterTest, DateLabelsByGrouping)
     }
 }
 
-TEST_F(FormatterTest, LeftAxisShowsWholeCountsWithoutGrouping)
+TEST_F(FormatterTest, AMonthStandingAloneTakesItsOwnWord)
+{
+    const std::vector<std::string> genitive { "янв", "фев", "мар", "апр", "мая", "июн", "июл", "авг", "сен", "окт", "ноя", "дек" };
+    const std::vector<std::string> nominative { "янв", "фев", "мар", "апр", "май", "июн", "июл", "авг", "сен", "окт", "ноя", "дек" };
+    std::map<int, int64_t> map { { 0, date(2025, 5, 1) }, { 1, date(2025, 5, 31) } };
+    EXPECT_EQ(XAxisFormatter(map, GroupBy::MONTH, genitive, {}, {}, nominative).labelText(0, axis), "май");
+    EXPECT_EQ(XAxisFormatter(map, GroupBy::DAY, genitive, {}, {}, nominative).labelText(1, axis), "31 мая");
+    EXPECT_EQ(XAxisFormatter(map, GroupBy::WEEK, genitive, {}, {}, nominative).labelText(0, axis), "1 мая");
+    EXPECT_EQ(XAxisFormatter(map, GroupBy::MONTH, genitive, {}, {}).labelText(0, axis), "мая") << "no standalone words";
+}
+
+TEST_F(FormatterTest, LeftAxisLabelsOnlyWholeCountsWithoutGrouping)
 {
     YAxisFormatter formatter;
     const std::vector<std::pair<double, std::string>> cases {
-        { 2.5, "2" }, { 12.7, "12" }, { 0, "0" }, { 1'000'000, "1000000" }, { -0.5, "0" }, { INFINITY, "" },
+        { 2.5, "" }, { 7.5, "" }, { 12.7, "" }, { 0, "0" }, { 5, "5" }, { 10.0000000001, "10" }, { 1'000'000, "1000000" },
+        { -0.5, "" }, { -0.0, "0" }, { INFINITY, "" }, { NAN, "" },
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(formatter.labelText(value, axis), expected) << value;

@@ -87,4 +87,23 @@ TEST_F(LegendRowTest, AnotherPeriodIsAnotherContent)
         EXPECT_LE(l->frame().maxY(), cell->bounds().height());
 }
 
+TEST_F(LegendRowTest, RussianHeadingsAndTitlesFitOnTheSmallPhone)
+{
+    prefs.standard().setString("ui_language", "ru");
+    DataRepository::CombinedStatValue values { 2, stat(1234, 56789, 12, 3), stat(10, 20, 3, 0) };
+    for (const char* period : { "Всё время", "30 дней" }) {
+        delegate.bind(*cell, Item("stats_legend", period, values), false);
+        cell->setFrame({ 0, 100, 320, cell->sizeThatFits({ 320, 0 }).height });
+        cell->layoutIfNeeded();
+        for (Label* l : { cell->columnTotal, cell->columnPeriod, cell->memorizedTitle, cell->reviewedTitle, cell->learnedTitle,
+                 cell->alreadyKnownTitle, cell->memorizedTotalValue, cell->reviewedTotalValue }) {
+            EXPECT_FALSE(l->isTruncated()) << period << ": " << l->text();
+            EXPECT_LE(l->frame().maxY(), cell->bounds().height()) << l->text();
+        }
+        EXPECT_EQ(cell->columnPeriod->text(), period);
+        EXPECT_LE(cell->reviewedTitle->frame().maxX(), cell->reviewedTotalValue->frame().minX());
+    }
+    prefs.standard().remove("ui_language");
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "StudyFixture.h"
+#include "Contrast.h"
 
+#include "core/ColorScheme.h"
 #include "persistence/Category.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/WordCardData.h"
@@ -619,6 +621,29 @@ TEST_F(BrowseScreenTest, ARevealByTheLearnerTicksTheSelectionHapticAndPausesPlay
 
 // ---- Setup ----
 
+TEST_F(BrowseScreenTest, BackAndNextReadAsWorkingButtonsInBothAppearances)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    auto& screen = open(Manual);
+    ASSERT_TRUE(driver.tap(screen.bottomRightButton()));
+    driver.advance(1);
+    ASSERT_TRUE(screen.isViewShown(&screen.bottomLeftButton()));
+    for (auto style : { UserInterfaceStyle::Light, UserInterfaceStyle::Dark }) {
+        window.setSystemStyle(style);
+        driver.advance(1);
+        shot(style == UserInterfaceStyle::Dark ? "browse_buttons_dark" : "browse_buttons_light");
+        for (ActionFab* button : { &screen.bottomLeftButton(), &screen.bottomRightButton(), &screen.bottomCenterButton() }) {
+            SCOPED_TRACE(button->accessibilityIdentifier() + (style == UserInterfaceStyle::Dark ? " dark" : " light"));
+            EXPECT_TRUE(button->enabled());
+            const auto title = button->titleView()->textColor().resolved(style);
+            EXPECT_NE(title, ColorScheme::mainAccentNotSelected().resolved(style));
+            EXPECT_GE(contrastRatio(title, button->backgroundColor().resolved(style)), 3.0);
+            EXPECT_GE(contrastRatio(button->backgroundColor().resolved(style), ColorScheme::mainBackground().resolved(style)), 1.04);
+        }
+    }
+}
+
 class BrowseSetupTest : public BrowseScreenTest {
 protected:
     BrowseFlashcardsSetupController& openSetup(BrowseFlashcardsMode mode)
@@ -710,6 +735,10 @@ TEST_F(BrowseSetupTest, StatusSheetSaveIsOffWhileNothingIsTickedAndCancelReports
         [&](const std::set<WordStatus>& s) { chosen = s; });
     EXPECT_EQ(dialog->selectedStatuses, std::set<WordStatus> { WordStatus::LEARNED });
     auto sections = dialog->buildSections();
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].id, "title");
+    EXPECT_EQ(sections[1].id, "items");
+    EXPECT_EQ(sections[2].id, "buttons");
     ASSERT_EQ(sections[1].items.size(), 4u);
     EXPECT_EQ(sections[1].items[0]->id, "new");
     EXPECT_EQ(sections[1].items[3]->id, "already_known");

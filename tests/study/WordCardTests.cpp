@@ -212,7 +212,7 @@ TEST_F(WordCardTest, ThreeWrongChecksShakeTwiceThenTurnRedAndReveal)
     view.checkWordInput();
     EXPECT_EQ(view.wordInputAttempts, 3);
     driver.advance(0.45);
-    EXPECT_EQ(view.inputBackground->backgroundColor(), ColorScheme::mainRed());
+    EXPECT_EQ(view.inputBackground->backgroundColor(), ColorScheme::lookup("inputWrong"));
     EXPECT_FALSE(view.translationVisible);
     driver.advance(0.5);
     EXPECT_TRUE(view.translationVisible);
@@ -226,8 +226,10 @@ TEST_F(WordCardTest, TypedAnswersScoreYellowOrGreen)
         const char* word;
         const char* typed;
         Color color;
+        Color text;
     };
-    const Case cases[] = { { "schon", "schon", ColorScheme::mainGreen() }, { "Straße", "Strasse", ColorScheme::highlightInputYellow() } };
+    const Case cases[] = { { "schon", "schon", ColorScheme::lookup("inputRight"), ColorScheme::mainWhite() },
+        { "Straße", "Strasse", ColorScheme::highlightInputYellow(), ColorScheme::textNormal() } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         auto& view = show(data(makeWord(c.word, "перевод", 1, 1, 7), WordCardMode::Reproduction));
@@ -240,6 +242,7 @@ TEST_F(WordCardTest, TypedAnswersScoreYellowOrGreen)
         if (view.inputBackground) {
             EXPECT_EQ(view.inputBackground->backgroundColor(), c.color);
         }
+        EXPECT_EQ(view.inputEdit->textColor(), c.text);
         driver.advance(0.6);
         EXPECT_TRUE(view.translationVisible);
     }
@@ -274,8 +277,8 @@ TEST_F(WordCardTest, AWrongChoiceShowsRedAndGreenThenTheAnswer)
     // A second choice is ignored.
     view.onSelectionVariantClicked(1, right);
     driver.advance(0.15);
-    EXPECT_EQ(wrong->buttonView()->backgroundColor(), ColorScheme::mainRed());
-    EXPECT_EQ(right->buttonView()->backgroundColor(), ColorScheme::mainGreen());
+    EXPECT_EQ(wrong->buttonView()->backgroundColor(), ColorScheme::lookup("inputWrong"));
+    EXPECT_EQ(right->buttonView()->backgroundColor(), ColorScheme::lookup("inputRight"));
     EXPECT_FALSE(view.translationVisible);
     driver.advance(0.2);
     EXPECT_FALSE(view.translationVisible);

@@ -1,11 +1,13 @@
 #include "WordsFixture.h"
 
+#include "platform/kit/AlertController.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/TextView.h"
 #include "platform/kit/Window.h"
 #include "core/Localization.h"
+#include "platform/services/RecordingFilePicker.h"
 #include "ui/ChipsRow.h"
 #include "ui/ModalInfoViewController.h"
 #include "ui/TextEntryRows.h"
@@ -131,6 +133,32 @@ TEST_F(EditWordScreenTest, ThePickerSearchesTheWordAndHandsBackAPicture)
     form.pictureChosen(AnyPicture { "px", "7", "http://127.0.0.1:1/7.png" }, "Haus hell");
     EXPECT_EQ(form.lastPicturePickerQuery(), "Haus hell");
     EXPECT_EQ(form.presenter().pictureSubject.value().apiPicture->id, "7");
+}
+
+TEST_F(EditWordScreenTest, AGalleryFileThatIsNoPictureIsExplainedAndThePickerStays)
+{
+    platform::RecordingFilePicker files;
+    platform::setFilePicker(&files);
+    wordService.picturesReply = [](const std::string&) { return SuggestPicturesResult {}; };
+    auto& form = openForm({ .categoryId = std::string("mine"), .initialWordStr = std::string("Haus"), .delegate = &opener });
+    form.presenter().openPicturePicker();
+    driver.advance(1);
+    auto* navigation = dynamic_cast<NavigationController*>(form.presentedViewController());
+    ASSERT_TRUE(navigation);
+    auto* picker = dynamic_cast<PicturePickerViewController*>(navigation->topViewController());
+    ASSERT_TRUE(picker);
+    picker->pickFromGalleryClicked();
+    ASSERT_TRUE(files.answerPhoto({ platform::PickOutcome::Failed, {}, "The file \"notes.txt\" is not an image." }));
+    driver.advance(1);
+    auto* alert = dynamic_cast<AlertController*>(picker->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "The file \"notes.txt\" is not an image.");
+    photograph("edit-word-picker-not-an-image");
+    alert->tapAction(0);
+    driver.advance(1);
+    EXPECT_EQ(form.presentedViewController(), navigation);
+    EXPECT_EQ(navigation->topViewController(), picker);
+    platform::setFilePicker(nullptr);
 }
 
 TEST_F(EditWordScreenTest, TheReportOpensWithSendOff)

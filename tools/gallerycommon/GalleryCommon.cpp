@@ -1,6 +1,8 @@
 #include "tools/gallerycommon/GalleryCommon.h"
 
 #include "platform/kit/Application.h"
+#include "platform/kit/Button.h"
+#include "platform/kit/Label.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/ViewController.h"
 #include "platform/rx/TestScheduler.h"
@@ -9,6 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace platform::kit;
 
@@ -104,8 +109,81 @@ GalleryWindow::GalleryWindow(int argc, char** argv, const GalleryOptions& option
 // The window goes before the virtual time its animations run on.
 GalleryWindow::~GalleryWindow() { m_window.reset(); }
 
+namespace {
+
+struct ShownText {
+    std::string text;
+    Rect rect; // the drawn text, in window coordinates
+};
+
+std::string quoted(const std::string& text)
+{
+    std::string out = text.substr(0, 60);
+    for (char& c : out)
+        if (c == '\n')
+            c = ' ';
+    return "\"" + out + "\"";
+}
+
+// With LEXAFY_GALLERY_AUDIT set, lists on stderr every text on screen that is cut short (a label
+// that ends in an ellipsis, a button title wider than its button) and every pair of texts drawn
+// over each other, so a walk through the pages needs no eye for the obvious faults.
+void auditTexts(Window& window, const std::string& path)
+{
+    if (!std::getenv("LEXAFY_GALLERY_AUDIT"))
+        return;
+    std::vector<ShownText> shown;
+    const Rect screen = window.bounds();
+    std::function<void(View&, Rect)> walk = [&](View& view, Rect clip) {
+        if (view.isHidden() || view.alpha() < 0.05)
+            return;
+        const Rect frame = view.convertTo(view.bounds(), nullptr);
+        if (view.clipsToBounds())
+            clip = clip.intersection(frame);
+        const Rect visible = clip.intersection(frame);
+        // An opaque view drawn later hides the texts under it.
+        if (view.backgroundColor().resolved(window.effectiveUserInterfaceStyle()).a >= 0.99 && &view != &window)
+            std::erase_if(shown, [&](const ShownText& t) { return t.rect.intersects(visible); });
+        if (visible.width() > 1 && visible.height() > 1) {
+            if (auto* label = dynamic_cast<Label*>(&view); label && !label->text().empty()) {
+                if (label->isTruncated())
+                    std::fprintf(stderr, "AUDIT %s CUT %s\n", path.c_str(), quoted(label->text()).c_str());
+                const Size used = label->layout().size();
+                double x = frame.x();
+                if (label->textAlignment() == TextAlignment::Center)
+                    x += (frame.width() - used.width) / 2;
+                else if (label->textAlignment() == TextAlignment::Right)
+                    x += frame.width() - used.width;
+                const double height = std::min(used.height, frame.height());
+                const Rect text { x, frame.y() + (frame.height() - height) / 2, std::min(used.width, frame.width()), height };
+                if (used.height > frame.height() + 1)
+                    std::fprintf(stderr, "AUDIT %s TALLER %s (%.0f in %.0f)\n", path.c_str(), quoted(label->text()).c_str(), used.height,
+                        frame.height());
+                shown.push_back({ label->text(), text.intersection(clip) });
+            } else if (auto* button = dynamic_cast<Button*>(&view); button && !button->currentTitle().empty()) {
+                const Size fits = button->sizeThatFits({});
+                if (fits.width > frame.width() + 1)
+                    std::fprintf(stderr, "AUDIT %s CUT %s (button %.0f in %.0f)\n", path.c_str(), quoted(button->currentTitle()).c_str(),
+                        fits.width, frame.width());
+            }
+        }
+        for (const auto& child : view.subviews())
+            walk(*child, clip);
+    };
+    walk(window, screen);
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            const Rect both = shown[i].rect.intersection(shown[j].rect);
+            if (both.width() > 2 && both.height() > 2)
+                std::fprintf(stderr, "AUDIT %s OVERLAP %s / %s\n", path.c_str(), quoted(shown[i].text).c_str(), quoted(shown[j].text).c_str());
+        }
+}
+
+} // namespace
+
 int writeGalleryScreenshot(Window& window, const std::string& path, double scale)
 {
+    auditTexts(window, path);
     if (window.snapshotToPng(path, scale))
         return 0;
     std::fprintf(stderr, "could not write %s\n", path.c_str());

@@ -29,6 +29,25 @@ TEST_F(Categories, NativeLanguagesInOrderOfDiscovery)
               (std::vector<NativeLanguage> {NativeLanguage::English, NativeLanguage::Russian}));
 }
 
+TEST_F(Categories, NativeLanguagesIncludeTurkishAfterRussianAndEnglish)
+{
+    addCategory("tr", std::nullopt);
+    SQLiteBase::shared().execute("UPDATE category SET name_tur = 'Hayvanlar' WHERE id = 'tr'");
+    EXPECT_EQ(valueOf(repository.getNativeLanguagesWithCategories()), (std::vector<NativeLanguage> {NativeLanguage::Turkish}));
+
+    SQLiteBase::shared().execute("DELETE FROM category");
+    addCategory("all", "Животные", true, false, "Animals");
+    SQLiteBase::shared().execute("UPDATE category SET name_tur = 'Hayvanlar' WHERE id = 'all'");
+    addCategory("empty-tr", "Цвета", true, false, "Colours");
+    SQLiteBase::shared().execute("UPDATE category SET name_tur = '' WHERE id = 'empty-tr'");
+    EXPECT_EQ(valueOf(repository.getNativeLanguagesWithCategories()),
+              (std::vector<NativeLanguage> {NativeLanguage::Russian, NativeLanguage::English, NativeLanguage::Turkish}));
+
+    SQLiteBase::shared().execute("UPDATE category SET name_tur = '' WHERE id = 'all'");
+    EXPECT_EQ(valueOf(repository.getNativeLanguagesWithCategories()),
+              (std::vector<NativeLanguage> {NativeLanguage::Russian, NativeLanguage::English}));
+}
+
 TEST_F(Categories, OrderCustomThenFrequencyThenByName)
 {
     addCategory("animals", "Животные");

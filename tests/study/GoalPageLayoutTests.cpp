@@ -1,0 +1,101 @@
+#include "StudyFixture.h"
+
+#include "persistence/DailyGoal.h"
+#include "platform/kit/Button.h"
+#include "platform/kit/Label.h"
+#include "platform/kit/ScrollView.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/Window.h"
+#include "study/DailyGoalPages.h"
+#include "ui/ActionFab.h"
+
+#include <cstdlib>
+
+using namespace platform::kit;
+
+namespace {
+
+// The goal pages at the sizes the learning screen gives them, in the longest interface texts.
+class GoalPageLayoutTest : public StudyTest {
+protected:
+    GoalPageLayoutTest() { prefs.standard().setString("ui_language", "ru"); }
+
+    template <class Page>
+    Page& load(std::unique_ptr<Page> page, Size size)
+    {
+        auto* raw = page.get();
+        raw->dailyGoalInfo = DailyGoalInfo(DailyGoal("2026-05-05", 10, 15), 15, kNow + 5400);
+        raw->undoButtonVisible = true;
+        raw->view().setFrame({ 0, 0, size.width, size.height });
+        window.makeKey();
+        setRootViewController(window, std::move(page));
+        window.layoutIfNeeded();
+        driver.advance(0.5);
+        if (const char* folder = std::getenv("LEXAFY_STUDY_SCREENSHOTS"))
+            driver.renderPng(std::string(folder) + "/goal-" + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)) + ".png");
+        return *raw;
+    }
+
+    // Every text is whole, none overlaps the next, and the buttons sit below the text and apart.
+    static void expectNothingOverlaps(DailyGoalPage& page)
+    {
+        auto* content = dynamic_cast<ScrollView*>(page.content());
+        ASSERT_NE(content, nullptr);
+        double previousBottom = 0;
+        int labels = 0;
+        for (const auto& child : content->subviews()) {
+            auto* label = dynamic_cast<Label*>(child.get());
+            if (!label || label->text().empty())
+                continue;
+            ++labels;
+            SCOPED_TRACE(label->text());
+            EXPECT_FALSE(label->isTruncated());
+            EXPECT_GE(label->frame().height(), std::floor(label->sizeThatFits({ label->frame().width(), 0 }).height));
+            EXPECT_GE(label->frame().minY(), previousBottom);
+            EXPECT_LE(label->frame().maxY(), content->contentSize().height);
+            previousBottom = label->frame().maxY();
+        }
+        EXPECT_GE(labels, 2);
+        const Rect text = content->frame();
+        const Rect first = page.goalLearnMoreButton()->frame();
+        const Rect second = page.secondButton()->frame();
+        const Rect undo = page.undoButton()->frame();
+        EXPECT_LE(text.maxY(), first.minY());
+        EXPECT_LE(first.maxY(), second.minY());
+        EXPECT_LE(second.maxY(), undo.minY());
+        EXPECT_LE(undo.maxY(), page.view().bounds().height());
+        EXPECT_GT(text.height(), 0);
+    }
+
+    Window window { *DeviceProfile::named("phone-small") };
+    TestDriver driver { window };
+};
+
+TEST_F(GoalPageLayoutTest, EveryGoalPageFitsItsTextAboveTheButtons)
+{
+    for (Size size : { Size { 320, 380 }, Size { 375, 520 }, Size { 768, 900 } }) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        expectNothingOverlaps(load(std::make_unique<DailyGoalSmartController>(), size));
+        expectNothingOverlaps(load(std::make_unique<DailyGoalReviewController>(), size));
+        auto newOnly = std::make_unique<DailyGoalNewOnlyController>();
+        newOnly->reviewButtonVisible = true;
+        expectNothingOverlaps(load(std::move(newOnly), size));
+    }
+}
+
+TEST_F(GoalPageLayoutTest, TextThatDoesNotFitScrollsAndGrowsWithTheHint)
+{
+    auto& page = load(std::make_unique<DailyGoalSmartController>(), { 320, 380 });
+    auto* content = dynamic_cast<ScrollView*>(page.content());
+    ASSERT_NE(content, nullptr);
+    EXPECT_GT(content->contentSize().height, content->bounds().height());
+    // A later countdown text is laid out again at its own height.
+    const double before = page.goalReviewHint()->frame().height();
+    page.dailyGoalInfo = std::nullopt;
+    page.refreshReviewHint();
+    window.layoutIfNeeded();
+    EXPECT_LT(page.goalReviewHint()->frame().height(), before);
+    expectNothingOverlaps(page);
+}
+
+} // namespace
