@@ -27,8 +27,9 @@ run: build-release
 test: build-debug
 	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# Every benchmark program, then one table of the goals; fails when a program fails or a goal is missed.
 bench: build-release
-	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	$(RELEASE_DIR)/bench/run_benchmarks
 
 clean:
 	rm -rf build

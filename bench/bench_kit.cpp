@@ -3,6 +3,7 @@
 //   hit testing in a tree of 1,000 views                   < 20 µs
 //   an animation tick with 50 running animations           < 0.5 ms
 
+#include "bench/BenchSupport.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/ImagePainter.h"
@@ -56,6 +57,7 @@ void BM_FrameRotatedCard30Labels10Icons(benchmark::State& state)
     window.renderFrame(painter.painter(), 2, true); // warm caches (text layouts, glyphs)
     for (auto _ : state)
         benchmark::DoNotOptimize(window.renderFrame(painter.painter(), 2, true));
+    bench::goal(state, bench::kTimePerIteration, 4);
 }
 BENCHMARK(BM_FrameRotatedCard30Labels10Icons)->Unit(benchmark::kMillisecond);
 
@@ -85,6 +87,7 @@ void BM_HitTest1000Views(benchmark::State& state)
         y = y > 830 ? 0 : y + 7.3;
         benchmark::DoNotOptimize(window.hitTest({ 385 - y / 3, y }));
     }
+    bench::goal(state, bench::kTimePerIteration, 20);
 }
 BENCHMARK(BM_HitTest1000Views)->Unit(benchmark::kMicrosecond);
 
@@ -139,6 +142,7 @@ void BM_AnimationTick50(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
     state.counters["animating"] = double(AnimationEngine::shared().activeViewCount());
+    bench::goal(state, bench::kTimePerIteration, 500);
 }
 BENCHMARK(BM_AnimationTick50)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 // Typed-answer checking speed: scoring a typed answer of up to 40 characters against up to five
 // accepted answers (goal: median under 50 µs) and building a hint (goal: under 100 µs).
 
+#include "bench/BenchSupport.h"
 #include "learning/rules/WordInputChecker.h"
 
 #include <benchmark/benchmark.h>
@@ -45,6 +46,7 @@ void BM_ScoreNewText(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(WordInputChecker::score(text, fiveAnswers()));
     }
+    bench::goal(state, bench::kTimePerIteration, 50);
 }
 BENCHMARK(BM_ScoreNewText)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -68,6 +70,7 @@ void BM_HintNewText(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(WordInputChecker::hint(text, fiveAnswers()));
     }
+    bench::goal(state, bench::kTimePerIteration, 100);
 }
 BENCHMARK(BM_HintNewText)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -131,8 +131,7 @@ void BM_SwipeToNextCardDrawn(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    state.counters["median_ms"] = percentile(times, 0.5);
-    state.counters["p95_ms"] = percentile(times, 0.95);
+    bench::reportTimes(state, times, { .medianMs = 25, .p95Ms = 40 });
 }
 
 void BM_UndoToRestoredCardDrawn(benchmark::State& state)
