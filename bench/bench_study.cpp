@@ -162,8 +162,9 @@ void BM_SwipeToNextCardDrawn(benchmark::State& state)
         times.clear();
         for (int i = 0; i < 100; ++i) {
             state.PauseTiming();
-            f.settle();
-            if (!runUntil(f, idle)) {
+            // The last answer's commit and the next answers' preparation finish; the animations
+            // they started run out.
+            if (!runUntil(f, idle) || (f.settle(), !runUntil(f, idle))) {
                 state.SkipWithError("the background did not finish");
                 break;
             }
@@ -188,11 +189,10 @@ void BM_SwipeToNextCardDrawn(benchmark::State& state)
             }
         }
     }
-    state.PauseTiming();
+    // After the timed loop: nothing below is measured.
     f.settle();
     runUntil(f, idle);
     rx::schedulers::setBackground(rx::schedulers::immediate());
-    state.ResumeTiming();
     bench::reportTimes(state, times, { .medianMs = 25, .p95Ms = 40 });
     state.counters["prepared_share"] = times.empty() ? 0 : double(prepared) / double(times.size());
     state.counters["coach_mark_share"] = times.empty() ? 0 : double(underMark) / double(times.size());
