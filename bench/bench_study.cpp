@@ -1,6 +1,6 @@
 // The learning screen offscreen on a 390 × 844 window at scale 2 over the large learning database
-// (50,000 words, about 1,000,000 log rows): a swipe from release to the next card fully drawn
-// (answer stored, card chosen, counts, layout, frame), undo to the restored card drawn, a card's
+// (50,000 words, about 1,000,000 log rows): a swipe from release to the next card's first frame,
+// with and without a coach mark up (goal: median under 25 ms, 95th percentile under 40 ms), undo to the restored card drawn, a card's
 // setWordData and reveal, one drag frame, and the view tree and memory after 1,000 swipes.
 
 #include "bench/BenchSupport.h"
@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform::kit;
@@ -112,26 +113,89 @@ using bench::Clock;
 using bench::millisecondsOf;
 using bench::percentile;
 
+bool hasCoachMark(const View& view)
+{
+    if (std::string(view.className()) == "ShowcaseView")
+        return true;
+    for (const auto& child : view.subviews())
+        if (hasCoachMark(*child))
+            return true;
+    return false;
+}
+
+// Runs the main loop until `done` holds, the background working in real time meanwhile; false
+// after ten seconds.
+bool runUntil(Fixture& f, const std::function<bool()>& done)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        f.time.runUntilIdle();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Release to the next card's first frame, over 100 swipes, the work running in the background as
+// in the application (the answer's commit, the preparation of the next answers). Between swipes
+// the animations run out and the background finishes (not measured). Arg 1: a coach mark stays up
+// over the screen; 0: every mark has been seen.
 void BM_SwipeToNextCardDrawn(benchmark::State& state)
 {
     auto& f = fixture();
+    const bool coachMark = state.range(0) != 0;
+    for (const char* key : { WordController::kSwipeLeftShowcaseKey, WordController::kSwipeRightShowcaseKey,
+             WordController::kKeyboardInputShowcaseKey, WordController::kGuessingGameShowcaseKey, WordController::kInputCheckShowcaseKey }) {
+        if (coachMark)
+            f.prefs.standard().remove(key);
+        else
+            f.prefs.standard().setBool(key, true);
+    }
+    rx::schedulers::setBackground(nullptr);
     f.open();
+    auto idle = [&] { return !f.screen->presenter().isFetchingNow && !f.screen->presenter().isPreparingAnswers(); };
     std::vector<double> times;
+    int prepared = 0;
+    int underMark = 0;
     for (auto _ : state) {
         times.clear();
-        for (int i = 0; i < 200; ++i) {
-            bool swiped = false;
-            times.push_back(millisecondsOf([&] { swiped = f.swipe(i % 3 != 0); }));
-            if (!swiped) {
-                state.SkipWithError("no card to swipe");
-                return;
-            }
+        for (int i = 0; i < 100; ++i) {
             state.PauseTiming();
-            f.settle();
+            // The last answer's commit and the next answers' preparation finish; the animations
+            // they started run out.
+            if (!runUntil(f, idle) || (f.settle(), !runUntil(f, idle))) {
+                state.SkipWithError("the background did not finish");
+                break;
+            }
+            f.frame();
+            prepared += f.screen->presenter().preparedAnswerCount() > 0 ? 1 : 0;
+            underMark += hasCoachMark(f.window) ? 1 : 0;
+            View* before = f.screen->kolodaView()->mainCard();
             state.ResumeTiming();
+            bool drawn = false;
+            times.push_back(millisecondsOf([&] {
+                if (!(i % 3 != 0 ? f.screen->swipeLeft() : f.screen->swipeRight()))
+                    return;
+                drawn = runUntil(f, [&] {
+                    View* now = f.screen->kolodaView()->mainCard();
+                    return now && now != before;
+                });
+                f.frame();
+            }));
+            if (!drawn) {
+                state.SkipWithError("no next card drawn");
+                break;
+            }
         }
     }
+    // After the timed loop: nothing below is measured.
+    f.settle();
+    runUntil(f, idle);
+    rx::schedulers::setBackground(rx::schedulers::immediate());
     bench::reportTimes(state, times, { .medianMs = 25, .p95Ms = 40 });
+    state.counters["prepared_share"] = times.empty() ? 0 : double(prepared) / double(times.size());
+    state.counters["coach_mark_share"] = times.empty() ? 0 : double(underMark) / double(times.size());
 }
 
 void BM_UndoToRestoredCardDrawn(benchmark::State& state)
@@ -263,7 +327,7 @@ void BM_ThousandSwipesMemory(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SwipeToNextCardDrawn)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SwipeToNextCardDrawn)->Arg(0)->Arg(1)->ArgName("coach_mark")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UndoToRestoredCardDrawn)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_CardSetWordData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardReveal)->Unit(benchmark::kMillisecond);

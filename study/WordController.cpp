@@ -190,6 +190,8 @@ void WordController::viewWillAppear(bool animated)
         m_adsHost->screenWillAppear();
     if (m_mode == WordCardsAppearanceMode::Smart || refreshesOnAppear)
         refreshState();
+    // Settings may have changed while the screen was away: the answers are prepared anew.
+    m_presenter->refreshPreparedAnswers(m_mode);
 }
 
 void WordController::detachPresenter()
@@ -224,10 +226,8 @@ void WordController::render(const ScreenState* previous, const std::shared_ptr<S
     firstStateShown = true;
 }
 
-void WordController::renderWord(const StateWord& state)
+void WordController::updateProgress(const StateWord& state)
 {
-    m_viewControllerCardView->setHidden(true);
-    m_wordStateView->setHidden(false);
     if (!state.currentProgress || !state.maxProgress) {
         m_progressViewWrapper->setHidden(true);
     } else {
@@ -238,6 +238,13 @@ void WordController::renderWord(const StateWord& state)
         m_undoButton->setEnabled(state.undoEnabled);
         m_progressViewWrapper->setHidden(false);
     }
+}
+
+void WordController::renderWord(const StateWord& state)
+{
+    m_viewControllerCardView->setHidden(true);
+    m_wordStateView->setHidden(false);
+    updateProgress(state);
     view().setNeedsLayout();
     view().layoutIfNeeded();
     if (!m_kolodaView->dataSource()) {

@@ -95,6 +95,7 @@ public:
     // WordView
     void render(const ScreenState* previous, const std::shared_ptr<ScreenState>& state) override;
     void setUndoEnabled(bool enabled) override;
+    void updateProgress(const StateWord& state) override;
     void updateCountdown() override;
     void updateShownCard() override;
     void showWordActions(const std::shared_ptr<WordCardData>& data, const std::vector<Category>& categories, bool undoAllowed) override;

@@ -76,7 +76,8 @@ Computed build(const StateContext& context, Mode mode, const DailyGoalInfo& info
             return result;
         }
         if (mode == Mode::NewOnly && info.isGoalReached()) {
-            Analytics::logEvent("daily_goal_reached_dialog_shown");
+            if (!context.ahead)
+                Analytics::logEvent("daily_goal_reached_dialog_shown");
             result.state = std::make_shared<StateDailyGoalAndContinueOrReview>(goalPage(info));
             return result;
         }
@@ -132,7 +133,8 @@ Computed build(const StateContext& context, Mode mode, const DailyGoalInfo& info
         if (!info.isGoalReached()) {
             result.state = messageState(WordCardStateHelper::smartMessage(repository.getWordsForReviewInfo()));
         } else {
-            Analytics::logEvent("daily_goal_reached_dialog_shown");
+            if (!context.ahead)
+                Analytics::logEvent("daily_goal_reached_dialog_shown");
             if (info.nextWordForReviewAppearanceTs)
                 result.state = std::make_shared<StateDailyGoalAndWordsForReviewCountdown>(goalPage(info));
             else
@@ -202,6 +204,7 @@ void WordPresenter::attach(WordView& view)
 void WordPresenter::detach()
 {
     stopWordsForReviewCountdown();
+    dropPreparedAnswers();
     Presenter::detach();
     // The bag ended any running computation.
     isFetchingNow = false;
@@ -297,6 +300,7 @@ void WordPresenter::apply(Computed computed, Mode mode)
     else if (auto* withUndo = dynamic_cast<ScreenStateWithUndo*>(computed.state.get()))
         withUndo->setUndoVisible(!swipeHistoryItems.empty());
     showState(computed.state, computed.goalInfo, mode);
+    prepareAnswers(mode);
 }
 
 void WordPresenter::showState(const std::shared_ptr<ScreenState>& state, const DailyGoalInfo& info, Mode mode)

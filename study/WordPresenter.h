@@ -3,6 +3,7 @@
 #include "learning/DailyGoalInfoProvider.h"
 #include "learning/ScreenStates.h"
 #include "learning/rules/CardModes.h"
+#include "persistence/SQLiteBase.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/base/WeakPtr.h"
 #include "platform/rx/Disposable.h"
@@ -26,6 +27,15 @@ class SettingsDefaults;
 // into exactly one screen state, refuses a second computation while one runs, skips rendering a
 // state equal to the shown one, runs the review countdown, stores the learner's answers and keeps
 // the undo history.
+//
+// A swipe never waits for the disk or the next card's query. While a card is shown, the next state
+// for each of its two answers is prepared in the background: the answer is stored in a transaction
+// that is rolled back, and the next state is computed from what it left, exactly as after the real
+// answer. On the swipe, a prepared state still valid (the database unchanged since, no due time or
+// day passed) is shown at once, while the answer itself is stored and committed in the background.
+// Only what is committed is shown as done: the progress and the undo of the answer come with its
+// commit, and until then no other answer or undo starts. Without a valid prepared state the answer
+// is stored first and the next state computed after it, as before.
 //
 // Database work runs on the background scheduler; its result comes back to the main thread, where
 // everything the screen reads lives: the shown card, the states and the swipe history (a computation
@@ -109,6 +119,13 @@ public:
     void reloadShownWord();
     void undo(WordCardsAppearanceMode mode);
     std::shared_ptr<WordSwipeHistoryItem> lastHistoryItem(std::int64_t wordId) const;
+    // Prepares the next states of the shown card's answers anew (the screen appeared: settings may
+    // have changed meanwhile).
+    void refreshPreparedAnswers(WordCardsAppearanceMode mode);
+    // Whether next states are being prepared, and for how many answers they are ready (benchmarks,
+    // tests).
+    bool isPreparingAnswers() const { return m_preparing; }
+    std::size_t preparedAnswerCount() const { return m_prepared.size(); }
 
     // Read by the screen.
     std::shared_ptr<WordCardData> wordData;
@@ -133,6 +150,8 @@ public:
     struct Snapshot {
         Services services;
         std::optional<std::int64_t> memorizedInAnyModeCount;
+        // Computed ahead of an answer: the states it builds are not shown yet, so they log nothing.
+        bool ahead = false;
     };
     Snapshot snapshot() const { return { m_services, memorizedInAnyModeCount }; }
     static Computation nextStateFor(const Snapshot& snapshot, const DailyGoalInfo& info, WordCardsAppearanceMode mode,
@@ -143,7 +162,23 @@ public:
 private:
     // One stored answer: the repository operation, run inside the computation.
     using AnswerOperation = std::function<rx::Single<DataRepository::WordWithDeletedLogs>(const DataRepository&, const Word&, WordCardMode)>;
-    void answer(WordCardsAppearanceMode mode, bool needsCardMode, AnswerOperation operation);
+    enum class AnswerKind { AlreadyKnown, StartLearning, Learnt, LearnAgain, ReviewSuccess, ReviewFailure, Postpone };
+    static AnswerOperation operationFor(AnswerKind kind);
+    // The next state after `kind`'s answer to the shown card, prepared while it is shown.
+    struct Prepared {
+        std::int64_t wordId = 0;
+        WordCardMode cardMode = WordCardMode::Recognition;
+        AnswerKind kind = AnswerKind::AlreadyKnown;
+        Computed computed;
+        DatabaseContentVersion version; // of the database it was prepared from
+        std::int64_t validUntil = 0;    // the first second at which it may no longer hold
+    };
+    void answer(WordCardsAppearanceMode mode, bool needsCardMode, AnswerKind kind);
+    // Shows the prepared next state at once and stores the answer behind it.
+    void answerAhead(WordCardsAppearanceMode mode, AnswerKind kind, Prepared prepared);
+    void prepareAnswers(WordCardsAppearanceMode mode);
+    void dropPreparedAnswers();
+    std::optional<Prepared> takePrepared(WordCardsAppearanceMode mode, AnswerKind kind);
     void apply(Computed computed, WordCardsAppearanceMode mode);
     void showState(const std::shared_ptr<ScreenState>& state, const DailyGoalInfo& info, WordCardsAppearanceMode mode);
     void handleUndoError();
@@ -154,5 +189,8 @@ private:
 
     Services m_services;
     DailyGoalInfoProvider m_dailyGoalInfoProvider;
+    std::vector<Prepared> m_prepared;
+    std::uint64_t m_preparation = 0; // counts the preparations begun; only the last one lands
+    bool m_preparing = false;
     platform::WeakPtrFactory<WordPresenter> m_weakFactory { this };
 };

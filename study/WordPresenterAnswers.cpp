@@ -3,6 +3,9 @@
 #include "core/Analytics.h"
 #include "learning/rules/WordStatus.h"
 #include "persistence/WordCardData.h"
+#include "platform/base/Calendar.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Log.h"
 #include "platform/rx/Completable.h"
 #include "platform/rx/Maybe.h"
 #include "platform/rx/Scheduler.h"
@@ -52,6 +55,7 @@ void WordPresenter::onSwipe(bool swipedToTheLeft, Mode mode)
     }
     if (!status) {
         // The card has flown off: with nothing to store, the next state takes its place.
+        dropPreparedAnswers();
         loadState(mode, freshState(mode));
         return;
     }
@@ -71,46 +75,265 @@ void WordPresenter::onSwipe(bool swipedToTheLeft, Mode mode)
     }
 }
 
-void WordPresenter::answer(Mode mode, bool needsCardMode, AnswerOperation operation)
+WordPresenter::AnswerOperation WordPresenter::operationFor(AnswerKind kind)
 {
-    if (!wordData || !wordData->word || (needsCardMode && !wordData->cardMode)) {
-        loadState(mode, freshState(mode));
-        return;
+    switch (kind) {
+    case AnswerKind::AlreadyKnown:
+        return [](const DataRepository& r, const Word& w, WordCardMode) { return r.markWordKnown(w).map(withoutDeletedLogs); };
+    case AnswerKind::StartLearning:
+        return [](const DataRepository& r, const Word& w, WordCardMode) { return r.restartLearningWord(w).map(withoutDeletedLogs); };
+    case AnswerKind::Learnt:
+        return [](const DataRepository& r, const Word& w, WordCardMode m) { return r.finishLearningWord(w, m).map(withoutDeletedLogs); };
+    case AnswerKind::LearnAgain:
+        return [](const DataRepository& r, const Word& w, WordCardMode m) { return r.startLearningWord(w, m); };
+    case AnswerKind::ReviewSuccess:
+        return [](const DataRepository& r, const Word& w, WordCardMode m) { return r.reviewSucceeded(w, m).map(withoutDeletedLogs); };
+    case AnswerKind::ReviewFailure:
+        return [](const DataRepository& r, const Word& w, WordCardMode m) { return r.reviewFailed(w, m).map(withoutDeletedLogs); };
+    case AnswerKind::Postpone:
+        break;
     }
-    const Word word = *wordData->word;
-    const WordCardMode cardMode = wordData->cardMode.value_or(WordCardMode::Recognition);
-    const auto wordId = word.id;
-    const DataRepository* repository = m_services.dataRepository;
-    auto goalInfo = m_dailyGoalInfoProvider.load();
-    const Snapshot context = snapshot();
-    // Everything below runs on the background scheduler and only describes the history change.
-    auto stored = rx::Single<Result>::deferred([repository, operation, word, cardMode] { return operation(*repository, word, cardMode); });
-    auto computation = stored.flatMap([context, goalInfo, mode, wordId](const Result& result) {
+    return [](const DataRepository& r, const Word& w, WordCardMode) { return r.postponeWord(w, kPostponeSeconds).map(withoutDeletedLogs); };
+}
+
+namespace {
+
+// The computation of one answer: stored, then today's goal information, then the next state.
+WordPresenter::Computation answerComputation(const WordPresenter::Snapshot& context, const rx::Single<DailyGoalInfo>& goalInfo,
+    std::function<rx::Single<Result>()> store, Mode mode, std::optional<int64_t> wordId)
+{
+    auto stored = rx::Single<Result>::deferred(std::move(store));
+    return stored.flatMap([context, goalInfo, mode, wordId](const Result& result) {
         Computed::Answer answer { wordId.value_or(0), result.logsIds, result.deletedLogs };
         return goalInfo.flatMap([context, mode, wordId, answer](const DailyGoalInfo& info) {
-            return nextStateFor(context, info, mode, wordId).map([answer](Computed computed) {
+            return WordPresenter::nextStateFor(context, info, mode, wordId).map([answer](Computed computed) {
                 computed.answer = answer;
                 return computed;
             });
         });
     });
+}
+
+int64_t nowSeconds() { return platform::currentClock().unixSeconds(); }
+
+} // namespace
+
+void WordPresenter::answer(Mode mode, bool needsCardMode, AnswerKind kind)
+{
+    if (!wordData || !wordData->word || (needsCardMode && !wordData->cardMode)) {
+        dropPreparedAnswers();
+        loadState(mode, freshState(mode));
+        return;
+    }
+    if (isFetchingNow)
+        return;
+    auto prepared = takePrepared(mode, kind);
+    dropPreparedAnswers();
+    if (prepared) {
+        answerAhead(mode, kind, std::move(*prepared));
+        return;
+    }
+    const Word word = *wordData->word;
+    const WordCardMode cardMode = wordData->cardMode.value_or(WordCardMode::Recognition);
+    const DataRepository* repository = m_services.dataRepository;
+    const AnswerOperation operation = operationFor(kind);
+    // Everything below runs on the background scheduler and only describes the history change.
+    auto computation = answerComputation(snapshot(), m_dailyGoalInfoProvider.load(),
+        [repository, operation, word, cardMode] { return operation(*repository, word, cardMode); }, mode, word.id);
     loadState(mode, computation, OnFailure::AlertAndLoadNext);
 }
 
-void WordPresenter::answerAlreadyKnown(Mode mode)
+std::optional<WordPresenter::Prepared> WordPresenter::takePrepared(Mode mode, AnswerKind kind)
 {
-    answer(mode, false, [](const DataRepository& r, const Word& w, WordCardMode) { return r.markWordKnown(w).map(withoutDeletedLogs); });
+    if (m_prepared.empty() || !wordData || !wordData->word || !wordData->cardMode)
+        return std::nullopt;
+    auto found = std::find_if(m_prepared.begin(), m_prepared.end(), [&](const Prepared& p) {
+        return p.kind == kind && p.wordId == wordData->word->id.value_or(0) && p.cardMode == *wordData->cardMode;
+    });
+    if (found == m_prepared.end() || nowSeconds() >= found->validUntil)
+        return std::nullopt;
+    // The rating question depends on the answers counted on this thread and on the time.
+    if (shouldAskForRating(mode, found->computed.goalInfo))
+        return std::nullopt;
+    if (dataRepository().contentVersion() != found->version)
+        return std::nullopt;
+    return std::move(*found);
 }
 
-void WordPresenter::answerStartLearning(Mode mode)
+void WordPresenter::answerAhead(Mode mode, AnswerKind kind, Prepared prepared)
 {
-    answer(mode, true, [](const DataRepository& r, const Word& w, WordCardMode) { return r.restartLearningWord(w).map(withoutDeletedLogs); });
+    const Word word = *wordData->word;
+    const WordCardMode cardMode = *wordData->cardMode;
+    const auto answered = lastHistoryItem(word.id.value_or(0));
+    auto* next = dynamic_cast<StateWord*>(prepared.computed.state.get());
+    auto* before = dynamic_cast<StateWord*>(lastShownState.get());
+    // The progress with the answer counted, shown once the answer is committed; until then the
+    // figures and the undo stay as they were.
+    const StateWord counted = *next;
+    if (before) {
+        next->wordsLearned = before->wordsLearned;
+        next->wordsReviewed = before->wordsReviewed;
+        next->currentProgress = before->currentProgress;
+        next->maxProgress = before->maxProgress;
+    }
+    isFetchingNow = true;
+    stopWordsForReviewCountdown();
+    if (prepared.computed.newEntry) {
+        if (swipeHistoryItems.size() >= kMaxHistory)
+            swipeHistoryItems.erase(swipeHistoryItems.begin());
+        swipeHistoryItems.push_back(prepared.computed.newEntry);
+    }
+    next->undoEnabled = false;
+    const std::shared_ptr<ScreenState> shown = prepared.computed.state;
+    showState(shown, prepared.computed.goalInfo, mode);
+
+    const DataRepository* repository = m_services.dataRepository;
+    const AnswerOperation operation = operationFor(kind);
+    auto subscription = rx::Single<Result>::deferred([repository, operation, word, cardMode] { return operation(*repository, word, cardMode); })
+                            .subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(platform::guard(weakPtr(), [this, mode, answered, shown, counted](const Result& result) {
+                                isFetchingNow = false;
+                                if (answered) {
+                                    answered->createdLogsIds = result.logsIds;
+                                    answered->deletedLogs = result.deletedLogs;
+                                }
+                                if (lastShownState != shown)
+                                    return;
+                                auto* word = static_cast<StateWord*>(shown.get());
+                                word->wordsLearned = counted.wordsLearned;
+                                word->wordsReviewed = counted.wordsReviewed;
+                                word->currentProgress = counted.currentProgress;
+                                word->maxProgress = counted.maxProgress;
+                                word->undoEnabled = swipeHistoryItems.size() > 1;
+                                if (view())
+                                    view()->updateProgress(*word);
+                                prepareAnswers(mode);
+                            }),
+                                platform::guard(weakPtr(), [this, mode](const rx::Error& error) {
+                                    isFetchingNow = false;
+                                    platform::log("the learning screen could not store an answer: " + error.message());
+                                    if (!view())
+                                        return;
+                                    view()->showErrorAlert(error.message());
+                                    loadState(mode, freshState(mode));
+                                }));
+    if (!disposeBag())
+        isFetchingNow = false;
+    disposedIfPresent(subscription, disposeBag());
 }
+
+void WordPresenter::dropPreparedAnswers()
+{
+    m_prepared.clear();
+    ++m_preparation;
+    m_preparing = false;
+}
+
+void WordPresenter::refreshPreparedAnswers(Mode mode)
+{
+    if (!isFetchingNow)
+        prepareAnswers(mode);
+}
+
+void WordPresenter::prepareAnswers(Mode mode)
+{
+    dropPreparedAnswers();
+    if (!disposeBag() || !dynamic_cast<StateWord*>(lastShownState.get()) || !wordData || !wordData->word || !wordData->word->id
+        || !wordData->cardMode)
+        return;
+    const Word word = *wordData->word;
+    const WordCardMode cardMode = *wordData->cardMode;
+    const auto status = wordStatusFromRawValue(cardMode == WordCardMode::Recognition ? word.queueRecognition : word.queueReproduction);
+    if (!status)
+        return;
+    std::vector<AnswerKind> kinds;
+    switch (*status) {
+    case WordStatus::NEW:
+        kinds = { AnswerKind::AlreadyKnown, AnswerKind::StartLearning };
+        break;
+    case WordStatus::NEW_IN_PROGRESS:
+        kinds = { AnswerKind::Learnt, AnswerKind::LearnAgain };
+        break;
+    case WordStatus::LEARNED:
+    case WordStatus::ALREADY_KNOWN:
+    case WordStatus::COMPLETELY_LEARNED:
+        kinds = { AnswerKind::ReviewSuccess, AnswerKind::ReviewFailure };
+        break;
+    }
+    Snapshot context = snapshot();
+    context.ahead = true;
+    const auto goalInfo = m_dailyGoalInfoProvider.load();
+    const DataRepository* repository = m_services.dataRepository;
+    // Runs in the background; each answer in a unit of its own that is rolled back. A unit only
+    // counts when the database did not change between the units: all prepared states then hold for
+    // the version the last unit left.
+    auto work = rx::Single<std::vector<Prepared>>::fromCallable([context, goalInfo, repository, word, cardMode, mode, kinds] {
+        std::vector<Prepared> out;
+        std::optional<DatabaseContentVersion> lastVersion;
+        for (const AnswerKind kind : kinds) {
+            Snapshot answerContext = context;
+            // A learnt answer counts itself among the memorized words before it is stored.
+            if (kind == AnswerKind::Learnt && answerContext.memorizedInAnyModeCount)
+                ++*answerContext.memorizedInAnyModeCount;
+            const AnswerOperation operation = operationFor(kind);
+            std::optional<Computed> computed;
+            std::optional<DatabaseContentVersion> startVersion;
+            std::optional<DatabaseContentVersion> endVersion;
+            int64_t validUntil = 0;
+            const bool ran = repository->withinRolledBackUnit([&] {
+                startVersion = repository->contentVersion();
+                const int64_t at = nowSeconds();
+                auto subscription = answerComputation(answerContext, goalInfo,
+                    [repository, operation, word, cardMode] { return operation(*repository, word, cardMode); }, mode, word.id)
+                                        .subscribe([&](const Computed& value) { computed = value; }, [](const rx::Error&) { });
+                const auto calendar = platform::Calendar::current();
+                validUntil = calendar->addDays(calendar->startOfDay(at), 1);
+                if (const auto change = repository->nextScheduleChange(at))
+                    validUntil = std::min(validUntil, *change);
+                endVersion = repository->contentVersion();
+            });
+            if (!ran || !startVersion || !endVersion || (lastVersion && *startVersion != *lastVersion)) {
+                out.clear();
+                lastVersion.reset();
+                if (!ran || !endVersion)
+                    continue;
+            }
+            lastVersion = endVersion;
+            // A next card of the answered word itself would carry the fields it had when prepared.
+            const auto* next = computed ? dynamic_cast<StateWord*>(computed->state.get()) : nullptr;
+            if (next && next->wordData && next->wordData->word && next->wordData->word->id != word.id)
+                out.push_back({ word.id.value_or(0), cardMode, kind, std::move(*computed), *endVersion, validUntil });
+        }
+        for (auto& prepared : out)
+            prepared.version = *lastVersion;
+        return out;
+    });
+    const auto preparation = m_preparation;
+    m_preparing = true;
+    auto subscription = work.subscribeOn(rx::schedulers::background())
+                            .observeOn(rx::schedulers::main())
+                            .subscribe(platform::guard(weakPtr(), [this, preparation](const std::vector<Prepared>& prepared) {
+                                if (preparation != m_preparation)
+                                    return;
+                                m_preparing = false;
+                                m_prepared = prepared;
+                            }),
+                                platform::guard(weakPtr(), [this, preparation](const rx::Error&) {
+                                    if (preparation == m_preparation)
+                                        m_preparing = false;
+                                }));
+    disposedIfPresent(subscription, disposeBag());
+}
+
+void WordPresenter::answerAlreadyKnown(Mode mode) { answer(mode, false, AnswerKind::AlreadyKnown); }
+
+void WordPresenter::answerStartLearning(Mode mode) { answer(mode, true, AnswerKind::StartLearning); }
 
 void WordPresenter::answerLearnt(Mode mode)
 {
     if (!wordData || !wordData->word || !wordData->cardMode) {
-        answer(mode, true, {});
+        answer(mode, true, AnswerKind::Learnt);
         return;
     }
     if (needShowFirstMemorizedWordDialog) {
@@ -122,29 +345,20 @@ void WordPresenter::answerLearnt(Mode mode)
     }
     if (memorizedInAnyModeCount)
         ++*memorizedInAnyModeCount;
-    answer(mode, true, [](const DataRepository& r, const Word& w, WordCardMode m) { return r.finishLearningWord(w, m).map(withoutDeletedLogs); });
+    answer(mode, true, AnswerKind::Learnt);
 }
 
-void WordPresenter::answerLearnAgain(Mode mode)
-{
-    answer(mode, true, [](const DataRepository& r, const Word& w, WordCardMode m) { return r.startLearningWord(w, m); });
-}
+void WordPresenter::answerLearnAgain(Mode mode) { answer(mode, true, AnswerKind::LearnAgain); }
 
-void WordPresenter::answerReviewSuccess(Mode mode)
-{
-    answer(mode, true, [](const DataRepository& r, const Word& w, WordCardMode m) { return r.reviewSucceeded(w, m).map(withoutDeletedLogs); });
-}
+void WordPresenter::answerReviewSuccess(Mode mode) { answer(mode, true, AnswerKind::ReviewSuccess); }
 
-void WordPresenter::answerReviewFailure(Mode mode)
-{
-    answer(mode, true, [](const DataRepository& r, const Word& w, WordCardMode m) { return r.reviewFailed(w, m).map(withoutDeletedLogs); });
-}
+void WordPresenter::answerReviewFailure(Mode mode) { answer(mode, true, AnswerKind::ReviewFailure); }
 
 void WordPresenter::postponeShownWord(Mode mode)
 {
     if (!wordData || !wordData->word)
         return;
-    answer(mode, false, [](const DataRepository& r, const Word& w, WordCardMode) { return r.postponeWord(w, kPostponeSeconds).map(withoutDeletedLogs); });
+    answer(mode, false, AnswerKind::Postpone);
 }
 
 void WordPresenter::undo(Mode mode)

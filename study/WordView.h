@@ -8,6 +8,7 @@
 #include <vector>
 
 class ScreenState;
+class StateWord;
 class StatusDialogController;
 class WordCardData;
 
@@ -19,6 +20,8 @@ public:
     virtual void render(const ScreenState* previous, const std::shared_ptr<ScreenState>& state) = 0;
     // The undo control of what is on screen.
     virtual void setUndoEnabled(bool enabled) = 0;
+    // The shown word state's progress figures and undo control changed (its card stays).
+    virtual void updateProgress(const StateWord& state) = 0;
     // A shown countdown page refreshes its text.
     virtual void updateCountdown() = 0;
     // Redraws the shown card from the presenter's card data, keeping its flags, without animation.

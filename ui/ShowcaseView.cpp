@@ -104,6 +104,7 @@ void ShowcaseView::setupForView(View& target, Point offset, double margin)
         return;
     }
     placeLabels();
+    updateBlurMask();
     setNeedsDisplay();
 }
 
@@ -173,12 +174,22 @@ Path ShowcaseView::dimShape() const
     return p;
 }
 
+// The blur view beneath the dim is masked by the dim's shape. Set only when the shape changes: a
+// new mask redraws the blur and all beneath it.
+void ShowcaseView::updateBlurMask()
+{
+    if (!m_blurEffectView)
+        return;
+    Path shape = dimShape();
+    if (m_blurEffectView->maskPath() == shape)
+        return;
+    m_blurEffectView->setMaskPath(std::move(shape));
+}
+
 void ShowcaseView::draw(Painter& painter)
 {
-    // The dim with the hole punched out; the blur view beneath is masked by the same shape.
+    // The dim with the hole punched out.
     painter.fillPath(dimShape(), Color::black().withAlpha(0.5));
-    if (m_blurEffectView)
-        m_blurEffectView->setMaskPath(dimShape());
 }
 
 void ShowcaseView::layoutSubviews()
@@ -192,8 +203,7 @@ void ShowcaseView::layoutSubviews()
         setNeedsDisplay();
     }
     m_previousSize = size;
-    if (m_blurEffectView)
-        m_blurEffectView->setMaskPath(dimShape());
+    updateBlurMask();
 }
 
 void ShowcaseView::touchesEnded(const Touch&)

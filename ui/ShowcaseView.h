@@ -79,6 +79,7 @@ private:
     ShowcaseView(platform::kit::View& containerView, ShowcasePosition position);
     void placeLabels();
     platform::kit::Path dimShape() const;
+    void updateBlurMask();
 
     platform::kit::Label* m_titleLabel = nullptr;
     platform::kit::Label* m_messageLabel = nullptr;

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+struct DatabaseContentVersion;
 struct TransactionOutcome;
 
 class BaseDefaults;
@@ -92,6 +93,16 @@ public:
     rx::Single<WordCardDataPtr> undoAnswer(int64_t wordId, SRS::WordFields fields, std::vector<int64_t> logsIds,
                                            std::optional<WordCardMode> cardMode, std::optional<std::vector<int64_t>> variantIds,
                                            std::vector<DeletedLog> deletedLogs = {}) const;
+    // Answering ahead: runs `body` on this thread inside a transaction that is always rolled back.
+    // The answers above, subscribed on this thread within it, join it instead of committing their
+    // own, so `body` reads the database as it would be after them, and nothing of it stays. Holds the
+    // connection throughout. False when the transaction could not start or `body` threw.
+    bool withinRolledBackUnit(const std::function<void()>& body) const;
+    // The first moment after `now` at which a word's due or postponement time, or that time less the
+    // one-minute review margin, is reached: until then, which word is due stays as it is at `now`.
+    std::optional<int64_t> nextScheduleChange(int64_t now) const;
+    // The connection's content version (see SQLiteBase::contentVersion).
+    std::optional<DatabaseContentVersion> contentVersion() const;
 
     struct StatValue {
         int64_t memorized { 0 };

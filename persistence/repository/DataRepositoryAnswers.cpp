@@ -13,6 +13,20 @@
 
 namespace {
 
+// Set on the thread that runs a rolled-back unit, for its length: the answers then write into it.
+thread_local bool t_inRolledBackUnit = false;
+
+// The transaction of one answer: its own, or the rolled-back unit it runs in (never committed).
+TransactionOutcome storeAnswer(const std::function<void()>& body)
+{
+    if (!t_inRolledBackUnit)
+        return runTransaction(SQLiteBase::shared(), body);
+    body();
+    TransactionOutcome outcome;
+    outcome.result = TransactionOutcome::Result::RolledBackByBody;
+    return outcome;
+}
+
 bool rowExists(const Word& word)
 {
     return word.id && SQLTable::findByKey<Word>(*word.id).has_value();
@@ -42,7 +56,7 @@ WordWithLogsIds saveWithLogs(const DataRepository& repository, Word word, const 
 {
     std::vector<int64_t> ids;
     bool stored = false;
-    const auto outcome = runTransaction(SQLiteBase::shared(), [&] {
+    const auto outcome = storeAnswer([&] {
         ids.clear();
         stored = false;
         if (!rowExists(word))
@@ -61,7 +75,7 @@ WordWithLogsIds saveWithLogs(const DataRepository& repository, Word word, const 
 // of its own tells the kept statistics that the log stayed as it was.
 WordWithLogsIds saveFields(const DataRepository& repository, Word word, const SRS::WordFields& fields)
 {
-    const auto outcome = runTransaction(SQLiteBase::shared(), [&] { DataRepository::updateWordSrs(fields, word.id); });
+    const auto outcome = storeAnswer([&] { DataRepository::updateWordSrs(fields, word.id); });
     repository.keepPeriodStatsAcross(outcome, std::nullopt);
     fields.apply(word);
     return {std::move(word), {}};
@@ -143,7 +157,7 @@ rx::Single<DataRepository::WordWithDeletedLogs> DataRepository::startLearningWor
         const auto before = SRS::WordFields::from(word);
         const auto after = AnswerRules::startLearningWord(now, cardMode, learningMode, before);
         std::vector<DeletedLog> deleted;
-        const auto committed = runTransaction(SQLiteBase::shared(), [&] {
+        const auto committed = storeAnswer([&] {
             deleted.clear();
             DataRepository::updateWordSrs(after, word.id);
             if (!word.id || !AnswerRules::startLearningChangesQueues(before, after))
@@ -232,3 +246,30 @@ rx::Single<WordCardDataPtr> DataRepository::undoAnswer(int64_t wordId, SRS::Word
         return makeWordCardData(word, cardMode, variantIds);
     });
 }
+
+bool DataRepository::withinRolledBackUnit(const std::function<void()>& body) const
+{
+    const auto outcome = SQLiteBase::shared().tryTransaction([&] {
+        t_inRolledBackUnit = true;
+        try {
+            body();
+        } catch (...) {
+            t_inRolledBackUnit = false;
+            throw;
+        }
+        t_inRolledBackUnit = false;
+        return true; // roll back
+    });
+    return outcome.result == TransactionOutcome::Result::RolledBackByBody && !outcome.error;
+}
+
+std::optional<int64_t> DataRepository::nextScheduleChange(int64_t now) const
+{
+    // Each time b counts twice: b itself (due, postponed) and b - 60 (due within the review margin).
+    auto rows = SQLiteBase::shared().query("SELECT MIN(CASE WHEN b - 60 > ?1 THEN b - 60 ELSE b END) AS next FROM"
+                                           " (SELECT t_rec + i_rec AS b FROM word UNION ALL SELECT t_rep + i_rep FROM word) WHERE b > ?1",
+                                           SQLParams {now});
+    return rows.empty() ? std::nullopt : rowInt(rows.front(), "next");
+}
+
+std::optional<DatabaseContentVersion> DataRepository::contentVersion() const { return SQLiteBase::shared().contentVersion(); }

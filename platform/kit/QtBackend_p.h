@@ -25,6 +25,7 @@
 #include <QTextLayout>
 #include <QTransform>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,10 @@ struct TextLayout::Impl {
     mutable std::unique_ptr<QTextLayout> layouts[2];
     const QTextLayout& layoutFor(UserInterfaceStyle style) const;
 };
+
+// How many backdrops have been blurred since the start (tests: a blur is reused while what lies
+// under it stays the same).
+uint64_t backdropBlurCount();
 
 class QtPainter final : public Painter {
 public:

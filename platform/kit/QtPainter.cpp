@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -278,6 +279,58 @@ void QtPainter::drawShadow(const Path& shape, const Color& c, double blurRadius,
     m_painter.restore();
 }
 
+namespace {
+
+// The last blurred backdrops: the pixels each was blurred from and the blur. A backdrop is blurred
+// again only when what lies under it changes, not on every frame that draws it.
+struct CachedBackdrop {
+    QSize device; // of the image read back
+    QRect outer;  // the device pixels read
+    int radius = 0;
+    QImage source; // what lay under it when last blurred
+    QImage blurred;
+};
+
+std::vector<CachedBackdrop>& backdropCache()
+{
+    static std::vector<CachedBackdrop> cache;
+    return cache;
+}
+
+uint64_t backdropBlurs = 0;
+
+QImage blurredCopy(const QImage& region, int r)
+{
+    ++backdropBlurs;
+    // Downsample for speed: the result is soft anyway.
+    const int factor = r >= 8 ? 4 : r >= 4 ? 2 : 1;
+    QImage small = factor > 1 ? region.scaled(region.width() / factor, region.height() / factor, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : region;
+    blurImage(small, std::max(1, r / factor));
+    return factor > 1 ? small.scaled(region.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : small;
+}
+
+// Copies `part` (inside `outer`) of `image` into `source`, which holds `outer`; true when anything
+// differed.
+bool refreshSource(QImage& source, const QImage& image, const QRect& outer, const QRect& part)
+{
+    const int bytesPerPixel = image.depth() / 8;
+    const qsizetype length = qsizetype(part.width()) * bytesPerPixel;
+    bool changed = false;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const uchar* now = image.constScanLine(y) + qsizetype(part.left()) * bytesPerPixel;
+        const uchar* before = source.constScanLine(y - outer.top()) + qsizetype(part.left() - outer.left()) * bytesPerPixel;
+        if (std::memcmp(now, before, size_t(length)) == 0)
+            continue;
+        std::memcpy(source.scanLine(y - outer.top()) + qsizetype(part.left() - outer.left()) * bytesPerPixel, now, size_t(length));
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace
+
+uint64_t backdropBlurCount() { return backdropBlurs; }
+
 void QtPainter::blurBackdrop(const Rect& rect, double radius)
 {
     if (!m_image)
@@ -290,18 +343,30 @@ void QtPainter::blurBackdrop(const Rect& rect, double radius)
     int r = std::max(1, int(std::lround(radius * devScale / 2)));
     // Blur a slightly larger area so the edges take in their surroundings, then cut it back.
     QRect outer = pixels.adjusted(-r * 3, -r * 3, r * 3, r * 3).intersected(m_image->rect());
-    QImage region = m_image->copy(outer);
-    // Downsample for speed: the result is soft anyway.
-    int factor = r >= 8 ? 4 : r >= 4 ? 2 : 1;
-    QImage small = factor > 1 ? region.scaled(region.width() / factor, region.height() / factor, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : region;
-    blurImage(small, std::max(1, r / factor));
-    QImage blurred = factor > 1 ? small.scaled(region.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : small;
+    // Only the clipped part was drawn anew this frame; outside it lies the last frame's result, not
+    // the backdrop, so the pixels kept from before stand for it there.
+    QRect fresh = outer;
+    if (m_painter.hasClipping())
+        fresh = device.mapRect(m_painter.clipBoundingRect()).toAlignedRect().intersected(outer);
+    auto& cache = backdropCache();
+    auto it = std::find_if(cache.begin(), cache.end(),
+        [&](const CachedBackdrop& c) { return c.device == m_image->size() && c.outer == outer && c.radius == r && c.source.format() == m_image->format(); });
+    if (it == cache.end()) {
+        if (cache.size() >= 2)
+            cache.erase(cache.begin());
+        QImage source = m_image->copy(outer);
+        QImage blurred = blurredCopy(source, r);
+        cache.push_back({ m_image->size(), outer, r, std::move(source), std::move(blurred) });
+        it = cache.end() - 1;
+    } else if (!fresh.isEmpty() && refreshSource(it->source, *m_image, outer, fresh)) {
+        it->blurred = blurredCopy(it->source, r);
+    }
     m_painter.save();
     m_painter.resetTransform();
     m_painter.setClipPath(device.map(toQt(Path::rect(rect))), Qt::IntersectClip);
     m_painter.setCompositionMode(QPainter::CompositionMode_Source);
     m_painter.setOpacity(1);
-    m_painter.drawImage(outer.topLeft(), blurred);
+    m_painter.drawImage(outer.topLeft(), it->blurred);
     m_painter.restore();
 }
 

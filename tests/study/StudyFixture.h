@@ -54,6 +54,7 @@ public:
         states.push_back(state);
     }
     void setUndoEnabled(bool enabled) override { undoEnabledCalls.push_back(enabled); }
+    void updateProgress(const StateWord&) override { ++progressUpdates; }
     void updateCountdown() override { ++countdownTicks; }
     void updateShownCard() override { ++shownCardUpdates; }
     void showWordActions(const std::shared_ptr<WordCardData>&, const std::vector<Category>& categories, bool undoAllowed) override
@@ -77,6 +78,7 @@ public:
     std::vector<std::shared_ptr<ScreenState>> states;
     std::vector<bool> undoEnabledCalls;
     int countdownTicks = 0;
+    int progressUpdates = 0;
     int shownCardUpdates = 0;
     int wordActions = 0;
     std::vector<Category> actionCategories;
