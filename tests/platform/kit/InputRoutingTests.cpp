@@ -172,6 +172,11 @@ TEST_F(InputRoutingTest, AScreenThatHidesTheBarFillsTheWindowAfterAPopBackToIt)
         notchDriver.advance(1);
         EXPECT_LT(stack->topViewController()->view().frame().height(), full);
         ASSERT_TRUE(stack->popViewController(animated));
+        // Frames are drawn, and so laid out, while the views slide.
+        for (int frame = 0; frame < 30; ++frame) {
+            notchDriver.advance(1.0 / 60);
+            notch.layoutIfNeeded();
+        }
         notchDriver.advance(1);
         EXPECT_DOUBLE_EQ(main.frame().height(), full);
         EXPECT_DOUBLE_EQ(main.convertTo(main.bounds(), nullptr).maxY(), full);
