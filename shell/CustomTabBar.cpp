@@ -36,6 +36,13 @@ void VerticalButton::layoutSubviews()
     titleLabel->setFrame({ 0, top + image.height + spacing, bounds().width(), titleHeight });
 }
 
+bool VerticalButton::pointInside(Point p) const
+{
+    if (Control::pointInside(p))
+        return true;
+    return titleLabel && !titleLabel->isHidden() && titleLabel->frame().contains(p);
+}
+
 Size VerticalButton::intrinsicContentSize() const
 {
     const double titleHeight = titleLabel ? titleLabel->sizeThatFits({ 1000, 1000 }).height : 14;
@@ -115,6 +122,14 @@ void CustomTabBar::setItems(const std::vector<Item>& items)
         updateSelection();
     }
     setNeedsLayout();
+}
+
+void CustomTabBar::setTitles(const std::vector<std::string>& titles)
+{
+    for (size_t i = 0; i < buttons.size() && i < titles.size(); ++i) {
+        buttons[i]->titleLabel->setText(titles[i]);
+        buttons[i]->setNeedsLayout();
+    }
 }
 
 void CustomTabBar::updateSelection()

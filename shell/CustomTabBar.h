@@ -26,6 +26,8 @@ public:
     void setColor(const platform::kit::Color& color);
     void layoutSubviews() override;
     platform::kit::Size intrinsicContentSize() const override;
+    // The title may hang below the button's frame (into the bottom inset): it answers taps too.
+    bool pointInside(platform::kit::Point p) const override;
 };
 
 // The bottom tab bar of phones with a notch: a translucent background with a hairline on top, one
@@ -55,6 +57,8 @@ public:
     std::vector<platform::kit::View*> badgeDots;
 
     void setItems(const std::vector<Item>& items);
+    // New titles for the buttons there are, in order (a change of interface language).
+    void setTitles(const std::vector<std::string>& titles);
     void updateSelection();
     // What a tap on the button with this index does (out-of-range indexes are ignored).
     void didTapButton(int index);

@@ -7,6 +7,9 @@
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Window.h"
+#include "platform/rx/BehaviorSubject.h"
+#include "settings/SettingsDI.h"
+#include "settings/SettingsDefaults.h"
 #include "shell/CustomTabBar.h"
 #include "shell/MenuViewController.h"
 #include "shell/ShellOpeners.h"
@@ -25,6 +28,9 @@ class EmptyTabScreen final : public ViewController {
 public:
     void viewDidLoad() override { view().setBackgroundColor(ColorScheme::mainBackground()); }
 };
+
+constexpr const char* kTabTitleKeys[] { "main_bottom_navigation_title_learn", "main_bottom_navigation_title_vocabulary",
+    "main_bottom_navigation_title_menu" };
 
 TabBarItem tabItem(const char* titleKey, const char* icon)
 {
@@ -61,9 +67,8 @@ void MainViewController::viewDidLoad()
     menu->listener = this;
     menuViewController = menu.get();
 
-    const TabBarItem items[] { tabItem("main_bottom_navigation_title_learn", "ic_learn_filled"),
-        tabItem("main_bottom_navigation_title_vocabulary", "ic_vocabulary_filled"),
-        tabItem("main_bottom_navigation_title_menu", "ic_settings_filled") };
+    const TabBarItem items[] { tabItem(kTabTitleKeys[kStartTab], "ic_learn_filled"),
+        tabItem(kTabTitleKeys[kVocabularyTab], "ic_vocabulary_filled"), tabItem(kTabTitleKeys[kMenuTab], "ic_settings_filled") };
     contentViewControllers = { start.get(), vocabulary.get(), menu.get() };
     std::vector<std::unique_ptr<ViewController>> tabs;
     int index = 0;
@@ -90,6 +95,38 @@ void MainViewController::viewDidLoad()
         setUpCustomTabBar();
     for (auto* screen : contentViewControllers)
         screen->view();
+    // A new interface language renames the tabs at once; the tabs' screens follow it themselves.
+    // The bag is this screen's, so `this` outlives the subscription.
+    SettingsDI::settingsDefaults()
+        .uiLanguageSubject()
+        .asObservable()
+        .distinctUntilChanged()
+        .skip(1)
+        .subscribe([this](const UiLanguage&) { updateTexts(); })
+        .disposedBy(m_disposeBag);
+}
+
+void MainViewController::updateTexts()
+{
+    const auto tabs = viewControllers();
+    std::vector<std::string> titles;
+    for (size_t i = 0; i < tabs.size() && i < std::size(kTabTitleKeys); ++i) {
+        titles.push_back(localized(kTabTitleKeys[i]));
+        for (ViewController* screen : { tabs[i], i < contentViewControllers.size() ? contentViewControllers[i] : nullptr }) {
+            if (!screen)
+                continue;
+            TabBarItem item = screen->tabBarItem();
+            item.title = titles.back();
+            screen->setTabBarItem(item);
+        }
+    }
+    updateTabBar();
+    if (customTabBarView)
+        customTabBarView->setTitles(titles);
+    if (startMenuController)
+        startMenuController->setTitle(titles.empty() ? std::string() : titles.front()); // the back button's title
+    if (menuViewController)
+        menuViewController->updateTitle();
 }
 
 void MainViewController::setUpCustomTabBar()
@@ -122,8 +159,8 @@ void MainViewController::selectTab(int index)
     if (index < 0 || index >= int(viewControllers().size()))
         return;
     setSelectedIndex(index);
-    lastSelectedIndex = index;
-    updateBadges();
+    // The same path as a tap on the system bar: a second tap on the selected tab scrolls it up.
+    onTabSelected(index);
 }
 
 void MainViewController::onTabSelected(int index)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/kit/TabBarController.h"
+#include "platform/rx/Disposable.h"
 
 #include <memory>
 #include <optional>
@@ -61,4 +62,9 @@ public:
     void handlePendingLaunchAction();
     // Switches tab from code, keeping the custom bar's highlight in step.
     void switchToTab(int index);
+    // The tab titles (both bars) and the menu's title in the interface language as it is now.
+    void updateTexts();
+
+private:
+    rx::DisposeBag m_disposeBag; // last member
 };

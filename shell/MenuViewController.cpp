@@ -325,7 +325,7 @@ MenuViewController::~MenuViewController() { detachPresenter(); }
 void MenuViewController::viewDidLoad()
 {
     MvpController::viewDidLoad();
-    setTitle(localized("main_bottom_navigation_title_menu"));
+    updateTitle();
     view().setBackgroundColor(ColorScheme::mainBackground());
     m_table = view().addSubview(std::make_unique<TableView>(TableViewStyle::InsetGrouped));
     m_table->setBackgroundColor(ColorScheme::mainBackground());
@@ -335,6 +335,8 @@ void MenuViewController::viewDidLoad()
     m_adapter->attach(*m_table, this);
     attachPresenter(presenter);
 }
+
+void MenuViewController::updateTitle() { setTitle(localized("main_bottom_navigation_title_menu")); }
 
 void MenuViewController::viewWillAppear(bool animated)
 {

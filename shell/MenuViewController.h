@@ -105,6 +105,8 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // The title in the interface language as it is now.
+    void updateTitle();
     void scrollToTop() override;
     void onItemClick(const ListItemPtr& item) override;
 

@@ -29,6 +29,71 @@
 
 using namespace platform::kit;
 
+namespace {
+
+// Holds the keyboard for the typed-answer field, which may only be focused once its coach mark has
+// come and gone: the first key closes the mark, focuses the field and reaches it. Sits in the
+// learning screen's view, so it goes with the screen.
+class AnswerKeyCatcher final : public View {
+public:
+    explicit AnswerKeyCatcher(std::function<void()> focus, std::shared_ptr<bool> typed)
+        : m_focus(std::move(focus))
+        , m_typed(std::move(typed))
+    {
+        setUserInteractionEnabled(false);
+    }
+    const char* className() const override { return "AnswerKeyCatcher"; }
+    bool canBecomeFirstResponder() const override { return !m_leaving; }
+    void insertText(const std::string& text) override { handOver([&](View& field) { field.insertText(text); }); }
+    void deleteBackward() override { handOver([](View& field) { field.deleteBackward(); }); }
+    bool keyCommand(const std::string& key) override
+    {
+        handOver([&](View& field) { field.keyCommand(key); });
+        return true;
+    }
+    void didResignFirstResponder() override { retire(); }
+    // Done: the field has the keyboard, or nothing will.
+    void retire()
+    {
+        if (m_leaving)
+            return;
+        m_leaving = true;
+        resignFirstResponder();
+        // Removed on a later turn: this call may come from inside the catcher.
+        platform::RunLoop::main().post([alive = weakPtr()] {
+            if (alive) {
+                std::unique_ptr<View> gone = alive->removeFromSuperview();
+            }
+        });
+    }
+
+private:
+    template <class Deliver>
+    void handOver(Deliver&& deliver)
+    {
+        Window* window = this->window();
+        if (!window)
+            return;
+        *m_typed = true;
+        for (const auto& view : window->subviews())
+            if (auto* mark = dynamic_cast<ShowcaseView*>(view.get()); mark && mark->key() == std::string(WordController::kInputCheckShowcaseKey))
+                mark->dismiss();
+        const std::function<void()> focus = m_focus; // focusing the field retires this catcher
+        if (focus)
+            focus();
+        View* field = window->firstResponder();
+        if (field && field != this)
+            deliver(*field);
+        retire();
+    }
+
+    std::function<void()> m_focus;
+    std::shared_ptr<bool> m_typed;
+    bool m_leaving = false;
+};
+
+} // namespace
+
 // ---- Rate page ------------------------------------------------------------------------------------------
 
 // Forwards the rate page's answers to the screen while it exists.
@@ -304,8 +369,28 @@ void WordController::scheduleInputCheckShowcase(std::function<void()> focus)
             focus();
         return;
     }
+    // Keys typed before the field is focused are not lost: they go to it, and a mark not yet shown
+    // stays away for this card.
+    auto typed = std::make_shared<bool>(false);
+    platform::WeakPtr<platform::kit::View> catcher;
+    if (platform::kit::View* view = viewIfLoaded(); view && view->window()) {
+        auto* added = view->addSubview(std::make_unique<AnswerKeyCatcher>(focus, typed));
+        if (added->becomeFirstResponder())
+            catcher = added->weakPtr();
+        else
+            added->retire();
+    }
+    auto continuation = [focus, catcher] {
+        if (focus)
+            focus();
+        if (auto* waiting = static_cast<AnswerKeyCatcher*>(catcher.get()))
+            waiting->retire();
+    };
     platform::RunLoop::main().postAfter(kInputCheckShowcaseDelay,
-        platform::guard(m_weakFactory.weakPtr(), [this, focus = std::move(focus)] { showInputCheckShowcase(focus); }));
+        platform::guard(m_weakFactory.weakPtr(), [this, typed, continuation = std::move(continuation)] {
+            if (!*typed)
+                showInputCheckShowcase(continuation);
+        }));
 }
 
 platform::kit::ViewController* WordController::hostedPage() const

@@ -386,9 +386,15 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         m_content->bringSubviewToFront(from->viewIfLoaded());
     if (visible && to)
         to->beginAppearanceTransition(true, { .animated = animated });
+    // The callbacks may have shown or hidden the bar: the views slide within the area as it is now.
+    area = m_content->bounds();
     updateNavigationBar();
     auto finish = [this, from, to, visible, done = std::move(done)](bool) {
         m_transitioning = false;
+        // A bar shown or hidden while the views slid resized the area without them.
+        if (to && to == topViewController())
+            if (View* toView = to->viewIfLoaded(); toView && toView->superview() == m_content)
+                toView->setFrame(m_content->bounds());
         if (from) {
             from->detachView();
             if (from->viewIfLoaded())

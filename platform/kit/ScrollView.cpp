@@ -59,6 +59,7 @@ ScrollView::~ScrollView()
     invalidateWeakPtrs();
     m_ticker.cancel();
     m_indicatorFade.cancel();
+    m_wheelRest.cancel();
 }
 
 void ScrollView::init()
@@ -191,7 +192,10 @@ void ScrollView::setContentOffset(Point offset, bool animated)
     if (!animated) {
         if (m_motion != Motion::None)
             stopScrolling();
+        Point before = contentOffset();
         applyOffset(offset);
+        if (!m_dragging && !(contentOffset() == before))
+            didEndScrolling();
         return;
     }
     stopScrolling();
@@ -203,6 +207,7 @@ void ScrollView::setContentOffset(Point offset, bool animated)
         platform::mainLoop().post(platform::guard(*this, [this] {
             if (m_delegate)
                 m_delegate->scrollViewDidEndScrollingAnimation(*this);
+            didEndScrolling();
         }));
         return;
     }
@@ -263,6 +268,11 @@ bool ScrollView::scrollWheel(Point delta)
     stopScrolling();
     applyOffset(target);
     flashScrollIndicators();
+    m_wheelRest.cancel();
+    m_wheelRest = platform::mainLoop().postAfter(platform::seconds(kWheelRestDelay), platform::guard(*this, [this] {
+        if (!m_dragging && m_motion == Motion::None)
+            didEndScrolling();
+    }));
     return true;
 }
 
@@ -274,6 +284,7 @@ void ScrollView::touchedDown()
         m_ticker.cancel();
         if (m_delegate)
             m_delegate->scrollViewDidEndDecelerating(*this);
+        didEndScrolling();
     }
 }
 
@@ -283,6 +294,7 @@ void ScrollView::handlePan()
     switch (pan.state()) {
     case GestureState::Began: {
         stopScrolling();
+        m_wheelRest.cancel(); // the drag's own end settles the content
         m_tracking = true;
         m_dragging = true;
         m_dragStartOffset = contentOffset();
@@ -393,6 +405,7 @@ void ScrollView::tick()
             flashScrollIndicators();
             if (m_delegate)
                 m_delegate->scrollViewDidEndScrollingAnimation(*this);
+            didEndScrolling();
         }
         return;
     }
@@ -444,6 +457,14 @@ void ScrollView::endMotion()
     flashScrollIndicators();
     if (wasDecelerating && m_delegate)
         m_delegate->scrollViewDidEndDecelerating(*this);
+    didEndScrolling();
+}
+
+void ScrollView::didEndScrolling()
+{
+    m_wheelRest.cancel();
+    if (m_delegate)
+        m_delegate->scrollViewDidEndScrolling(*this);
 }
 
 void ScrollView::stopScrolling()

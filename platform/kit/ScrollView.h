@@ -24,6 +24,10 @@ public:
     virtual void scrollViewDidEndDecelerating(ScrollView&) { }
     virtual void scrollViewDidEndScrollingAnimation(ScrollView&) { }
     virtual void scrollViewDidChangeAdjustedContentInset(ScrollView&) { }
+    // The content came to rest, whatever moved it: a drag let go without a flick, a deceleration
+    // (ended or caught by a touch), an animated move, a wheel once it has been still for
+    // kWheelRestDelay, or a move from code outside a drag. Follows the more specific calls above.
+    virtual void scrollViewDidEndScrolling(ScrollView&) { }
 };
 
 enum class ContentInsetAdjustment { Automatic, Never };
@@ -92,6 +96,8 @@ public:
     int addContentSizeObserver(std::function<void(Size oldSize, Size newSize)> fn);
     void removeContentSizeObserver(int id);
 
+    // Wheel turns closer together than this are one scroll, which ends when the wheel is still.
+    static constexpr double kWheelRestDelay = 0.15;
     bool scrollWheel(Point delta) override;
     void layoutSubviews() override;
     void safeAreaInsetsDidChange() override;
@@ -116,6 +122,7 @@ private:
     bool canScrollX() const;
     bool canScrollY() const;
     void insetsMayHaveChanged(const EdgeInsets& before);
+    void didEndScrolling();
 
     ScrollViewDelegate* m_delegate = nullptr;
     Size m_contentSize;
@@ -138,6 +145,7 @@ private:
     double m_animDuration = 0.3;
     platform::Cancellable m_ticker;
     platform::Cancellable m_indicatorFade;
+    platform::Cancellable m_wheelRest;
     std::map<int, std::function<void(Point, Point)>> m_offsetObservers;
     std::map<int, std::function<void(Size, Size)>> m_sizeObservers;
     int m_nextObserver = 1;

@@ -1,6 +1,7 @@
 #include "platform/kit/Slider.h"
 
 #include "platform/kit/ControlDrawing_p.h"
+#include "platform/kit/GestureRecognizer.h"
 #include "platform/kit/Painter.h"
 #include "platform/kit/Path.h"
 #include "platform/kit/Touch.h"
@@ -11,7 +12,16 @@ namespace platform::kit {
 
 // Slider --------------------------------------------------------------------------------------------------------------
 
-Slider::Slider() { setFrame({ 0, 0, 200, 31 }); }
+Slider::Slider()
+{
+    setFrame({ 0, 0, 200, 31 });
+    // A drag that starts on the slider moves the knob: this recogniser begins at the first move,
+    // before the pan of a list around the slider, which then fails. The slider keeps its touches.
+    auto claim = std::make_unique<PanGestureRecognizer>();
+    claim->minimumDistance = 0;
+    claim->cancelsTouchesInView = false;
+    addGesture(std::move(claim));
+}
 
 void Slider::setValue(double v, bool)
 {

@@ -82,15 +82,14 @@ void TimePicker::settle(ScrollView& s)
     int count = &s == m_hours ? 24 : 60;
     int row = std::clamp(int(std::lround((s.contentOffset().y + top) / kRowHeight)), 0, count - 1);
     double exact = row * kRowHeight - top;
-    if (std::abs(s.contentOffset().y - exact) > 0.5) {
-        s.setContentOffset({ 0, exact }, true);
-        return;
-    }
+    // The value is the row the band shows from now on, also while the wheel snaps onto it.
     int& value = &s == m_hours ? m_hour : m_minute;
-    if (value == row)
-        return;
+    const bool changed = value != row;
     value = row;
-    sendEvent(ControlEvent::ValueChanged);
+    if (std::abs(s.contentOffset().y - exact) > 0.5)
+        s.setContentOffset({ 0, exact }, true);
+    if (changed)
+        sendEvent(ControlEvent::ValueChanged);
 }
 
 } // namespace platform::kit

@@ -5,7 +5,8 @@
 
 namespace platform::kit {
 
-// Hours and minutes on two wheels that snap to a row; sends ValueChanged when a wheel comes to rest.
+// Hours and minutes on two wheels that snap to a row; sends ValueChanged when a wheel comes to rest
+// (dragged, flung, turned with the mouse wheel or moved from code) on another row.
 class TimePicker : public Control, private ScrollViewDelegate {
 public:
     TimePicker();
@@ -22,13 +23,9 @@ public:
 
 private:
     void scrollViewWillEndDragging(ScrollView&, Point velocity, Point& target) override;
-    void scrollViewDidEndDecelerating(ScrollView& s) override { settle(s); }
-    void scrollViewDidEndDragging(ScrollView& s, bool decelerate) override
-    {
-        if (!decelerate)
-            settle(s);
-    }
-    void scrollViewDidEndScrollingAnimation(ScrollView& s) override { settle(s); }
+    // Drag, fling, wheel and moves from code all come to rest here.
+    void scrollViewDidEndScrolling(ScrollView& s) override { settle(s); }
+    // Takes the row under the selection band as the value and snaps the wheel onto it.
     void settle(ScrollView& s);
     ScrollView* makeWheel(int count);
     ScrollView* m_hours = nullptr;

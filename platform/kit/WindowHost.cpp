@@ -112,6 +112,14 @@ std::string keyCommandName(const QKeyEvent& e)
     return shift ? std::string("Shift+") + move : std::string(move);
 }
 
+// Whether a key press's text is something to type (not a control character). Judged by its first
+// character as a whole: one outside the basic plane arrives as a surrogate pair.
+bool typesText(const QString& text)
+{
+    const QList<uint> characters = text.toUcs4();
+    return !characters.isEmpty() && QChar::isPrint(char32_t(characters.front()));
+}
+
 // The desktop window: draws the kit window into a bitmap (redrawing only what changed) and shows
 // it scaled; turns mouse, wheel and keys into touches, scrolling and typing.
 class HostWindow final : public QRasterWindow {
@@ -177,7 +185,7 @@ protected:
         std::string command = keyCommandName(*e);
         if (!command.empty())
             m_window.sendKey(command);
-        else if (!e->text().isEmpty() && e->text().at(0).isPrint())
+        else if (typesText(e->text()))
             m_window.sendText(e->text().toStdString());
         pump();
     }

@@ -43,6 +43,8 @@ DailyGoalValueCell::DailyGoalValueCell()
         return shouldChange(characterCount(input.text()), range.length, replacement);
     };
     textField->onEditingChanged = [this](TextInput&) { customValueTextDidChange(); };
+    // The keypad has no return key: Return on a hardware keyboard closes it, keeping the goal typed.
+    textField->onReturn = [](TextInput& input) { input.resignFirstResponder(); };
     applyStyle();
 }
 

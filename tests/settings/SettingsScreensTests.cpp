@@ -169,6 +169,23 @@ TEST_F(SettingsScreensTest, TapsAndTypingReportTheGoal)
     EXPECT_TRUE(recorder.reported.empty());
 }
 
+TEST_F(SettingsScreensTest, ReturnClosesTheCustomGoalKeypadAndKeepsTheGoal)
+{
+    auto& grid = hostGrid(342, DailyGoalSelectionView::Style::Plain);
+    grid.setValue(10);
+    driver.tap(cellAt(grid, 8).contentView());
+    driver.advance(0.2);
+    ASSERT_EQ(window.firstResponder(), cellAt(grid, 8).textField);
+    EXPECT_FALSE(window.keyboardFrame().isEmpty());
+    driver.type("42");
+    window.sendKey("Return");
+    EXPECT_EQ(window.firstResponder(), nullptr);
+    EXPECT_TRUE(window.keyboardFrame().isEmpty());
+    EXPECT_EQ(cellAt(grid, 8).textField->text(), "42");
+    EXPECT_EQ(grid.currentCustomValue(), std::optional<int64_t>(42));
+    EXPECT_EQ(recorder.reported.back(), std::optional<int64_t>(42));
+}
+
 TEST_F(SettingsScreensTest, CustomCellEditingRule)
 {
     struct Case {

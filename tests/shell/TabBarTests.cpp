@@ -2,9 +2,15 @@
 
 #include "core/Environment.h"
 #include "platform/kit/DeviceProfile.h"
+#include "platform/kit/ImageView.h"
 #include "platform/kit/ScrollView.h"
 #include "platform/kit/TableView.h"
+#include "platform/kit/TestDriver.h"
+#include "core/Localization.h"
+#include "platform/kit/Label.h"
 #include "platform/services/DesktopAppLifecycle.h"
+#include "settings/SettingsDI.h"
+#include "settings/SettingsDefaults.h"
 #include "shell/CustomTabBar.h"
 #include "shell/MainViewController.h"
 #include "shell/MenuViewController.h"
@@ -132,21 +138,29 @@ TEST_F(ShellTest, TappingTheSelectedSystemTabScrollsItsListToTheTop)
     EXPECT_EQ(table->contentOffset().y, top);
 }
 
-TEST_F(ShellTest, TheCustomBarSwitchesTabsWithoutScrolling)
+TEST_F(ShellTest, EveryPartOfACustomBarItemAnswersAndASecondTapScrollsToTheTop)
 {
     auto profile = *DeviceProfile::named("phone-notch");
     Environment::setNativeScreenSize(int(profile.pixelSize().width), int(profile.pixelSize().height));
     Window window(profile);
     auto& main = showMainScreen(window);
+    TestDriver driver(window);
     auto* table = main.startMenuController->tableView();
     const double top = table->contentOffset().y;
     table->setContentOffset({ 0, top + 200 });
-    main.customTabBarView->didTapButton(0);
-    time.advanceSeconds(1);
-    EXPECT_EQ(table->contentOffset().y, top + 200);
-    main.customTabBarView->didTapButton(2);
+    auto label = [&](int index) -> const View& { return *main.customTabBarView->buttons[size_t(index)]->titleLabel; };
+    // The titles hang below the buttons' 49 points; a tap on one switches all the same.
+    ASSERT_TRUE(driver.tap(label(2)));
+    driver.advance(1);
     EXPECT_EQ(main.selectedIndex(), 2);
     EXPECT_EQ(main.lastSelectedIndex, 2);
+    ASSERT_TRUE(driver.tap(label(0)));
+    driver.advance(1);
+    EXPECT_EQ(main.selectedIndex(), 0);
+    EXPECT_EQ(table->contentOffset().y, top + 200); // switching to a tab keeps its place
+    ASSERT_TRUE(driver.tap(*main.customTabBarView->buttons[0]->imageView));
+    driver.advance(1);
+    EXPECT_EQ(table->contentOffset().y, top); // the selected tab again goes to the top
 }
 
 TEST_F(ShellTest, TheStartTabRefreshesOncePerActivationHoweverOftenItAppeared)
@@ -174,4 +188,35 @@ TEST_F(ShellTest, TheStartTabRefreshesOncePerActivationHoweverOftenItAppeared)
         EXPECT_EQ(loads, 1);
     }
     platform::setAppLifecycle(nullptr);
+}
+
+TEST_F(ShellTest, ANewInterfaceLanguageRenamesTheTabsAndTheMenuAtOnce)
+{
+    const char* keys[] { "main_bottom_navigation_title_learn", "main_bottom_navigation_title_vocabulary", "main_bottom_navigation_title_menu" };
+    for (const char* device : { "phone-notch", "phone" }) {
+        SCOPED_TRACE(device);
+        auto profile = *DeviceProfile::named(device);
+        Environment::setNativeScreenSize(int(profile.pixelSize().width), int(profile.pixelSize().height));
+        Window window(profile);
+        auto& main = showMainScreen(window);
+        TestDriver driver(window);
+        const std::string englishMenu = localized(keys[2]);
+        SettingsDI::settingsDefaults().setUiLanguage(UiLanguage::RU);
+        driver.advance(1);
+        const std::string russianMenu = localized(keys[2]);
+        ASSERT_NE(russianMenu, englishMenu);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(main.viewControllers()[size_t(i)]->tabBarItem().title, localized(keys[i])) << i;
+            if (main.customTabBarView) {
+                EXPECT_EQ(main.customTabBarView->buttons[size_t(i)]->titleLabel->text(), localized(keys[i])) << i;
+            }
+        }
+        EXPECT_EQ(main.menuViewController->navigationItem().title(), russianMenu);
+        // What the learner sees: the bar in the window shows the new title, the old one is gone.
+        EXPECT_NE(driver.findText(russianMenu), nullptr);
+        EXPECT_TRUE(driver.findAllText(englishMenu).empty());
+        SettingsDI::settingsDefaults().setUiLanguage(UiLanguage::EN);
+        driver.advance(1);
+        EXPECT_EQ(main.viewControllers()[2]->tabBarItem().title, englishMenu);
+    }
 }

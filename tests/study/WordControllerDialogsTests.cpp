@@ -296,6 +296,44 @@ TEST_F(WordControllerDialogsTest, TheCheckButtonMarkComesBeforeTheFieldIsFocused
     EXPECT_EQ(focused, 1);
 }
 
+TEST_F(WordControllerDialogsTest, KeysTypedWhileTheCheckButtonMarkIsDueOrShownReachTheField)
+{
+    seenAll();
+    prefs.standard().remove(WordController::kInputCheckShowcaseKey);
+    setSetting("enable_words_keyboard_input", "both");
+    addWord("der Hund", "собака", 1, 1);
+    addWord("die Katze", "кошка", 1, 1);
+    auto& screen = open();
+    auto* card = screen.shownWordCard();
+    ASSERT_NE(card, nullptr);
+    card->showKeyboardInput();
+    ASSERT_NE(card->inputEdit, nullptr);
+    driver.advance(1.2); // the mark is shown and faded in
+    ASSERT_EQ(markKey(), std::optional<std::string>(WordController::kInputCheckShowcaseKey));
+    driver.type("Hu");
+    EXPECT_EQ(window.firstResponder(), static_cast<View*>(card->inputEdit));
+    driver.type("nd");
+    driver.advance(1);
+    EXPECT_EQ(mark(), nullptr);
+    EXPECT_FALSE(ShowcaseDisplayer::isShowcaseActive);
+    EXPECT_EQ(card->inputEdit->text(), "Hund");
+
+    // Typed before the mark came: the field has the keys and the mark stays away.
+    prefs.standard().remove(WordController::kInputCheckShowcaseKey);
+    auto* field = window.addSubview(std::make_unique<TextField>());
+    field->setFrame({ 20, 300, 200, 40 });
+    screen.scheduleInputCheckShowcase([field] { field->becomeFirstResponder(); });
+    EXPECT_NE(window.firstResponder(), static_cast<View*>(field));
+    driver.advance(0.1);
+    driver.type("K");
+    driver.advance(1);
+    EXPECT_EQ(mark(), nullptr);
+    EXPECT_EQ(window.firstResponder(), static_cast<View*>(field));
+    EXPECT_EQ(field->text(), "K");
+    field->resignFirstResponder();
+    field->removeFromSuperview();
+}
+
 TEST_F(WordControllerDialogsTest, ACheckButtonMarkThatCannotShowFocusesTheFieldAtOnce)
 {
     bool bannerVisible = true;

@@ -343,6 +343,7 @@ TEST_F(ImportScreensTest, MenuButtonsOpenTheirPickers)
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
+#include "platform/kit/TextInput.h"
 #include "transfer/ImportCategoryViewController.h"
 #include "ui/ActionFab.h"
 #include "ui/DiffAdapter.h"
@@ -424,16 +425,28 @@ TEST_F(ImportScreenTest, CancelClosesWithoutImporting)
     EXPECT_EQ(count("SELECT COUNT(*) FROM category"), before);
 }
 
-TEST_F(ImportScreenTest, KeyboardLiftsTheImportButton)
+TEST_F(ImportScreenTest, TypingTheNameLeavesTheImportButtonWhereItIs)
 {
     source({ sourceWord("Baum", "tree") });
     auto& screen = openSheet();
-    screen.keyboardWillShow(Rect { 0, 500, 390, 300 });
-    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 300);
-    screen.keyboardWillShow(std::nullopt);
-    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 300);
-    screen.keyboardWillHide();
+    ASSERT_TRUE(screen.importButton);
+    const double bottom = screen.importButton->frame().maxY();
+    std::function<TextInput*(View&)> findInput = [&](View& view) -> TextInput* {
+        if (auto* input = dynamic_cast<TextInput*>(&view))
+            return input;
+        for (auto& child : view.subviews())
+            if (auto* found = findInput(*child))
+                return found;
+        return nullptr;
+    };
+    TextInput* name = findInput(screen.view());
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(name->becomeFirstResponder());
+    EXPECT_FALSE(window.keyboardFrame().isEmpty());
+    driver.advance(1);
     EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 16);
+    EXPECT_DOUBLE_EQ(screen.importButton->frame().maxY(), bottom);
+    name->resignFirstResponder();
 }
 
 #include "platform/services/FilePicker.h"

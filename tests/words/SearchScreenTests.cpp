@@ -3,6 +3,7 @@
 #include "platform/kit/Application.h"
 #include "platform/kit/DeviceProfile.h"
 #include "platform/kit/TestDriver.h"
+#include "platform/kit/TextField.h"
 #include "platform/kit/ViewController.h"
 #include "platform/kit/NavigationController.h"
 #include "ui/DiffDataSource.h"
@@ -78,15 +79,21 @@ TEST_F(SearchScreenTest, TextFadesResultsInAndOutAndTheButtonFollows)
     EXPECT_TRUE(search->addWordFab()->isHidden());
 }
 
-TEST_F(SearchScreenTest, TheButtonRidesAboveTheKeyboard)
+TEST_F(SearchScreenTest, TypingLeavesTheButtonWhereItIsForNoKeyboardIsDrawn)
 {
+    search->updateSearchText("haus");
+    driver.advance(1);
+    ASSERT_FALSE(search->addWordFab()->isHidden());
+    const double bottom = search->addWordFab()->frame().maxY();
+    // The search bar lives on the vocabulary tab: any field focused in the window stands for it.
+    auto* field = window.addSubview(std::make_unique<TextField>());
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_FALSE(window.keyboardFrame().isEmpty());
+    driver.advance(1);
     EXPECT_DOUBLE_EQ(search->addWordFabBottomMargin(), SearchViewController::kFabMargin);
-    search->keyboardWillShow({ 0, 500, 390, 300 });
-    driver.advance(1);
-    EXPECT_DOUBLE_EQ(search->addWordFabBottomMargin(), 300 + 16 - search->view().safeAreaInsets().bottom);
-    search->keyboardWillHide();
-    driver.advance(1);
-    EXPECT_DOUBLE_EQ(search->addWordFabBottomMargin(), 16);
+    EXPECT_DOUBLE_EQ(search->addWordFab()->frame().maxY(), bottom);
+    field->resignFirstResponder();
+    field->removeFromSuperview();
 }
 
 TEST_F(SearchScreenTest, AddWordOpensTheFormWithTheUntrimmedTextAndASaveSearchesAgainAtOnce)

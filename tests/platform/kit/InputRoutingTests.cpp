@@ -1,0 +1,209 @@
+// Where a learner's drags, wheel turns and keys end up: controls inside scrolling lists, wheels that
+// settle whatever turned them, characters outside the basic plane, and screens uncovered by a pop.
+#include "platform/base/RunLoop.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/NavigationController.h"
+#include "platform/kit/ScrollView.h"
+#include "platform/kit/Slider.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/TextField.h"
+#include "platform/kit/TimePicker.h"
+#include "platform/kit/Window.h"
+#include "platform/kit/WindowHost.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace platform::kit;
+
+namespace {
+
+class InputRoutingTest : public ::testing::Test {
+protected:
+    InputRoutingTest() { Application::ensure(); }
+
+    // A list taller than the window with a slider in its first row.
+    ScrollView& list()
+    {
+        auto* scroll = window.addSubview(std::make_unique<ScrollView>(window.bounds()));
+        scroll->setContentSize({ window.bounds().width(), 3000 });
+        slider = scroll->addSubview(std::make_unique<Slider>());
+        slider->setFrame({ 20, 200, 228, 31 });
+        window.layoutIfNeeded();
+        return *scroll;
+    }
+    Point onSlider(double fraction) const
+    {
+        return slider->convertTo(Point { 14 + fraction * (slider->bounds().width() - 28), slider->bounds().midY() }, nullptr);
+    }
+
+    platform::VirtualTime time;
+    Window window { *DeviceProfile::named("phone-small") };
+    TestDriver driver { window };
+    Slider* slider = nullptr;
+};
+
+TEST_F(InputRoutingTest, ASliderInAScrollingListKeepsTheDragsThatStartOnIt)
+{
+    ScrollView& scroll = list();
+    const Point rest = scroll.contentOffset();
+    int ends = 0;
+    slider->addHandler(ControlEvent::TouchUpInside, [&](Control&) { ++ends; });
+    slider->addHandler(ControlEvent::TouchCancel, [&](Control&) { ends += 100; });
+
+    // Sideways from the knob at the start to three quarters of the track.
+    driver.drag(onSlider(0), onSlider(0.75), 12, 0.4);
+    driver.advance(1);
+    EXPECT_NEAR(slider->value(), 0.75, 1e-9);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(scroll.contentOffset(), rest);
+
+    // A slanting drag that starts on the slider still moves the knob, not the list.
+    driver.drag(onSlider(0.75), onSlider(0.25) + Point { 0, -60 }, 12, 0.4);
+    driver.advance(1);
+    EXPECT_NEAR(slider->value(), 0.25, 1e-9);
+    EXPECT_EQ(scroll.contentOffset(), rest);
+
+    // Beside the slider the list scrolls as before.
+    driver.drag({ 290, 400 }, { 290, 200 }, 12, 0.4);
+    driver.advance(3);
+    EXPECT_GT(scroll.contentOffset().y, rest.y + 100);
+    EXPECT_NEAR(slider->value(), 0.25, 1e-9);
+}
+
+class PickerTest : public InputRoutingTest {
+protected:
+    PickerTest()
+    {
+        picker = window.addSubview(std::make_unique<TimePicker>());
+        picker->setFrame({ 20, 100, 240, 180 });
+        window.layoutIfNeeded();
+        picker->setTime(8, 0);
+        picker->addHandler(ControlEvent::ValueChanged, [this](Control&) { ++changes; });
+    }
+    // The row under the selection band, from where the wheel shows it.
+    static int shownRow(ScrollView& wheel)
+    {
+        return int(std::lround((wheel.contentOffset().y + wheel.contentInset().top) / TimePicker::kRowHeight));
+    }
+    static bool atRest(ScrollView& wheel)
+    {
+        const double exact = shownRow(wheel) * TimePicker::kRowHeight - wheel.contentInset().top;
+        return std::abs(wheel.contentOffset().y - exact) < 1e-9;
+    }
+    Point centreOf(ScrollView& wheel) const { return wheel.convertTo(wheel.bounds().center(), nullptr); }
+
+    TimePicker* picker = nullptr;
+    int changes = 0;
+};
+
+TEST_F(PickerTest, EveryWayOfTurningAWheelEndsOnTheRowItShows)
+{
+    // The mouse wheel: a burst of turns, the last one between two rows.
+    for (int i = 0; i < 3; ++i) {
+        window.sendScroll(centreOf(picker->hourWheel()), { 0, 20 });
+        driver.advance(0.05);
+    }
+    driver.advance(1);
+    EXPECT_TRUE(atRest(picker->hourWheel()));
+    EXPECT_EQ(picker->hour(), shownRow(picker->hourWheel()));
+    EXPECT_EQ(picker->hour(), 10); // 60 points: nearer the second row down
+    EXPECT_EQ(changes, 1);
+
+    // The wheel turned back: the value follows at once when the wheel snaps, before it has landed.
+    window.sendScroll(centreOf(picker->hourWheel()), { 0, -50 });
+    driver.advance(ScrollView::kWheelRestDelay + 0.02);
+    EXPECT_EQ(picker->hour(), 9);
+    driver.advance(1);
+    EXPECT_TRUE(atRest(picker->hourWheel()));
+
+    // Moved from code, outside any drag.
+    ScrollView& minutes = picker->minuteWheel();
+    minutes.setContentOffset({ 0, minutes.contentOffset().y + 7 * TimePicker::kRowHeight + 10 });
+    driver.advance(1);
+    EXPECT_TRUE(atRest(minutes));
+    EXPECT_EQ(picker->minute(), 7);
+
+    // A drag, as before.
+    const Point centre = centreOf(minutes);
+    driver.drag({ centre, centre - Point { 0, 80 }, centre - Point { 0, 80 } }, 10, 1.0);
+    driver.advance(3);
+    EXPECT_TRUE(atRest(minutes));
+    EXPECT_EQ(picker->minute(), shownRow(minutes));
+    EXPECT_GT(picker->minute(), 7);
+    EXPECT_EQ(picker->hour(), 9);
+}
+
+// A screen that shows the navigation bar, or hides it, when it is about to appear.
+class BarScreen : public ViewController {
+public:
+    explicit BarScreen(bool barHidden) : m_barHidden(barHidden) { }
+    void viewWillAppear(bool animated) override
+    {
+        ViewController::viewWillAppear(animated);
+        if (auto* navigation = navigationController())
+            navigation->setNavigationBarHidden(m_barHidden, { .animated = animated });
+    }
+
+private:
+    bool m_barHidden;
+};
+
+TEST_F(InputRoutingTest, AScreenThatHidesTheBarFillsTheWindowAfterAPopBackToIt)
+{
+    Window notch { *DeviceProfile::named("phone-notch") };
+    TestDriver notchDriver { notch };
+    auto navigation = std::make_unique<NavigationController>(std::make_unique<BarScreen>(true));
+    auto* stack = navigation.get();
+    setRootViewController(notch, std::move(navigation));
+    notchDriver.advance(1);
+    View& main = stack->viewControllers().front()->view();
+    const double full = notch.bounds().height();
+    EXPECT_DOUBLE_EQ(main.frame().height(), full);
+    for (bool animated : { true, false }) {
+        SCOPED_TRACE(animated ? "animated" : "at once");
+        stack->pushViewController(std::make_unique<BarScreen>(false), animated);
+        notchDriver.advance(1);
+        EXPECT_LT(stack->topViewController()->view().frame().height(), full);
+        ASSERT_TRUE(stack->popViewController(animated));
+        // Frames are drawn, and so laid out, while the views slide.
+        for (int frame = 0; frame < 30; ++frame) {
+            notchDriver.advance(1.0 / 60);
+            notch.layoutIfNeeded();
+        }
+        notchDriver.advance(1);
+        EXPECT_DOUBLE_EQ(main.frame().height(), full);
+        EXPECT_DOUBLE_EQ(main.convertTo(main.bounds(), nullptr).maxY(), full);
+    }
+}
+
+// Keys from the desktop: one key press's text reaches the focused field whole.
+TEST_F(InputRoutingTest, CharactersOutsideTheBasicPlaneTypedAsKeysArrive)
+{
+    auto* field = window.addSubview(std::make_unique<TextField>());
+    field->setFrame({ 20, 100, 300, 40 });
+    WindowHost host(window, "plane keys");
+    QWindow* desktop = nullptr;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->title() == "plane keys")
+            desktop = w;
+    ASSERT_NE(desktop, nullptr);
+    field->becomeFirstResponder();
+    auto key = [&](const QString& text) {
+        QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(desktop, &e);
+    };
+    key(QString::fromUtf8("\xF0\x9F\x98\x80")); // 😀, a surrogate pair
+    key(QString::fromUtf8("\xF0\x9D\x84\x9E")); // 𝄞
+    key(QStringLiteral("a"));
+    key(QString(QChar(0x7F))); // a control character types nothing
+    EXPECT_EQ(field->text(), "\xF0\x9F\x98\x80\xF0\x9D\x84\x9E" "a");
+}
+
+} // namespace
