@@ -33,6 +33,42 @@ void SegmentedControl::setSelectedSegmentIndex(int index)
     setNeedsDisplay();
 }
 
+namespace {
+
+constexpr double kTitleInset = 4;
+
+double titleWidth(const std::string& title, FontWeight weight)
+{
+    return measureText(AttributedText(title), Font::system(13, weight), 0).width;
+}
+
+} // namespace
+
+std::vector<double> SegmentedControl::segmentEdges() const
+{
+    const double total = bounds().width();
+    const size_t n = m_titles.size();
+    std::vector<double> widths(n, n ? total / double(n) : 0);
+    std::vector<double> natural(n);
+    double sum = 0;
+    bool allFit = true;
+    for (size_t i = 0; i < n; ++i) {
+        // The selected title is drawn semibold: the wider of the two weights must fit.
+        natural[i] = titleWidth(m_titles[i], FontWeight::Semibold) + 2 * kTitleInset + 8;
+        sum += natural[i];
+        allFit = allFit && natural[i] <= widths[i];
+    }
+    if (!allFit && n > 0) {
+        const double spare = total - sum;
+        for (size_t i = 0; i < n; ++i)
+            widths[i] = spare >= 0 ? natural[i] + spare / double(n) : natural[i] * total / sum;
+    }
+    std::vector<double> edges { 0 };
+    for (double w : widths)
+        edges.push_back(edges.back() + w);
+    return edges;
+}
+
 Size SegmentedControl::sizeThatFits(Size size) const
 {
     double widest = 0;
@@ -48,9 +84,10 @@ void SegmentedControl::draw(Painter& p)
     p.fillRoundedRect(b, 8, kGroupFill);
     if (m_titles.empty())
         return;
-    double w = b.width() / double(m_titles.size());
+    const auto edges = segmentEdges();
     for (size_t i = 0; i < m_titles.size(); ++i) {
-        Rect seg { w * double(i), 0, w, b.height() };
+        const double w = edges[i + 1] - edges[i];
+        Rect seg { edges[i], 0, w, b.height() };
         bool sel = int(i) == m_selected;
         if (sel) {
             Rect pill = seg.insetBy(2, 2);
@@ -60,13 +97,13 @@ void SegmentedControl::draw(Painter& p)
             p.fillRect({ seg.x() - 0.5, 8, 1, b.height() - 16 }, Color::gray().withAlpha(0.3));
         }
         TextLayoutOptions o;
-        o.width = w - 8;
+        o.width = w - 2 * kTitleInset;
         o.maxLines = 1;
         o.alignment = TextAlignment::Center;
         o.font = Font::system(13, sel ? FontWeight::Semibold : FontWeight::Regular);
         o.color = isEnabled() ? Color::primaryText() : Color::gray();
         TextLayout l(AttributedText(m_titles[i]), o);
-        p.drawText(l, { seg.x() + 4, seg.midY() - l.size().height / 2 });
+        p.drawText(l, { seg.x() + kTitleInset, seg.midY() - l.size().height / 2 });
     }
 }
 
@@ -76,7 +113,10 @@ void SegmentedControl::touchesEnded(const Touch& t)
     Control::touchesEnded(t);
     if (!inside || !isEnabled() || m_titles.empty())
         return;
-    int i = std::clamp(int(t.location(this).x / (bounds().width() / double(m_titles.size()))), 0, int(m_titles.size()) - 1);
+    const auto edges = segmentEdges();
+    const double x = t.location(this).x;
+    int i = int(std::upper_bound(edges.begin() + 1, edges.end() - 1, x) - (edges.begin() + 1));
+    i = std::clamp(i, 0, int(m_titles.size()) - 1);
     if (i == m_selected)
         return;
     setSelectedSegmentIndex(i);

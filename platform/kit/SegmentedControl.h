@@ -23,6 +23,10 @@ public:
     void touchesEnded(const Touch& t) override;
     std::string accessibilityText() const override;
 
+    // The left edge of every segment and the right edge of the last: equal widths while every title
+    // fits its share, otherwise each title's own width and an equal share of what is left.
+    std::vector<double> segmentEdges() const;
+
 private:
     std::vector<std::string> m_titles;
     int m_selected = kNoSegment;

@@ -61,6 +61,22 @@ TEST_F(ControlsTest, SwitchCheckBoxStepperAndSegmentsSendValueChanged)
     EXPECT_EQ(seg->accessibilityText(), "");
 }
 
+// A title longer than an equal share widens its segment, and a tap lands where it is drawn.
+TEST_F(ControlsTest, ASegmentWidensForATitleThatWouldNotFitItsShare)
+{
+    auto* seg = put(std::make_unique<SegmentedControl>(std::vector<std::string> { "A", "B", "A title far wider than a third" }), { 20, 200, 300, 32 });
+    const auto edges = seg->segmentEdges();
+    ASSERT_EQ(edges.size(), 4u);
+    EXPECT_DOUBLE_EQ(edges.back(), 300);
+    EXPECT_GT(edges[3] - edges[2], 150);
+    EXPECT_DOUBLE_EQ(edges[1] - edges[0], edges[2] - edges[1]);
+    driver.tap(seg->convertTo(Point { 150, 16 }, nullptr));
+    EXPECT_EQ(seg->selectedSegmentIndex(), 2);
+
+    auto* even = put(std::make_unique<SegmentedControl>(std::vector<std::string> { "A", "B", "C" }), { 20, 300, 300, 32 });
+    EXPECT_EQ(even->segmentEdges(), (std::vector<double> { 0, 100, 200, 300 }));
+}
+
 TEST_F(ControlsTest, SliderReportsTouchPhasesAndValues)
 {
     auto* slider = put(std::make_unique<Slider>(), { 20, 100, 228, 31 });
