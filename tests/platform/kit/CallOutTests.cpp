@@ -2,6 +2,7 @@
 // its view tree and presentation stack; what the callee does there must not corrupt the change.
 
 #include "platform/base/RunLoop.h"
+#include "platform/kit/Animation.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/ViewController.h"
@@ -200,6 +201,35 @@ TEST_F(PresentationCallOutTest, APresenterThatPresentsAgainWhenADismissalEndsKee
         setRootViewController(window, nullptr);
         log.clear();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A window that a static owns goes at exit, after the statics made later than it; its views stop
+// (and, as responders resign, start) animating then.
+void tearDownAnimatingWindowAtExit()
+{
+    Application::ensure();
+    struct Owner {
+        platform::VirtualTime time;
+        Window window;
+    };
+    static Owner owner; // made before anything has animated
+    View* view = owner.window.addSubview(std::make_unique<View>(Rect { 0, 0, 50, 50 }));
+    auto* field = owner.window.addSubview(std::make_unique<Responder>("field"));
+    field->becomeFirstResponder();
+    field->onResign = [view] { animate(0.3, [view] { view->setAlpha(1); }); };
+    animate(0.3, [view] { view->setAlpha(0.5); });
+    std::exit(0);
+}
+
+TEST(AnimationAtExitDeathTest, AWindowTornDownByAStaticAtExitAnimatesSafely)
+{
+    // A fresh process, so the window comes before the animation engine's own state.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(tearDownAnimatingWindowAtExit(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
