@@ -51,6 +51,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -409,6 +410,7 @@ private:
         int total = 0;
         for (const auto& a : actions)
             total += a.weight;
+        ViewController* topBefore = topViewController(m_window);
         int roll = pick(total);
         for (const auto& a : actions) {
             if (roll < a.weight) {
@@ -418,6 +420,13 @@ private:
             roll -= a.weight;
         }
         platform::mainLoop().runUntilIdle();
+        // A sheet or alert that just came up is often closed again while it still slides in.
+        ViewController* top = topViewController(m_window);
+        if (top != topBefore && top && top->presentingViewController() && chance(0.3)) {
+            advance(chance(0.5) ? 0 : uniform(0.01, 0.3));
+            close();
+            platform::mainLoop().runUntilIdle();
+        }
         settle();
     }
 
@@ -557,59 +566,55 @@ int main(int argc, char** argv)
     app::wireServices();
     bool startupFailed = false;
     shellOpeners().startupFailureAcknowledged = [&] { startupFailed = true; };
+    // The window and its scene go as the program ends, the way statics go at exit: after every
+    // static made later than them (the kit's and the screens' own), so the teardown calls out into
+    // a process that is ending. The data folder goes after them.
+    static fs::path dataFolder = root;
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(dataFolder, ec);
+    });
+    struct Session {
+        std::optional<AppDelegate> appDelegate;
+        std::optional<Window> window;
+        std::optional<SceneDelegate> scene;
+    };
+    static Session session;
+    session.appDelegate.emplace();
+    session.appDelegate->onLaunch();
+    Window& window = session.window.emplace(*profile);
+    window.makeKey();
+    window.setSystemStyle(seed % 2 ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light);
+    UiUtils::setupNavigationBarAppearance();
+    auto& lifecycle = platform::desktopAppLifecycle();
+    lifecycle.setLaunchItems({});
+    session.scene.emplace(&window).configureScene({}, lifecycle);
+    lifecycle.windowStateChanged(platform::WindowState::Shown);
+    for (int i = 0; i < 100; ++i) {
+        time.advanceSeconds(0.1);
+        window.layoutIfNeeded();
+    }
     int status = 0;
     {
-        AppDelegate appDelegate;
-        appDelegate.onLaunch();
-        Window window(*profile);
-        window.makeKey();
-        window.setSystemStyle(seed % 2 ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light);
-        UiUtils::setupNavigationBarAppearance();
-        auto& lifecycle = platform::desktopAppLifecycle();
-        lifecycle.setLaunchItems({});
-        {
-            SceneDelegate scene(&window);
-            scene.configureScene({}, lifecycle);
-            lifecycle.windowStateChanged(platform::WindowState::Shown);
-            for (int i = 0; i < 100; ++i) {
-                time.advanceSeconds(0.1);
-                window.layoutIfNeeded();
-            }
-            Monkey monkey(window, lifecycle, seed, verbose);
-            monkey.run(steps);
-            if (!screenshot.empty())
-                window.snapshotToPng(screenshot);
-            if (startupFailed) {
-                std::fprintf(stderr, "monkey: the start-up failed\n");
-                status = 1;
-            }
-            std::fprintf(stderr, "monkey: %zu screens seen:", monkey.screens().size());
-            for (const auto& name : monkey.screens())
-                std::fprintf(stderr, " %s", name.c_str());
-            std::fprintf(stderr, "\n");
-            g_journal.note("teardown");
+        Monkey monkey(window, lifecycle, seed, verbose);
+        monkey.run(steps);
+        if (!screenshot.empty())
+            window.snapshotToPng(screenshot);
+        if (startupFailed) {
+            std::fprintf(stderr, "monkey: the start-up failed\n");
+            status = 1;
         }
-        time.runUntilIdle();
+        std::fprintf(stderr, "monkey: %zu screens seen:", monkey.screens().size());
+        for (const auto& name : monkey.screens())
+            std::fprintf(stderr, " %s", name.c_str());
+        std::fprintf(stderr, "\n");
     }
     time.runUntilIdle();
-    platform::media::setAudioSession(nullptr);
-    platform::media::setMp3PlayerFactory(nullptr);
-    platform::media::setSpeechSynthesizer(nullptr);
-    platform::setAppleSignIn(nullptr);
-    platform::setGoogleSignIn(nullptr);
-    platform::setCloudContainer(nullptr);
-    platform::setFilePicker(nullptr);
-    platform::setMailComposer(nullptr);
-    platform::setShareSheet(nullptr);
-    platform::setSystemActions(nullptr);
-    platform::setLocalNotifications(nullptr);
-    platform::setAnalyticsClient(nullptr);
-    platform::setRandomSource(nullptr);
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    g_journal.note("teardown at exit");
     if (status == 0)
-        std::fprintf(stderr, "monkey: seed %llu passed\n", (unsigned long long)seed);
+        std::fprintf(stderr, "monkey: seed %llu passed its steps; the teardown follows\n", (unsigned long long)seed);
     else
         std::fprintf(stderr, "%s", g_journal.replay);
-    return status;
+    // The doubles above stay alive: exit() leaves main's locals in place.
+    std::exit(status);
 }
