@@ -529,7 +529,6 @@ void ViewController::finishDismissal(ViewController* presented, bool byUser, std
     // later turn, as callers up the stack (a button in the sheet) may belong to them.
     std::shared_ptr<ViewController> owned(std::move(m_presented));
     owned->m_presenting = nullptr;
-    owned->m_beingDismissed = false;
     owned->m_beingPresented = false;
     owned->m_completePresentation = nullptr;
     PresentationController& pc = *owned->m_presentationController;
@@ -541,7 +540,9 @@ void ViewController::finishDismissal(ViewController* presented, bool byUser, std
     platform::WeakPtr<ViewController> self = weakPtr();
     pc.endTransition(true);
     pc.dismissalTransitionDidEnd(true);
+    // Its disappearance callbacks still see it being dismissed.
     owned->endAppearanceTransition();
+    owned->m_beingDismissed = false;
     if (self && pc.shouldRemovePresentersView())
         endAppearanceTransition();
     if (byUser && owned->presentationDelegate)
