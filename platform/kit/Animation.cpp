@@ -487,8 +487,9 @@ struct BlockContext {
 
 std::vector<BlockContext>& contexts()
 {
-    static std::vector<BlockContext> stack;
-    return stack;
+    // Never destroyed, as the engine's state: windows torn down at exit still animate.
+    static auto* stack = new std::vector<BlockContext>;
+    return *stack;
 }
 
 const BlockContext* currentContext()
