@@ -3,6 +3,7 @@
 // redrawn row with both writes, the goal dialog from tap to its first frame, and a keystroke in the
 // custom goal cell to the redrawn note.
 
+#include "bench/BenchSupport.h"
 #include "bench/LearningDatabase.h"
 #include "core/Localization.h"
 #include "persistence/repository/SettingsRepository.h"
@@ -64,11 +65,7 @@ struct Fixture {
     }
 };
 
-Fixture& fixture()
-{
-    static Fixture f;
-    return f;
-}
+Fixture& fixture() { return bench::fixture<Fixture>(); }
 
 void BM_SettingsPushToFirstFrame(benchmark::State& state)
 {
@@ -131,4 +128,4 @@ BENCHMARK(BM_SettingsPushToFirstFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchTapToRedrawnRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GoalDialogTapToFirstFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CustomGoalKeystrokeToRedrawnNote)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks<Fixture>(argc, argv); }

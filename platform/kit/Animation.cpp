@@ -169,8 +169,10 @@ AnimationEngine& AnimationEngine::shared()
 
 AnimationEngine::State& AnimationEngine::state() const
 {
-    static State s;
-    return s;
+    // Never destroyed: views torn down by other statics at exit (a window a static owns) still
+    // stop and start animating after the statics made later than them have gone.
+    static State* s = new State;
+    return *s;
 }
 
 size_t AnimationEngine::activeViewCount() const { return state().views.size(); }
@@ -485,8 +487,9 @@ struct BlockContext {
 
 std::vector<BlockContext>& contexts()
 {
-    static std::vector<BlockContext> stack;
-    return stack;
+    // Never destroyed, as the engine's state: windows torn down at exit still animate.
+    static auto* stack = new std::vector<BlockContext>;
+    return *stack;
 }
 
 const BlockContext* currentContext()

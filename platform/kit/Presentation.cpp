@@ -309,13 +309,24 @@ Rect TransitionContext::finalFrame(ViewController& vc) const
 
 void TransitionContext::completeTransition(bool didComplete)
 {
-    if (m_completed)
+    if (m_completed) {
+        // The animator ends after an early completion: what kept this context goes (maybe with it).
+        auto owner = std::move(m_keepAlive);
         return;
+    }
     m_completed = true;
     m_cancelled = !didComplete;
     auto fn = std::move(m_onComplete);
     if (fn)
         fn(didComplete);
+}
+
+void TransitionContext::completeEarly(std::shared_ptr<void> owner)
+{
+    if (m_completed)
+        return;
+    m_keepAlive = std::move(owner);
+    completeTransition(true);
 }
 
 // Built-in animators ---------------------------------------------------------------------------------------------------------

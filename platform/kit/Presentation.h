@@ -118,7 +118,9 @@ public:
     // Must be called once when the animation is over.
     void completeTransition(bool didComplete);
 
-    // Framework internals.
+    // Framework internals. Runs the completion now (a dismissal overtakes the transition) and keeps
+    // `owner`, which owns this context, until the animator's own call, which then only lets go.
+    void completeEarly(std::shared_ptr<void> owner);
     View* fromView = nullptr;
     View* toView = nullptr;
     Rect fromInitial, fromFinal, toInitial, toFinal;
@@ -131,6 +133,7 @@ private:
     bool m_cancelled = false;
     bool m_completed = false;
     std::function<void(bool)> m_onComplete;
+    std::shared_ptr<void> m_keepAlive;
 };
 
 // Animates a transition. The moving view is already in the container at its initial frame.

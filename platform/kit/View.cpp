@@ -75,10 +75,19 @@ std::unique_ptr<View> View::removeFromSuperview()
     if (!parent)
         return nullptr;
     assert(mainLoop().isCurrent() && "views live on the main thread");
+    // The hooks call out (a resigned first responder hides the keyboard, whose observers lay out
+    // and add or remove views, this one among them): the tree is read again after them.
+    for (;;) {
+        parent->willRemoveSubview(this);
+        if (m_window)
+            m_window->viewWillBeRemoved(this);
+        if (m_superview == parent)
+            break;
+        parent = m_superview;
+        if (!parent)
+            return nullptr; // taken out meanwhile: whoever did it owns the view now
+    }
     size_t i = parent->indexOfSubview(this);
-    parent->willRemoveSubview(this);
-    if (m_window)
-        m_window->viewWillBeRemoved(this);
     std::unique_ptr<View> self = std::move(parent->m_subviews[i]);
     parent->m_subviews.erase(parent->m_subviews.begin() + std::ptrdiff_t(i));
     m_superview = nullptr;

@@ -49,9 +49,9 @@ ViewController::~ViewController()
         ViewController* p = m_presented.get();
         View* container = p->m_presentationController ? p->m_presentationController->containerView() : nullptr;
         p->detachView();
+        // Out of the tree while the presented controller is still whole (the removal calls out).
+        std::unique_ptr<View> removed = container ? container->removeFromSuperview() : nullptr;
         m_presented.reset();
-        if (container)
-            container->removeFromSuperview();
     }
     m_children.clear();
     if (m_view && m_view->superview())
@@ -385,11 +385,13 @@ void ViewController::present(std::unique_ptr<ViewController> vc, bool animated, 
     auto run = std::make_shared<TransitionRun>();
     platform::WeakPtr<ViewController> alive = presented->weakPtr();
     auto finish = [alive, presented, host, removesPresenter, completion = std::move(completion), run](bool completed) mutable {
-        if (!alive)
+        // A dismissal that came first ended this presentation already.
+        if (!alive || !presented->m_beingPresented || presented->m_presenting != host)
             return;
+        presented->m_beingPresented = false;
+        presented->m_completePresentation = nullptr;
         presented->m_presentationController->endTransition(completed);
         presented->m_presentationController->presentationTransitionDidEnd(completed);
-        presented->m_beingPresented = false;
         if (removesPresenter) {
             host->endAppearanceTransition();
             if (host->m_view)
@@ -421,6 +423,12 @@ void ViewController::present(std::unique_ptr<ViewController> vc, bool animated, 
     double duration = run->animator->transitionDuration(run->context.get());
     TransitionContext* ctx = run->context.get();
     PresentationController* pcp = &pc;
+    // A dismissal while the presentation still runs ends the presentation first.
+    std::weak_ptr<TransitionRun> running = run;
+    presented->m_completePresentation = [running] {
+        if (auto r = running.lock(); r && r->context)
+            r->context->completeEarly(r);
+    };
     run->animator->animateTransition(*ctx);
     if (pcp->isTransitioning())
         pcp->runAlongside(duration);
@@ -450,9 +458,23 @@ void ViewController::dismissPresented(Dismissal dismissal, std::function<void()>
     ViewController* presented = m_presented.get();
     if (!presented || presented->m_beingDismissed)
         return;
-    // Whatever the presented one presents goes first, at once.
-    if (presented->m_presented)
-        presented->dismissPresented({ .animated = false }, {});
+    platform::WeakPtr<ViewController> self = weakPtr();
+    // A presentation still sliding in ends first, so that its completion never runs on a sheet
+    // that is gone. Its callbacks (and whatever the presented one presents, dismissed first and at
+    // once) call out: the stack is read again after each.
+    for (int round = 0; round < 8 && presented && (presented->m_completePresentation || presented->m_presented); ++round) {
+        if (auto complete = std::move(presented->m_completePresentation)) {
+            presented->m_completePresentation = nullptr;
+            complete();
+        } else {
+            presented->dismissPresented({ .animated = false }, {});
+        }
+        if (!self)
+            return;
+        presented = m_presented.get();
+    }
+    if (!presented || presented->m_beingDismissed)
+        return;
     PresentationController& pc = *presented->m_presentationController;
     presented->m_beingDismissed = true;
     if (byUser && presented->presentationDelegate)
@@ -500,25 +522,33 @@ void ViewController::dismissPresented(Dismissal dismissal, std::function<void()>
 
 void ViewController::finishDismissal(ViewController* presented, bool byUser, std::function<void()> completion)
 {
-    PresentationController& pc = *presented->m_presentationController;
-    pc.endTransition(true);
-    pc.dismissalTransitionDidEnd(true);
-    presented->endAppearanceTransition();
-    if (pc.shouldRemovePresentersView())
-        endAppearanceTransition();
-    presented->m_beingDismissed = false;
-    View* container = pc.containerView();
-    presented->detachView();
+    if (m_presented.get() != presented)
+        return;
+    // The stack changes first, then the callbacks run: they may present or dismiss again and must
+    // find the presented controller gone. The controller and its container are destroyed on a
+    // later turn, as callers up the stack (a button in the sheet) may belong to them.
     std::shared_ptr<ViewController> owned(std::move(m_presented));
     owned->m_presenting = nullptr;
-    if (container)
-        container->removeFromSuperview();
+    owned->m_beingPresented = false;
+    owned->m_completePresentation = nullptr;
+    PresentationController& pc = *owned->m_presentationController;
+    owned->detachView();
+    std::shared_ptr<View> container;
+    if (View* c = pc.containerView())
+        container = c->removeFromSuperview();
+    platform::mainLoop().post([owned, container] { });
+    platform::WeakPtr<ViewController> self = weakPtr();
+    pc.endTransition(true);
+    pc.dismissalTransitionDidEnd(true);
+    // Its disappearance callbacks still see it being dismissed.
+    owned->endAppearanceTransition();
+    owned->m_beingDismissed = false;
+    if (self && pc.shouldRemovePresentersView())
+        endAppearanceTransition();
     if (byUser && owned->presentationDelegate)
         owned->presentationDelegate->presentationControllerDidDismiss(*owned);
     if (completion)
         completion();
-    // Destroyed on a later turn: the callers up the stack may belong to it.
-    platform::mainLoop().post([owned] { });
 }
 
 // Window root --------------------------------------------------------------------------------------------------------------

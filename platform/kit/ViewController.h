@@ -236,6 +236,8 @@ private:
     ViewController* m_presenting = nullptr;
     std::unique_ptr<ViewController> m_presented;
     std::unique_ptr<PresentationController> m_presentationController;
+    // Ends a running animated presentation at once (set while it runs).
+    std::function<void()> m_completePresentation;
     platform::WeakPtrFactory<ViewController> m_weakFactory { this }; // last member
 };
 
