@@ -111,16 +111,11 @@ private:
 
     void saveCopy()
     {
+        // The outcome comes after the sheet has gone: the callbacks keep what they report on.
         auto callbacks = std::make_shared<FileBrowserController::Callbacks>();
-        std::weak_ptr<Shared> weak = m_shared;
-        callbacks->onCancel = [weak] {
-            if (auto shared = weak.lock())
-                shared->finish(false);
-        };
-        callbacks->onChoose = [weak](const std::filesystem::path& folder) {
-            auto shared = weak.lock();
-            if (!shared)
-                return;
+        auto shared = m_shared;
+        callbacks->onCancel = [shared] { shared->finish(false); };
+        callbacks->onChoose = [shared](const std::filesystem::path& folder) {
             std::filesystem::path saved;
             const FileStatus status = platform::saveCopy(shared->file, folder, &saved);
             if (!status)

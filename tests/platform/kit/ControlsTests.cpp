@@ -64,7 +64,7 @@ TEST_F(ControlsTest, SwitchCheckBoxStepperAndSegmentsSendValueChanged)
 // A title longer than an equal share widens its segment, and a tap lands where it is drawn.
 TEST_F(ControlsTest, ASegmentWidensForATitleThatWouldNotFitItsShare)
 {
-    auto* seg = put(std::make_unique<SegmentedControl>(std::vector<std::string> { "A", "B", "A title far wider than a third" }), { 20, 200, 300, 32 });
+    auto* seg = put(std::make_unique<SegmentedControl>(std::vector<std::string> { "A", "A", "A title far wider than a third" }), { 20, 200, 300, 32 });
     const auto edges = seg->segmentEdges();
     ASSERT_EQ(edges.size(), 4u);
     EXPECT_DOUBLE_EQ(edges.back(), 300);
