@@ -203,6 +203,19 @@ FileStatus copy(const fs::path& from, const fs::path& to)
     return FileStatus::success();
 }
 
+FileStatus moveAsideAsCorrupt(const fs::path& file, int64_t stamp, fs::path* aside)
+{
+    fs::path target = file;
+    target += ".corrupt-" + std::to_string(stamp);
+    for (int n = 1; files::exists(target); ++n) {
+        target = file;
+        target += ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(n);
+    }
+    if (aside)
+        *aside = target;
+    return move(file, target);
+}
+
 FileStatus move(const fs::path& from, const fs::path& to)
 {
     if (!files::exists(from))

@@ -71,6 +71,9 @@ bool makePrivate(const std::filesystem::path& path);
 FileStatus createDirectories(const std::filesystem::path& path);
 // Moves (renames, or copies and removes across file systems). Fails when `to` exists.
 FileStatus move(const std::filesystem::path& from, const std::filesystem::path& to);
+// Moves a damaged file aside as "<file>.corrupt-<stamp>" (with "-<n>" when that name is taken) so a
+// new one can start; `aside` receives the name used.
+FileStatus moveAsideAsCorrupt(const std::filesystem::path& file, int64_t stamp, std::filesystem::path* aside);
 // Copies a file or a folder tree. Fails when `to` exists.
 FileStatus copy(const std::filesystem::path& from, const std::filesystem::path& to);
 // Removes a file or a whole folder tree. Removing what does not exist fails.

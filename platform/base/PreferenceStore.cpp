@@ -270,14 +270,8 @@ struct PreferenceStore::Impl {
 
     void moveAside(const std::string& reason)
     {
-        const std::string stamp = std::to_string(currentClock().unixSeconds());
-        fs::path aside = file;
-        aside += ".corrupt-" + stamp;
-        for (int n = 1; files::exists(aside); ++n) {
-            aside = file;
-            aside += ".corrupt-" + stamp + "-" + std::to_string(n);
-        }
-        if (auto status = files::move(file, aside); !status) {
+        fs::path aside;
+        if (auto status = files::moveAsideAsCorrupt(file, currentClock().unixSeconds(), &aside); !status) {
             keepsFileUntouched = true;
             log(prefix() + file.string() + " is corrupt (" + reason + ") and could not be moved aside: " + status.error);
             return;

@@ -164,14 +164,8 @@ struct DesktopLocalNotifications::State : std::enable_shared_from_this<State> {
     // a new one.
     void moveAside()
     {
-        const std::string stamp = std::to_string(int64_t(std::floor(now())));
-        std::filesystem::path aside = file;
-        aside += ".corrupt-" + stamp;
-        for (int n = 1; files::exists(aside); ++n) {
-            aside = file;
-            aside += ".corrupt-" + stamp + "-" + std::to_string(n);
-        }
-        if (auto status = files::move(file, aside); !status) {
+        std::filesystem::path aside;
+        if (auto status = files::moveAsideAsCorrupt(file, int64_t(std::floor(now())), &aside); !status) {
             keepsFileUntouched = true;
             log("Local notifications: the pending list " + file.string() + " is unreadable and could not be moved aside (" + status.error
                 + "); starting empty and leaving it as it is");
