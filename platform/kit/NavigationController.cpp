@@ -1,10 +1,13 @@
 #include "platform/kit/NavigationController.h"
+
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/Painter.h"
 #include "platform/kit/Window.h"
+
+#include <algorithm>
 
 namespace platform::kit {
 
@@ -222,6 +225,14 @@ void NavigationBar::layoutSubviews()
     }
     double side = std::max(x, b.width() - rx);
     Rect titleRect { side, top, std::max(0.0, b.width() - 2 * side), kHeight };
+    // A title wider than the centred space moves off centre into the room between the buttons
+    // rather than being cut.
+    const double natural = m_title->sizeThatFits({}).width;
+    if (natural > titleRect.width() && rx > x) {
+        const double width = std::min(natural, rx - x);
+        const double centre = std::clamp(b.width() / 2, x + width / 2, rx - width / 2);
+        titleRect = { centre - width / 2, top, width, kHeight };
+    }
     m_title->setFrame(titleRect);
     if (m_borrowedTitleView) {
         Size s = m_borrowedTitleView->sizeThatFits({ titleRect.width(), kHeight });

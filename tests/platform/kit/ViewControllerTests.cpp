@@ -357,6 +357,32 @@ TEST_F(ViewControllerTest, NavigationStackReplacementTitleViewAndHiddenBar)
     EXPECT_EQ(n->viewControllers().size(), 1u);
 }
 
+// A wide bar button leaves too little centred room: the title moves off centre instead of being cut.
+TEST_F(ViewControllerTest, ATitleWiderThanItsCentredRoomUsesTheRoomBesideTheButtons)
+{
+    auto nav = std::make_unique<NavigationController>(make("A"));
+    NavigationController* n = nav.get();
+    setRootViewController(window, std::move(nav));
+    n->pushViewController(make("Редактирование"), false);
+    n->topViewController()->navigationItem().setRightItems({ BarButtonItem { .title = "Kaydet ve kapat" } });
+    window.layoutIfNeeded();
+
+    auto* back = driver.find("nav.back");
+    auto* right = driver.findText("Kaydet ve kapat");
+    auto* title = dynamic_cast<Label*>(driver.findText("Редактирование"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(title, nullptr);
+    const double barWidth = n->navigationBar().bounds().width();
+    const double left = back->frame().maxX() + 8;
+    const double natural = title->sizeThatFits({}).width;
+    ASSERT_GT(natural, barWidth - 2 * std::max(left, barWidth - right->frame().x())) << "the centred room must be too narrow here";
+    ASSERT_LE(natural, right->frame().x() - left) << "the room between the buttons must hold the title here";
+    EXPECT_GE(title->frame().width(), natural - 0.5);
+    EXPECT_GE(title->frame().x(), back->frame().maxX());
+    EXPECT_LE(title->frame().maxX(), right->frame().x());
+}
+
 TEST_F(ViewControllerTest, BarsMadeAfterTheDefaultLookIsSetTakeIt)
 {
     NavigationBar before;
