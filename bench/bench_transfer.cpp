@@ -92,6 +92,18 @@ Environment& environment()
 }
 
 // The package, built once.
+// A package's collection: its note types in `col` and an empty `notes` table.
+void createCollection(sqlite3* db, const nlohmann::json& models)
+{
+    sqlite3_exec(db, "CREATE TABLE col (id INTEGER PRIMARY KEY, models TEXT); CREATE TABLE notes (id INTEGER PRIMARY KEY, guid TEXT, mid INTEGER, flds TEXT, sfld TEXT)", nullptr, nullptr, nullptr);
+    const std::string modelsText = models.dump();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO col (models) VALUES (?)", -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, modelsText.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+}
+
 fs::path package()
 {
     static const fs::path path = [] {
@@ -102,13 +114,8 @@ fs::path package()
         nlohmann::json models = nlohmann::json::object();
         models["1"] = { { "name", "Basic" }, { "flds", { { { "name", "Front" } }, { { "name", "Back" } }, { { "name", "Media" } } } } };
         models["2"] = { { "name", "Reverse" }, { "flds", { { { "name", "Word" } }, { { "name", "Meaning" } } } } };
-        sqlite3_exec(db, "CREATE TABLE col (id INTEGER PRIMARY KEY, models TEXT); CREATE TABLE notes (id INTEGER PRIMARY KEY, guid TEXT, mid INTEGER, flds TEXT, sfld TEXT)", nullptr, nullptr, nullptr);
-        const std::string modelsText = models.dump();
+        createCollection(db, models);
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO col (models) VALUES (?)", -1, &stmt, nullptr);
-        sqlite3_bind_text(stmt, 1, modelsText.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_prepare_v2(db, "INSERT INTO notes (guid, mid, flds, sfld) VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
         for (int i = 0; i < 20000; ++i) {
@@ -331,13 +338,8 @@ fs::path hostilePackage(const std::string& name, size_t fieldBytes, int fields, 
         wideValues += (i ? "\x1f" : "") + std::string(i % 2 ? "<img src=\"p.png\">" : "text");
     }
     models["2"] = { { "name", "Wide" }, { "flds", wide } };
-    sqlite3_exec(db, "CREATE TABLE col (id INTEGER PRIMARY KEY, models TEXT); CREATE TABLE notes (id INTEGER PRIMARY KEY, guid TEXT, mid INTEGER, flds TEXT, sfld TEXT)", nullptr, nullptr, nullptr);
-    const std::string modelsText = models.dump();
+    createCollection(db, models);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO col (models) VALUES (?)", -1, &stmt, nullptr);
-    sqlite3_bind_text(stmt, 1, modelsText.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
     std::vector<std::pair<int, std::string>> notes;
     if (fieldBytes > 0) {
         std::string field;
