@@ -1,54 +1,170 @@
 #pragma once
 
+#include "core/Localization.h"
+#include "platform/base/Log.h"
+#include "platform/rx/Completable.h"
 #include "platform/rx/Disposable.h"
+#include "platform/rx/Maybe.h"
+#include "platform/rx/Observable.h"
+#include "platform/rx/Scheduler.h"
+#include "platform/rx/Single.h"
 #include "ui/Detachable.h"
+#include "ui/Lifetime.h"
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
-// The logic of a screen, which it knows only through its view interface `ViewT`. While a view is
-// attached the presenter has a dispose bag; every subscription it adds there ends at detach. With
-// no view attached there is no bag at all. Owned by its screen; main thread.
+// The logic of a screen, which it knows only through its view interface `ViewT`. Owned by its
+// screen; holds the view without owning it. Main thread.
+//
+// Work is started with `run` (storage or network work: runs on the background queue, delivers on
+// the main loop) or `observe` (a stream that already delivers on the main thread, such as a
+// subject). Either binds the subscription to the current scope: while a view is attached, the
+// attachment (it ends at detach, so a re-attached view is not served twice); otherwise the
+// presenter's own lifetime (it ends with the presenter). Nothing is delivered once its scope has
+// ended, including a result already on its way to the main loop. A failure goes to the handler
+// given with the call, or else to `handleError`.
 template <class ViewT>
 class Presenter : public Detachable {
 public:
     using View = ViewT;
+    using ErrorHandler = std::function<void(const rx::Error&)>;
 
     Presenter() = default;
-    // A presenter destroyed while attached detaches first.
+    // A presenter destroyed while attached detaches first; then its lifetime ends.
     ~Presenter() override
     {
         if (m_view)
             Presenter::detach();
+        m_lifetime.end();
     }
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
 
-    // Null unless a view is attached.
-    rx::DisposeBag* disposeBag() const { return m_disposeBag.get(); }
     ViewT* view() const { return m_view; }
     bool isAttached() const { return m_view != nullptr; }
+    // Null unless a view is attached. Kept only while screens move onto `run` / `observe`.
+    rx::DisposeBag* disposeBag() const { return m_disposeBag.get(); }
 
-    // A new bag replaces the old one (ending its subscriptions), then the view is set. Overrides
+    // A new attachment replaces the old one (ending its work), then the view is set. Overrides
     // call this first, then subscribe and fill the view.
     virtual void attach(ViewT& view)
     {
+        m_attachment = std::make_unique<Lifetime>();
         m_disposeBag = std::make_unique<rx::DisposeBag>();
         m_view = &view;
     }
-    // The view is cleared, then the bag goes, ending every subscription made while attached.
+    // The view is cleared, then the attachment ends, and with it the work started while attached.
     void detach() override
     {
         m_view = nullptr;
+        m_attachment.reset();
         m_disposeBag.reset();
     }
 
+protected:
+    // The scope that work started now is bound to.
+    Lifetime& scope() { return m_attachment ? *m_attachment : m_lifetime; }
+    // Ends with the presenter, whatever the view does.
+    Lifetime& lifetime() { return m_lifetime; }
+
+    // Background work delivered on the main loop: each value (a Single's or Maybe's one, an
+    // Observable's every one, a Completable's completion) reaches `onValue`.
+    template <class T, class F>
+    void run(const rx::Single<T>& work, F&& onValue, ErrorHandler onError = {})
+    {
+        deliver<T>(work.asObservable(), true, std::forward<F>(onValue), {}, std::move(onError));
+    }
+    template <class T, class F>
+    void run(const rx::Maybe<T>& work, F&& onValue, ErrorHandler onError = {})
+    {
+        deliver<T>(work.asObservable(), true, std::forward<F>(onValue), {}, std::move(onError));
+    }
+    template <class T, class F>
+    void run(const rx::Observable<T>& work, F&& onValue, ErrorHandler onError = {})
+    {
+        deliver<T>(work, true, std::forward<F>(onValue), {}, std::move(onError));
+    }
+    void run(const rx::Completable& work, std::function<void()> onDone, ErrorHandler onError = {})
+    {
+        deliver<rx::Unit>(work.asObservable(), true, nullptr, std::move(onDone), std::move(onError));
+    }
+    // A Maybe's completion without a value reaches `onEmpty`.
+    template <class T, class F>
+    void run(const rx::Maybe<T>& work, F&& onValue, std::function<void()> onEmpty, ErrorHandler onError)
+    {
+        deliver<T>(work.asObservable(), true, std::forward<F>(onValue), std::move(onEmpty), std::move(onError));
+    }
+
+    // A stream that delivers on the main thread by itself, subscribed in place: a subject's
+    // current value arrives before this returns.
+    template <class T, class F>
+    void observe(const rx::Observable<T>& stream, F&& onValue, ErrorHandler onError = {})
+    {
+        deliver<T>(stream, false, std::forward<F>(onValue), {}, std::move(onError));
+    }
+
+    // Where a failure goes when its call named no handler: the log, then the screen's error alert
+    // when its view has one. Presenters whose failures need another route override this.
+    virtual void handleError(const rx::Error& error)
+    {
+        platform::log(std::string("Presenter: ") + error.message());
+        auto* v = view();
+        if (!v)
+            return;
+        if constexpr (requires(ViewT& view) { view.showErrorAlert(std::string()); })
+            v->showErrorAlert(localized("error_try_again"));
+        else if constexpr (requires(ViewT& view) { view.showError(std::string()); })
+            v->showError(localized("error_try_again"));
+    }
+
 private:
+    template <class T, class F>
+    void deliver(const rx::Observable<T>& stream, bool background, F&& onValue, std::function<void()> onCompleted,
+        ErrorHandler onError)
+    {
+        Lifetime& bound = scope();
+        std::weak_ptr<const void> alive = bound.token();
+        std::function<void(const T&)> next;
+        if constexpr (!std::is_same_v<std::decay_t<F>, std::nullptr_t>) {
+            next = [alive, f = std::forward<F>(onValue)](const T& value) mutable {
+                if (alive.expired())
+                    return;
+                if constexpr (std::is_invocable_v<decltype(f)&, const T&>)
+                    f(value);
+                else
+                    f();
+            };
+        }
+        std::function<void()> completed;
+        if (onCompleted)
+            completed = [alive, f = std::move(onCompleted)] {
+                if (!alive.expired())
+                    f();
+            };
+        auto failed = [alive, this, handler = std::move(onError)](const rx::Error& error) {
+            if (alive.expired())
+                return;
+            if (handler)
+                handler(error);
+            else
+                handleError(error);
+        };
+        auto source = background ? stream.subscribeOn(rx::schedulers::background()).observeOn(rx::schedulers::main()) : stream;
+        bound.hold(source.subscribe(std::move(next), std::move(failed), std::move(completed)));
+    }
+
     ViewT* m_view = nullptr;
+    std::unique_ptr<Lifetime> m_attachment;
     std::unique_ptr<rx::DisposeBag> m_disposeBag;
+    Lifetime m_lifetime;
 };
 
 // Adds the subscription to `bag` when there is one; returns it either way. A subscription made
 // with no view attached belongs to no bag and runs until it completes.
+// Kept only while screens move onto `Presenter::run` / `observe`.
 inline const rx::Disposable& disposedIfPresent(const rx::Disposable& subscription, rx::DisposeBag* bag)
 {
     if (bag)
