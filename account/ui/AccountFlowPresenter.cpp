@@ -76,31 +76,23 @@ void AccountFlowPresenter::signInWithApple(const std::string& email, const std::
 {
     startRequest();
     AccountRepository* repository = &m_accountRepository;
-    // The presenter owns the dispose bag that holds the subscription: its steps run only while it lives.
-    auto subscription = m_accountRepository.accountService()
-                            .signInWithApple(authorizationCode, identityToken, email, "")
-                            .map([repository](const SignInWithAppleResult& result) { return repository->signInWithApple(result); })
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                [this, authorizationCode, identityToken](const SignInWithAppleResult& result) {
-                                    std::string email = result.email ? *result.email : AccountDefaults::shared().getString(kAppleEmail).value_or("");
-                                    onProviderReply(result, { email, authorizationCode, identityToken, std::nullopt });
-                                },
-                                [this](const rx::Error& error) { onFailure(error); });
-    disposedIfPresent(subscription, disposeBag());
+    auto signIn = m_accountRepository.accountService()
+                      .signInWithApple(authorizationCode, identityToken, email, "")
+                      .map([repository](const SignInWithAppleResult& result) { return repository->signInWithApple(result); });
+    run(
+        signIn,
+        [this, authorizationCode, identityToken](const SignInWithAppleResult& result) {
+            std::string email = result.email ? *result.email : AccountDefaults::shared().getString(kAppleEmail).value_or("");
+            onProviderReply(result, { email, authorizationCode, identityToken, std::nullopt });
+        },
+        [this](const rx::Error& error) { onFailure(error); });
 }
 
 void AccountFlowPresenter::signInWithGoogle(const std::string& idToken)
 {
     startRequest();
-    auto subscription = m_accountRepository.signInWithGoogle(idToken, "")
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                [this, idToken](const SignInWithGoogleResult& result) {
-                                    onProviderReply(result, { result.email.value_or(""), std::nullopt, std::nullopt, idToken });
-                                },
-                                [this](const rx::Error& error) { onFailure(error); });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        m_accountRepository.signInWithGoogle(idToken, ""),
+        [this, idToken](const SignInWithGoogleResult& result) { onProviderReply(result, { result.email.value_or(""), std::nullopt, std::nullopt, idToken }); },
+        [this](const rx::Error& error) { onFailure(error); });
 }

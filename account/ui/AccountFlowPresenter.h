@@ -37,9 +37,9 @@ public:
 
 // The requests the sign-in and sign-up screens share: Apple and Google sign-ins with their reply
 // (link, signed in, or "Unknown error"), the e-mail reply that may ask for a confirmation, and
-// failures into the red error row. Requests run on the background scheduler and come back on the
-// main one; every subscription sits in the dispose bag, so nothing reaches a detached screen.
-// Owned by its screen. Main thread.
+// failures into the red error row. Requests run on the background queue and come back on the main
+// loop, bound to the attachment, so nothing reaches a detached screen. Owned by its screen. Main
+// thread.
 class AccountFlowPresenter : public Presenter<AccountFlowView> {
 public:
     explicit AccountFlowPresenter(AccountRepository& accountRepository);

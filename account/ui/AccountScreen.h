@@ -83,35 +83,39 @@ private:
     StatusDialogController m_statusDialogController;
 };
 
-// The screen pattern over the base: implements `ViewT` and owns its presenter `P`.
+// The screen pattern over the base: implements `ViewT` and owns its presenter `P`, which it detaches
+// when it leaves its parent, when it goes away, and before it is destroyed.
 template <class ViewT, class P>
 class AccountScreen : public AccountScreenBase, public Detachable {
 public:
     template <class... Args>
     explicit AccountScreen(Args&&... args)
-        : presenter(std::forward<Args>(args)...)
+        : m_presenter(std::make_unique<P>(std::forward<Args>(args)...))
     {
     }
 
-    P presenter;
+    P& presenter() const { return *m_presenter; }
 
     void attachPresenter()
     {
         if (auto* view = dynamic_cast<ViewT*>(this))
-            presenter.attach(*view);
+            m_presenter->attach(*view);
     }
-    void detach() override { presenter.detach(); }
+    void detach() override { m_presenter->detach(); }
     void didMoveToParent(platform::kit::ViewController* parent) override
     {
         if (!parent)
-            presenter.detach();
+            m_presenter->detach();
         AccountScreenBase::didMoveToParent(parent);
     }
     void viewDidDisappear(bool animated) override
     {
         if (isGoingAway())
-            presenter.detach();
+            m_presenter->detach();
         AccountScreenBase::viewDidDisappear(animated);
     }
-    ~AccountScreen() override { presenter.detach(); }
+    ~AccountScreen() override { m_presenter->detach(); }
+
+private:
+    std::unique_ptr<P> m_presenter;
 };

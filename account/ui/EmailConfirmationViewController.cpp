@@ -36,23 +36,19 @@ std::vector<SectionItem> EmailConfirmationPresenter::buildSections(const std::st
 void EmailConfirmationPresenter::attach(EmailConfirmationView& view)
 {
     Presenter::attach(view);
-    // The bag belongs to this presenter: the steps below run only while it is attached.
+    // Bound to this attachment: the form stops with the view.
     auto form = rx::combineLatest(emailCodeSubject.asObservable(), errorTextSubject.asObservable(), secondsBeforeResendEmailSubject.asObservable())
                     .map([](const std::tuple<std::string, std::string, int64_t>& state) {
                         const auto& [code, error, seconds] = state;
                         return std::make_pair(buildSections(code, error, seconds), !code.empty());
-                    })
-                    .subscribeOn(rx::schedulers::background())
-                    .observeOn(rx::schedulers::main())
-                    .subscribe(
-                        [this](const std::pair<std::vector<SectionItem>, bool>& state) {
-                            if (!this->view())
-                                return;
-                            this->view()->showSections(state.first);
-                            this->view()->setConfirmButtonEnabled(state.second);
-                        },
-                        [](const rx::Error& error) { platform::log("confirmation form: " + error.message()); });
-    disposedIfPresent(form, disposeBag());
+                    });
+    run(
+        form,
+        [this](const std::pair<std::vector<SectionItem>, bool>& state) {
+            this->view()->showSections(state.first);
+            this->view()->setConfirmButtonEnabled(state.second);
+        },
+        [](const rx::Error& error) { platform::log("confirmation form: " + error.message()); });
     view.focusField("code");
 }
 
@@ -62,13 +58,11 @@ void EmailConfirmationPresenter::startCountdown(int64_t seconds)
     // always exist.
     const int64_t start = std::clamp<int64_t>(seconds, 0, kMaxSeconds);
     secondsBeforeResendEmailSubject.onNext(start);
-    // The ticks hold this presenter: they run only inside its bag, so never without a view.
-    if (!disposeBag())
+    // The ticks run only while a view is attached, and end with the attachment.
+    if (!isAttached())
         return;
-    auto countdown = rx::interval(platform::seconds(1), rx::schedulers::main())
-                         .take(size_t(start + 1))
-                         .subscribe([this, start](int64_t tick) { secondsBeforeResendEmailSubject.onNext(start - tick); });
-    disposedIfPresent(countdown, disposeBag());
+    observe(rx::interval(platform::seconds(1), rx::schedulers::main()).take(size_t(start + 1)),
+        [this, start](int64_t tick) { secondsBeforeResendEmailSubject.onNext(start - tick); });
 }
 
 void EmailConfirmationPresenter::confirmEmail(int64_t userId, const std::string& email)
@@ -76,46 +70,38 @@ void EmailConfirmationPresenter::confirmEmail(int64_t userId, const std::string&
     if (view())
         view()->showProgress();
     errorTextSubject.onNext("");
-    auto subscription = m_accountRepository.confirmEmail(userId, emailCodeSubject.value(), email)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .asObservable()
-                            .subscribe({},
-                                [this](const rx::Error& error) {
-                                    errorTextSubject.onNext(error.message());
-                                    if (view())
-                                        view()->hideProgress();
-                                },
-                                [this] {
-                                    if (!view())
-                                        return;
-                                    view()->hideProgress();
-                                    view()->completeConfirmation();
-                                });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        m_accountRepository.confirmEmail(userId, emailCodeSubject.value(), email),
+        [this] {
+            if (!view())
+                return;
+            view()->hideProgress();
+            view()->completeConfirmation();
+        },
+        [this](const rx::Error& error) {
+            errorTextSubject.onNext(error.message());
+            if (view())
+                view()->hideProgress();
+        });
 }
 
 void EmailConfirmationPresenter::resendCode(int64_t userId)
 {
     if (view())
         view()->showProgress();
-    auto subscription = m_accountRepository.accountService()
-                            .resendCode(userId)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                [this](const ResendEmailConfirmationCodeResult& result) {
-                                    startCountdown(result.seconds_until_resend_code);
-                                    if (view())
-                                        view()->hideProgress();
-                                },
-                                [this](const rx::Error& error) {
-                                    if (!view())
-                                        return;
-                                    view()->hideProgress();
-                                    view()->showErrorAlert(error.message());
-                                });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        m_accountRepository.accountService().resendCode(userId),
+        [this](const ResendEmailConfirmationCodeResult& result) {
+            startCountdown(result.seconds_until_resend_code);
+            if (view())
+                view()->hideProgress();
+        },
+        [this](const rx::Error& error) {
+            if (!view())
+                return;
+            view()->hideProgress();
+            view()->showErrorAlert(error.message());
+        });
 }
 
 std::unique_ptr<EmailConfirmationViewController> EmailConfirmationViewController::create(SignInViewControllerDelegate* delegate, int64_t userId,
@@ -147,19 +133,19 @@ void EmailConfirmationViewController::viewDidLoad()
     AccountScreen::viewDidLoad();
     setupForm(localized("account_btn_sign_up"));
     // The button belongs to this screen's view: its action cannot outlive it.
-    confirmEmailButton = &addButton(localized("account_btn_confirm_email"), [this] { presenter.confirmEmail(userId, email); });
+    confirmEmailButton = &addButton(localized("account_btn_confirm_email"), [this] { presenter().confirmEmail(userId, email); });
     confirmEmailButton->setAccessibilityIdentifier("confirm_email_button");
     attachPresenter();
-    presenter.startCountdown(secondsUntilResendCode);
+    presenter().startCountdown(secondsUntilResendCode);
 }
 
 void EmailConfirmationViewController::onTextChanged(const std::string& itemId, const std::string& text)
 {
     if (itemId == "code")
-        presenter.emailCodeSubject.onNext(text);
+        presenter().emailCodeSubject.onNext(text);
 }
 
-void EmailConfirmationViewController::onSecondaryButtonTap(const std::string&) { presenter.resendCode(userId); }
+void EmailConfirmationViewController::onSecondaryButtonTap(const std::string&) { presenter().resendCode(userId); }
 
 void EmailConfirmationViewController::setConfirmButtonEnabled(bool enabled)
 {

@@ -38,23 +38,19 @@ void EnterPasswordToLinkAccountsPresenter::attach(EnterPasswordToLinkAccountsVie
 {
     Presenter::attach(view);
     std::string shownEmail = email.value_or("");
-    // The bag belongs to this presenter: the steps below run only while it is attached.
+    // Bound to this attachment: the form stops with the view.
     auto form = rx::combineLatest(passwordSubject.asObservable(), errorTextSubject.asObservable())
                     .map([shownEmail](const std::tuple<std::string, std::string>& state) {
                         const auto& [password, error] = state;
                         return std::make_pair(buildSections(shownEmail, password, error), !password.empty());
-                    })
-                    .subscribeOn(rx::schedulers::background())
-                    .observeOn(rx::schedulers::main())
-                    .subscribe(
-                        [this](const std::pair<std::vector<SectionItem>, bool>& state) {
-                            if (!this->view())
-                                return;
-                            this->view()->showSections(state.first);
-                            this->view()->setContinueButtonEnabled(state.second);
-                        },
-                        [](const rx::Error& error) { platform::log("link form: " + error.message()); });
-    disposedIfPresent(form, disposeBag());
+                    });
+    run(
+        form,
+        [this](const std::pair<std::vector<SectionItem>, bool>& state) {
+            this->view()->showSections(state.first);
+            this->view()->setContinueButtonEnabled(state.second);
+        },
+        [](const rx::Error& error) { platform::log("link form: " + error.message()); });
     view.focusField("password");
 }
 
@@ -87,23 +83,18 @@ void EnterPasswordToLinkAccountsPresenter::linkApple(const std::string& authoriz
 {
     startRequest();
     AccountRepository* repository = &m_accountRepository;
-    auto subscription = m_accountRepository.accountService()
-                            .signInWithApple(authorizationCode, identityToken, email.value_or(""), passwordSubject.value())
-                            .map([repository](const SignInWithAppleResult& result) { return repository->signInWithApple(result); })
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe([this](const SignInWithAppleResult& result) { onReply(result); }, [this](const rx::Error& error) { onFailure(error); });
-    disposedIfPresent(subscription, disposeBag());
+    auto link = m_accountRepository.accountService()
+                    .signInWithApple(authorizationCode, identityToken, email.value_or(""), passwordSubject.value())
+                    .map([repository](const SignInWithAppleResult& result) { return repository->signInWithApple(result); });
+    run(link, [this](const SignInWithAppleResult& result) { onReply(result); }, [this](const rx::Error& error) { onFailure(error); });
 }
 
 void EnterPasswordToLinkAccountsPresenter::linkGoogle(const std::string& idToken)
 {
     startRequest();
-    auto subscription = m_accountRepository.signInWithGoogle(idToken, passwordSubject.value())
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe([this](const SignInWithGoogleResult& result) { onReply(result); }, [this](const rx::Error& error) { onFailure(error); });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        m_accountRepository.signInWithGoogle(idToken, passwordSubject.value()), [this](const SignInWithGoogleResult& result) { onReply(result); },
+        [this](const rx::Error& error) { onFailure(error); });
 }
 
 std::unique_ptr<EnterPasswordToLinkAccountsViewController> EnterPasswordToLinkAccountsViewController::create(SignInViewControllerDelegate* delegate,
@@ -137,22 +128,22 @@ void EnterPasswordToLinkAccountsViewController::viewDidLoad()
     // The button belongs to this screen's view: its action cannot outlive it.
     continueButton = &addButton(localized("account_btn_continue"), [this] { onContinueClicked(); });
     continueButton->setAccessibilityIdentifier("continue_button");
-    presenter.email = email;
+    presenter().email = email;
     attachPresenter();
 }
 
 void EnterPasswordToLinkAccountsViewController::onTextChanged(const std::string& itemId, const std::string& text)
 {
     if (itemId == "password")
-        presenter.passwordSubject.onNext(text);
+        presenter().passwordSubject.onNext(text);
 }
 
 void EnterPasswordToLinkAccountsViewController::onContinueClicked()
 {
     if (appleAuthorizationCode)
-        presenter.linkApple(*appleAuthorizationCode, appleIdToken.value_or(""));
+        presenter().linkApple(*appleAuthorizationCode, appleIdToken.value_or(""));
     else if (googleIdToken)
-        presenter.linkGoogle(*googleIdToken);
+        presenter().linkGoogle(*googleIdToken);
 }
 
 void EnterPasswordToLinkAccountsViewController::setContinueButtonEnabled(bool enabled)

@@ -35,23 +35,19 @@ std::vector<SectionItem> ResetPasswordPresenter::buildSections(const std::string
 void ResetPasswordPresenter::attach(ResetPasswordView& view)
 {
     Presenter::attach(view);
-    // The bag belongs to this presenter: the steps below run only while it is attached.
+    // Bound to this attachment: the form stops with the view.
     auto form = rx::combineLatest(emailSubject.asObservable(), errorTextSubject.asObservable())
                     .map([](const std::tuple<std::string, std::string>& state) {
                         const auto& [email, error] = state;
                         return std::make_pair(buildSections(email, error), !email.empty());
-                    })
-                    .subscribeOn(rx::schedulers::background())
-                    .observeOn(rx::schedulers::main())
-                    .subscribe(
-                        [this](const std::pair<std::vector<SectionItem>, bool>& state) {
-                            if (!this->view())
-                                return;
-                            this->view()->showSections(state.first);
-                            this->view()->setResetButtonEnabled(state.second);
-                        },
-                        [](const rx::Error& error) { platform::log("reset form: " + error.message()); });
-    disposedIfPresent(form, disposeBag());
+                    });
+    run(
+        form,
+        [this](const std::pair<std::vector<SectionItem>, bool>& state) {
+            this->view()->showSections(state.first);
+            this->view()->setResetButtonEnabled(state.second);
+        },
+        [](const rx::Error& error) { platform::log("reset form: " + error.message()); });
     view.focusItem("email");
 }
 
@@ -60,24 +56,19 @@ void ResetPasswordPresenter::sendResetLink()
     errorTextSubject.onNext("");
     if (view())
         view()->showProgress();
-    auto subscription = m_accountRepository.accountService()
-                            .sendPasswordResetLink(emailSubject.value())
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .asObservable()
-                            .subscribe({},
-                                [this](const rx::Error& error) {
-                                    errorTextSubject.onNext(error.message());
-                                    if (view())
-                                        view()->hideProgress();
-                                },
-                                [this] {
-                                    if (!view())
-                                        return;
-                                    view()->hideProgress();
-                                    view()->showEmailSentAlert();
-                                });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        m_accountRepository.accountService().sendPasswordResetLink(emailSubject.value()),
+        [this] {
+            if (!view())
+                return;
+            view()->hideProgress();
+            view()->showEmailSentAlert();
+        },
+        [this](const rx::Error& error) {
+            errorTextSubject.onNext(error.message());
+            if (view())
+                view()->hideProgress();
+        });
 }
 
 ResetPasswordViewController::ResetPasswordViewController()
@@ -97,16 +88,16 @@ void ResetPasswordViewController::viewDidLoad()
     AccountScreen::viewDidLoad();
     setupForm(localized("account_btn_reset_password"));
     // The button belongs to this screen's view: its action cannot outlive it.
-    resetButton = &addButton(localized("account_btn_reset_password"), [this] { presenter.sendResetLink(); });
+    resetButton = &addButton(localized("account_btn_reset_password"), [this] { presenter().sendResetLink(); });
     resetButton->setAccessibilityIdentifier("reset_password_button");
     attachPresenter();
-    presenter.emailSubject.onNext(prefilledEmail.value_or(""));
+    presenter().emailSubject.onNext(prefilledEmail.value_or(""));
 }
 
 void ResetPasswordViewController::onTextChanged(const std::string& itemId, const std::string& text)
 {
     if (itemId == "email")
-        presenter.emailSubject.onNext(text);
+        presenter().emailSubject.onNext(text);
 }
 
 void ResetPasswordViewController::setResetButtonEnabled(bool enabled)

@@ -40,23 +40,21 @@ std::vector<SectionItem> SignInPresenter::buildSections(const std::string& email
 void SignInPresenter::attach(AccountFlowView& view)
 {
     AccountFlowPresenter::attach(view);
-    // The bag belongs to this presenter: the steps below run only while it is attached.
+    // Bound to this attachment: the form stops with the view.
     auto form = rx::combineLatest(std::vector<rx::Observable<std::string>> { emailSubject.asObservable(), passwordSubject.asObservable(),
                                       errorTextSubject.asObservable() })
                     .map([](const std::vector<std::string>& values) {
                         return std::make_tuple(buildSections(values[0], values[1], values[2]), values[0], values[1]);
-                    })
-                    .subscribeOn(rx::schedulers::background())
-                    .observeOn(rx::schedulers::main())
-                    .subscribe(
-                        [this](const std::tuple<std::vector<SectionItem>, std::string, std::string>& state) {
-                            if (!signInView())
-                                return;
-                            signInView()->showSections(std::get<0>(state));
-                            signInView()->setSignInButtonEnabled(!std::get<1>(state).empty() && !std::get<2>(state).empty());
-                        },
-                        [](const rx::Error& error) { platform::log("sign-in form: " + error.message()); });
-    disposedIfPresent(form, disposeBag());
+                    });
+    run(
+        form,
+        [this](const std::tuple<std::vector<SectionItem>, std::string, std::string>& state) {
+            if (!signInView())
+                return;
+            signInView()->showSections(std::get<0>(state));
+            signInView()->setSignInButtonEnabled(!std::get<1>(state).empty() && !std::get<2>(state).empty());
+        },
+        [](const rx::Error& error) { platform::log("sign-in form: " + error.message()); });
 }
 
 void SignInPresenter::onTextChanged(const std::string& rowId, const std::string& text)
@@ -72,12 +70,9 @@ void SignInPresenter::signIn()
     startRequest();
     std::string email = emailSubject.value();
     std::string password = passwordSubject.value();
-    auto subscription = m_accountRepository.signIn(email, password)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe([this, email](const SignInResult& result) { onEmailReply(result, email, "Sign in error"); },
-                                [this](const rx::Error& error) { onFailure(error); });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        m_accountRepository.signIn(email, password), [this, email](const SignInResult& result) { onEmailReply(result, email, "Sign in error"); },
+        [this](const rx::Error& error) { onFailure(error); });
 }
 
 void SignInPresenter::openSignUp()
@@ -119,10 +114,10 @@ void SignInViewController::viewDidLoad()
     if (flow == SignInFlow::SIGN_IN_FIRST) {
         // The bar items' actions run while the screen is on screen, which owns the items.
         navigationItem().setLeftItems({ UiUtils::makeCancelBarButton(std::nullopt, [this] { dismiss(true); }).item });
-        navigationItem().setRightItems({ BarButtonItem { localized("account_btn_sign_up"), std::nullopt, [this] { presenter.openSignUp(); } } });
+        navigationItem().setRightItems({ BarButtonItem { localized("account_btn_sign_up"), std::nullopt, [this] { presenter().openSignUp(); } } });
     }
     // The buttons belong to this screen's view: their actions cannot outlive it.
-    signInButton = &addButton(localized("account_btn_sign_in"), [this] { presenter.signIn(); });
+    signInButton = &addButton(localized("account_btn_sign_in"), [this] { presenter().signIn(); });
     signInWithGoogleButton = &addButton(localized("account_btn_sign_in_with_google"), [this] { requestGoogleAuthorization(); });
     signInWithAppleButton = &addButton(localized("account_btn_sign_in_with_apple"), [this] { requestAppleAuthorization(); });
     for (auto [button, icon] : { std::pair { signInWithGoogleButton, "ic_google_logo" }, std::pair { signInWithAppleButton, "ic_apple_logo_black" } }) {
@@ -137,13 +132,13 @@ void SignInViewController::viewDidLoad()
     signInButton->setAccessibilityIdentifier("sign_in_button");
     attachPresenter();
     if (prefilledEmail)
-        presenter.emailSubject.onNext(*prefilledEmail);
+        presenter().emailSubject.onNext(*prefilledEmail);
 }
 
 void SignInViewController::onSecondaryButtonTap(const std::string& itemId)
 {
     if (itemId == "forgot_password")
-        openResetPassword(presenter.emailSubject.value());
+        openResetPassword(presenter().emailSubject.value());
 }
 
 void SignInViewController::setSignInButtonEnabled(bool enabled)
@@ -183,14 +178,14 @@ void SignInViewController::requestAppleAuthorization()
 {
     // Both callbacks run only while this screen lives (guarded by providerAuthorization).
     providerAuthorization::requestApple(
-        *this, [this](std::string email, std::string code, std::string token) { presenter.signInWithApple(email, code, token); },
+        *this, [this](std::string email, std::string code, std::string token) { presenter().signInWithApple(email, code, token); },
         [this](std::string user, std::string password) {
-            presenter.emailSubject.onNext(user);
-            presenter.passwordSubject.onNext(password);
+            presenter().emailSubject.onNext(user);
+            presenter().passwordSubject.onNext(password);
         });
 }
 
 void SignInViewController::requestGoogleAuthorization()
 {
-    providerAuthorization::requestGoogle(*this, [this](std::string idToken) { presenter.signInWithGoogle(idToken); });
+    providerAuthorization::requestGoogle(*this, [this](std::string idToken) { presenter().signInWithGoogle(idToken); });
 }

@@ -60,7 +60,7 @@ public:
 
     void viewDidLoad() override;
 
-    void onTextChanged(const std::string& itemId, const std::string& text) override { presenter.onTextChanged(itemId, text); }
+    void onTextChanged(const std::string& itemId, const std::string& text) override { presenter().onTextChanged(itemId, text); }
     void onSecondaryButtonTap(const std::string& itemId) override;
 
     void showSections(std::vector<SectionItem> sections) override { updateSections(std::move(sections)); }

@@ -51,23 +51,21 @@ std::vector<SectionItem> SignUpPresenter::buildSections(const std::string& email
 void SignUpPresenter::attach(AccountFlowView& view)
 {
     AccountFlowPresenter::attach(view);
-    // The bag belongs to this presenter: the steps below run only while it is attached.
+    // Bound to this attachment: the form stops with the view.
     auto form = rx::combineLatest(std::vector<rx::Observable<std::string>> { emailSubject.asObservable(), passwordSubject.asObservable(),
                                       repeatPasswordSubject.asObservable(), errorTextSubject.asObservable() })
                     .map([](const std::vector<std::string>& v) {
                         return std::make_pair(buildSections(v[0], v[1], v[2], v[3]), !v[0].empty() && !v[1].empty() && !v[2].empty());
-                    })
-                    .subscribeOn(rx::schedulers::background())
-                    .observeOn(rx::schedulers::main())
-                    .subscribe(
-                        [this](const std::pair<std::vector<SectionItem>, bool>& state) {
-                            if (!signUpView())
-                                return;
-                            signUpView()->showSections(state.first);
-                            signUpView()->setSignUpButtonEnabled(state.second);
-                        },
-                        [](const rx::Error& error) { platform::log("sign-up form: " + error.message()); });
-    disposedIfPresent(form, disposeBag());
+                    });
+    run(
+        form,
+        [this](const std::pair<std::vector<SectionItem>, bool>& state) {
+            if (!signUpView())
+                return;
+            signUpView()->showSections(state.first);
+            signUpView()->setSignUpButtonEnabled(state.second);
+        },
+        [](const rx::Error& error) { platform::log("sign-up form: " + error.message()); });
 }
 
 void SignUpPresenter::onTextChanged(const std::string& rowId, const std::string& text)
@@ -89,12 +87,9 @@ void SignUpPresenter::signUp()
     }
     startRequest();
     std::string email = emailSubject.value();
-    auto subscription = m_accountRepository.signUp(email, password)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe([this, email](const SignUpResult& result) { onEmailReply(result, email, "Sign up error"); },
-                                [this](const rx::Error& error) { onFailure(error); });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        m_accountRepository.signUp(email, password), [this, email](const SignUpResult& result) { onEmailReply(result, email, "Sign up error"); },
+        [this](const rx::Error& error) { onFailure(error); });
 }
 
 void SignUpPresenter::openSignIn()
@@ -133,8 +128,8 @@ void SignUpViewController::viewDidLoad()
     AccountScreen::viewDidLoad();
     setupForm(localized("account_btn_sign_up"));
     // The bar items and buttons belong to this screen: their actions cannot outlive it.
-    signUpButton = &addButton(localized("account_btn_sign_up"), [this] { presenter.signUp(); });
-    signInButton = &addButton(localized("account_btn_already_have_account"), [this] { presenter.openSignIn(); });
+    signUpButton = &addButton(localized("account_btn_sign_up"), [this] { presenter().signUp(); });
+    signInButton = &addButton(localized("account_btn_already_have_account"), [this] { presenter().openSignIn(); });
     signInButton->setAppearance(ActionFab::Appearance::ClearAccent, false);
     signInButton->setHidden(flow != SignInFlow::SIGN_UP_FIRST);
     if (flow == SignInFlow::SIGN_UP_FIRST)
@@ -153,7 +148,7 @@ void SignUpViewController::viewDidLoad()
     signUpButton->setAccessibilityIdentifier("sign_up_button");
     attachPresenter();
     if (prefilledEmail)
-        presenter.emailSubject.onNext(*prefilledEmail);
+        presenter().emailSubject.onNext(*prefilledEmail);
 }
 
 void SignUpViewController::setSignUpButtonEnabled(bool enabled)
@@ -184,15 +179,15 @@ void SignUpViewController::requestAppleAuthorization()
 {
     // Both callbacks run only while this screen lives (guarded by providerAuthorization).
     providerAuthorization::requestApple(
-        *this, [this](std::string email, std::string code, std::string token) { presenter.signUpWithApple(email, code, token); },
+        *this, [this](std::string email, std::string code, std::string token) { presenter().signUpWithApple(email, code, token); },
         [this](std::string user, std::string password) {
-            presenter.emailSubject.onNext(user);
-            presenter.passwordSubject.onNext(password);
-            presenter.repeatPasswordSubject.onNext(password);
+            presenter().emailSubject.onNext(user);
+            presenter().passwordSubject.onNext(password);
+            presenter().repeatPasswordSubject.onNext(password);
         });
 }
 
 void SignUpViewController::requestGoogleAuthorization()
 {
-    providerAuthorization::requestGoogle(*this, [this](std::string idToken) { presenter.signUpWithGoogle(idToken); });
+    providerAuthorization::requestGoogle(*this, [this](std::string idToken) { presenter().signUpWithGoogle(idToken); });
 }

@@ -64,7 +64,7 @@ public:
     ActionFab* signUpWithAppleButton = nullptr;
 
     void viewDidLoad() override;
-    void onTextChanged(const std::string& itemId, const std::string& text) override { presenter.onTextChanged(itemId, text); }
+    void onTextChanged(const std::string& itemId, const std::string& text) override { presenter().onTextChanged(itemId, text); }
 
     void showSections(std::vector<SectionItem> sections) override { updateSections(std::move(sections)); }
     void showProgress() override { showOverlay(); }

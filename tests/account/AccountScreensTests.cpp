@@ -321,7 +321,7 @@ TEST_F(AccountScreensTest, ProviderRepliesLinkSignInOrFail)
     platform::PreferenceStore::standard().setString("apple_id_credential_email", "stored@b.c");
     // Asks for the password: the link screen names the stored e-mail when the reply has none.
     service.apple.reply = SignInWithAppleResult { std::nullopt, std::nullopt, true, 3 };
-    screen.presenter.signInWithApple("stored@b.c", "code", "");
+    screen.presenter().signInWithApple("stored@b.c", "code", "");
     settle();
     auto* link = dynamic_cast<EnterPasswordToLinkAccountsViewController*>(top());
     ASSERT_NE(link, nullptr);
@@ -354,7 +354,7 @@ TEST_F(AccountScreensTest, GoogleReplyWithNeitherTokenNorLinkIsUnknown)
 {
     auto& screen = signInScreen();
     service.google.reply = SignInWithGoogleResult { "g@b.c", std::nullopt, false, 1 };
-    screen.presenter.signInWithGoogle("gid");
+    screen.presenter().signInWithGoogle("gid");
     settle();
     EXPECT_EQ(alertMessage(screen), "Unknown error");
     EXPECT_EQ(top(), &screen);
@@ -583,8 +583,8 @@ TEST_F(AccountScreensTest, AppleCredentialsSignInOrFillTheForm)
     ASSERT_TRUE(apple.answer(platform::PasswordCredential { "saved@b.c", "saved-pw" }));
     settle();
     EXPECT_EQ(service.apple.calls, 2);
-    EXPECT_EQ(screen.presenter.emailSubject.value(), "saved@b.c");
-    EXPECT_EQ(screen.presenter.passwordSubject.value(), "saved-pw");
+    EXPECT_EQ(screen.presenter().emailSubject.value(), "saved@b.c");
+    EXPECT_EQ(screen.presenter().passwordSubject.value(), "saved-pw");
     EXPECT_TRUE(screen.signInButton->enabled());
     platform::setAppleSignIn(nullptr);
 }

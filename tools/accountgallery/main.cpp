@@ -179,7 +179,7 @@ const std::vector<Page>& pages()
                 screen.onTextChanged("email", "learner@example.org");
                 screen.onTextChanged("password", "wrong");
                 driver.advance(0.5);
-                screen.presenter.signIn();
+                screen.presenter().signIn();
                 driver.advance(1);
             } },
         { "sign-up", "Sign-up with the legal text",
