@@ -147,7 +147,7 @@ void wireServices()
 {
     auto& openers = shellOpeners();
     openers.settings = [](platform::kit::ViewController& from) {
-        auto presenter = std::make_shared<SettingsPresenter>(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults());
+        auto presenter = std::make_unique<SettingsPresenter>(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults());
         push(from, std::make_unique<SettingsController>(std::move(presenter)));
     };
     openers.courses = [](platform::kit::ViewController& from) { push(from, std::make_unique<OtherLangsViewController>()); };

@@ -50,7 +50,7 @@ struct Fixture {
 
     SettingsController& pushSettings()
     {
-        auto controller = std::make_unique<SettingsController>(std::make_shared<SettingsPresenter>(*database.repository, settings));
+        auto controller = std::make_unique<SettingsController>(std::make_unique<SettingsPresenter>(*database.repository, settings));
         SettingsController* screen = controller.get();
         setRootViewController(window, std::make_unique<NavigationController>(std::move(controller)));
         window.layoutIfNeeded();

@@ -15,10 +15,10 @@ void OtherLangsViewController::viewDidLoad()
     view().setBackgroundColor(ColorScheme::mainBackground());
     tableView().setBackgroundColor(ColorScheme::mainBackground());
     tableView().separatorColor = ColorScheme::divider();
-    attachPresenter(m_presenter);
+    attachPresenter(*m_presenter);
 }
 
-void OtherLangsViewController::onItemClick(const ListItem& item) { m_presenter.onItemClicked(item); }
+void OtherLangsViewController::onItemClick(const ListItem& item) { m_presenter->onItemClicked(item); }
 
 void OtherLangsViewController::updateSections(std::vector<SectionItem> sections)
 {

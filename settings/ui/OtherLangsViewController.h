@@ -4,11 +4,13 @@
 #include "settings/ui/OtherLangsView.h"
 #include "ui/MvpTableController.h"
 
+#include <memory>
+
 // The sibling-courses screen. Made and shown by the menu; owns its presenter. Main thread.
 class OtherLangsViewController : public MvpTableController<OtherLangsView, OtherLangsPresenter>, public OtherLangsView {
 public:
     ~OtherLangsViewController() override;
-    OtherLangsPresenter& presenter() { return m_presenter; }
+    OtherLangsPresenter& presenter() { return *m_presenter; }
 
     std::vector<DiffAdapterDelegatePtr> delegates() override;
     void viewDidLoad() override;
@@ -16,5 +18,5 @@ public:
     void updateSections(std::vector<SectionItem> sections) override;
 
 private:
-    OtherLangsPresenter m_presenter;
+    std::unique_ptr<OtherLangsPresenter> m_presenter = std::make_unique<OtherLangsPresenter>();
 };

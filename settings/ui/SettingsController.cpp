@@ -3,6 +3,7 @@
 #include "core/Analytics.h"
 #include "core/ColorScheme.h"
 #include "core/Localization.h"
+#include "platform/base/WeakPtr.h"
 #include "platform/kit/AlertController.h"
 #include "platform/kit/Window.h"
 #include "settings/SettingsDefaults.h"
@@ -20,7 +21,7 @@
 
 using namespace platform::kit;
 
-SettingsController::SettingsController(std::shared_ptr<SettingsPresenter> presenter)
+SettingsController::SettingsController(std::unique_ptr<SettingsPresenter> presenter)
     : m_presenter(std::move(presenter))
 {
 }
@@ -85,15 +86,12 @@ void SettingsController::presentPicker(const std::string& dialogTitle, const Pic
     picker->icons = std::move(icons);
     picker->largeItems = largeItems;
     picker->note = std::move(note);
-    std::weak_ptr<SettingsPresenter> presenter = m_presenter;
     // The sheet gives this screen no appearance callback when it closes, so the list reloads
-    // right after the choice.
-    picker->callback = [presenter, handler](const T& value) {
-        if (auto p = presenter.lock()) {
-            ((*p).*handler)(value);
-            p->load();
-        }
-    };
+    // right after the choice. A sheet may outlive this screen: its answers reach only a live one.
+    picker->callback = platform::guard(*this, [this, handler](const T& value) {
+        ((*m_presenter).*handler)(value);
+        m_presenter->load();
+    });
     presentPanModal(*this, std::move(picker));
 }
 
@@ -181,11 +179,7 @@ void SettingsController::showReviewIntervalDialog(int64_t days)
     dialog->minValue = 1;
     dialog->maxValue = 999;
     dialog->note = localized("settings_review_interval_completely_learned_hint");
-    std::weak_ptr<SettingsPresenter> presenter = m_presenter;
-    dialog->onNumberSelectedListener = [presenter](int64_t value) {
-        if (auto p = presenter.lock())
-            p->onReviewIntervalChanged(value);
-    };
+    dialog->onNumberSelectedListener = platform::guard(*this, [this](int64_t value) { m_presenter->onReviewIntervalChanged(value); });
     presentPanModal(*this, std::move(dialog));
 }
 
@@ -193,13 +187,10 @@ void SettingsController::showSleepModePicker(const NotificationsSleepMode& mode)
 {
     auto picker = std::make_unique<NotificationsSleepModePicker>();
     picker->value = mode;
-    std::weak_ptr<SettingsPresenter> presenter = m_presenter;
-    picker->callback = [presenter](const NotificationsSleepMode& chosen) {
-        if (auto p = presenter.lock()) {
-            p->onSleepModeChanged(chosen);
-            p->load();
-        }
-    };
+    picker->callback = platform::guard(*this, [this](const NotificationsSleepMode& chosen) {
+        m_presenter->onSleepModeChanged(chosen);
+        m_presenter->load();
+    });
     presentPanModal(*this, std::move(picker));
 }
 
@@ -209,11 +200,7 @@ void SettingsController::showDailyGoalDialog()
     auto dialog = std::make_unique<DailyGoalSelectionDialogController>();
     dialog->initialGoalValue = goal;
     dialog->currentGoalValue = goal;
-    std::weak_ptr<SettingsPresenter> presenter = m_presenter;
-    dialog->onGoalSelectedListener = [presenter](std::optional<int64_t> chosen) {
-        if (auto p = presenter.lock())
-            p->onDailyGoalChanged(chosen);
-    };
+    dialog->onGoalSelectedListener = platform::guard(*this, [this](std::optional<int64_t> chosen) { m_presenter->onDailyGoalChanged(chosen); });
     presentPanModal(*this, std::move(dialog));
 }
 

@@ -16,7 +16,7 @@ class SettingsController : public MvpTableController<SettingsView, SettingsPrese
                            public SwitchAdapterDelegateListener,
                            public SliderAdapterDelegateListener {
 public:
-    explicit SettingsController(std::shared_ptr<SettingsPresenter> presenter);
+    explicit SettingsController(std::unique_ptr<SettingsPresenter> presenter);
     ~SettingsController() override;
 
     SettingsPresenter& presenter() const { return *m_presenter; }
@@ -58,6 +58,5 @@ private:
         std::optional<std::vector<std::string>> icons = std::nullopt, bool largeItems = false,
         std::optional<std::string> note = std::nullopt);
 
-    // Shared so that a sheet's callback can hold it weakly: a sheet may outlive this screen.
-    std::shared_ptr<SettingsPresenter> m_presenter;
+    std::unique_ptr<SettingsPresenter> m_presenter;
 };

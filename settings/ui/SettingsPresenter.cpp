@@ -115,15 +115,15 @@ void SettingsPresenter::attach(SettingsView& view)
 
 void SettingsPresenter::load()
 {
-    auto subscription = rx::zip(m_dataRepository.getNativeLanguagesWithCategories(), m_dataRepository.hasWordsWithTranscription(),
-        rx::Single<bool>::just(m_settings.hasRegions()))
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            // The subscription lives in this presenter's bag, which goes before the presenter.
-                            .subscribe([this](const std::tuple<std::vector<NativeLanguage>, bool, bool>& result) {
-                                applyLoad({ .languages = std::get<0>(result), .hasTranscription = std::get<1>(result), .hasRegions = std::get<2>(result) });
-                            });
-    disposedIfPresent(subscription, disposeBag());
+    auto loaded = rx::zip(m_dataRepository.getNativeLanguagesWithCategories(), m_dataRepository.hasWordsWithTranscription(),
+        rx::Single<bool>::just(m_settings.hasRegions()));
+    run(
+        loaded,
+        [this](const std::tuple<std::vector<NativeLanguage>, bool, bool>& result) {
+            applyLoad({ .languages = std::get<0>(result), .hasTranscription = std::get<1>(result), .hasRegions = std::get<2>(result) });
+        },
+        // The list stays as it was; the next appearance loads again.
+        [](const rx::Error& error) { platform::log("the settings could not load: " + error.message()); });
 }
 
 void SettingsPresenter::applyLoad(const LoadedSettings& loaded)
@@ -444,33 +444,32 @@ void SettingsPresenter::changeCardMode(LearningWordCardMode mode, bool review)
     rx::Completable merge = rx::Completable::complete();
     if (!isSharedSchedule(old) && isSharedSchedule(mode))
         merge = review ? m_dataRepository.mergeReviewDirections() : m_dataRepository.mergeLearningDirections();
-    // The subscription lives in this presenter's bag, which goes before the presenter.
-    auto done = [this] {
-        if (auto* v = view())
-            v->hideProgress();
-    };
-    auto subscription = merge.subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(done, [done](const rx::Error&) { done(); });
-    disposedIfPresent(subscription, disposeBag());
+    // The mode is stored either way; a merge that failed is reported, not passed off as done.
+    run(
+        merge,
+        [this] {
+            if (auto* v = view())
+                v->hideProgress();
+        },
+        [this](const rx::Error& error) {
+            if (auto* v = view())
+                v->hideProgress();
+            handleError(error);
+        });
 }
 
 void SettingsPresenter::onDailyGoalChanged(std::optional<int64_t> goal)
 {
     Analytics::logSettingsChangeDailyGoal(goal ? std::to_string(*goal) : "none");
     SettingsDefaults* settings = &m_settings; // the shared store outlives every stream
-    auto subscription = m_dataRepository.setTodayGoal(goal, goal)
-                            .map([settings, goal](const DailyGoal&) {
-                                settings->setDailyGoal(goal);
-                                return true;
-                            })
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            // The subscription lives in this presenter's bag, which goes before the presenter.
-                            .subscribe([this](bool) { load(); }, [this](const rx::Error&) {
-                                // Nothing was stored: the setting and the list stay as they were.
-                                if (auto* v = view())
-                                    v->showError(localized("daily_goal_not_saved"));
-                            });
-    disposedIfPresent(subscription, disposeBag());
+    auto stored = m_dataRepository.setTodayGoal(goal, goal).map([settings, goal](const DailyGoal&) {
+        settings->setDailyGoal(goal);
+        return true;
+    });
+    run(stored, [this](bool) { load(); }, [this](const rx::Error& error) {
+        // Nothing was stored: the setting and the list stay as they were.
+        platform::log("the daily goal could not be stored: " + error.message());
+        if (auto* v = view())
+            v->showError(localized("daily_goal_not_saved"));
+    });
 }

@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 
+#include "core/Localization.h"
 #include "persistence/SQLiteBase.h"
 #include "platform/base/Log.h"
 #include "persistence/repository/DataRepository.h"
@@ -366,6 +367,24 @@ TEST_F(SettingsPresenterTest, CardModeChangesMergeOnlyIntoASharedSchedule)
     rows = SQLiteBase::shared().query("SELECT q_rec, q_rep FROM word");
     EXPECT_NE(rows[0].at("q_rec"), rows[0].at("q_rep"));
     EXPECT_EQ(view.progress.size(), 4u);
+}
+
+// The mode is kept, but a merge the database refused is not passed off as done.
+TEST_F(SettingsPresenterTest, ACardModeMergeThatFailsEndsTheProgressAndSaysSo)
+{
+    SQLiteBase::shared().execute("INSERT INTO word (word, eng, q_rec, q_rep, t_rec, t_rep, i_rec, i_rep) VALUES ('Haus', 'house', 1, 2, 100, 200, 10, 20)");
+    store().setString("word_learning_card_mode", "recognition_or_reproduction");
+    attach();
+    SQLiteBase::shared().execute("CREATE TRIGGER no_merge BEFORE UPDATE ON word BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    platform::LogCapture log;
+    presenter.onWordLearningCardModeChanged(LearningWordCardMode::Random);
+    settle();
+    EXPECT_EQ(view.progress, (std::vector<std::string> { "show", "hide" }));
+    EXPECT_EQ(view.errors, std::vector<std::string> { localized("error_try_again") });
+    EXPECT_EQ(rowText("word_learning_card_mode"), "random");
+    auto rows = SQLiteBase::shared().query("SELECT q_rec, q_rep FROM word");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].at("q_rec"), rows[0].at("q_rep"));
 }
 
 TEST_F(SettingsPresenterTest, ADailyGoalIsStoredOnlyOnceTodaysRowIsWritten)

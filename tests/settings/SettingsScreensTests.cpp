@@ -450,7 +450,7 @@ protected:
         platform::setAnalyticsClient(&analytics);
         store().setString("native_language", "ENG");
         SQLiteBase::shared().execute("INSERT INTO category (id, name_rus, name_eng) VALUES ('c', 'к', 'c')");
-        auto controller = std::make_unique<SettingsController>(std::make_shared<SettingsPresenter>(repository, settings));
+        auto controller = std::make_unique<SettingsController>(std::make_unique<SettingsPresenter>(repository, settings));
         screen = controller.get();
         setRootViewController(window, std::make_unique<NavigationController>(std::move(controller)));
         driver.advance(1);

@@ -74,8 +74,8 @@ std::unique_ptr<ViewController> inNavigation(std::unique_ptr<ViewController> scr
 
 std::unique_ptr<ViewController> settingsScreen()
 {
-    auto presenter = std::make_shared<SettingsPresenter>(*fixture().repository, *fixture().settings);
-    return inNavigation(std::make_unique<SettingsController>(presenter));
+    auto presenter = std::make_unique<SettingsPresenter>(*fixture().repository, *fixture().settings);
+    return inNavigation(std::make_unique<SettingsController>(std::move(presenter)));
 }
 
 ViewController& topScreen(ViewController& root)
