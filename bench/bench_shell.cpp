@@ -94,7 +94,7 @@ void SplashFirstFrame(benchmark::State& state)
     auto& f = fixture();
     for (auto _ : state) {
         auto splash = SplashViewController::create(std::nullopt, std::nullopt);
-        splash->presenter.prepareDatabase = [] { };
+        splash->presenter().prepareDatabase = [] { };
         auto navigation = std::make_unique<CustomNavigationController>(std::move(splash));
         navigation->setNavigationBarHidden(true);
         setRootViewController(f.window, std::move(navigation));
@@ -169,11 +169,11 @@ void SwitchToAllTimeStatistics(benchmark::State& state)
     auto& f = fixture();
     auto& main = f.mainScreen();
     for (auto _ : state) {
-        main.startMenuController->presenter.selectPeriod(3);
+        main.startMenuController->presenter().selectPeriod(3);
         f.time.runUntilIdle();
         f.frame();
         state.PauseTiming();
-        main.startMenuController->presenter.selectPeriod(0);
+        main.startMenuController->presenter().selectPeriod(0);
         f.time.runUntilIdle();
         f.frame();
         state.ResumeTiming();

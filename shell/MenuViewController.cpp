@@ -153,23 +153,18 @@ void MenuPresenter::resetAllProgress()
     if (!view())
         return;
     view()->showProgress();
-    // The subscription lives in this presenter's bag, which goes before the presenter.
-    auto subscription = RepositoryDI::dataRepository()
-                            .resetAllProgress()
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                [this] {
-                                    if (view())
-                                        view()->flashSuccess();
-                                },
-                                [this](const rx::Error& error) {
-                                    if (!view())
-                                        return;
-                                    view()->hideProgress();
-                                    view()->showError(error.message());
-                                });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        RepositoryDI::dataRepository().resetAllProgress(),
+        [this] {
+            if (view())
+                view()->flashSuccess();
+        },
+        [this](const rx::Error& error) {
+            if (!view())
+                return;
+            view()->hideProgress();
+            view()->showError(error.message());
+        });
 }
 
 void MenuPresenter::signOut()
@@ -183,24 +178,19 @@ void MenuPresenter::deleteAccount()
     if (!view())
         return;
     view()->showProgress();
-    // The bag belongs to this presenter: the steps run only while it is attached.
-    auto subscription = AccountDI::accountRepository()
-                            .deleteAccount()
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                [this] {
-                                    reload();
-                                    if (view())
-                                        view()->flashSuccess();
-                                },
-                                [this](const rx::Error& error) {
-                                    if (!view())
-                                        return;
-                                    view()->hideProgress();
-                                    view()->showError(error.message());
-                                });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        AccountDI::accountRepository().deleteAccount(),
+        [this] {
+            reload();
+            if (view())
+                view()->flashSuccess();
+        },
+        [this](const rx::Error& error) {
+            if (!view())
+                return;
+            view()->hideProgress();
+            view()->showError(error.message());
+        });
 }
 
 void MenuPresenter::backupToFile()
@@ -208,74 +198,55 @@ void MenuPresenter::backupToFile()
     if (!view())
         return;
     view()->showProgress();
-    // The bag belongs to this presenter: the result arrives only while it is attached.
-    auto subscription = BackupRestore::shared()
-                            .backupToFile()
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                [this](const std::string& path) {
-                                    if (!view())
-                                        return;
-                                    view()->hideProgress();
-                                    view()->updateBadges();
-                                    reload();
-                                    view()->shareBackupFile(path);
-                                },
-                                [this](const rx::Error& error) {
-                                    if (!view())
-                                        return;
-                                    view()->hideProgress();
-                                    view()->showBackupFailed(error);
-                                });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        BackupRestore::shared().backupToFile(),
+        [this](const std::string& path) {
+            if (!view())
+                return;
+            view()->hideProgress();
+            view()->updateBadges();
+            reload();
+            view()->shareBackupFile(path);
+        },
+        [this](const rx::Error& error) {
+            if (!view())
+                return;
+            view()->hideProgress();
+            view()->showBackupFailed(error);
+        });
 }
 
-namespace {
-
-enum class MenuOperationKind { Backup, Restore };
-
-} // namespace
-
-// Runs a backup or restore with the progress shown. A backup that succeeded flashes, or shows
-// `backupDoneText` when there is one; a restore shows its message; a failure its alert.
-static void runMenuOperation(MenuPresenter& presenter, rx::Completable operation, MenuOperationKind kind, rx::DisposeBag* bag,
-    std::optional<std::string> backupDoneText = std::nullopt)
+void MenuPresenter::runOperation(const rx::Completable& operation, Operation kind, std::optional<std::string> backupDoneText)
 {
-    if (!presenter.view())
+    if (!view())
         return;
-    presenter.view()->showProgress();
-    // The bag belongs to the presenter: the result arrives only while it is attached.
-    auto subscription = operation.subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                [&presenter, kind, backupDoneText] {
-                                    auto* view = presenter.view();
-                                    if (!view)
-                                        return;
-                                    view->hideProgress();
-                                    if (kind == MenuOperationKind::Restore) {
-                                        view->showRestoreSucceeded(localized("settings_restore_ok"));
-                                    } else {
-                                        if (backupDoneText)
-                                            view->showMessage(std::nullopt, *backupDoneText, {});
-                                        else
-                                            view->flashSuccess();
-                                        view->updateBadges();
-                                        presenter.reload();
-                                    }
-                                },
-                                [&presenter, kind](const rx::Error& error) {
-                                    auto* view = presenter.view();
-                                    if (!view)
-                                        return;
-                                    view->hideProgress();
-                                    if (kind == MenuOperationKind::Restore)
-                                        view->showRestoreFailed(error);
-                                    else
-                                        view->showBackupFailed(error);
-                                });
-    disposedIfPresent(subscription, bag);
+    view()->showProgress();
+    run(
+        operation,
+        [this, kind, backupDoneText] {
+            if (!view())
+                return;
+            view()->hideProgress();
+            if (kind == Operation::Restore) {
+                view()->showRestoreSucceeded(localized("settings_restore_ok"));
+            } else {
+                if (backupDoneText)
+                    view()->showMessage(std::nullopt, *backupDoneText, {});
+                else
+                    view()->flashSuccess();
+                view()->updateBadges();
+                reload();
+            }
+        },
+        [this, kind](const rx::Error& error) {
+            if (!view())
+                return;
+            view()->hideProgress();
+            if (kind == Operation::Restore)
+                view()->showRestoreFailed(error);
+            else
+                view()->showBackupFailed(error);
+        });
 }
 
 void MenuPresenter::backupToGoogleDrive(platform::DriveService& driveService)
@@ -285,7 +256,7 @@ void MenuPresenter::backupToGoogleDrive(platform::DriveService& driveService)
         platform::log("menu: the Google Drive backup is not available");
         return;
     }
-    runMenuOperation(*this, operation(driveService), MenuOperationKind::Backup, disposeBag(),
+    runOperation(operation(driveService), Operation::Backup,
         settings_ui::formatWithTexts(localized("settings_backup_ok_google_drive"), { "lexafy_de.backup" }));
 }
 
@@ -296,23 +267,14 @@ void MenuPresenter::restoreFromGoogleDrive(platform::DriveService& driveService)
         platform::log("menu: the Google Drive restore is not available");
         return;
     }
-    runMenuOperation(*this, operation(driveService), MenuOperationKind::Restore, disposeBag());
+    runOperation(operation(driveService), Operation::Restore);
 }
 
-void MenuPresenter::restoreFromFile(const std::string& path)
-{
-    runMenuOperation(*this, BackupRestore::shared().restoreFromFile(path), MenuOperationKind::Restore, disposeBag());
-}
+void MenuPresenter::restoreFromFile(const std::string& path) { runOperation(BackupRestore::shared().restoreFromFile(path), Operation::Restore); }
 
-void MenuPresenter::backupToICloud()
-{
-    runMenuOperation(*this, BackupRestore::shared().backupToICloud(), MenuOperationKind::Backup, disposeBag());
-}
+void MenuPresenter::backupToICloud() { runOperation(BackupRestore::shared().backupToICloud(), Operation::Backup); }
 
-void MenuPresenter::restoreFromICloud()
-{
-    runMenuOperation(*this, BackupRestore::shared().restoreFromICloud(), MenuOperationKind::Restore, disposeBag());
-}
+void MenuPresenter::restoreFromICloud() { runOperation(BackupRestore::shared().restoreFromICloud(), Operation::Restore); }
 
 MenuViewController::MenuViewController()
     : m_adapter(std::make_unique<DiffAdapter>(std::vector<DiffAdapterDelegatePtr> { std::make_shared<ButtonAdapterDelegate>(),
@@ -333,7 +295,7 @@ void MenuViewController::viewDidLoad()
     m_table->setFrame(view().bounds());
     m_table->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     m_adapter->attach(*m_table, this);
-    attachPresenter(presenter);
+    attachPresenter(*m_presenter);
 }
 
 void MenuViewController::updateTitle() { setTitle(localized("main_bottom_navigation_title_menu")); }
@@ -341,7 +303,7 @@ void MenuViewController::updateTitle() { setTitle(localized("main_bottom_navigat
 void MenuViewController::viewWillAppear(bool animated)
 {
     MvpController::viewWillAppear(animated);
-    presenter.reload();
+    m_presenter->reload();
 }
 
 void MenuViewController::scrollToTop()
@@ -353,7 +315,7 @@ void MenuViewController::scrollToTop()
 void MenuViewController::onItemClick(const ListItemPtr& item)
 {
     if (item)
-        presenter.onItemClick(*item);
+        m_presenter->onItemClick(*item);
 }
 
 void MenuViewController::showSections(std::vector<SectionItem> sections, bool animated)
@@ -365,7 +327,7 @@ void MenuViewController::confirmResetAllProgress()
 {
     auto alert = std::make_unique<AlertController>(localized("confirmation"), localized("data_management_reset_all_progress_confirmation"));
     alert->addAction({ localized("common_cancel"), AlertActionStyle::Cancel, {} });
-    alert->addAction({ localized("data_management_btn_reset_all_progress"), AlertActionStyle::Destructive, [this] { presenter.resetAllProgress(); } });
+    alert->addAction({ localized("data_management_btn_reset_all_progress"), AlertActionStyle::Destructive, [this] { m_presenter->resetAllProgress(); } });
     present(std::move(alert), true);
 }
 
@@ -383,7 +345,7 @@ void MenuViewController::openEntry(const std::string& rowId)
     else if ((rowId == "backup" || rowId == "restore") && openers.backupRestoreSheet)
         openers.backupRestoreSheet(*this, rowId == "restore");
     else if (rowId == "ads")
-        AdsEntries::showConsentForm(*this, [this] { presenter.reload(); }); // runs only while this screen exists
+        AdsEntries::showConsentForm(*this, [this] { m_presenter->reload(); }); // runs only while this screen exists
     else
         platform::log("menu: the screen of \"" + rowId + "\" is not available");
 }
@@ -412,7 +374,7 @@ void MenuViewController::showMessage(std::optional<std::string> title, std::stri
 
 void MenuViewController::showRestoreSucceeded(const std::string& message)
 {
-    presenter.reload();
+    m_presenter->reload();
     showMessage(std::nullopt, message, platform::guard(*this, [this] {
         const auto stored = platform::PreferenceStore::standard().getString("night_mode");
         if (auto* scene = SceneDelegate::current())
@@ -426,13 +388,13 @@ void MenuViewController::shareBackupFile(const std::string& path)
     platform::shareSheet().present(path, *this, [](bool) { });
 }
 
-void MenuViewController::onBackupToICloud() { presenter.backupToICloud(); }
+void MenuViewController::onBackupToICloud() { m_presenter->backupToICloud(); }
 
 void MenuViewController::onBackupToGoogleDrive() { backupToGoogleDrive(); }
 
-void MenuViewController::onBackupToFile() { presenter.backupToFile(); }
+void MenuViewController::onBackupToFile() { m_presenter->backupToFile(); }
 
-void MenuViewController::onRestoreFromICloud() { presenter.restoreFromICloud(); }
+void MenuViewController::onRestoreFromICloud() { m_presenter->restoreFromICloud(); }
 
 void MenuViewController::onRestoreFromGoogleDrive() { restoreFromGoogleDrive(); }
 
@@ -441,7 +403,7 @@ void MenuViewController::onRestoreFromFile()
     platform::filePicker().pickDocument(*this, { .contentTypes = { "public.item" }, .mode = platform::DocumentPickerMode::Open },
         platform::guard(*this, [this](platform::DocumentPickResult result) {
             if (result.outcome == platform::PickOutcome::Picked)
-                presenter.restoreFromFile(result.path);
+                m_presenter->restoreFromFile(result.path);
             else if (result.outcome == platform::PickOutcome::Failed)
                 showRestoreFailed(rx::Error(result.error));
         }));
@@ -544,9 +506,9 @@ void MenuViewController::runPendingDriveAction(const platform::GoogleUser& user)
 {
     driveService().setAuthorizer(user.authorizer);
     if (googleDriveBackupRestoreAction == BackupRestoreAction::Restore)
-        presenter.restoreFromGoogleDrive(driveService());
+        m_presenter->restoreFromGoogleDrive(driveService());
     else if (googleDriveBackupRestoreAction == BackupRestoreAction::Backup)
-        presenter.backupToGoogleDrive(driveService());
+        m_presenter->backupToGoogleDrive(driveService());
 }
 void MenuViewController::showError(const std::string& text) { present(AlertFactory::errorAlert(*this, view(), text, {}), true); }
 
@@ -563,7 +525,7 @@ void MenuViewController::showAccountActions()
     auto screen = weakPtr();
     sheet->addAction({ localized("account_btn_sign_out"), AlertActionStyle::Default, [screen] {
                           if (auto* menu = static_cast<MenuViewController*>(screen.get()))
-                              menu->presenter.signOut();
+                              menu->presenter().signOut();
                       } });
     sheet->addAction({ localized("account_btn_delete_account"), AlertActionStyle::Destructive, [screen] {
                           if (auto* menu = static_cast<MenuViewController*>(screen.get()))
@@ -580,7 +542,7 @@ void MenuViewController::confirmAccountDeletion()
     alert->addAction({ localized("common_cancel"), AlertActionStyle::Cancel, {} });
     alert->addAction({ localized("account_btn_delete_account"), AlertActionStyle::Destructive, [screen] {
                           if (auto* menu = static_cast<MenuViewController*>(screen.get()))
-                              menu->presenter.deleteAccount();
+                              menu->presenter().deleteAccount();
                       } });
     present(std::move(alert), true);
 }
@@ -589,4 +551,4 @@ void MenuViewController::onSignInClicked(const std::string&) { openSignIn(); }
 
 void MenuViewController::onUserClicked(const std::string&) { showAccountActions(); }
 
-void MenuViewController::onSignedIn() { presenter.reload(); }
+void MenuViewController::onSignedIn() { m_presenter->reload(); }

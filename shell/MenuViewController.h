@@ -64,7 +64,7 @@ struct MenuAccountRows {
     std::optional<std::string> userEmail;
 };
 
-// Decides the menu's rows and carries out what they stand for. Main thread.
+// Decides the menu's rows and carries out what they stand for. Owned by its screen. Main thread.
 class MenuPresenter final : public Presenter<MenuView> {
 public:
     void attach(MenuView& view) override;
@@ -84,6 +84,12 @@ public:
     void restoreFromICloud();
     // `backupWarning`: the red line under "backup" while a backup is due.
     static std::vector<SectionItem> buildSections(const std::optional<std::string>& backupWarning, bool isRated, const MenuAccountRows& account = {});
+
+private:
+    enum class Operation { Backup, Restore };
+    // Runs a backup or restore with the progress shown. A backup that succeeded flashes, or shows
+    // `backupDoneText` when there is one; a restore shows its message; a failure its alert.
+    void runOperation(const rx::Completable& operation, Operation kind, std::optional<std::string> backupDoneText = std::nullopt);
 };
 
 class MenuViewController final : public MvpController<MenuView, MenuPresenter>,
@@ -98,7 +104,7 @@ public:
     MenuViewController();
     ~MenuViewController() override;
 
-    MenuPresenter presenter;
+    MenuPresenter& presenter() const { return *m_presenter; }
     MenuViewControllerListener* listener = nullptr;
     platform::kit::TableView* tableView() const { return m_table; }
     DiffAdapter& adapter() { return *m_adapter; }
@@ -154,6 +160,7 @@ public:
     platform::DriveService& driveService();
 
 private:
+    std::unique_ptr<MenuPresenter> m_presenter = std::make_unique<MenuPresenter>();
     void startDriveRequest(BackupRestoreAction action);
     void runPendingDriveAction(const platform::GoogleUser& user);
     void showOperationFailed(const rx::Error& error, const char* templateKey);

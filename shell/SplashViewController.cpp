@@ -141,25 +141,11 @@ void SplashPresenter::prepareSharedDatabase()
     }
 }
 
-SplashPresenter::~SplashPresenter()
-{
-    m_pleaseWait.cancel();
-    m_updating.cancel();
-}
-
-void SplashPresenter::attach(SplashView& view) { Presenter::attach(view); }
-
-void SplashPresenter::detach()
-{
-    m_pleaseWait.cancel();
-    m_updating.cancel();
-    Presenter::detach();
-}
+void SplashPresenter::stopHints() { m_hintsStopped.onNext(rx::Unit {}); }
 
 void SplashPresenter::start(const std::optional<std::string>& shortcutId)
 {
     DI::remoteConfigStorage().fetch();
-    auto* bag = disposeBag();
     auto chain = rx::Single<std::vector<NativeLanguage>>::create([prepare = prepareDatabase](auto observer) {
         try {
             prepare();
@@ -171,25 +157,22 @@ void SplashPresenter::start(const std::optional<std::string>& shortcutId)
         auto forwarding = languages.subscribe([observer](const std::vector<NativeLanguage>& list) { observer.onSuccess(list); },
             [observer](const rx::Error& error) { observer.onError(error); });
     });
-    // The subscription lives in this presenter's bag and detach() cancels both timers, so none of
-    // these callbacks outlives the presenter.
-    auto subscription = chain.subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe([this, shortcutId](const std::vector<NativeLanguage>& languages) { route(languages, shortcutId); },
-                                [this](const rx::Error& error) {
-                                    platform::log("start-up failed: " + error.message());
-                                    m_pleaseWait.cancel();
-                                    m_updating.cancel();
-                                    if (view())
-                                        view()->showStartupError(error.message());
-                                });
-    disposedIfPresent(subscription, bag);
-    auto& loop = platform::RunLoop::main();
-    m_pleaseWait = loop.postAfter(3s, [this] {
+    // The preparation and the hints' timers are bound to the attachment (or, without a view, to
+    // this presenter): a splash replaced while it prepares shows nothing later.
+    run(
+        chain, [this, shortcutId](const std::vector<NativeLanguage>& languages) { route(languages, shortcutId); },
+        [this](const rx::Error& error) {
+            platform::log("start-up failed: " + error.message());
+            stopHints();
+            if (view())
+                view()->showStartupError(error.message());
+        });
+    const auto stopped = m_hintsStopped.asObservable();
+    observe(rx::timer(3s).takeUntil(stopped), [this](int64_t) {
         if (view())
             view()->showPleaseWait();
     });
-    m_updating = loop.postAfter(8s, [this] {
+    observe(rx::timer(8s).takeUntil(stopped), [this](int64_t) {
         if (view())
             view()->showUpdating();
     });
@@ -197,8 +180,7 @@ void SplashPresenter::start(const std::optional<std::string>& shortcutId)
 
 void SplashPresenter::route(const std::vector<NativeLanguage>& available, const std::optional<std::string>& shortcutId)
 {
-    m_pleaseWait.cancel();
-    m_updating.cancel();
+    stopHints();
     auto& settings = SettingsDI::settingsDefaults();
     const bool stored = isNativeLanguageStored();
     if (!stored && available.size() == 1)
@@ -248,8 +230,8 @@ void SplashViewController::viewDidLoad()
     loadingLabel2->setTextColor(ColorScheme::textLight());
     loadingIndicator->color = ColorScheme::textNormal();
     loadingIndicator->setAlpha(0);
-    attachPresenter(presenter);
-    presenter.start(shortcutId);
+    attachPresenter(*m_presenter);
+    m_presenter->start(shortcutId);
 }
 
 void SplashViewController::showMainScreen(const std::optional<std::string>& shortcut)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/base/RunLoop.h"
-#include "platform/rx/Disposable.h"
+#include "platform/rx/PublishSubject.h"
 #include "ui/MvpController.h"
 #include "ui/Presenter.h"
 
@@ -29,15 +28,9 @@ public:
 };
 
 // Prepares the database behind the splash and routes: to the main screen when the native language
-// is stored, else to the first-start flow.
+// is stored, else to the first-start flow. Owned by its screen.
 class SplashPresenter final : public Presenter<SplashView> {
 public:
-    // The hints' timers hold this presenter: a splash torn down without a detach (its screen replaced
-    // before it routed) must not leave them to fire on it.
-    ~SplashPresenter() override;
-    void attach(SplashView& view) override;
-    // Also stops the hints' timers: a splash replaced while it prepares shows nothing later.
-    void detach() override;
     void start(const std::optional<std::string>& shortcutId);
     void route(const std::vector<NativeLanguage>& available, const std::optional<std::string>& shortcutId);
 
@@ -56,8 +49,9 @@ public:
     static int startupFailureStatus();
 
 private:
-    platform::Cancellable m_pleaseWait;
-    platform::Cancellable m_updating;
+    // Ends the "please wait" and "updating" hints' timers.
+    void stopHints();
+    rx::PublishSubject<rx::Unit> m_hintsStopped;
 };
 
 class SplashViewController final : public MvpController<SplashView, SplashPresenter>, public SplashView {
@@ -66,7 +60,7 @@ public:
 
     std::optional<std::string> shortcutId;
     std::optional<std::string> fileUrlToHandle;
-    SplashPresenter presenter;
+    SplashPresenter& presenter() const { return *m_presenter; }
 
     platform::kit::Label* loadingLabel1 = nullptr;
     platform::kit::Label* loadingLabel2 = nullptr;
@@ -79,4 +73,7 @@ public:
     void showPleaseWait() override;
     void showUpdating() override;
     void showStartupError(const std::string& text) override;
+
+private:
+    std::unique_ptr<SplashPresenter> m_presenter = std::make_unique<SplashPresenter>();
 };

@@ -33,25 +33,10 @@
 #include "ui/ModalInfoViewController.h"
 #include "ui/PanModalPresentable.h"
 
-#include <stdexcept>
-
 using namespace platform::kit;
 using GroupBy = DataRepository::StatGroupBy;
 
 namespace {
-
-template <class T>
-T valueOf(const rx::Single<T>& single)
-{
-    std::optional<T> value;
-    std::optional<std::string> error;
-    auto subscription = single.subscribe([&](const T& v) { value = v; }, [&](const rx::Error& e) { error = e.message(); });
-    if (error)
-        throw std::runtime_error(*error);
-    if (!value)
-        throw std::runtime_error("no value");
-    return std::move(*value);
-}
 
 std::vector<std::string> periodTitles()
 {
@@ -126,67 +111,74 @@ std::vector<SectionItem> StartMenuPresenter::buildSections(const StartMenuSnapsh
     return sections;
 }
 
-StartMenuSnapshot::StatData StartMenuPresenter::loadStatData(int periodIndex)
+rx::Single<StartMenuSnapshot::StatData> StartMenuPresenter::loadStatData(int periodIndex)
 {
-    auto& repository = RepositoryDI::dataRepository();
-    auto calendar = platform::Calendar::current();
-    const int64_t end = StatHelper::startOfNextDay();
-    StartMenuSnapshot::StatData data;
-    int64_t start = 0;
-    switch (periodIndex) {
-    case 0:
-        start = calendar->addDays(end, -7);
-        data.groupBy = GroupBy::DAY;
-        data.isWeek = true;
-        break;
-    case 1:
-        start = calendar->addDays(end, -30);
-        data.groupBy = GroupBy::DAY;
-        data.isWeek = false;
-        break;
-    case 2:
-        start = calendar->addDays(end, -90);
-        data.groupBy = GroupBy::WEEK;
-        data.isWeek = false;
-        break;
-    default: {
-        const int year = int(repository.getFirstActivityYear());
-        start = calendar->date(year, 1, 1).value_or(end);
-        data.groupBy = GroupBy::MONTH;
-        data.isWeek = false;
-        break;
-    }
-    }
-    data.timeline = valueOf(repository.getStatTimeline(data.groupBy, start, end));
-    data.values = valueOf(repository.getCombinedStat(start, end));
-    return data;
+    // Deferred: the period's bounds read the log too, so they are worked out where the load runs.
+    return rx::Single<StartMenuSnapshot::StatData>::deferred([periodIndex] {
+        auto& repository = RepositoryDI::dataRepository();
+        auto calendar = platform::Calendar::current();
+        const int64_t end = StatHelper::startOfNextDay();
+        StartMenuSnapshot::StatData data;
+        int64_t start = 0;
+        switch (periodIndex) {
+        case 0:
+            start = calendar->addDays(end, -7);
+            data.groupBy = GroupBy::DAY;
+            data.isWeek = true;
+            break;
+        case 1:
+            start = calendar->addDays(end, -30);
+            data.groupBy = GroupBy::DAY;
+            data.isWeek = false;
+            break;
+        case 2:
+            start = calendar->addDays(end, -90);
+            data.groupBy = GroupBy::WEEK;
+            data.isWeek = false;
+            break;
+        default: {
+            const int year = int(repository.getFirstActivityYear());
+            start = calendar->date(year, 1, 1).value_or(end);
+            data.groupBy = GroupBy::MONTH;
+            data.isWeek = false;
+            break;
+        }
+        }
+        return rx::zip(repository.getStatTimeline(data.groupBy, start, end), repository.getCombinedStat(start, end))
+            .map([data](const std::tuple<std::vector<DataRepository::StatValue>, DataRepository::CombinedStatValue>& parts) {
+                auto filled = data;
+                filled.timeline = std::get<0>(parts);
+                filled.values = std::get<1>(parts);
+                return filled;
+            });
+    });
 }
 
-StartMenuSnapshot StartMenuPresenter::loadSnapshot(int periodIndex)
+rx::Single<StartMenuSnapshot> StartMenuPresenter::loadSnapshot(int periodIndex)
 {
-    auto& repository = RepositoryDI::dataRepository();
-    StartMenuSnapshot s;
-    s.selectedCategories = valueOf(repository.getCategories({ .includeUnselected = false }));
-    s.reviewInfo = repository.getWordsForReviewInfo();
-    const DailyGoal today = repository.getOrCreateTodayGoal(SettingsDI::settingsDefaults().dailyGoal());
-    s.todayGoal = today.goal;
-    s.learnedToday = repository.countMemorizedWords({ .todayOnly = true });
-    s.weekStats = valueOf(repository.getWeekStats());
-    s.streak = repository.getStreakData();
-    s.stats = loadStatData(periodIndex);
-    s.periodIndex = periodIndex;
-    return s;
-}
-
-void StartMenuPresenter::attach(StartMenuView& view)
-{
-    Presenter::attach(view);
+    return rx::Single<StartMenuSnapshot>::deferred([periodIndex] {
+        auto& repository = RepositoryDI::dataRepository();
+        return rx::zip(repository.getCategories({ .includeUnselected = false }), repository.getWeekStats(), loadStatData(periodIndex))
+            .map([periodIndex](const std::tuple<std::vector<Category>, std::vector<DataRepository::StatValue>, StartMenuSnapshot::StatData>& parts) {
+                auto& repository = RepositoryDI::dataRepository();
+                StartMenuSnapshot s;
+                s.selectedCategories = std::get<0>(parts);
+                s.reviewInfo = repository.getWordsForReviewInfo();
+                const DailyGoal today = repository.getOrCreateTodayGoal(SettingsDI::settingsDefaults().dailyGoal());
+                s.todayGoal = today.goal;
+                s.learnedToday = repository.countMemorizedWords({ .todayOnly = true });
+                s.weekStats = std::get<1>(parts);
+                s.streak = repository.getStreakData();
+                s.stats = std::get<2>(parts);
+                s.periodIndex = periodIndex;
+                return s;
+            });
+    });
 }
 
 void StartMenuPresenter::detach()
 {
     stopWordsForReviewCountdown();
-    m_attachment.invalidateWeakPtrs();
     Presenter::detach();
 }
 
@@ -203,49 +195,50 @@ void StartMenuPresenter::load()
     if (!isAttached())
         return;
     const uint64_t generation = ++m_generation;
-    const int period = m_periodIndex;
-    auto single = rx::Single<std::vector<SectionItem>>::fromCallable([loader = sectionsLoader, period] { return loader(period); });
-    auto subscription = single.subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                platform::guard(m_attachment.weakPtr(), [this, generation](const std::vector<SectionItem>& sections) {
-                                    if (generation != m_generation || !view())
-                                        return;
-                                    view()->showSections(sections, true);
-                                    startWordsForReviewCountdown();
-                                }),
-                                [](const rx::Error& error) { platform::log("the start tab could not load: " + error.message()); });
-    disposedIfPresent(subscription, disposeBag());
+    // Deferred, so even making the loader's stream happens off the main thread.
+    auto sections = rx::Single<std::vector<SectionItem>>::deferred([loader = sectionsLoader, period = m_periodIndex] { return loader(period); });
+    run(
+        sections,
+        [this, generation](const std::vector<SectionItem>& loaded) {
+            if (generation != m_generation)
+                return; // a newer load is on its way
+            view()->showSections(loaded, true);
+            startWordsForReviewCountdown();
+        },
+        [](const rx::Error& error) { platform::log("the start tab could not load: " + error.message()); });
 }
 
 void StartMenuPresenter::startWordsForReviewCountdown()
 {
     stopWordsForReviewCountdown();
-    m_countdown = platform::RunLoop::main().repeat(kCountdownInterval, platform::guard(m_attachment.weakPtr(), [this] {
-        if (!view())
-            return;
-        try {
-            const auto info = RepositoryDI::dataRepository().getWordsForReviewInfo();
-            view()->updateItem("sr", buildReviewItem(info, platform::currentClock().unixSeconds()));
-        } catch (const std::exception& e) {
-            platform::log(std::string("the review row could not load: ") + e.what());
-        }
-    }));
+    if (!isAttached())
+        return; // the review row belongs to a view
+    auto ticks = rx::interval(kCountdownInterval, rx::schedulers::main()).takeUntil(m_countdownStopped.asObservable());
+    observe(ticks, [this](int64_t) {
+        run(
+            RepositoryDI::dataRepository().getWordsForReviewInfoSingle(),
+            [this](const WordsForReviewInfo& info) { view()->updateItem("sr", buildReviewItem(info, platform::currentClock().unixSeconds())); },
+            [](const rx::Error& error) { platform::log("the review row could not load: " + error.message()); });
+    });
 }
 
-void StartMenuPresenter::stopWordsForReviewCountdown() { m_countdown.cancel(); }
+void StartMenuPresenter::stopWordsForReviewCountdown() { m_countdownStopped.onNext(rx::Unit {}); }
 
 void StartMenuPresenter::setDailyGoal(std::optional<int64_t> goal)
 {
-    try {
-        valueOf(RepositoryDI::dataRepository().setTodayGoal(goal, goal));
-        SettingsDI::settingsDefaults().setDailyGoal(goal);
-    } catch (const std::exception& e) {
-        platform::log(std::string("the daily goal could not be stored: ") + e.what());
-        if (view())
-            view()->showError(localized("daily_goal_not_saved"));
-    }
-    load();
+    // The setting follows today's row only once that row is stored.
+    run(
+        RepositoryDI::dataRepository().setTodayGoal(goal, goal),
+        [this, goal](const DailyGoal&) {
+            SettingsDI::settingsDefaults().setDailyGoal(goal);
+            load();
+        },
+        [this](const rx::Error& error) {
+            platform::log("the daily goal could not be stored: " + error.message());
+            if (view())
+                view()->showError(localized("daily_goal_not_saved"));
+            load();
+        });
 }
 
 void StartMenuPresenter::onItemClicked(const ListItem& item, ViewController& from)
@@ -312,7 +305,7 @@ void StartMenuController::viewDidLoad()
     m_table->setFrame(view().bounds());
     m_table->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     m_adapter->attach(*m_table, this);
-    attachPresenter(presenter);
+    attachPresenter(*m_presenter);
     // Once for the screen's life: each activation refreshes the list.
     m_activeObserver = platform::appLifecycle().addObserver(platform::guard(*this, [this](platform::LifecycleEvent event) {
         if (event == platform::LifecycleEvent::DidBecomeActive && isViewLoaded())
@@ -357,17 +350,17 @@ void StartMenuController::showDailyGoalDialog()
     auto dialog = std::make_unique<DailyGoalSelectionDialogController>();
     dialog->initialGoalValue = goal;
     dialog->currentGoalValue = goal;
-    dialog->onGoalSelectedListener = platform::guard(*this, [this](std::optional<int64_t> chosen) { presenter.setDailyGoal(chosen); });
+    dialog->onGoalSelectedListener = platform::guard(*this, [this](std::optional<int64_t> chosen) { m_presenter->setDailyGoal(chosen); });
     presentPanModal(*this, std::move(dialog));
 }
 
 void StartMenuController::viewWillDisappear(bool animated)
 {
     MvpController::viewWillDisappear(animated);
-    presenter.stopWordsForReviewCountdown();
+    m_presenter->stopWordsForReviewCountdown();
 }
 
-void StartMenuController::refresh() { presenter.refresh(); }
+void StartMenuController::refresh() { m_presenter->refresh(); }
 
 void StartMenuController::scrollToTop()
 {
@@ -385,11 +378,11 @@ void StartMenuController::updateItem(const std::string& sectionId, ListItemPtr i
 void StartMenuController::onItemClick(const ListItemPtr& item)
 {
     if (item)
-        presenter.onItemClicked(*item, *this);
+        m_presenter->onItemClicked(*item, *this);
 }
 
 void StartMenuController::onEditGoalClicked() { showDailyGoalDialog(); }
 
 void StartMenuController::showError(const std::string& text) { present(AlertFactory::errorAlert(*this, view(), text, {}), true); }
 
-void StartMenuController::onSegmentSelected(const std::string&, int index) { presenter.selectPeriod(index); }
+void StartMenuController::onSegmentSelected(const std::string&, int index) { m_presenter->selectPeriod(index); }

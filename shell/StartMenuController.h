@@ -4,7 +4,7 @@
 #include "persistence/DailyGoal.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/base/RunLoop.h"
-#include "platform/base/WeakPtr.h"
+#include "platform/rx/PublishSubject.h"
 #include "shell/MainViewController.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffAdapterListener.h"
@@ -51,13 +51,13 @@ struct StartMenuSnapshot {
 };
 
 // Loads the start tab's content, builds its rows and turns taps into the entries' steps. Loads run
-// on the background scheduler; a load that a newer one superseded is dropped, and a failed one is
-// logged and leaves the list as it was (the next refresh loads again). Main thread.
+// on the background queue; a load that a newer one superseded is dropped, and a failed one is
+// logged and leaves the list as it was (the next refresh loads again). Owned by its screen. Main
+// thread.
 class StartMenuPresenter final : public Presenter<StartMenuView> {
 public:
     static constexpr auto kCountdownInterval = std::chrono::seconds(10);
 
-    void attach(StartMenuView& view) override;
     void detach() override;
     // Reloads everything (each appearance, each activation).
     void refresh();
@@ -66,16 +66,18 @@ public:
     void onItemClicked(const ListItem& item, platform::kit::ViewController& from);
     void startWordsForReviewCountdown();
     void stopWordsForReviewCountdown();
-    // Stores the goal for today and in the setting, then reloads.
+    // Stores the goal for today and in the setting, then reloads; a goal that cannot be stored
+    // leaves the setting as it was and says so.
     void setDailyGoal(std::optional<int64_t> goal);
 
     // What a load builds for a period: the repository's snapshot made into rows (tests replace it).
-    std::function<std::vector<SectionItem>(int periodIndex)> sectionsLoader = [](int periodIndex) {
-        return buildSections(loadSnapshot(periodIndex));
+    // Called where the load runs, off the main thread.
+    std::function<rx::Single<std::vector<SectionItem>>(int periodIndex)> sectionsLoader = [](int periodIndex) {
+        return loadSnapshot(periodIndex).map([](const StartMenuSnapshot& snapshot) { return buildSections(snapshot); });
     };
 
-    static StartMenuSnapshot loadSnapshot(int periodIndex);
-    static StartMenuSnapshot::StatData loadStatData(int periodIndex);
+    static rx::Single<StartMenuSnapshot> loadSnapshot(int periodIndex);
+    static rx::Single<StartMenuSnapshot::StatData> loadStatData(int periodIndex);
     static std::vector<SectionItem> buildSections(const StartMenuSnapshot& snapshot);
     static ListItemPtr buildReviewItem(const WordsForReviewInfo& info, int64_t now);
     static std::string learnedTodayText(int64_t learnedToday, std::optional<int64_t> goal);
@@ -84,9 +86,7 @@ private:
     void load();
     int m_periodIndex = 0;
     uint64_t m_generation = 0;
-    platform::Cancellable m_countdown;
-    // Hands out pointers that read as null once the view detaches (or the presenter goes).
-    platform::WeakPtrFactory<StartMenuPresenter> m_attachment { this };
+    rx::PublishSubject<rx::Unit> m_countdownStopped;
 };
 
 class StartMenuController final : public MvpController<StartMenuView, StartMenuPresenter>,
@@ -99,7 +99,7 @@ public:
     StartMenuController();
     ~StartMenuController() override;
 
-    StartMenuPresenter presenter;
+    StartMenuPresenter& presenter() const { return *m_presenter; }
     platform::kit::TableView* tableView() const { return m_table; }
     DiffAdapter& adapter() { return *m_adapter; }
 
@@ -122,6 +122,7 @@ public:
     void onSegmentSelected(const std::string& rowId, int index) override;
 
 private:
+    std::unique_ptr<StartMenuPresenter> m_presenter = std::make_unique<StartMenuPresenter>();
     std::unique_ptr<DiffAdapter> m_adapter;
     platform::kit::TableView* m_table = nullptr;
     uint64_t m_activeObserver = 0;

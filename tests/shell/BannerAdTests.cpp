@@ -720,7 +720,7 @@ TEST_F(BannerAdTest, MenuAdsRowPresentsTheFormAndRebuildsTheListWhenItCloses)
     window.layoutIfNeeded();
     time.runUntilIdle();
     ASSERT_TRUE(DiffDataSource::indexPath("ads", raw->adapter().dataSource()->sections()));
-    raw->presenter.onItemClick(ButtonAdapterDelegate::Item("ads", "Ad preferences"));
+    raw->presenter().onItemClick(ButtonAdapterDelegate::Item("ads", "Ad preferences"));
     time.runUntilIdle();
     ASSERT_EQ(consent.updates.size(), 1u);
     EXPECT_EQ(consent.updates[0], platform::ConsentRequestParameters {}) << "default parameters";

@@ -13,6 +13,9 @@
 #include "shell/StartMenuRows.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/rx/Error.h"
+#include "platform/rx/TestScheduler.h"
+#include "platform/kit/DeviceProfile.h"
+#include "platform/kit/ViewController.h"
 #include "ui/ButtonRows.h"
 #include "ui/ModalInfoViewController.h"
 
@@ -195,7 +198,7 @@ TEST_F(ShellTest, AFailedStartTabLoadKeepsTheListAndTheNextRefreshLoadsAgain)
     const auto working = presenter.sectionsLoader;
     {
         platform::LogCapture log;
-        presenter.sectionsLoader = [](int) -> std::vector<SectionItem> { throw std::runtime_error("database swapped"); };
+        presenter.sectionsLoader = [](int) -> rx::Single<std::vector<SectionItem>> { throw std::runtime_error("database swapped"); };
         presenter.refresh();
         time.runUntilIdle();
         EXPECT_EQ(view.lists.size(), 1u);
@@ -224,6 +227,60 @@ TEST_F(ShellTest, AGoalThatCannotBeStoredLeavesTheSettingAndSaysSo)
     EXPECT_TRUE(SQLiteBase::shared().query("SELECT * FROM daily_goal").empty());
     EXPECT_EQ(view.errors, std::vector<std::string> { "Your daily goal could not be saved. It stays as it was." });
     presenter.detach();
+}
+
+// The goal is stored off the main thread: the tap returns at once, the setting follows the row.
+TEST_F(ShellTest, AChosenGoalIsStoredInTheBackgroundThenReloadsTheTab)
+{
+    rx::BackgroundOnMainLoop background; // the storage work waits on the loop, as on a busy queue
+    SettingsDI::settingsDefaults().setDailyGoal(20);
+    RecordingStartView view;
+    StartMenuPresenter presenter;
+    presenter.attach(view);
+    presenter.setDailyGoal(30);
+    EXPECT_EQ(SettingsDI::settingsDefaults().dailyGoal(), 20) << "nothing was stored on the main thread";
+    time.runUntilIdle();
+    EXPECT_EQ(SettingsDI::settingsDefaults().dailyGoal(), 30);
+    const auto goals = SQLiteBase::shared().query("SELECT GOAL FROM daily_goal");
+    ASSERT_EQ(goals.size(), 1u);
+    EXPECT_EQ(goals[0].at("GOAL"), SQLValue(int64_t(30)));
+    EXPECT_EQ(view.lists.size(), 1u) << "the tab reloads once the goal is stored";
+    EXPECT_TRUE(view.errors.empty());
+    presenter.detach();
+}
+
+// The tab goes while its load waits for the background queue, or while its result is already on
+// the way to the main loop: neither the load nor the delivery reaches the presenter (under ASan,
+// a delivery to the destroyed screen would be a use after free).
+TEST_F(ShellTest, ClosingTheStartTabWhileItLoadsRunsNothingOfItsPresenter)
+{
+    struct Case {
+        bool queued; // the load has not started yet
+        int loadsAfterClosing;
+    };
+    for (const auto& c : { Case { false, 1 }, Case { true, 0 } }) {
+        SCOPED_TRACE(c.queued ? "queued" : "on its way");
+        std::optional<rx::BackgroundOnMainLoop> background;
+        if (c.queued)
+            background.emplace();
+        auto loads = std::make_shared<int>(0);
+        Window window(*DeviceProfile::named("phone"));
+        auto screen = std::make_unique<StartMenuController>();
+        screen->presenter().sectionsLoader = [loads](int period) {
+            ++*loads;
+            return rx::Single<std::vector<SectionItem>>::just(StartMenuPresenter::buildSections(StartMenuSnapshot { .periodIndex = period }));
+        };
+        auto* start = screen.get();
+        setRootViewController(window, std::move(screen));
+        window.layoutIfNeeded(); // loaded and appearing: the first load starts
+        ASSERT_TRUE(start->isViewLoaded());
+        EXPECT_EQ(*loads, c.loadsAfterClosing);
+        setRootViewController(window, std::make_unique<ViewController>());
+        time.runUntilIdle();
+        time.advanceSeconds(StartMenuPresenter::kCountdownInterval.count() * 2);
+        EXPECT_EQ(*loads, c.loadsAfterClosing);
+        EXPECT_EQ(loads.use_count(), 1) << "the presenter's loader went with it";
+    }
 }
 
 TEST_F(ShellTest, StartRowTapsLogTheirEventAndOpenOnlyWhatExists)

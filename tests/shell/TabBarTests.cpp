@@ -173,9 +173,9 @@ TEST_F(ShellTest, TheStartTabRefreshesOncePerActivationHoweverOftenItAppeared)
         Window window(profile);
         auto& main = showMainScreen(window);
         int loads = 0;
-        main.startMenuController->presenter.sectionsLoader = [&](int period) {
+        main.startMenuController->presenter().sectionsLoader = [&](int period) {
             ++loads;
-            return StartMenuPresenter::buildSections(StartMenuSnapshot { .periodIndex = period });
+            return rx::Single<std::vector<SectionItem>>::just(StartMenuPresenter::buildSections(StartMenuSnapshot { .periodIndex = period }));
         };
         for (int index : { 1, 0, 2, 0 })
             main.selectTab(index);

@@ -64,7 +64,7 @@ const std::vector<Page>& pages()
     static const std::vector<Page> list {
         { "splash-hints", "Splash: the hints of a slow start", [](Window& window, TestDriver& driver) {
              auto splash = SplashViewController::create(std::nullopt, std::nullopt);
-             splash->presenter.prepareDatabase = [] { };
+             splash->presenter().prepareDatabase = [] { };
              auto* raw = splash.get();
              auto navigation = std::make_unique<CustomNavigationController>(std::move(splash));
              navigation->setNavigationBarHidden(true);
