@@ -21,11 +21,11 @@ public:
     virtual void showTitle(const std::string& title) = 0;
 };
 
-// Counts attaches and detaches and keeps one subscription in its bag while attached.
+// Counts attaches and detaches and keeps one subscription running while attached.
 class ListPresenter : public Presenter<ListView> {
 public:
     int attaches = 0, detaches = 0;
-    // Whether the subscription made at the last attach is still in its bag.
+    // Whether a subscription made by `watch` is still running.
     struct SubscriptionProbe {
         bool inBag = true;
     };
@@ -34,10 +34,14 @@ public:
     {
         Presenter::attach(v);
         ++attaches;
-        subscriptionAlive = std::make_shared<SubscriptionProbe>();
-        auto probe = subscriptionAlive;
-        disposedIfPresent(rx::Disposable::create([probe] { probe->inBag = false; }), disposeBag());
+        subscriptionAlive = watch();
         v.showTitle("attached");
+    }
+    std::shared_ptr<SubscriptionProbe> watch()
+    {
+        auto probe = std::make_shared<SubscriptionProbe>();
+        observe(rx::Observable<int>::never().doOnDispose([probe] { probe->inBag = false; }), [](int) { });
+        return probe;
     }
     void detach() override
     {
@@ -82,35 +86,33 @@ protected:
 
 } // namespace
 
-TEST(PresenterTest, TheBagExistsOnlyWhileAViewIsAttached)
+TEST(PresenterTest, WorkStartedWhileAttachedEndsAtTheNextAttachOrTheDetach)
 {
     struct Fake : ListView {
         void showTitle(const std::string&) override { }
     } view;
     ListPresenter presenter;
-    bool early = true;
-    disposedIfPresent(rx::Disposable::create([&] { early = false; }), presenter.disposeBag());
-    EXPECT_EQ(presenter.disposeBag(), nullptr);
+    auto early = presenter.watch(); // no view: bound to the presenter itself
 
     presenter.attach(view);
-    ASSERT_NE(presenter.disposeBag(), nullptr);
     auto first = presenter.subscriptionAlive;
-    presenter.attach(view); // again: the old bag goes
+    presenter.attach(view); // again: the old attachment's work ends
     EXPECT_FALSE(first->inBag);
     EXPECT_TRUE(presenter.subscriptionAlive->inBag);
 
     presenter.detach();
     EXPECT_EQ(presenter.view(), nullptr);
-    EXPECT_EQ(presenter.disposeBag(), nullptr);
     EXPECT_FALSE(presenter.subscriptionAlive->inBag);
-    EXPECT_TRUE(early) << "a subscription made with no view attached belongs to no bag";
+    EXPECT_TRUE(early->inBag) << "work started with no view attached runs while the presenter lives";
     presenter.detach(); // harmless
 
     auto destroyed = std::make_unique<ListPresenter>();
+    auto unattached = destroyed->watch();
     destroyed->attach(view);
     auto alive = destroyed->subscriptionAlive;
-    destroyed.reset();
+    destroyed.reset(); // while attached
     EXPECT_FALSE(alive->inBag);
+    EXPECT_FALSE(unattached->inBag) << "the presenter's own work ends with it";
 }
 
 TEST_F(ScreenBaseTest, PushedScreenAttachesOnLoadAndDetachesWhenPopped)
