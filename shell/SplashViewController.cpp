@@ -146,17 +146,11 @@ void SplashPresenter::stopHints() { m_hintsStopped.onNext(rx::Unit {}); }
 void SplashPresenter::start(const std::optional<std::string>& shortcutId)
 {
     DI::remoteConfigStorage().fetch();
-    auto chain = rx::Single<std::vector<NativeLanguage>>::create([prepare = prepareDatabase](auto observer) {
-        try {
-            prepare();
-        } catch (const std::exception& e) {
-            observer.onError(rx::Error(e.what()));
-            return;
-        }
-        auto languages = RepositoryDI::dataRepository().getNativeLanguagesWithCategories();
-        auto forwarding = languages.subscribe([observer](const std::vector<NativeLanguage>& list) { observer.onSuccess(list); },
-            [observer](const rx::Error& error) { observer.onError(error); });
-    });
+    // The database first, then the languages it offers; a failure of either ends the start-up.
+    auto chain = rx::Single<rx::Unit>::fromCallable([prepare = prepareDatabase] {
+        prepare();
+        return rx::Unit {};
+    }).flatMap([](const rx::Unit&) { return RepositoryDI::dataRepository().getNativeLanguagesWithCategories(); });
     // The preparation and the hints' timers are bound to the attachment (or, without a view, to
     // this presenter): a splash replaced while it prepares shows nothing later.
     run(
