@@ -189,6 +189,11 @@ void BrowseFlashcardsController::viewDidLoad()
     m_bottomLeftButton->listener = platform::guard(m_weakFactory.weakPtr(), [this] { scrollToPrevious(); });
     m_bottomRightButton->listener = platform::guard(m_weakFactory.weakPtr(), [this] { scrollToNext(); });
 
+    m_presenter->setPlayback({ .mode = mode.value_or(BrowseFlashcardsMode::Manual),
+        .cardMode = wordCardMode.value_or(WordCardMode::Recognition),
+        .autoTts = autoTtsEnabled.value_or(false),
+        .translationDelayMillis = handsFreeTranslationDelayMillis.value_or(2000),
+        .swipeDelayMillis = handsFreeSwipeDelayMillis.value_or(2000) });
     attachPresenter(*m_presenter);
     m_presenter->loadCards(mode.value_or(BrowseFlashcardsMode::Manual), wordStatuses, categoriesIds,
         wordCardMode.value_or(WordCardMode::Recognition), !showTranslationAtOnce.value_or(false));
@@ -309,32 +314,9 @@ void BrowseFlashcardsController::onPositionChanged()
         return;
     targetScrollPos = -1;
 
-    // Speech step.
-    if (currentPos >= 0 && currentPos < int(words.size())) {
-        const auto& card = words[size_t(currentPos)];
-        if (!card->word) {
-            // nothing to say
-        } else if (mode == BrowseFlashcardsMode::HandsFree) {
-            if (!paused)
-                speakFlashcard(*card->word, wordCardMode != WordCardMode::Reproduction, true);
-        } else if (autoTtsEnabled.value_or(false)) {
-            const bool foreignVisible = wordCardMode != WordCardMode::Reproduction || translationShown[size_t(currentPos)];
-            if (foreignVisible)
-                speakFlashcard(*card->word, true, true);
-        }
-    } else {
-        m_presenter->cancelScheduledAction();
-    }
-
-    // Position store.
-    const auto& defaults = m_presenter->stateDefaults();
-    const auto storeMode = mode.value_or(BrowseFlashcardsMode::Manual);
-    if (currentPos >= 0 && currentPos < int(words.size()) && words[size_t(currentPos)]->word && words[size_t(currentPos)]->word->id) {
-        defaults.setCurrentWordId(*words[size_t(currentPos)]->word->id, storeMode);
-        defaults.setCurrentWordPos(currentPos, storeMode);
-    } else {
-        defaults.clear(storeMode);
-    }
+    const bool wordPage = currentPos >= 0 && currentPos < int(words.size());
+    if (auto foreign = m_presenter->pageSettled(words, currentPos, paused, wordPage && translationShown[size_t(currentPos)]))
+        speakFlashcard(*words[size_t(currentPos)]->word, *foreign, true);
     applyIdleTimer();
 }
 
@@ -424,6 +406,11 @@ void BrowseFlashcardsController::showLoadError(const std::string& message)
 {
     setViewVisible(*m_loadingView, false);
     present(AlertFactory::errorAlert(*this, view(), message, platform::guard(m_weakFactory.weakPtr(), [this] { leave(); })), true);
+}
+
+void BrowseFlashcardsController::showErrorAlert(const std::string& message)
+{
+    present(AlertFactory::messageAlert(*this, view(), message, {}), true);
 }
 
 void BrowseFlashcardsController::showCardActions(const std::shared_ptr<WordCardData>& card, const std::vector<Category>& categories)
@@ -519,7 +506,7 @@ void BrowseFlashcardsController::updatePlayState()
         return;
     }
     if (currentPos >= 0 && currentPos < int(words.size()) && words[size_t(currentPos)]->word)
-        speakFlashcard(*words[size_t(currentPos)]->word, wordCardMode != WordCardMode::Reproduction, true);
+        speakFlashcard(*words[size_t(currentPos)]->word, m_presenter->questionIsForeign(), true);
 }
 
 void BrowseFlashcardsController::togglePause()
@@ -532,7 +519,7 @@ void BrowseFlashcardsController::speakFlashcard(const Word& word, bool foreign, 
 {
     m_presenter->cancelScheduledAction();
     AudioPlayer::Completion continuation;
-    if (mode == BrowseFlashcardsMode::HandsFree && !paused) {
+    if (m_presenter->playsOn(paused)) {
         auto weak = m_weakFactory.weakPtr();
         continuation = foreign ? AudioPlayer::Completion(platform::guard(weak, [this] { onForeignSpeechFinished(); }))
                                : AudioPlayer::Completion(platform::guard(weak, [this] { onNativeSpeechFinished(); }));
@@ -548,27 +535,9 @@ void BrowseFlashcardsController::speakFlashcard(const Word& word, bool foreign, 
     player().speakNative(word.translation(language), this, !automatic, std::move(continuation), automatic);
 }
 
-void BrowseFlashcardsController::onForeignSpeechFinished()
-{
-    if (paused || mode != BrowseFlashcardsMode::HandsFree)
-        return;
-    const bool questionWasForeign = wordCardMode != WordCardMode::Reproduction;
-    if (questionWasForeign)
-        m_presenter->scheduleReveal(handsFreeTranslationDelayMillis.value_or(2000));
-    else
-        m_presenter->scheduleNextCard(handsFreeSwipeDelayMillis.value_or(2000));
-}
+void BrowseFlashcardsController::onForeignSpeechFinished() { m_presenter->speechFinished(true, paused); }
 
-void BrowseFlashcardsController::onNativeSpeechFinished()
-{
-    if (paused || mode != BrowseFlashcardsMode::HandsFree)
-        return;
-    const bool questionWasForeign = wordCardMode != WordCardMode::Reproduction;
-    if (questionWasForeign)
-        m_presenter->scheduleNextCard(handsFreeSwipeDelayMillis.value_or(2000));
-    else
-        m_presenter->scheduleReveal(handsFreeTranslationDelayMillis.value_or(2000));
-}
+void BrowseFlashcardsController::onNativeSpeechFinished() { m_presenter->speechFinished(false, paused); }
 
 void BrowseFlashcardsController::showCurrentTranslation()
 {
@@ -591,15 +560,8 @@ void BrowseFlashcardsController::onTranslationShown(const std::shared_ptr<WordCa
         pause();
     if (int(index) != currentPos || !data->word)
         return;
-    // The answer side: in hands-free play it is spoken and play goes on; by hand, a revealed German
-    // word is spoken when automatic speech is on.
-    const bool answerForeign = wordCardMode == WordCardMode::Reproduction;
-    if (mode == BrowseFlashcardsMode::HandsFree) {
-        if (!paused)
-            speakFlashcard(*data->word, answerForeign, true);
-    } else if (autoTtsEnabled.value_or(false) && answerForeign) {
-        speakFlashcard(*data->word, true, true);
-    }
+    if (auto foreign = m_presenter->translationRevealed(paused))
+        speakFlashcard(*data->word, *foreign, true);
 }
 
 void BrowseFlashcardsController::onWordMenuClicked(const std::shared_ptr<WordCardData>& data)

@@ -83,6 +83,7 @@ public:
     void showCards(const std::vector<std::shared_ptr<WordCardData>>& cards, int position) override;
     void showNoCards() override;
     void showLoadError(const std::string& message) override;
+    void showErrorAlert(const std::string& message) override;
     void showCardActions(const std::shared_ptr<WordCardData>& card, const std::vector<Category>& categories) override;
     void removeCard(const Word& word) override;
     void updateCard(const std::shared_ptr<WordCardData>& card) override;

@@ -3,6 +3,7 @@
 #include "persistence/Category.h"
 #include "persistence/WordCardData.h"
 #include "persistence/repository/DataRepository.h"
+#include "platform/base/Log.h"
 #include "platform/rx/Observable.h"
 #include "platform/rx/Scheduler.h"
 #include "ui/ProgressHud.h"
@@ -31,6 +32,12 @@ std::vector<std::shared_ptr<WordCardData>> inStoredOrder(const std::vector<std::
     return sorted;
 }
 
+// A failure that leaves the screen as it was: only the log hears of it.
+std::function<void(const rx::Error&)> logFailure(std::string what)
+{
+    return [what = std::move(what)](const rx::Error& error) { platform::log(what + ": " + error.message()); };
+}
+
 } // namespace
 
 BrowseFlashcardsPresenter::BrowseFlashcardsPresenter(DataRepository& dataRepository, BrowseFlashcardsStateDefaults stateDefaults)
@@ -55,17 +62,59 @@ void BrowseFlashcardsPresenter::schedule(int64_t delayMillis, bool reveal)
     cancelScheduledAction();
     // The timer runs on the main scheduler (the virtual one in tests), so a step never races the
     // page it belongs to.
-    auto subscription = rx::timer(std::chrono::milliseconds(delayMillis), rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this, reveal](const int64_t&) {
-                                if (!view())
-                                    return;
-                                if (reveal)
-                                    view()->revealCard();
-                                else
-                                    view()->showNextCard();
-                            }));
-    disposedIfPresent(subscription, disposeBag());
-    m_scheduledAction = subscription;
+    m_scheduledAction = observeCancellable(rx::timer(std::chrono::milliseconds(delayMillis), rx::schedulers::main()), [this, reveal] {
+        if (!view())
+            return;
+        if (reveal)
+            view()->revealCard();
+        else
+            view()->showNextCard();
+    });
+}
+
+std::optional<bool> BrowseFlashcardsPresenter::pageSettled(const std::vector<std::shared_ptr<WordCardData>>& cards, int position,
+    bool paused, bool translationShown)
+{
+    const bool wordPage = position >= 0 && position < int(cards.size());
+    const WordCardData* card = wordPage ? cards[size_t(position)].get() : nullptr;
+    if (card && card->word && card->word->id) {
+        m_stateDefaults.setCurrentWordId(*card->word->id, m_playback.mode);
+        m_stateDefaults.setCurrentWordPos(position, m_playback.mode);
+    } else {
+        m_stateDefaults.clear(m_playback.mode);
+    }
+    if (!wordPage) {
+        cancelScheduledAction();
+        return std::nullopt;
+    }
+    if (!card || !card->word)
+        return std::nullopt;
+    if (m_playback.mode == BrowseFlashcardsMode::HandsFree)
+        return paused ? std::nullopt : std::optional<bool>(questionIsForeign());
+    // By hand, automatic speech says the German word whenever it is in sight.
+    if (m_playback.autoTts && (questionIsForeign() || translationShown))
+        return true;
+    return std::nullopt;
+}
+
+std::optional<bool> BrowseFlashcardsPresenter::translationRevealed(bool paused) const
+{
+    const bool answerForeign = !questionIsForeign();
+    if (m_playback.mode == BrowseFlashcardsMode::HandsFree)
+        return paused ? std::nullopt : std::optional<bool>(answerForeign);
+    if (m_playback.autoTts && answerForeign)
+        return true;
+    return std::nullopt;
+}
+
+void BrowseFlashcardsPresenter::speechFinished(bool foreign, bool paused)
+{
+    if (!playsOn(paused))
+        return;
+    if (foreign == questionIsForeign())
+        scheduleReveal(m_playback.translationDelayMillis);
+    else
+        scheduleNextCard(m_playback.swipeDelayMillis);
 }
 
 int BrowseFlashcardsPresenter::startPosition(const std::vector<std::shared_ptr<WordCardData>>& cards,
@@ -106,56 +155,51 @@ void BrowseFlashcardsPresenter::loadCards(BrowseFlashcardsMode mode, std::vector
         stateDefaults.setLoadedWordIds(ids, mode);
         return cards;
     });
-    auto subscription = load.subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this, mode](const std::vector<std::shared_ptr<WordCardData>>& cards) {
-                                if (cards.empty()) {
-                                    m_stateDefaults.clear(mode);
-                                    if (view())
-                                        view()->showNoCards();
-                                    return;
-                                }
-                                auto position = startPosition(cards, m_stateDefaults.currentWordId(mode), m_stateDefaults.currentWordPos(mode));
-                                if (view())
-                                    view()->showCards(cards, position);
-                            }),
-                                platform::guard(weakPtr(), [this](const rx::Error& error) {
-                                    if (view())
-                                        view()->showLoadError(error.message());
-                                }));
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        load,
+        [this, mode](const std::vector<std::shared_ptr<WordCardData>>& cards) {
+            if (cards.empty()) {
+                m_stateDefaults.clear(mode);
+                if (view())
+                    view()->showNoCards();
+                return;
+            }
+            auto position = startPosition(cards, m_stateDefaults.currentWordId(mode), m_stateDefaults.currentWordPos(mode));
+            if (view())
+                view()->showCards(cards, position);
+        },
+        [this](const rx::Error& error) {
+            if (view())
+                view()->showLoadError(error.message());
+        });
 }
 
 void BrowseFlashcardsPresenter::reloadWordCard(int64_t wordId, std::vector<std::string> categoryIds, WordCardMode cardMode)
 {
     // By id alone, like a resumed session: an edit that took the word out of the chosen categories
-    // still redraws its card.
-    auto subscription = m_dataRepository.getBrowseWords(std::vector<int64_t> { wordId }, std::nullopt, {}, BrowseWordsOrder::None, true, cardMode,
-                                                        std::move(categoryIds))
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this](const std::vector<std::shared_ptr<WordCardData>>& cards) {
-                                if (!cards.empty() && view())
-                                    view()->updateCard(cards.front());
-                            }),
-                                [](const rx::Error&) { });
-    disposedIfPresent(subscription, disposeBag());
+    // still redraws its card. When it fails the card keeps what it showed.
+    run(
+        m_dataRepository.getBrowseWords(std::vector<int64_t> { wordId }, std::nullopt, {}, BrowseWordsOrder::None, true, cardMode,
+            std::move(categoryIds)),
+        [this](const std::vector<std::shared_ptr<WordCardData>>& cards) {
+            if (!cards.empty() && view())
+                view()->updateCard(cards.front());
+        },
+        logFailure("the browse card could not be reloaded"));
 }
 
 void BrowseFlashcardsPresenter::loadCardActions(const std::shared_ptr<WordCardData>& card)
 {
     if (!card)
         return;
-    // Copy targets are the learner's own categories the word is not in yet.
-    auto subscription = m_dataRepository.getCategories({ .includeStandard = false, .excludedIds = card->allCategoriesIds() })
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this, card](const std::vector<Category>& categories) {
-                                if (view())
-                                    view()->showCardActions(card, categories);
-                            }),
-                                [](const rx::Error&) { });
-    disposedIfPresent(subscription, disposeBag());
+    // Copy targets are the learner's own categories the word is not in yet. Without them no menu opens.
+    run(
+        m_dataRepository.getCategories({ .includeStandard = false, .excludedIds = card->allCategoriesIds() }),
+        [this, card](const std::vector<Category>& categories) {
+            if (view())
+                view()->showCardActions(card, categories);
+        },
+        logFailure("the browse card's actions could not be loaded"));
 }
 
 void BrowseFlashcardsPresenter::flashSuccess()
@@ -165,32 +209,35 @@ void BrowseFlashcardsPresenter::flashSuccess()
     ProgressHud::shared().flash(true, 0.3);
 }
 
+void BrowseFlashcardsPresenter::handleError(const rx::Error& error)
+{
+    // A failed word action ends the progress it started (and its overlay, if already up) before
+    // the alert tells of it.
+    if (view() && view()->statusDialog()) {
+        view()->statusDialog()->hideProgress();
+        if (ProgressHud::shared().isVisible())
+            ProgressHud::shared().hide(false);
+    }
+    Presenter::handleError(error);
+}
+
 void BrowseFlashcardsPresenter::copyToCategory(const std::shared_ptr<WordCardData>& card, const std::string& categoryId)
 {
     if (!card || !card->word || !card->word->id)
         return;
-    auto subscription = m_dataRepository.copyWordsToCategory({ *card->word->id }, categoryId)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this] { flashSuccess(); }), [](const rx::Error&) { });
-    disposedIfPresent(subscription, disposeBag());
+    run(m_dataRepository.copyWordsToCategory({ *card->word->id }, categoryId), [this] { flashSuccess(); });
 }
 
 void BrowseFlashcardsPresenter::resetCardWord(const std::shared_ptr<WordCardData>& card)
 {
     if (!card || !card->word || !card->word->id)
         return;
-    auto subscription = m_dataRepository.resetWord(*card->word->id, false)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this, card](const Word& word) {
-                                card->word = word;
-                                flashSuccess();
-                                if (view())
-                                    view()->updateCard(card);
-                            }),
-                                [](const rx::Error&) { });
-    disposedIfPresent(subscription, disposeBag());
+    run(m_dataRepository.resetWord(*card->word->id, false), [this, card](const Word& word) {
+        card->word = word;
+        flashSuccess();
+        if (view())
+            view()->updateCard(card);
+    });
 }
 
 void BrowseFlashcardsPresenter::removeCardWord(const std::shared_ptr<WordCardData>& card, int cardCount, BrowseFlashcardsMode mode)
@@ -198,18 +245,13 @@ void BrowseFlashcardsPresenter::removeCardWord(const std::shared_ptr<WordCardDat
     if (!card || !card->word || !card->word->id)
         return;
     Word word = *card->word;
-    auto subscription = m_dataRepository.removeWordsFromCategories({ *word.id }, std::nullopt)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this, word, cardCount, mode] {
-                                if (cardCount == 1) {
-                                    m_stateDefaults.clear(mode);
-                                    if (view())
-                                        view()->showNoCards();
-                                } else if (view()) {
-                                    view()->removeCard(word);
-                                }
-                            }),
-                                [](const rx::Error&) { });
-    disposedIfPresent(subscription, disposeBag());
+    run(m_dataRepository.removeWordsFromCategories({ *word.id }, std::nullopt), [this, word, cardCount, mode] {
+        if (cardCount == 1) {
+            m_stateDefaults.clear(mode);
+            if (view())
+                view()->showNoCards();
+        } else if (view()) {
+            view()->removeCard(word);
+        }
+    });
 }

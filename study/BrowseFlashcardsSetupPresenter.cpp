@@ -8,7 +8,7 @@
 #include "core/StringHelper.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/rx/Combine.h"
-#include "platform/rx/Scheduler.h"
+#include "platform/base/Log.h"
 #include "ui/ButtonRows.h"
 #include "ui/ListItem.h"
 #include "ui/TextRows.h"
@@ -79,24 +79,21 @@ void BrowseFlashcardsSetupPresenter::query()
     options.withWordsCount = true;
     options.statuses = statuses;
     auto count = statuses.empty() ? rx::Single<int64_t>::just(0) : m_dataRepository.countWordsWithStatuses(statuses);
-    auto subscription = rx::zip(m_dataRepository.getCategories(options), count,
-        m_dataRepository.countWordsWithStatuses({ WordStatus::COMPLETELY_LEARNED }))
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this, generation, empty = statuses.empty()](const std::tuple<std::vector<Category>, int64_t, int64_t>& result) {
-                                if (generation != m_queryGeneration)
-                                    return;
-                                categories.clear();
-                                for (const auto& category : std::get<0>(result))
-                                    if (empty || category.wordsCount > 0)
-                                        categories.push_back(category);
-                                wordCount = std::get<1>(result);
-                                hasCompletelyLearned = std::get<2>(result) > 0;
-                                loaded = true;
-                                render();
-                            }),
-                                [](const rx::Error&) { });
-    disposedIfPresent(subscription, disposeBag());
+    // A failed query leaves the rows as they were; the handler logs it.
+    run(rx::zip(m_dataRepository.getCategories(options), count, m_dataRepository.countWordsWithStatuses({ WordStatus::COMPLETELY_LEARNED })),
+        [this, generation, empty = statuses.empty()](const std::tuple<std::vector<Category>, int64_t, int64_t>& result) {
+            if (generation != m_queryGeneration)
+                return;
+            categories.clear();
+            for (const auto& category : std::get<0>(result))
+                if (empty || category.wordsCount > 0)
+                    categories.push_back(category);
+            wordCount = std::get<1>(result);
+            hasCompletelyLearned = std::get<2>(result) > 0;
+            loaded = true;
+            render();
+        },
+        [](const rx::Error& error) { platform::log("the browse setup could not count its words: " + error.message()); });
 }
 
 size_t BrowseFlashcardsSetupPresenter::listedSelectedCount() const

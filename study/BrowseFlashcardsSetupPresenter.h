@@ -2,7 +2,6 @@
 
 #include "persistence/Category.h"
 #include "persistence/NativeLanguage.h"
-#include "platform/base/WeakPtr.h"
 #include "study/BrowseFlashcardsMode.h"
 #include "study/BrowseFlashcardsSetupDefaults.h"
 #include "study/BrowseFlashcardsSetupView.h"
@@ -55,8 +54,6 @@ public:
     // Selected ids among the listed categories only.
     size_t listedSelectedCount() const;
 
-    platform::WeakPtr<BrowseFlashcardsSetupPresenter> weakPtr() const { return m_weakFactory.weakPtr(); }
-
 private:
     void query();
     void render();
@@ -68,5 +65,4 @@ private:
     std::vector<WordCardMode> m_wordCardModeOptions { WordCardMode::Reproduction, WordCardMode::Recognition };
     std::vector<std::string> m_wordCardModeTitles;
     uint64_t m_queryGeneration = 0;
-    mutable platform::WeakPtrFactory<BrowseFlashcardsSetupPresenter> m_weakFactory { this }; // last member
 };

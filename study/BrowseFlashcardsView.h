@@ -18,6 +18,8 @@ public:
     virtual void showNoCards() = 0;
     // The session could not be loaded: the error alert with the failure's text; the stored session stays.
     virtual void showLoadError(const std::string& message) = 0;
+    // A word action failed: the stock error alert; the session stays.
+    virtual void showErrorAlert(const std::string& message) = 0;
     virtual void showCardActions(const std::shared_ptr<WordCardData>& card, const std::vector<Category>& categories) = 0;
     virtual void removeCard(const Word& word) = 0;
     virtual void updateCard(const std::shared_ptr<WordCardData>& card) = 0;

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "platform/base/WeakPtr.h"
+#include "learning/rules/WordsForReviewInfo.h"
 #include "platform/rx/Disposable.h"
 #include "study/PagedWordView.h"
 #include "ui/Presenter.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 class DataRepository;
@@ -36,6 +37,10 @@ public:
     std::optional<rx::Disposable> wordsForReviewCountdown;
 
 private:
+    void countWordsForReview(uint64_t countdown);
+
     Services m_services;
-    platform::WeakPtrFactory<PagedWordPresenter> m_weakFactory { this }; // last member
+    uint64_t m_countdownRun = 0; // counts the countdowns stopped; a count of an earlier one is dropped
+    uint64_t m_countTick = 0;    // counts the ticks; only the latest tick's count lands
+    std::optional<WordsForReviewInfo> m_lastInfo;
 };

@@ -179,7 +179,6 @@ WordPresenter::WordPresenter(Services services)
 
 WordPresenter::~WordPresenter()
 {
-    m_weakFactory.invalidateWeakPtrs();
     if (isAttached())
         detach();
 }
@@ -189,16 +188,14 @@ WordPresenter::~WordPresenter()
 void WordPresenter::attach(WordView& view)
 {
     Presenter::attach(view);
-    auto subscription = dataRepository()
-                            .countMemorizedWordsSingle({ .eitherDirection = true, .todayOnly = false })
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this](const int64_t& n) {
-                                memorizedInAnyModeCount = n;
-                                needShowFirstMemorizedWordDialog = n == 0;
-                            }),
-                                [](const rx::Error&) { });
-    disposedIfPresent(subscription, disposeBag());
+    // Without the count the rating question and the first-word dialog stay off.
+    run(
+        dataRepository().countMemorizedWordsSingle({ .eitherDirection = true, .todayOnly = false }),
+        [this](const int64_t& n) {
+            memorizedInAnyModeCount = n;
+            needShowFirstMemorizedWordDialog = n == 0;
+        },
+        [](const rx::Error& error) { platform::log("the learning screen could not count the memorized words: " + error.message()); });
 }
 
 void WordPresenter::detach()
@@ -206,7 +203,7 @@ void WordPresenter::detach()
     stopWordsForReviewCountdown();
     dropPreparedAnswers();
     Presenter::detach();
-    // The bag ended any running computation.
+    // The attachment ended any running computation.
     isFetchingNow = false;
 }
 
@@ -251,24 +248,24 @@ void WordPresenter::loadState(Mode mode, Computation computation, OnFailure onFa
         return;
     isFetchingNow = true;
     stopWordsForReviewCountdown();
-    auto subscription = computation.subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this, mode](const Computed& computed) {
-                                isFetchingNow = false;
-                                apply(computed, mode);
-                            }),
-                                platform::guard(weakPtr(), [this, mode, onFailure](const rx::Error& error) {
-                                    isFetchingNow = false;
-                                    platform::log("the learning screen could not load its next state: " + error.message());
-                                    if (onFailure == OnFailure::Ignore || !view())
-                                        return;
-                                    view()->showErrorAlert(error.message());
-                                    if (onFailure == OnFailure::AlertAndLoadNext)
-                                        loadState(mode, freshState(mode));
-                                }));
-    if (!disposeBag())
+    run(
+        computation,
+        [this, mode](const Computed& computed) {
+            isFetchingNow = false;
+            apply(computed, mode);
+        },
+        [this, mode, onFailure](const rx::Error& error) {
+            isFetchingNow = false;
+            platform::log("the learning screen could not load its next state: " + error.message());
+            if (onFailure == OnFailure::Ignore || !view())
+                return;
+            view()->showErrorAlert(error.message());
+            if (onFailure == OnFailure::AlertAndLoadNext)
+                loadState(mode, freshState(mode));
+        });
+    // Without a screen the computation is not waited for: it ends with the presenter.
+    if (!isAttached())
         isFetchingNow = false;
-    disposedIfPresent(subscription, disposeBag());
 }
 
 void WordPresenter::apply(Computed computed, Mode mode)
@@ -338,20 +335,16 @@ void WordPresenter::startWordsForReviewCountdown(Mode mode, const DailyGoalInfo&
         return;
     const int64_t delay = std::max<int64_t>(*info.nextWordForReviewAppearanceTs - now(), 0) + 5;
     auto main = rx::schedulers::main();
-    auto subscription = rx::interval(std::chrono::seconds(5), main)
-                            .takeUntil(rx::timer(std::chrono::seconds(delay), main))
-                            .observeOn(main)
-                            .subscribe(platform::guard(weakPtr(), [this](const int64_t&) {
-                                if (view())
-                                    view()->updateCountdown();
-                            }),
-                                [](const rx::Error&) { },
-                                platform::guard(weakPtr(), [this, mode] {
-                                    stopWordsForReviewCountdown();
-                                    loadState(mode, freshState(mode));
-                                }));
-    wordsForReviewCountdown = subscription;
-    disposedIfPresent(subscription, disposeBag());
+    wordsForReviewCountdown = observeCancellable(
+        rx::interval(std::chrono::seconds(5), main).takeUntil(rx::timer(std::chrono::seconds(delay), main)),
+        [this] {
+            if (view())
+                view()->updateCountdown();
+        },
+        [this, mode] {
+            stopWordsForReviewCountdown();
+            loadState(mode, freshState(mode));
+        });
 }
 
 void WordPresenter::stopWordsForReviewCountdown()

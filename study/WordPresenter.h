@@ -5,7 +5,6 @@
 #include "learning/rules/CardModes.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/DataRepository.h"
-#include "platform/base/WeakPtr.h"
 #include "platform/rx/Disposable.h"
 #include "platform/rx/Single.h"
 #include "study/WordSwipeHistoryItem.h"
@@ -143,8 +142,6 @@ public:
     const RemoteConfig* remoteConfig() const { return m_services.remoteConfig; }
     const DailyGoalInfoProvider& dailyGoalInfoProvider() const { return m_dailyGoalInfoProvider; }
 
-    platform::WeakPtr<WordPresenter> weakPtr() const { return m_weakFactory.weakPtr(); }
-
     // What a state computation needs of the presenter, copied on the main thread when it starts:
     // the computation runs in the background and may outlive the presenter.
     struct Snapshot {
@@ -192,5 +189,4 @@ private:
     std::vector<Prepared> m_prepared;
     std::uint64_t m_preparation = 0; // counts the preparations begun; only the last one lands
     bool m_preparing = false;
-    platform::WeakPtrFactory<WordPresenter> m_weakFactory { this };
 };

@@ -189,38 +189,37 @@ void WordPresenter::answerAhead(Mode mode, AnswerKind kind, Prepared prepared)
 
     const DataRepository* repository = m_services.dataRepository;
     const AnswerOperation operation = operationFor(kind);
-    auto subscription = rx::Single<Result>::deferred([repository, operation, word, cardMode] { return operation(*repository, word, cardMode); })
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this, mode, answered, shown, counted](const Result& result) {
-                                isFetchingNow = false;
-                                if (answered) {
-                                    answered->createdLogsIds = result.logsIds;
-                                    answered->deletedLogs = result.deletedLogs;
-                                }
-                                if (lastShownState != shown)
-                                    return;
-                                auto* word = static_cast<StateWord*>(shown.get());
-                                word->wordsLearned = counted.wordsLearned;
-                                word->wordsReviewed = counted.wordsReviewed;
-                                word->currentProgress = counted.currentProgress;
-                                word->maxProgress = counted.maxProgress;
-                                word->undoEnabled = swipeHistoryItems.size() > 1;
-                                if (view())
-                                    view()->updateProgress(*word);
-                                prepareAnswers(mode);
-                            }),
-                                platform::guard(weakPtr(), [this, mode](const rx::Error& error) {
-                                    isFetchingNow = false;
-                                    platform::log("the learning screen could not store an answer: " + error.message());
-                                    if (!view())
-                                        return;
-                                    view()->showErrorAlert(error.message());
-                                    loadState(mode, freshState(mode));
-                                }));
-    if (!disposeBag())
+    run(
+        rx::Single<Result>::deferred([repository, operation, word, cardMode] { return operation(*repository, word, cardMode); }),
+        [this, mode, answered, shown, counted](const Result& result) {
+            isFetchingNow = false;
+            if (answered) {
+                answered->createdLogsIds = result.logsIds;
+                answered->deletedLogs = result.deletedLogs;
+            }
+            if (lastShownState != shown)
+                return;
+            auto* word = static_cast<StateWord*>(shown.get());
+            word->wordsLearned = counted.wordsLearned;
+            word->wordsReviewed = counted.wordsReviewed;
+            word->currentProgress = counted.currentProgress;
+            word->maxProgress = counted.maxProgress;
+            word->undoEnabled = swipeHistoryItems.size() > 1;
+            if (view())
+                view()->updateProgress(*word);
+            prepareAnswers(mode);
+        },
+        [this, mode](const rx::Error& error) {
+            isFetchingNow = false;
+            platform::log("the learning screen could not store an answer: " + error.message());
+            if (!view())
+                return;
+            view()->showErrorAlert(error.message());
+            loadState(mode, freshState(mode));
+        });
+    // Without a screen the commit is not waited for: it ends with the presenter.
+    if (!isAttached())
         isFetchingNow = false;
-    disposedIfPresent(subscription, disposeBag());
 }
 
 void WordPresenter::dropPreparedAnswers()
@@ -239,7 +238,7 @@ void WordPresenter::refreshPreparedAnswers(Mode mode)
 void WordPresenter::prepareAnswers(Mode mode)
 {
     dropPreparedAnswers();
-    if (!disposeBag() || !dynamic_cast<StateWord*>(lastShownState.get()) || !wordData || !wordData->word || !wordData->word->id
+    if (!isAttached() || !dynamic_cast<StateWord*>(lastShownState.get()) || !wordData || !wordData->word || !wordData->word->id
         || !wordData->cardMode)
         return;
     const Word word = *wordData->word;
@@ -311,19 +310,20 @@ void WordPresenter::prepareAnswers(Mode mode)
     });
     const auto preparation = m_preparation;
     m_preparing = true;
-    auto subscription = work.subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this, preparation](const std::vector<Prepared>& prepared) {
-                                if (preparation != m_preparation)
-                                    return;
-                                m_preparing = false;
-                                m_prepared = prepared;
-                            }),
-                                platform::guard(weakPtr(), [this, preparation](const rx::Error&) {
-                                    if (preparation == m_preparation)
-                                        m_preparing = false;
-                                }));
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        work,
+        [this, preparation](const std::vector<Prepared>& prepared) {
+            if (preparation != m_preparation)
+                return;
+            m_preparing = false;
+            m_prepared = prepared;
+        },
+        // Nothing prepared: the answer is stored first and the next state computed after it.
+        [this, preparation](const rx::Error& error) {
+            platform::log("the learning screen could not prepare the next states: " + error.message());
+            if (preparation == m_preparation)
+                m_preparing = false;
+        });
 }
 
 void WordPresenter::answerAlreadyKnown(Mode mode) { answer(mode, false, AnswerKind::AlreadyKnown); }
@@ -338,7 +338,7 @@ void WordPresenter::answerLearnt(Mode mode)
     }
     if (needShowFirstMemorizedWordDialog) {
         if (view())
-            view()->showFirstMemorizedWordDialog(platform::guard(weakPtr(), [] { requestNotificationAuthorization(); }));
+            view()->showFirstMemorizedWordDialog([] { requestNotificationAuthorization(); });
         needShowFirstMemorizedWordDialog = false;
     } else {
         requestNotificationAuthorization();
@@ -404,26 +404,24 @@ void WordPresenter::reloadShownWord()
     const auto id = shownWordId();
     if (!id)
         return;
-    auto subscription = dataRepository()
-                            .getWordOptional(*id)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this, id](const Word& word) {
-                                // A result for a card no longer shown is stale.
-                                if (shownWordId() != id)
-                                    return;
-                                if (auto entry = lastHistoryItem(*id))
-                                    entry->srsFields = SRS::WordFields::from(word);
-                                wordData->word = word;
-                                if (view())
-                                    view()->updateShownCard();
-                            }),
-                                [](const rx::Error&) { },
-                                platform::guard(weakPtr(), [this, id] {
-                                    if (shownWordId() == id && view())
-                                        view()->discardShownCard();
-                                }));
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        dataRepository().getWordOptional(*id),
+        [this, id](const Word& word) {
+            // A result for a card no longer shown is stale.
+            if (shownWordId() != id)
+                return;
+            if (auto entry = lastHistoryItem(*id))
+                entry->srsFields = SRS::WordFields::from(word);
+            wordData->word = word;
+            if (view())
+                view()->updateShownCard();
+        },
+        [this, id] {
+            if (shownWordId() == id && view())
+                view()->discardShownCard();
+        },
+        // The card keeps what it showed.
+        [](const rx::Error& error) { platform::log("the learning screen could not reload the shown word: " + error.message()); });
 }
 
 void WordPresenter::requestWordActions(const std::shared_ptr<WordCardData>& data)
@@ -432,16 +430,14 @@ void WordPresenter::requestWordActions(const std::shared_ptr<WordCardData>& data
     if (!shown || !data)
         return;
     const bool undoAllowed = shown->undoEnabled && !shown->maxProgress;
-    auto subscription = dataRepository()
-                            .getCategories({ .excludedIds = data->allCategoriesIds() })
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this, data, undoAllowed](const std::vector<Category>& categories) {
-                                if (view())
-                                    view()->showWordActions(data, categories, undoAllowed);
-                            }),
-                                [](const rx::Error&) { });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        dataRepository().getCategories({ .excludedIds = data->allCategoriesIds() }),
+        [this, data, undoAllowed](const std::vector<Category>& categories) {
+            if (view())
+                view()->showWordActions(data, categories, undoAllowed);
+        },
+        // Without the copy targets no menu opens.
+        [](const rx::Error& error) { platform::log("the learning screen could not load the word actions: " + error.message()); });
 }
 
 void WordPresenter::resetShownWord()
@@ -449,22 +445,16 @@ void WordPresenter::resetShownWord()
     const auto id = shownWordId();
     if (!id)
         return;
-    auto subscription = dataRepository()
-                            .resetWord(*id, false)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this, id](const Word& word) {
-                                if (shownWordId() == id) {
-                                    if (auto entry = lastHistoryItem(*id))
-                                        entry->srsFields = SRS::WordFields::from(word);
-                                    wordData->word = word;
-                                    if (view())
-                                        view()->updateShownCard();
-                                }
-                                flashSuccess();
-                            }),
-                                [](const rx::Error&) { });
-    disposedIfPresent(subscription, disposeBag());
+    run(dataRepository().resetWord(*id, false), [this, id](const Word& word) {
+        if (shownWordId() == id) {
+            if (auto entry = lastHistoryItem(*id))
+                entry->srsFields = SRS::WordFields::from(word);
+            wordData->word = word;
+            if (view())
+                view()->updateShownCard();
+        }
+        flashSuccess();
+    });
 }
 
 void WordPresenter::copyShownWordToCategory(const std::string& categoryId)
@@ -472,12 +462,7 @@ void WordPresenter::copyShownWordToCategory(const std::string& categoryId)
     const auto id = shownWordId();
     if (!id)
         return;
-    auto subscription = dataRepository()
-                            .copyWordsToCategory({ *id }, categoryId)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(), [this] { flashSuccess(); }), [](const rx::Error&) { });
-    disposedIfPresent(subscription, disposeBag());
+    run(dataRepository().copyWordsToCategory({ *id }, categoryId), [this] { flashSuccess(); });
 }
 
 void WordPresenter::removeShownWord()
@@ -485,18 +470,11 @@ void WordPresenter::removeShownWord()
     const auto id = shownWordId();
     if (!id)
         return;
-    auto subscription = dataRepository()
-                            .removeWordsFromCategories({ *id }, std::nullopt)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(weakPtr(),
-                                           [this, id] {
-                                               std::erase_if(swipeHistoryItems, [id](const auto& item) { return item->wordId == *id; });
-                                               flashSuccess();
-                                               // Only that word's card goes; another card now shown keeps its turn.
-                                               if (shownWordId() == id && view())
-                                                   view()->discardShownCard();
-                                           }),
-                                [](const rx::Error&) { });
-    disposedIfPresent(subscription, disposeBag());
+    run(dataRepository().removeWordsFromCategories({ *id }, std::nullopt), [this, id] {
+        std::erase_if(swipeHistoryItems, [id](const auto& item) { return item->wordId == *id; });
+        flashSuccess();
+        // Only that word's card goes; another card now shown keeps its turn.
+        if (shownWordId() == id && view())
+            view()->discardShownCard();
+    });
 }

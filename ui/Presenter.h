@@ -91,11 +91,24 @@ protected:
     {
         deliver<rx::Unit>(work.asObservable(), true, nullptr, std::move(onDone), std::move(onError));
     }
-    // A Maybe's completion without a value reaches `onEmpty`.
+    // A Maybe's completion without a value reaches `onEmpty` (the completion after a value does not).
     template <class T, class F>
     void run(const rx::Maybe<T>& work, F&& onValue, std::function<void()> onEmpty, ErrorHandler onError)
     {
-        deliver<T>(work.asObservable(), true, std::forward<F>(onValue), std::move(onEmpty), std::move(onError));
+        // Both callbacks run on the main loop, so the flag needs no lock.
+        auto valued = std::make_shared<bool>(false);
+        auto value = [valued, f = std::forward<F>(onValue)](const T& v) mutable {
+            *valued = true;
+            if constexpr (std::is_invocable_v<decltype(f)&, const T&>)
+                f(v);
+            else
+                f();
+        };
+        auto empty = [valued, f = std::move(onEmpty)] {
+            if (!*valued && f)
+                f();
+        };
+        deliver<T>(work.asObservable(), true, std::move(value), std::move(empty), std::move(onError));
     }
 
     // A stream that delivers on the main thread by itself, subscribed in place: a subject's
@@ -104,6 +117,16 @@ protected:
     void observe(const rx::Observable<T>& stream, F&& onValue, ErrorHandler onError = {})
     {
         deliver<T>(stream, false, std::forward<F>(onValue), {}, std::move(onError));
+    }
+
+    // `observe` for a stream the presenter may end before its scope does (a timer it cancels, a
+    // countdown it restarts): the subscription is handed back to be disposed early, and
+    // `onCompleted` runs when the stream completes. The scope still ends it at the latest.
+    template <class T, class F>
+    rx::Disposable observeCancellable(const rx::Observable<T>& stream, F&& onValue, std::function<void()> onCompleted = {},
+        ErrorHandler onError = {})
+    {
+        return deliver<T>(stream, false, std::forward<F>(onValue), std::move(onCompleted), std::move(onError));
     }
 
     // Where a failure goes when its call named no handler: the log, then the screen's error alert
@@ -122,7 +145,7 @@ protected:
 
 private:
     template <class T, class F>
-    void deliver(const rx::Observable<T>& stream, bool background, F&& onValue, std::function<void()> onCompleted,
+    rx::Disposable deliver(const rx::Observable<T>& stream, bool background, F&& onValue, std::function<void()> onCompleted,
         ErrorHandler onError)
     {
         Lifetime& bound = scope();
@@ -153,7 +176,9 @@ private:
                 handleError(error);
         };
         auto source = background ? stream.subscribeOn(rx::schedulers::background()).observeOn(rx::schedulers::main()) : stream;
-        bound.hold(source.subscribe(std::move(next), std::move(failed), std::move(completed)));
+        auto subscription = source.subscribe(std::move(next), std::move(failed), std::move(completed));
+        bound.hold(subscription);
+        return subscription;
     }
 
     ViewT* m_view = nullptr;

@@ -34,6 +34,7 @@
 #include "ui/ActionFab.h"
 #include "ui/ActionFabRows.h"
 #include "ui/ProgressViews.h"
+#include "ui/ProgressHud.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -386,6 +387,7 @@ TEST_F(BrowseScreenTest, CopyTargetsAreOwnCategoriesTheWordIsNotIn)
         void showCards(const std::vector<std::shared_ptr<WordCardData>>& c, int) override { cards = c; }
         void showNoCards() override { }
         void showLoadError(const std::string&) override { }
+        void showErrorAlert(const std::string&) override { }
         void showCardActions(const std::shared_ptr<WordCardData>&, const std::vector<Category>& c) override { targets = c; }
         void removeCard(const Word&) override { }
         void updateCard(const std::shared_ptr<WordCardData>&) override { }
@@ -440,6 +442,160 @@ TEST_F(BrowseScreenTest, TheCardMenuIsTheSharedWordSheetAndRemovingAsksFirst)
     auto* confirm = dynamic_cast<AlertController*>(screen.presentedViewController());
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->message(), localized("word_dialog_action_remove_confirmation"));
+}
+
+TEST_F(BrowseScreenTest, AFailedWordActionEndsItsProgressAndShowsTheAlert)
+{
+    addWord("der Hund", "собака");
+    Category own;
+    own.id = "mine";
+    own.nameRus = "Мои";
+    own.isCustom = 1;
+    ASSERT_NE(own.insert(), 0);
+    auto& screen = open(Manual);
+    ASSERT_EQ(screen.words.size(), 1u);
+    for (const std::string op : { "INSERT", "UPDATE", "DELETE" })
+        for (const std::string table : { "word", "word_category" })
+            SQLiteBase::shared().execute("CREATE TRIGGER fail_" + op + "_" + table + " BEFORE " + op + " ON " + table
+                + " BEGIN SELECT RAISE(ABORT, 'no'); END");
+    struct Case {
+        const char* name;
+        std::function<void(BrowseFlashcardsController&)> act;
+    };
+    const Case cases[] = {
+        { "copy", [](BrowseFlashcardsController& s) {
+             s.statusDialogController().showProgress();
+             s.presenter().copyToCategory(s.words[0], "mine");
+         } },
+        { "reset", [](BrowseFlashcardsController& s) {
+             s.statusDialogController().showProgress();
+             s.presenter().resetCardWord(s.words[0]);
+         } },
+        { "remove", [](BrowseFlashcardsController& s) { s.presenter().removeCardWord(s.words[0], 1, Manual); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act(screen);
+        driver.advance(1);
+        auto* alert = dynamic_cast<AlertController*>(screen.presentedViewController());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message(), localized("error_try_again"));
+        EXPECT_FALSE(ProgressHud::shared().isVisible());
+        EXPECT_TRUE(window.isUserInteractionEnabled());
+        EXPECT_EQ(screen.words.size(), 1u);
+        EXPECT_FALSE(state.loadedWordIds(Manual).empty()) << "the session stays";
+        screen.dismiss(false);
+        driver.advance(1);
+    }
+}
+
+// The screen goes while its cards are on their way: nothing of the presenter runs after (the stored
+// session stays as it was, no alert), and nothing is left behind (ASan).
+TEST_F(BrowseScreenTest, ClosingTheScreenWhileItsCardsLoadRunsNothingOfItsPresenter)
+{
+    // A resumed session whose word has gone: its delivery would clear the session and show the alert.
+    state.setLoadedWordIds({ 4242 }, Manual);
+    state.setCurrentWordId(4242, Manual);
+    state.setCurrentWordPos(0, Manual);
+    struct Case {
+        const char* name;
+        bool closeFirst;
+    };
+    for (const Case c : { Case { "closed", true }, Case { "left open", false } }) {
+        SCOPED_TRACE(c.name);
+        state.setCurrentWordId(4242, Manual);
+        auto screen = std::make_unique<BrowseFlashcardsController>();
+        screen->mode = Manual;
+        screen->wordStatuses = { WordStatus::NEW };
+        screen->categoriesIds = { "top100" };
+        auto* raw = screen.get();
+        setRootViewController(window, std::make_unique<NavigationController>(std::move(screen)));
+        window.layoutIfNeeded();
+        ASSERT_TRUE(raw->presenter().isAttached());
+        if (c.closeFirst)
+            setRootViewController(window, std::make_unique<ViewController>());
+        driver.advance(1);
+        EXPECT_EQ(state.currentWordId(Manual).has_value(), c.closeFirst);
+        if (!c.closeFirst) {
+            EXPECT_NE(dynamic_cast<AlertController*>(raw->presentedViewController()), nullptr);
+        }
+        setRootViewController(window, std::make_unique<ViewController>());
+        driver.advance(1);
+    }
+}
+
+// The session's play rules: what a settled page stores and says, what a revealed answer says, and
+// which step follows finished speech.
+TEST_F(StudyTest, BrowsePlaybackStoresSettledPagesAndPicksTheSideToSpeak)
+{
+    BrowseFlashcardsStateDefaults stored;
+    const std::vector<std::shared_ptr<WordCardData>> cards { cardWithId(7), cardWithId(8) };
+    struct Case {
+        const char* name;
+        BrowseFlashcardsMode mode;
+        WordCardMode cardMode;
+        bool autoTts;
+        bool paused;
+        bool translationShown;
+        std::optional<bool> settled;  // the side a settled word page says
+        std::optional<bool> revealed; // the side a revealed answer says
+    };
+    const auto Rec = WordCardMode::Recognition, Rep = WordCardMode::Reproduction;
+    const Case cases[] = {
+        { "hands-free, German first", HandsFree, Rec, false, false, false, true, false },
+        { "hands-free, translation first", HandsFree, Rep, false, false, false, false, true },
+        { "hands-free, paused", HandsFree, Rec, true, true, false, std::nullopt, std::nullopt },
+        { "manual, no speech", Manual, Rec, false, false, false, std::nullopt, std::nullopt },
+        { "manual, German in sight", Manual, Rec, true, false, false, true, std::nullopt },
+        { "manual, German hidden", Manual, Rep, true, false, false, std::nullopt, true },
+        { "manual, German revealed", Manual, Rep, true, false, true, true, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BrowseFlashcardsPresenter presenter(RepositoryDI::dataRepository());
+        presenter.setPlayback({ .mode = c.mode, .cardMode = c.cardMode, .autoTts = c.autoTts });
+        EXPECT_EQ(presenter.pageSettled(cards, 1, c.paused, c.translationShown), c.settled);
+        EXPECT_EQ(stored.currentWordId(c.mode), 8);
+        EXPECT_EQ(stored.currentWordPos(c.mode), 1);
+        EXPECT_EQ(presenter.translationRevealed(c.paused), c.revealed);
+        EXPECT_EQ(presenter.pageSettled(cards, 2, c.paused, false), std::nullopt) << "the finish page says nothing";
+        EXPECT_FALSE(stored.currentWordId(c.mode)) << "and clears the session";
+    }
+
+    struct Step {
+        WordCardMode cardMode;
+        bool foreignFinished;
+        int revealsAfter; // seconds until the reveal, else 0
+        int turnsAfter;   // seconds until the page turns, else 0
+    };
+    struct Recorder : BrowseFlashcardsView {
+        void showCards(const std::vector<std::shared_ptr<WordCardData>>&, int) override { }
+        void showNoCards() override { }
+        void showLoadError(const std::string&) override { }
+        void showErrorAlert(const std::string&) override { }
+        void showCardActions(const std::shared_ptr<WordCardData>&, const std::vector<Category>&) override { }
+        void removeCard(const Word&) override { }
+        void updateCard(const std::shared_ptr<WordCardData>&) override { }
+        void showNextCard() override { steps.push_back("next"); }
+        void revealCard() override { steps.push_back("reveal"); }
+        StatusDialogController* statusDialog() override { return nullptr; }
+        std::vector<std::string> steps;
+    };
+    for (const Step step : { Step { Rec, true, 3, 0 }, Step { Rec, false, 0, 5 }, Step { Rep, false, 3, 0 }, Step { Rep, true, 0, 5 } }) {
+        SCOPED_TRACE(std::string(step.cardMode == Rec ? "recognition" : "reproduction") + (step.foreignFinished ? ", German said" : ", translation said"));
+        Recorder view;
+        BrowseFlashcardsPresenter presenter(RepositoryDI::dataRepository());
+        presenter.setPlayback({ .mode = HandsFree, .cardMode = step.cardMode, .translationDelayMillis = 3000, .swipeDelayMillis = 5000 });
+        presenter.attach(view);
+        presenter.speechFinished(step.foreignFinished, true);
+        EXPECT_FALSE(presenter.hasScheduledAction()) << "paused: no step";
+        presenter.speechFinished(step.foreignFinished, false);
+        time.advanceSeconds(std::max(step.revealsAfter, step.turnsAfter) - 0.1);
+        EXPECT_TRUE(view.steps.empty());
+        time.advanceSeconds(0.2);
+        EXPECT_EQ(view.steps, std::vector<std::string> { step.revealsAfter ? "reveal" : "next" });
+        presenter.detach();
+    }
 }
 
 TEST_F(BrowseScreenTest, HandsFreeSpeaksRevealsAndTurnsThePageOnTheVirtualClock)

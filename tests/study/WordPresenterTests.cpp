@@ -6,6 +6,8 @@
 #include "persistence/repository/DataRepository.h"
 #include "persistence/repository/RepositoryDI.h"
 #include "core/DI.h"
+#include "core/Localization.h"
+#include "persistence/Category.h"
 #include "core/RatingDefaults.h"
 #include "learning/rules/WordCardStateHelper.h"
 #include "learning/rules/WordsForReviewInfo.h"
@@ -294,6 +296,59 @@ TEST_F(WordPresenterTest, AFailedAnswerShowsTheAlertAndLoadsTheNextCard)
     EXPECT_EQ(word(*w.id)->queueRecognition, 0);
     ASSERT_NE(shownWord(), nullptr);
     EXPECT_EQ(view.states.size(), 2u);
+}
+
+TEST_F(WordPresenterTest, AFailedWordActionShowsTheErrorAlert)
+{
+    auto w = addWord("der Hund", "собака");
+    Category own;
+    own.id = "mine";
+    own.nameRus = "Мои";
+    own.isCustom = 1;
+    ASSERT_NE(own.insert(), 0);
+    attach();
+    loadNext();
+    ASSERT_NE(shownWord(), nullptr);
+    for (const std::string op : { "INSERT", "UPDATE", "DELETE" })
+        for (const std::string table : { "word", "word_category" })
+            SQLiteBase::shared().execute("CREATE TRIGGER fail_" + op + "_" + table + " BEFORE " + op + " ON " + table
+                + " BEGIN SELECT RAISE(ABORT, 'no'); END");
+    struct Case {
+        const char* name;
+        std::function<void(WordPresenter&)> act;
+    };
+    const Case cases[] = {
+        { "reset", [](WordPresenter& p) { p.resetShownWord(); } },
+        { "copy", [](WordPresenter& p) { p.copyShownWordToCategory("mine"); } },
+        { "remove", [](WordPresenter& p) { p.removeShownWord(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.alerts.clear();
+        c.act(presenter);
+        runUntilIdle();
+        EXPECT_EQ(view.alerts, std::vector<std::string> { localized("error_try_again") });
+        EXPECT_EQ(view.discards, 0);
+        EXPECT_EQ(shownId(), *w.id);
+    }
+    EXPECT_TRUE(word(*w.id));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'mine'"), 0);
+}
+
+// The presenter goes with its next state, the memorized count and the countdown on their way:
+// none of them reaches the view or the presenter after (ASan).
+TEST_F(WordPresenterTest, APresenterDestroyedWithWorkInFlightRunsNothingAfter)
+{
+    addWord("der Hund", "собака");
+    FakeWordView own;
+    auto doomed = std::make_unique<WordPresenter>();
+    doomed->attach(own);
+    doomed->loadState(Mode::Smart, doomed->freshState(Mode::Smart));
+    ASSERT_TRUE(doomed->isFetchingNow);
+    doomed.reset();
+    time.advanceSeconds(60);
+    EXPECT_TRUE(own.states.empty());
+    EXPECT_TRUE(own.alerts.empty());
 }
 
 TEST_F(WordPresenterTest, ASwipeThatStoresNothingLoadsTheNextState)

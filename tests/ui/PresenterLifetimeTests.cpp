@@ -32,6 +32,15 @@ public:
     }
     void save(const rx::Completable& work) { run(work, [this] { ++completions; }); }
     void watch(const rx::Observable<int>& stream) { observe(stream, [this](int v) { values.push_back(v); }); }
+    int empties = 0;
+    void find(const rx::Maybe<int>& work)
+    {
+        run(work, [this](int v) { values.push_back(v); }, [this] { ++empties; }, {});
+    }
+    rx::Disposable follow(const rx::Observable<int>& stream)
+    {
+        return observeCancellable(stream, [this](int v) { values.push_back(v); }, [this] { ++completions; });
+    }
 };
 
 rx::Single<int> counted(std::shared_ptr<int> started, int value)
@@ -116,3 +125,38 @@ TEST_F(PresenterLifetimeTest, ObservedStreamsDeliverInPlaceAndAreNotServedTwiceA
 }
 
 } // namespace
+
+TEST_F(PresenterLifetimeTest, AMaybeEndsInItsValueOrInItsEmptinessNeverBoth)
+{
+    ProbePresenter presenter;
+    presenter.attach(view);
+    presenter.find(rx::Maybe<int>::just(4));
+    presenter.find(rx::Maybe<int>::empty());
+    scheduler.runUntilIdle();
+    EXPECT_EQ(presenter.values, (std::vector<int> { 4 }));
+    EXPECT_EQ(presenter.empties, 1);
+}
+
+TEST_F(PresenterLifetimeTest, ACancellableStreamEndsWhenDisposedOrWithItsScopeAndReportsItsCompletion)
+{
+    rx::PublishSubject<int> source;
+    ProbePresenter presenter;
+    presenter.attach(view);
+    auto early = presenter.follow(source.asObservable());
+    source.onNext(1);
+    early.dispose();
+    source.onNext(2);
+    EXPECT_EQ(presenter.values, (std::vector<int> { 1 }));
+
+    (void)presenter.follow(source.asObservable());
+    presenter.detach();
+    source.onNext(3);
+    EXPECT_EQ(presenter.values, (std::vector<int> { 1 })) << "the attachment ended it";
+
+    presenter.attach(view);
+    (void)presenter.follow(source.asObservable());
+    source.onNext(4);
+    source.onCompleted();
+    EXPECT_EQ(presenter.values, (std::vector<int> { 1, 4 }));
+    EXPECT_EQ(presenter.completions, 1);
+}
