@@ -3,6 +3,7 @@
 #include "platform/kit/Application.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Label.h"
+#include "platform/kit/ShapeView.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/ViewController.h"
 #include "platform/rx/TestScheduler.h"
@@ -141,9 +142,14 @@ void auditTexts(Window& window, const std::string& path)
         if (view.clipsToBounds())
             clip = clip.intersection(frame);
         const Rect visible = clip.intersection(frame);
-        // An opaque view drawn later hides the texts under it.
-        if (view.backgroundColor().resolved(window.effectiveUserInterfaceStyle()).a >= 0.99 && &view != &window)
+        // An opaque view drawn later hides the texts under it; a dimming or blurring layer over the
+        // whole window (an alert's backdrop, a coach mark) puts them behind it, out of the reading.
+        const double alpha = view.backgroundColor().resolved(window.effectiveUserInterfaceStyle()).a;
+        const bool overWholeWindow = visible.width() >= screen.width() - 1 && visible.height() >= screen.height() - 1;
+        if (alpha >= 0.99 && &view != &window)
             std::erase_if(shown, [&](const ShownText& t) { return t.rect.intersects(visible); });
+        else if (&view != &window && overWholeWindow && (alpha >= 0.15 || dynamic_cast<BlurView*>(&view)))
+            shown.clear();
         if (visible.width() > 1 && visible.height() > 1) {
             if (auto* label = dynamic_cast<Label*>(&view); label && !label->text().empty()) {
                 if (label->isTruncated())
