@@ -3,6 +3,8 @@
 #include "platform/kit/Application.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Label.h"
+#include "platform/kit/SegmentedControl.h"
+#include "platform/kit/TextLayout.h"
 #include "platform/kit/ShapeView.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/ViewController.h"
@@ -166,6 +168,15 @@ void auditTexts(Window& window, const std::string& path)
                     std::fprintf(stderr, "AUDIT %s TALLER %s (%.0f in %.0f)\n", path.c_str(), quoted(label->text()).c_str(), used.height,
                         frame.height());
                 shown.push_back({ label->text(), text.intersection(clip) });
+            } else if (auto* segments = dynamic_cast<SegmentedControl*>(&view)) {
+                const auto edges = segments->segmentEdges();
+                const Font font = Font::system(segments->titleFontSize(), FontWeight::Semibold);
+                for (size_t i = 0; i < segments->titles().size(); ++i) {
+                    const double width = measureText(AttributedText(segments->titles()[i]), font, 0).width;
+                    if (width > edges[i + 1] - edges[i] - 8 + 0.5)
+                        std::fprintf(stderr, "AUDIT %s CUT %s (segment %.0f in %.0f)\n", path.c_str(), quoted(segments->titles()[i]).c_str(),
+                            width, edges[i + 1] - edges[i] - 8);
+                }
             } else if (auto* button = dynamic_cast<Button*>(&view); button && !button->currentTitle().empty()) {
                 const Size fits = button->sizeThatFits({});
                 if (fits.width > frame.width() + 1)
