@@ -46,13 +46,18 @@ StatsChartAdapterDelegate::Item::Item(std::string id, std::vector<StatValue> tim
     , timeline(std::move(timeline))
     , groupBy(groupBy)
     , isWeek(isWeek)
+    , months(StringHelper::localizedArray("stats_months"))
+    , weekdays(StringHelper::localizedArray("stats_weekdays"))
+    , ampm(StringHelper::localizedArray("stats_ampm"))
+    , standaloneMonths(StringHelper::localizedArray("stats_months_standalone"))
 {
 }
 
 bool StatsChartAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
 {
     auto* o = sameItemClass<Item>(other);
-    return o && id == o->id && sameTimeline(timeline, o->timeline) && groupBy == o->groupBy && isWeek == o->isWeek;
+    return o && id == o->id && sameTimeline(timeline, o->timeline) && groupBy == o->groupBy && isWeek == o->isWeek && months == o->months
+        && weekdays == o->weekdays && ampm == o->ampm && standaloneMonths == o->standaloneMonths;
 }
 
 double StatsChartAdapterDelegate::tallestTotal(const std::vector<StatValue>& timeline)
@@ -138,9 +143,8 @@ void StatsChartAdapterDelegate::bindItem(StatsChartAdapterDelegateCell& cell, co
     set.valueTextColors = { ColorScheme::chartLabel() };
 
     chart.leftAxis().setAxisMaximum(h * 1.25);
-    chart.xAxis().setValueFormatter(std::make_shared<XAxisFormatter>(std::move(dates), item.groupBy,
-        StringHelper::localizedArray("stats_months"), StringHelper::localizedArray("stats_weekdays"),
-        StringHelper::localizedArray("stats_ampm"), StringHelper::localizedArray("stats_months_standalone")));
+    chart.xAxis().setValueFormatter(
+        std::make_shared<XAxisFormatter>(std::move(dates), item.groupBy, item.months, item.weekdays, item.ampm, item.standaloneMonths));
 
     BarData data({ std::move(set) });
     int visible;

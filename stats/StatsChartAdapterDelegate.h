@@ -26,6 +26,9 @@ public:
         std::vector<DataRepository::StatValue> timeline;
         DataRepository::StatGroupBy groupBy;
         bool isWeek;
+        // The axis texts in the interface language of the item's making: a change of language
+        // changes the content, and the row is drawn again.
+        std::vector<std::string> months, weekdays, ampm, standaloneMonths;
         bool isContentTheSame(const ListItem& other) const override;
     };
 

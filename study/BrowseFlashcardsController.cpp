@@ -9,12 +9,12 @@
 #include "persistence/repository/RepositoryDI.h"
 #include "platform/kit/ActivityIndicator.h"
 #include "platform/kit/AlertController.h"
-#include "platform/kit/ImageView.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/services/DeviceFlags.h"
 #include "settings/SettingsDI.h"
 #include "settings/SettingsDefaults.h"
+#include "study/BrowseFlashcardsButton.h"
 #include "study/BrowseFlashcardsFinishCell.h"
 #include "study/BrowseFlashcardsHeaderView.h"
 #include "study/BrowseFlashcardsSetupController.h"
@@ -34,36 +34,6 @@ using namespace platform::kit;
 namespace {
 
 constexpr double kButtonHeight = 52;
-
-// A bottom button of the pager: the secondary shape, with a title in the accent colour on the
-// card colour so it reads as a working button in both appearances (the plain secondary grey on
-// grey looks disabled). Kept through a change of appearance.
-class BrowseBottomButton final : public ActionFab {
-public:
-    void restyle()
-    {
-        setAppearance(Appearance::ForegroundSecondary, false);
-        applyColors();
-    }
-    void userInterfaceStyleDidChange() override
-    {
-        ActionFab::userInterfaceStyleDidChange();
-        applyColors();
-    }
-
-private:
-    void applyColors()
-    {
-        normalBackgroundColor = ColorScheme::mainForeground();
-        pressedBackgroundColor = ColorScheme::mainForegroundPressed();
-        normalTintColor = ColorScheme::mainAccent();
-        pressedTintColor = ColorScheme::mainAccentPressed();
-        if (enabled() && !pressed())
-            setBackgroundColor(*normalBackgroundColor);
-        titleView()->setTextColor(*normalTintColor);
-        iconView()->setTintColor(*normalTintColor);
-    }
-};
 
 // The screen's root view: lays out the pager and the buttons whenever its size changes.
 class BrowseScreenView : public View {
@@ -132,7 +102,7 @@ void BrowseFlashcardsController::loadView()
     m_loadingView = raw->addSubview(std::move(loading));
 
     auto makeButton = [raw](const char* id) {
-        auto fab = std::make_unique<BrowseBottomButton>();
+        auto fab = std::make_unique<BrowseFlashcardsButton>();
         fab->setAccessibilityIdentifier(id);
         return raw->addSubview(std::move(fab));
     };
@@ -175,7 +145,7 @@ void BrowseFlashcardsController::viewDidLoad()
     m_collectionView->setCollectionDelegate(this);
 
     for (auto* button : { m_bottomLeftButton, m_bottomRightButton, m_bottomCenterButton })
-        static_cast<BrowseBottomButton*>(button)->restyle();
+        static_cast<BrowseFlashcardsButton*>(button)->restyle();
     m_visibleViews.insert(m_loadingView);
 
     m_bottomLeftButton->setAlpha(0);

@@ -4,7 +4,7 @@
 #include "core/Fonts.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Label.h"
-#include "ui/ActionFab.h"
+#include "study/BrowseFlashcardsButton.h"
 
 #include <algorithm>
 
@@ -21,12 +21,12 @@ BrowseFlashcardsFinishCell::BrowseFlashcardsFinishCell()
     title->setTextAlignment(TextAlignment::Center);
     title->setNumberOfLines(0);
     titleView = contentView().addSubview(std::move(title));
-    auto restart = std::make_unique<ActionFab>();
-    restart->setAppearance(ActionFab::Appearance::ForegroundSecondary, false);
+    auto restart = std::make_unique<BrowseFlashcardsButton>();
+    restart->restyle();
     restart->setAccessibilityIdentifier("browseRestartButton");
     restartButton = contentView().addSubview(std::move(restart));
-    auto finish = std::make_unique<ActionFab>();
-    finish->setAppearance(ActionFab::Appearance::ForegroundSecondary, false);
+    auto finish = std::make_unique<BrowseFlashcardsButton>();
+    finish->restyle();
     finish->setAccessibilityIdentifier("browseFinishButton");
     finishButton = contentView().addSubview(std::move(finish));
 }

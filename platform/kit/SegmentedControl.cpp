@@ -6,6 +6,7 @@
 #include "platform/kit/Touch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -36,25 +37,41 @@ void SegmentedControl::setSelectedSegmentIndex(int index)
 namespace {
 
 constexpr double kTitleInset = 4;
+constexpr double kSegmentPadding = 2 * kTitleInset + 8;
+constexpr double kTitleSize = 13;
+constexpr double kSmallestTitleSize = 9;
 
-double titleWidth(const std::string& title, FontWeight weight)
+double titleWidth(const std::string& title, FontWeight weight, double size = kTitleSize)
 {
-    return measureText(AttributedText(title), Font::system(13, weight), 0).width;
+    return measureText(AttributedText(title), Font::system(size, weight), 0).width;
 }
 
 } // namespace
+
+double SegmentedControl::titleFontSize() const
+{
+    // The selected title is drawn semibold: the wider of the two weights must fit.
+    double text = 0;
+    for (const auto& title : m_titles)
+        text += titleWidth(title, FontWeight::Semibold);
+    const double room = bounds().width() - double(m_titles.size()) * kSegmentPadding;
+    if (text <= 0 || text <= room)
+        return kTitleSize;
+    // Text narrows with its size; a little spare for the rounding of the glyphs.
+    return std::max(kSmallestTitleSize, std::floor(kTitleSize * room / text * 0.98 * 4) / 4);
+}
 
 std::vector<double> SegmentedControl::segmentEdges() const
 {
     const double total = bounds().width();
     const size_t n = m_titles.size();
+    const double size = titleFontSize();
     std::vector<double> widths(n, n ? total / double(n) : 0);
     std::vector<double> natural(n);
     double sum = 0;
     bool allFit = true;
     for (size_t i = 0; i < n; ++i) {
-        // The selected title is drawn semibold: the wider of the two weights must fit.
-        natural[i] = titleWidth(m_titles[i], FontWeight::Semibold) + 2 * kTitleInset + 8;
+        natural[i] = titleWidth(m_titles[i], FontWeight::Semibold, size) + kSegmentPadding;
         sum += natural[i];
         allFit = allFit && natural[i] <= widths[i];
     }
@@ -85,6 +102,7 @@ void SegmentedControl::draw(Painter& p)
     if (m_titles.empty())
         return;
     const auto edges = segmentEdges();
+    const double size = titleFontSize();
     for (size_t i = 0; i < m_titles.size(); ++i) {
         const double w = edges[i + 1] - edges[i];
         Rect seg { edges[i], 0, w, b.height() };
@@ -100,7 +118,7 @@ void SegmentedControl::draw(Painter& p)
         o.width = w - 2 * kTitleInset;
         o.maxLines = 1;
         o.alignment = TextAlignment::Center;
-        o.font = Font::system(13, sel ? FontWeight::Semibold : FontWeight::Regular);
+        o.font = Font::system(size, sel ? FontWeight::Semibold : FontWeight::Regular);
         o.color = isEnabled() ? Color::primaryText() : Color::gray();
         TextLayout l(AttributedText(m_titles[i]), o);
         p.drawText(l, { seg.x() + kTitleInset, seg.midY() - l.size().height / 2 });

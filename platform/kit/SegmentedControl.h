@@ -26,6 +26,8 @@ public:
     // The left edge of every segment and the right edge of the last: equal widths while every title
     // fits its share, otherwise each title's own width and an equal share of what is left.
     std::vector<double> segmentEdges() const;
+    // The size of the titles: the usual one, or smaller when the titles cannot all fit whole.
+    double titleFontSize() const;
 
 private:
     std::vector<std::string> m_titles;

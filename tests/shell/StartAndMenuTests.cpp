@@ -16,8 +16,12 @@
 #include "platform/rx/TestScheduler.h"
 #include "platform/kit/DeviceProfile.h"
 #include "platform/kit/ViewController.h"
+#include "ui/ActionFab.h"
 #include "ui/ButtonRows.h"
+#include "platform/kit/Label.h"
 #include "ui/ModalInfoViewController.h"
+
+#include <functional>
 
 using namespace platform::kit;
 
@@ -359,6 +363,45 @@ TEST_F(ShellTest, ReleaseNotesAppearOnceAndOnlyTheirButtonClosesThem)
     Window window(*DeviceProfile::named("phone"));
     auto& main = showMainScreen(window);
     EXPECT_EQ(main.navigationController()->presentedViewController(), nullptr);
+}
+
+// A goal of the learner's own opens the sheet with its field focused: on the small phone the note
+// and the buttons stay whole and in the window, with no keyboard drawn over them.
+TEST_F(ShellTest, TheGoalSheetKeepsItsButtonsWholeWhileTheCustomGoalIsTyped)
+{
+    SettingsDI::settingsDefaults().setDailyGoal(25);
+    Window window(*DeviceProfile::named("phone-small"));
+    auto& main = showMainScreen(window);
+    main.startMenuController->onEditGoalClicked();
+    time.advanceSeconds(1.5);
+    window.layoutIfNeeded();
+    auto* sheet = dynamic_cast<DailyGoalSelectionDialogController*>(main.navigationController()->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(window.keyboardFrame().isEmpty());
+    std::vector<View*> shown;
+    std::function<void(View&)> collect = [&](View& view) {
+        if (view.isHidden())
+            return;
+        if (auto* fab = dynamic_cast<ActionFab*>(&view); fab && !fab->titleView()->text().empty())
+            shown.push_back(fab);
+        for (const auto& child : view.subviews())
+            collect(*child);
+    };
+    collect(sheet->view());
+    ASSERT_EQ(shown.size(), 2u);
+    const Rect table = sheet->dialogDelegate().tableView().convertTo(sheet->dialogDelegate().tableView().bounds(), nullptr);
+    const auto inside = [](const Rect& outer, const Rect& inner) {
+        return inner.minX() >= outer.minX() - 0.5 && inner.maxX() <= outer.maxX() + 0.5 && inner.minY() >= outer.minY() - 0.5
+            && inner.maxY() <= outer.maxY() + 0.5;
+    };
+    for (View* button : shown) {
+        const Rect frame = button->convertTo(button->bounds(), nullptr);
+        SCOPED_TRACE(static_cast<ActionFab*>(button)->titleView()->text());
+        EXPECT_TRUE(inside(window.bounds(), frame));
+        EXPECT_TRUE(inside(table, frame));
+    }
+    sheet->dismiss(false);
+    time.advanceSeconds(1);
 }
 
 TEST_F(ShellTest, GoalRowOpensTheGoalSheetWithTheStoredGoalAndStoresTheChoice)

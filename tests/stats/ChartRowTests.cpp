@@ -167,6 +167,23 @@ TEST_F(ChartRowTest, ContentComparisonLooksAtEveryRecordAndTheLayout)
     EXPECT_FALSE(item.isContentTheSame(Item("stats_chart", timeline, GroupBy::DAY, true)));
 }
 
+// A change of interface language makes new content of the same timeline: the list draws the row
+// again and the axis speaks the new language.
+TEST_F(ChartRowTest, AChangeOfInterfaceLanguageRedrawsTheAxisTexts)
+{
+    const auto timeline = days(3, stat(0, 1, 0, 0));
+    prefs.standard().setString("ui_language", "ru");
+    const Item russian("stats_chart", timeline, GroupBy::DAY, true);
+    bind(russian);
+    EXPECT_NE(chart().xAxis().labelText(0).find("мар"), std::string::npos) << chart().xAxis().labelText(0);
+    prefs.standard().setString("ui_language", "tr");
+    const Item turkish("stats_chart", timeline, GroupBy::DAY, true);
+    EXPECT_FALSE(russian.isContentTheSame(turkish));
+    bind(turkish);
+    EXPECT_NE(chart().xAxis().labelText(0).find("Mar"), std::string::npos) << chart().xAxis().labelText(0);
+    prefs.standard().remove("ui_language");
+}
+
 // Drawing -------------------------------------------------------------------------------------------------
 
 TEST_F(ChartRowTest, GridLinesStandBetweenTheBars)

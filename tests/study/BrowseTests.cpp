@@ -19,6 +19,7 @@
 #include "platform/kit/Window.h"
 #include "platform/media/RecordingMedia.h"
 #include "study/BrowseFlashcardsController.h"
+#include "study/BrowseFlashcardsFinishCell.h"
 #include "study/BrowseFlashcardsHeaderView.h"
 #include "study/BrowseFlashcardsPresenter.h"
 #include "study/BrowseFlashcardsSetupController.h"
@@ -790,6 +791,29 @@ TEST_F(BrowseScreenTest, BackAndNextReadAsWorkingButtonsInBothAppearances)
         driver.advance(1);
         shot(style == UserInterfaceStyle::Dark ? "browse_buttons_dark" : "browse_buttons_light");
         for (ActionFab* button : { &screen.bottomLeftButton(), &screen.bottomRightButton(), &screen.bottomCenterButton() }) {
+            SCOPED_TRACE(button->accessibilityIdentifier() + (style == UserInterfaceStyle::Dark ? " dark" : " light"));
+            EXPECT_TRUE(button->enabled());
+            const auto title = button->titleView()->textColor().resolved(style);
+            EXPECT_NE(title, ColorScheme::mainAccentNotSelected().resolved(style));
+            EXPECT_GE(contrastRatio(title, button->backgroundColor().resolved(style)), 3.0);
+            EXPECT_GE(contrastRatio(button->backgroundColor().resolved(style), ColorScheme::mainBackground().resolved(style)), 1.04);
+        }
+    }
+}
+
+TEST_F(BrowseScreenTest, TheFinishPageButtonsReadAsWorkingButtonsInBothAppearances)
+{
+    addWord("der Hund", "собака");
+    auto& screen = open(Manual);
+    ASSERT_TRUE(driver.tap(screen.bottomRightButton()));
+    driver.advance(1);
+    auto* finish = dynamic_cast<BrowseFlashcardsFinishCell*>(screen.collectionView().cellForItem({ 0, 1 }));
+    ASSERT_NE(finish, nullptr);
+    for (auto style : { UserInterfaceStyle::Light, UserInterfaceStyle::Dark }) {
+        window.setSystemStyle(style);
+        driver.advance(1);
+        shot(style == UserInterfaceStyle::Dark ? "browse_finish_buttons_dark" : "browse_finish_buttons_light");
+        for (ActionFab* button : { finish->restartButton, finish->finishButton }) {
             SCOPED_TRACE(button->accessibilityIdentifier() + (style == UserInterfaceStyle::Dark ? " dark" : " light"));
             EXPECT_TRUE(button->enabled());
             const auto title = button->titleView()->textColor().resolved(style);

@@ -1,5 +1,7 @@
 #include "StudyFixture.h"
+#include "Contrast.h"
 
+#include "core/ColorScheme.h"
 #include "persistence/DailyGoal.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Label.h"
@@ -96,6 +98,25 @@ TEST_F(GoalPageLayoutTest, TextThatDoesNotFitScrollsAndGrowsWithTheHint)
     window.layoutIfNeeded();
     EXPECT_LT(page.goalReviewHint()->frame().height(), before);
     expectNothingOverlaps(page);
+}
+
+// The explanation under the goal is read in both appearances: every run of it keeps the page's text
+// colour, not the black the marked-up text comes in.
+TEST_F(GoalPageLayoutTest, TheExplanationReadsInBothAppearances)
+{
+    auto& page = load(std::make_unique<DailyGoalSmartController>(), { 375, 667 });
+    auto* help = dynamic_cast<Label*>(page.view().viewWithAccessibilityIdentifier("goalHelpText"));
+    ASSERT_NE(help, nullptr);
+    ASSERT_FALSE(help->attributedText().runs().empty());
+    for (auto style : { UserInterfaceStyle::Light, UserInterfaceStyle::Dark }) {
+        SCOPED_TRACE(style == UserInterfaceStyle::Dark ? "dark" : "light");
+        const auto background = page.view().backgroundColor().resolved(style);
+        for (const auto& run : help->attributedText().runs()) {
+            SCOPED_TRACE(run.text);
+            const auto color = run.attributes.color.value_or(help->textColor()).resolved(style);
+            EXPECT_GE(contrastRatio(color, background), 4.5);
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The browse gallery: each page shows one step of browsing flash cards over a scratch copy of the
 // seed database ("top100" selected, native language Russian), in a desktop window or photographed
-// offscreen. Speech stays silent in a screenshot run.
+// offscreen. Speech stays silent in a screenshot run. --native-language RUS|ENG|TUR picks the learner's
+// native language.
 //
-//   browsegallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]
+//   browsegallery [--device NAME] [--dark] [--page NAME] [--list] [--native-language CODE] [--screenshot FILE [--scale N]]
 
 #include "tools/gallerycommon/GalleryCommon.h"
 
@@ -109,8 +110,16 @@ int main(int argc, char** argv)
 {
     gallery::GalleryOptions options;
     const Page* page = nullptr;
+    std::string nativeLanguage = "RUS";
+    const auto own = [&](const std::string& flag, const char* value) {
+        if (flag != "--native-language" || !value)
+            return 0;
+        nativeLanguage = value;
+        return 2;
+    };
     if (auto status = gallery::parseGalleryPage(argc, argv,
-            "usage: browsegallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]", options, pages(), page))
+            "usage: browsegallery [--device NAME] [--dark] [--page NAME] [--list] [--native-language CODE] [--screenshot FILE [--scale N]]",
+            options, pages(), page, own))
         return *status;
 
     char pattern[] = "/tmp/lexafy-browsegallery-XXXXXX";
@@ -122,7 +131,7 @@ int main(int argc, char** argv)
     const std::filesystem::path dataRoot = folder;
     platform::AppFolders::configure(dataRoot);
     Environment::setNativeScreenSize(int(options.profile->pixelSize().width), int(options.profile->pixelSize().height));
-    platform::PreferenceStore::standard().setString("native_language", "RUS");
+    platform::PreferenceStore::standard().setString("native_language", nativeLanguage);
     int status = 0;
     {
         gallery::GalleryWindow galleryWindow(argc, argv, options);

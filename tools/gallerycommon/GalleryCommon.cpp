@@ -3,6 +3,9 @@
 #include "platform/kit/Application.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Label.h"
+#include "platform/kit/SegmentedControl.h"
+#include "platform/kit/TextLayout.h"
+#include "platform/kit/ShapeView.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/ViewController.h"
 #include "platform/rx/TestScheduler.h"
@@ -141,9 +144,14 @@ void auditTexts(Window& window, const std::string& path)
         if (view.clipsToBounds())
             clip = clip.intersection(frame);
         const Rect visible = clip.intersection(frame);
-        // An opaque view drawn later hides the texts under it.
-        if (view.backgroundColor().resolved(window.effectiveUserInterfaceStyle()).a >= 0.99 && &view != &window)
+        // An opaque view drawn later hides the texts under it; a dimming or blurring layer over the
+        // whole window (an alert's backdrop, a coach mark) puts them behind it, out of the reading.
+        const double alpha = view.backgroundColor().resolved(window.effectiveUserInterfaceStyle()).a;
+        const bool overWholeWindow = visible.width() >= screen.width() - 1 && visible.height() >= screen.height() - 1;
+        if (alpha >= 0.99 && &view != &window)
             std::erase_if(shown, [&](const ShownText& t) { return t.rect.intersects(visible); });
+        else if (&view != &window && overWholeWindow && (alpha >= 0.15 || dynamic_cast<BlurView*>(&view)))
+            shown.clear();
         if (visible.width() > 1 && visible.height() > 1) {
             if (auto* label = dynamic_cast<Label*>(&view); label && !label->text().empty()) {
                 if (label->isTruncated())
@@ -160,6 +168,15 @@ void auditTexts(Window& window, const std::string& path)
                     std::fprintf(stderr, "AUDIT %s TALLER %s (%.0f in %.0f)\n", path.c_str(), quoted(label->text()).c_str(), used.height,
                         frame.height());
                 shown.push_back({ label->text(), text.intersection(clip) });
+            } else if (auto* segments = dynamic_cast<SegmentedControl*>(&view)) {
+                const auto edges = segments->segmentEdges();
+                const Font font = Font::system(segments->titleFontSize(), FontWeight::Semibold);
+                for (size_t i = 0; i < segments->titles().size(); ++i) {
+                    const double width = measureText(AttributedText(segments->titles()[i]), font, 0).width;
+                    if (width > edges[i + 1] - edges[i] - 8 + 0.5)
+                        std::fprintf(stderr, "AUDIT %s CUT %s (segment %.0f in %.0f)\n", path.c_str(), quoted(segments->titles()[i]).c_str(),
+                            width, edges[i + 1] - edges[i] - 8);
+                }
             } else if (auto* button = dynamic_cast<Button*>(&view); button && !button->currentTitle().empty()) {
                 const Size fits = button->sizeThatFits({});
                 if (fits.width > frame.width() + 1)

@@ -92,6 +92,14 @@ const std::vector<Page>& pages()
                  main->startMenuController->showDailyGoalDialog();
              driver.advance(0.6);
          } },
+        { "goal-sheet-custom", "Start tab: the daily goal sheet over a goal of the learner's own", [](Window& window, TestDriver& driver) {
+             platform::PreferenceStore::standard().setString("daily_goal", "25");
+             showMain(window, std::nullopt);
+             driver.advance(0.5);
+             if (auto* main = mainScreen(window))
+                 main->startMenuController->showDailyGoalDialog();
+             driver.advance(0.6);
+         } },
         { "reset-confirmation", "Menu: reset all progress", [](Window& window, TestDriver& driver) {
              showMain(window, std::string("create_backup"));
              window.layoutIfNeeded();

@@ -2,9 +2,10 @@
 // selected, native language Russian. In a desktop window the mouse is the finger; with --screenshot
 // PREFIX it drives the screen offscreen and writes PREFIX-card.png, -revealed.png, -drag.png,
 // -input.png, -guessing.png, -message.png and -goal.png, and the learning screen's extras:
-// -coachmark.png, -examples.png, -actions.png and -paged.png.
+// -coachmark.png, -examples.png, -actions.png and -paged.png. --native-language RUS|ENG|TUR picks the
+// learner's native language (Russian without it).
 //
-//   studygallery [--device NAME] [--dark] [--data-dir DIR] [--screenshot PREFIX [--scale N]]
+//   studygallery [--device NAME] [--dark] [--data-dir DIR] [--native-language CODE] [--screenshot PREFIX [--scale N]]
 
 #include "tools/gallerycommon/GalleryCommon.h"
 
@@ -110,6 +111,15 @@ int runScreenshots(Window& window, TestDriver& driver, const std::string& prefix
     driver.advance(1);
     status |= shoot(window, prefix, "revealed", scale);
     if (auto* card = screen->shownWordCard()) {
+        // The card's menu, tapped while the card's head is in sight.
+        if (auto* menu = dynamic_cast<Button*>(card->viewWithAccessibilityIdentifier("cardMenu"))) {
+            driver.tap(*menu);
+            driver.advance(1);
+            status |= shoot(window, prefix, "actions", scale);
+            if (auto* sheet = screen->presentedViewController())
+                sheet->dismiss(false);
+            driver.advance(0.5);
+        }
         // The first example with a translation opens.
         if (auto* table = card->examplesTable()) {
             for (int i = 0; i < int(card->examplesExpandState.size()); ++i) {
@@ -122,14 +132,6 @@ int runScreenshots(Window& window, TestDriver& driver, const std::string& prefix
         }
         driver.advance(0.6);
         status |= shoot(window, prefix, "examples", scale);
-        if (auto* menu = dynamic_cast<Button*>(card->viewWithAccessibilityIdentifier("cardMenu"))) {
-            driver.tap(*menu);
-            driver.advance(1);
-            status |= shoot(window, prefix, "actions", scale);
-            if (auto* sheet = screen->presentedViewController())
-                sheet->dismiss(false);
-            driver.advance(0.5);
-        }
     }
     screen->swipeLeft();
     driver.advance(1.5);
@@ -146,11 +148,16 @@ int runScreenshots(Window& window, TestDriver& driver, const std::string& prefix
     auto* inputScreen = showLearningScreen(window);
     driver.advance(1);
     if (auto* card = reproductionCard(*inputScreen, driver)) {
+        dismissCoachMarks(window, driver);
         card->showKeyboardInput();
         driver.advance(0.6);
+        dismissCoachMarks(window, driver);
         driver.type("falsch");
-        card->checkWordInput();
-        driver.advance(0.3);
+        // Two misses shake the field; the third shows the answer's strip.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            card->checkWordInput();
+            driver.advance(0.3);
+        }
         status |= shoot(window, prefix, "input", scale);
         window.hideKeyboard();
         driver.advance(0.5);
@@ -158,8 +165,10 @@ int runScreenshots(Window& window, TestDriver& driver, const std::string& prefix
         driver.advance(1.5);
     }
     if (auto* card = reproductionCard(*inputScreen, driver)) {
+        dismissCoachMarks(window, driver);
         card->showSelection();
         driver.advance(0.6);
+        dismissCoachMarks(window, driver);
         if (card->selectionView) {
             for (auto* cell : card->selectionView->visibleCells()) {
                 if (cell->accessibilityIdentifier() == "selection0") {
@@ -208,11 +217,17 @@ int main(int argc, char** argv)
 {
     gallery::GalleryOptions options;
     std::optional<std::string> dataDir;
+    std::string nativeLanguage = "RUS";
     if (auto status = gallery::parseGalleryOptions(argc, argv,
-            "usage: studygallery [--device NAME] [--dark] [--data-dir DIR] [--screenshot PREFIX [--scale N]]", options,
+            "usage: studygallery [--device NAME] [--dark] [--data-dir DIR] [--native-language CODE] [--screenshot PREFIX [--scale N]]",
+            options,
             [&](const std::string& flag, const char* value) {
                 if (flag == "--data-dir" && value) {
                     dataDir = value;
+                    return 2;
+                }
+                if (flag == "--native-language" && value) {
+                    nativeLanguage = value;
                     return 2;
                 }
                 return 0;
@@ -237,7 +252,7 @@ int main(int argc, char** argv)
     }
     platform::AppFolders::configure(dataRoot);
     Environment::setNativeScreenSize(int(options.profile->pixelSize().width), int(options.profile->pixelSize().height));
-    platform::PreferenceStore::standard().setString("native_language", "RUS");
+    platform::PreferenceStore::standard().setString("native_language", nativeLanguage);
     // A goal, so that the progress line shows from the first card.
     if (!platform::PreferenceStore::standard().getString("daily_goal"))
         platform::PreferenceStore::standard().setString("daily_goal", "10");

@@ -9,6 +9,7 @@
 #include "platform/kit/StackView.h"
 #include "platform/kit/Switch.h"
 #include "platform/kit/TestDriver.h"
+#include "platform/kit/TextLayout.h"
 #include "platform/kit/TimePicker.h"
 #include "platform/kit/Window.h"
 
@@ -75,6 +76,30 @@ TEST_F(ControlsTest, ASegmentWidensForATitleThatWouldNotFitItsShare)
 
     auto* even = put(std::make_unique<SegmentedControl>(std::vector<std::string> { "A", "B", "C" }), { 20, 300, 300, 32 });
     EXPECT_EQ(even->segmentEdges(), (std::vector<double> { 0, 100, 200, 300 }));
+}
+
+// Titles that cannot all fit at the usual size are drawn smaller, each whole in its segment, the
+// selected one in its wider weight too.
+TEST_F(ControlsTest, SegmentTitlesThatCannotFitShrinkRatherThanBeCut)
+{
+    auto* seg = put(std::make_unique<SegmentedControl>(std::vector<std::string> { "7 gün", "30 gün", "90 gün", "Tüm zamanlar" }),
+        { 20, 200, 250, 32 });
+    const double size = seg->titleFontSize();
+    EXPECT_LT(size, 13);
+    EXPECT_GE(size, 9);
+    const auto edges = seg->segmentEdges();
+    ASSERT_EQ(edges.size(), 5u);
+    EXPECT_NEAR(edges.back(), 250, 0.01);
+    const std::vector<std::string> titles { "7 gün", "30 gün", "90 gün", "Tüm zamanlar" };
+    for (size_t i = 0; i < titles.size(); ++i) {
+        SCOPED_TRACE(titles[i]);
+        const double drawn = measureText(AttributedText(titles[i]), Font::system(size, FontWeight::Semibold), 0).width;
+        EXPECT_LE(drawn, edges[i + 1] - edges[i] - 8);
+    }
+
+    auto* roomy = put(std::make_unique<SegmentedControl>(std::vector<std::string> { "7 gün", "30 gün", "90 gün", "Tüm zamanlar" }),
+        { 20, 300, 340, 32 });
+    EXPECT_EQ(roomy->titleFontSize(), 13);
 }
 
 TEST_F(ControlsTest, SliderReportsTouchPhasesAndValues)
