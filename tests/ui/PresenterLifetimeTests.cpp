@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ public:
     }
     void save(const rx::Completable& work) { run(work, [this] { ++completions; }); }
     void watch(const rx::Observable<int>& stream) { observe(stream, [this](int v) { values.push_back(v); }); }
+    std::function<void(int)> progressReporter() { return onMainLoop([this](int v) { values.push_back(v); }); }
 };
 
 rx::Single<int> counted(std::shared_ptr<int> started, int value)
@@ -116,3 +118,18 @@ TEST_F(PresenterLifetimeTest, ObservedStreamsDeliverInPlaceAndAreNotServedTwiceA
 }
 
 } // namespace
+
+TEST_F(PresenterLifetimeTest, AProgressCallbackRunsOnTheMainLoopOnlyWhileItsScopeLasts)
+{
+    ProbePresenter presenter;
+    presenter.attach(view);
+    auto report = presenter.progressReporter();
+    report(1);
+    EXPECT_TRUE(presenter.values.empty()) << "posted, not run in place";
+    scheduler.runUntilIdle();
+    report(2); // posted before the view goes, run after
+    presenter.detach();
+    report(3);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(presenter.values, (std::vector<int> { 1 }));
+}
