@@ -72,15 +72,12 @@ std::vector<SectionItem> CategoriesPresenter::buildSections(const std::vector<Ca
 void CategoriesPresenter::attach(CategoriesView& view)
 {
     Presenter::attach(view);
-    // Both subscriptions live in the dispose bag, which ends at detach; `this` owns the bag, so the
-    // `this` captures below never outlive the presenter.
-    auto language = m_settings.uiLanguageSubject().asObservable().distinctUntilChanged().subscribe([this](const UiLanguage&) {
+    observe(m_settings.uiLanguageSubject().asObservable().distinctUntilChanged(), [this](const UiLanguage&) {
         uiLangChanged = true;
         if (this->view())
             this->view()->updateTexts();
         refreshSubject.onNext(true);
     });
-    disposedIfPresent(language, disposeBag());
 
     DataRepository* repository = &m_dataRepository;
     auto selected = selectedCategoryIdsSubject;
@@ -108,7 +105,8 @@ void CategoriesPresenter::attach(CategoriesView& view)
             return selected.asObservable();
         }).map([categories](const std::set<std::string>& current) { return Pair(categories, current); });
     });
-    auto list = pairs.subscribe(
+    observe(
+        pairs,
         [this](const Pair& pair) {
             auto sections = buildSections(pair.first, pair.second);
             if (this->view())
@@ -116,7 +114,6 @@ void CategoriesPresenter::attach(CategoriesView& view)
             uiLangChanged = false;
         },
         [](const rx::Error& error) { platform::log(std::string("Categories: ") + error.message()); });
-    disposedIfPresent(list, disposeBag());
 }
 
 void CategoriesPresenter::onItemClicked(const ListItem& item)
@@ -139,18 +136,15 @@ void CategoriesPresenter::toggleCategorySelection(const ListItem& item)
     if (!category || !category->id)
         return;
     auto selected = selectedCategoryIdsSubject;
-    auto subscription = m_dataRepository.setCategorySelected(*category->id)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                [selected](const Category& stored) {
-                                    auto ids = selected.value();
-                                    if (stored.isSelected < 1)
-                                        ids.erase(stored.id.value_or(""));
-                                    else
-                                        ids.insert(stored.id.value_or(""));
-                                    selected.onNext(ids);
-                                },
-                                [](const rx::Error& error) { platform::log(std::string("Categories: ") + error.message()); });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        m_dataRepository.setCategorySelected(*category->id),
+        [selected](const Category& stored) {
+            auto ids = selected.value();
+            if (stored.isSelected < 1)
+                ids.erase(stored.id.value_or(""));
+            else
+                ids.insert(stored.id.value_or(""));
+            selected.onNext(ids);
+        },
+        [](const rx::Error& error) { platform::log(std::string("Categories: ") + error.message()); });
 }

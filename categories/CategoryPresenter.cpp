@@ -148,15 +148,14 @@ void CategoryPresenter::attach(CategoryView& view)
             .doOnError([](const rx::Error& error) { platform::log(std::string("Category: ") + error.message()); })
             .onErrorComplete();
     });
-    // In the dispose bag, which this presenter owns: `this` outlives the subscription.
-    auto subscription = loads.subscribe(
+    observe(
+        loads,
         [this](const std::tuple<std::vector<Category>, std::vector<Word>>& result) {
             categoriesToCopyTo = std::get<0>(result);
             words = std::get<1>(result);
             rebuildFromCache();
         },
         [](const rx::Error& error) { platform::log(std::string("Category: ") + error.message()); });
-    disposedIfPresent(subscription, disposeBag());
 }
 
 void CategoryPresenter::rebuildFromCache()
@@ -245,58 +244,52 @@ void CategoryPresenter::showCopyToCategorySheet()
         view()->showCopyToCategorySheet(*categoriesToCopyTo);
 }
 
-// Each operation below keeps its subscription in the dispose bag, which this presenter owns, so the
-// `this` captures end with it. On failure nothing cached or selected changes and no mark shows.
+// Each operation below runs bound to the presenter, so its `this` captures end with it. On failure
+// nothing cached or selected changes and no mark shows.
 
 void CategoryPresenter::markWordKnown(const Word& word)
 {
-    auto s = m_dataRepository.markWordKnown(word).subscribeOn(rx::schedulers::background()).observeOn(rx::schedulers::main()).subscribe(
-        [this](const auto&) { reloadSkipCacheSubject.onNext(true); }, [this](const rx::Error& e) { failed(e.message()); });
-    disposedIfPresent(s, disposeBag());
+    run(
+        m_dataRepository.markWordKnown(word), [this] { reloadSkipCacheSubject.onNext(true); },
+        [this](const rx::Error& e) { failed(e.message()); });
 }
 
 void CategoryPresenter::resetWord(const Word& word, bool learn)
 {
     if (!word.id)
         return;
-    auto s = m_dataRepository.resetWord(*word.id, learn).subscribeOn(rx::schedulers::background()).observeOn(rx::schedulers::main()).subscribe(
-        [this](const Word&) { reloadSkipCacheSubject.onNext(true); }, [this](const rx::Error& e) { failed(e.message()); });
-    disposedIfPresent(s, disposeBag());
+    run(
+        m_dataRepository.resetWord(*word.id, learn), [this](const Word&) { reloadSkipCacheSubject.onNext(true); },
+        [this](const rx::Error& e) { failed(e.message()); });
 }
 
 void CategoryPresenter::copyWords(std::vector<int64_t> wordIds, const std::string& targetId)
 {
-    auto s = m_dataRepository.copyWordsToCategory(std::move(wordIds), targetId)
-                 .subscribeOn(rx::schedulers::background())
-                 .observeOn(rx::schedulers::main())
-                 .subscribe(
-                     [this] {
-                         if (isMultiSelectMode)
-                             exitMultiSelectMode();
-                         if (view())
-                             view()->flashSuccess();
-                     },
-                     [this](const rx::Error& e) { failed(e.message()); });
-    disposedIfPresent(s, disposeBag());
+    run(
+        m_dataRepository.copyWordsToCategory(std::move(wordIds), targetId),
+        [this] {
+            if (isMultiSelectMode)
+                exitMultiSelectMode();
+            if (view())
+                view()->flashSuccess();
+        },
+        [this](const rx::Error& e) { failed(e.message()); });
 }
 
 void CategoryPresenter::removeWords(std::vector<int64_t> wordIds)
 {
     std::set<int64_t> removed(wordIds.begin(), wordIds.end());
-    auto s = m_dataRepository.removeWordsFromCategories(std::move(wordIds), std::vector<std::string> { categoryId() })
-                 .subscribeOn(rx::schedulers::background())
-                 .observeOn(rx::schedulers::main())
-                 .subscribe(
-                     [this, removed] {
-                         if (words)
-                             std::erase_if(*words, [&](const Word& w) { return w.id && removed.contains(*w.id); });
-                         exitMultiSelectMode();
-                         reloadSkipCacheSubject.onNext(false);
-                         if (view())
-                             view()->flashSuccess();
-                     },
-                     [this](const rx::Error& e) { failed(e.message()); });
-    disposedIfPresent(s, disposeBag());
+    run(
+        m_dataRepository.removeWordsFromCategories(std::move(wordIds), std::vector<std::string> { categoryId() }),
+        [this, removed] {
+            if (words)
+                std::erase_if(*words, [&](const Word& w) { return w.id && removed.contains(*w.id); });
+            exitMultiSelectMode();
+            reloadSkipCacheSubject.onNext(false);
+            if (view())
+                view()->flashSuccess();
+        },
+        [this](const rx::Error& e) { failed(e.message()); });
 }
 
 void CategoryPresenter::resetProgress()
@@ -305,28 +298,26 @@ void CategoryPresenter::resetProgress()
     // The listed words are read again from the database, so a reset while the list reloads still
     // resets every word of the category.
     DataRepository* repository = &m_dataRepository;
-    auto s = m_dataRepository.getCategoryWords(categoryId(), currentOrder())
-                 .flatMap([repository](const std::vector<Word>& list) {
-                     if (list.empty())
-                         return rx::Single<std::vector<Word>>::just(list);
-                     return repository->resetWords(list);
-                 })
-                 .subscribeOn(rx::schedulers::background())
-                 .observeOn(rx::schedulers::main())
-                 .subscribe(
-                     [this](const std::vector<Word>&) {
-                         reloadSkipCacheSubject.onNext(true);
-                         if (view())
-                             view()->flashSuccess();
-                     },
-                     [this](const rx::Error& e) { failed(e.message()); });
-    disposedIfPresent(s, disposeBag());
+    auto reset = m_dataRepository.getCategoryWords(categoryId(), currentOrder()).flatMap([repository](const std::vector<Word>& list) {
+        if (list.empty())
+            return rx::Single<std::vector<Word>>::just(list);
+        return repository->resetWords(list);
+    });
+    run(
+        reset,
+        [this](const std::vector<Word>&) {
+            reloadSkipCacheSubject.onNext(true);
+            if (view())
+                view()->flashSuccess();
+        },
+        [this](const rx::Error& e) { failed(e.message()); });
 }
 
 void CategoryPresenter::clearCategory()
 {
     Analytics::logCategoryClear(isCustom());
-    auto s = m_dataRepository.clearCategory(categoryId()).subscribeOn(rx::schedulers::background()).observeOn(rx::schedulers::main()).subscribe(
+    run(
+        m_dataRepository.clearCategory(categoryId()),
         [this] {
             exitMultiSelectMode();
             reloadSkipCacheSubject.onNext(true);
@@ -334,20 +325,19 @@ void CategoryPresenter::clearCategory()
                 view()->flashSuccess();
         },
         [this](const rx::Error& e) { failed(e.message()); });
-    disposedIfPresent(s, disposeBag());
 }
 
 void CategoryPresenter::deleteCategory()
 {
     Analytics::logCategoryRemove(isCustom());
-    auto s = m_dataRepository.deleteCategory(categoryId()).subscribeOn(rx::schedulers::background()).observeOn(rx::schedulers::main()).subscribe(
+    run(
+        m_dataRepository.deleteCategory(categoryId()),
         [this] {
             Analytics::logCategoryRemove(isCustom());
             if (view())
                 view()->flashSuccess([view = view()] { view->close(); });
         },
         [this](const rx::Error& e) { failed(e.message()); });
-    disposedIfPresent(s, disposeBag());
 }
 
 void CategoryPresenter::setWordOrder(CategoryWordOrder order)

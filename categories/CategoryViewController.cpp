@@ -28,7 +28,8 @@ using namespace platform::kit;
 
 CategoryViewController::CategoryViewController(DataRepository& dataRepository, SettingsDefaults& settings, UiCacheDefaults& uiCache,
     Category category)
-    : presenter(std::move(category), dataRepository, settings, uiCache)
+    : m_presenter(std::make_unique<CategoryPresenter>(std::move(category), dataRepository, settings, uiCache))
+    , presenter(*m_presenter)
     , m_dataRepository(dataRepository)
     , m_settings(settings)
 {

@@ -32,7 +32,11 @@ public:
     static std::unique_ptr<CategoryViewController> create(DataRepository& dataRepository, SettingsDefaults& settings,
         UiCacheDefaults& uiCache, Category category, std::optional<int64_t> jumpToWordId, CategoryViewControllerResultListener* listener);
 
-    CategoryPresenter presenter;
+private:
+    std::unique_ptr<CategoryPresenter> m_presenter; // the one owner; `presenter` names it
+
+public:
+    CategoryPresenter& presenter;
     CategoryViewControllerResultListener* listener = nullptr;
     std::optional<int64_t> jumpToWordId;
     std::vector<platform::kit::BarButtonItem> navBarMultiButtons;

@@ -3,6 +3,7 @@
 #include "categories/AllAssets.h"
 #include "categories/CategoryAdapterDelegate.h"
 #include "persistence/repository/DataRepository.h"
+#include "platform/base/Log.h"
 #include "platform/rx/Combine.h"
 #include "platform/rx/Rx.h"
 #include "settings/SettingsDefaults.h"
@@ -45,17 +46,15 @@ void ChooseCategoryPresenter::attach(ChooseCategoryView& view)
         [settings](const std::vector<Category>& list, const std::string& selected) {
             return makeSections(list, selected, settings->nativeLanguage());
         });
-    // Kept in the dispose bag, which this presenter owns: `this` outlives the subscription. A failed
-    // load leaves the list empty.
-    auto subscription = sections.subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe([this](const std::vector<SectionItem>& list) {
-                                if (this->view())
-                                    if (auto* source = this->view()->adapter().dataSource())
-                                        source->update(list, true);
-                            },
-                                [](const rx::Error&) { });
-    disposedIfPresent(subscription, disposeBag());
+    // A failed load is logged and leaves the list empty.
+    run(
+        sections,
+        [this](const std::vector<SectionItem>& list) {
+            if (this->view())
+                if (auto* source = this->view()->adapter().dataSource())
+                    source->update(list, true);
+        },
+        [](const rx::Error& error) { platform::log(std::string("Choose category: ") + error.message()); });
 }
 
 void ChooseCategoryPresenter::onItemClick(const ListItem& item)

@@ -8,7 +8,8 @@
 using namespace platform::kit;
 
 ChooseCategoryViewController::ChooseCategoryViewController(DataRepository& dataRepository, SettingsDefaults& settings)
-    : presenter(dataRepository, settings)
+    : m_presenter(std::make_unique<ChooseCategoryPresenter>(dataRepository, settings))
+    , presenter(*m_presenter)
 {
 }
 

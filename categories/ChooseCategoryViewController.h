@@ -25,7 +25,11 @@ public:
         SettingsDefaults& settings, const std::string& currentCategoryId, ChooseCategoryViewControllerDelegate* delegate);
 
     ChooseCategoryViewControllerDelegate* delegate = nullptr;
-    ChooseCategoryPresenter presenter;
+private:
+    std::unique_ptr<ChooseCategoryPresenter> m_presenter; // the one owner; `presenter` names it
+
+public:
+    ChooseCategoryPresenter& presenter;
 
     std::vector<DiffAdapterDelegatePtr> delegates() override;
     DiffAdapter& adapter() override { return MvpTableController::adapter(); }

@@ -3,6 +3,7 @@
 #include "core/Analytics.h"
 #include "core/BaseDefaults.h"
 #include "persistence/repository/DataRepository.h"
+#include "platform/base/Log.h"
 #include "platform/rx/Rx.h"
 #include "platform/services/AnalyticsClient.h"
 #include "settings/SettingsDefaults.h"
@@ -21,18 +22,20 @@ void ChooseLanguagePresenter::start(bool shouldChooseLanguage)
         return;
     }
     m_busy = true;
-    // The subscription lives in the dispose bag, which this presenter owns: `this` outlives it.
-    auto subscription = m_dataRepository.getNativeLanguagesWithCategories()
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                [this](const std::vector<NativeLanguage>& languages) {
-                                    m_busy = false;
-                                    if (view())
-                                        view()->showLanguages(UiUtils::sortedNativeLanguages(languages));
-                                },
-                                [this](const rx::Error&) { m_busy = false; });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        m_dataRepository.getNativeLanguagesWithCategories(),
+        [this](const std::vector<NativeLanguage>& languages) {
+            m_busy = false;
+            if (view())
+                view()->showLanguages(UiUtils::sortedNativeLanguages(languages));
+        },
+        [this](const rx::Error& error) { loadFailed(error); });
+}
+
+void ChooseLanguagePresenter::loadFailed(const rx::Error& error)
+{
+    m_busy = false;
+    platform::log(std::string("Choose language: ") + error.message());
 }
 
 void ChooseLanguagePresenter::continueAfterLanguage()
@@ -52,17 +55,15 @@ void ChooseLanguagePresenter::loadCategories()
     const NativeLanguage language
         = nativeLanguageFromRawValue(BaseDefaults().getString("native_language", "").value_or("")).value_or(NativeLanguage::None);
     auto categories = m_dataRepository.getCategories({ .withWordsCount = true, .excludedIds = { "custom" } });
-    auto subscription = categories.subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                [this, language](const std::vector<Category>& list) {
-                                    m_busy = false;
-                                    Analytics::setUserProperty("native_language", rawValue(language));
-                                    if (view())
-                                        view()->showCategories(list);
-                                },
-                                [this](const rx::Error&) { m_busy = false; });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        categories,
+        [this, language](const std::vector<Category>& list) {
+            m_busy = false;
+            Analytics::setUserProperty("native_language", rawValue(language));
+            if (view())
+                view()->showCategories(list);
+        },
+        [this](const rx::Error& error) { loadFailed(error); });
 }
 
 void ChooseLanguagePresenter::saveCategories(const std::vector<Category>& categories)
@@ -73,24 +74,20 @@ void ChooseLanguagePresenter::saveCategories(const std::vector<Category>& catego
     std::vector<std::string> ids;
     for (const auto& category : categories)
         ids.push_back(category.id.value_or(""));
-    auto subscription = m_dataRepository.selectOnlyCategories(ids)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                [this, ids] {
-                                    m_busy = false;
-                                    for (const auto& id : ids)
-                                        platform::analyticsClient().logEvent(
-                                            "category_selected_onboarding", platform::AnalyticsParameters { { "categoryId", id } });
-                                    if (view())
-                                        view()->showDailyGoal(kInitialGoal);
-                                },
-                                [this](const rx::Error& error) {
-                                    m_busy = false;
-                                    if (view())
-                                        view()->showCategoriesNotSaved(error.message());
-                                });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        m_dataRepository.selectOnlyCategories(ids),
+        [this, ids] {
+            m_busy = false;
+            for (const auto& id : ids)
+                platform::analyticsClient().logEvent("category_selected_onboarding", platform::AnalyticsParameters { { "categoryId", id } });
+            if (view())
+                view()->showDailyGoal(kInitialGoal);
+        },
+        [this](const rx::Error& error) {
+            m_busy = false;
+            if (view())
+                view()->showCategoriesNotSaved(error.message());
+        });
 }
 
 void ChooseLanguagePresenter::finish(std::optional<int64_t> goal)

@@ -13,7 +13,7 @@ class SettingsDefaults;
 // Fetches what the first-start steps offer (languages, regions, categories), stores the chosen
 // categories and the daily goal, and ends the flow. Which step shows and every back-step belong to
 // the screen. Owned by ChooseLanguageViewController; main thread. Loads and saves run on the
-// background scheduler and report on the main one; each subscription lives in the dispose bag.
+// background scheduler and report on the main one, bound to the presenter.
 class ChooseLanguagePresenter final : public Presenter<ChooseLanguageView> {
 public:
     ChooseLanguagePresenter(DataRepository& dataRepository, SettingsDefaults& settings);
@@ -36,6 +36,9 @@ public:
     static constexpr int64_t kInitialGoal = 10;
 
 private:
+    // A failed load is logged and leaves the step as it is.
+    void loadFailed(const rx::Error& error);
+
     DataRepository& m_dataRepository;
     SettingsDefaults& m_settings;
     bool m_busy = false;

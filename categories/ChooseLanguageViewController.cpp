@@ -63,7 +63,8 @@ std::string keyOf(const void* object)
 } // namespace
 
 ChooseLanguageViewController::ChooseLanguageViewController(DataRepository& dataRepository, SettingsDefaults& settings)
-    : presenter(dataRepository, settings)
+    : m_presenter(std::make_unique<ChooseLanguagePresenter>(dataRepository, settings))
+    , presenter(*m_presenter)
     , m_settings(settings)
 {
 }

@@ -60,7 +60,11 @@ public:
     ChooseLanguageViewController(DataRepository& dataRepository, SettingsDefaults& settings);
     ~ChooseLanguageViewController() override;
 
-    ChooseLanguagePresenter presenter;
+private:
+    std::unique_ptr<ChooseLanguagePresenter> m_presenter; // the one owner; `presenter` names it
+
+public:
+    ChooseLanguagePresenter& presenter;
     platform::kit::TableView* tableView = nullptr;
     std::vector<NativeLanguage> languages;
     std::optional<NativeLanguage> selectedLanguage;

@@ -32,22 +32,19 @@ std::vector<SectionItem> EditCategoryPresenter::makeSections(const std::string& 
 void EditCategoryPresenter::attach(EditCategoryView& view)
 {
     Presenter::attach(view);
-    // The subscription lives in the dispose bag, which this presenter owns: `this` outlives it.
     auto sections = rx::combineLatest(nameSubject, selectedIconSubject,
         [](const std::string& name, const std::string& icon) { return makeSections(name, icon); });
-    auto subscription = sections.subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                [this](const std::vector<SectionItem>& list) {
-                                    if (this->view())
-                                        if (auto* source = this->view()->adapter().dataSource())
-                                            source->update(list, true);
-                                },
-                                [this](const rx::Error& error) {
-                                    if (this->view())
-                                        this->view()->showError(error.message());
-                                });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        sections,
+        [this](const std::vector<SectionItem>& list) {
+            if (this->view())
+                if (auto* source = this->view()->adapter().dataSource())
+                    source->update(list, true);
+        },
+        [this](const rx::Error& error) {
+            if (this->view())
+                this->view()->showError(error.message());
+        });
 }
 
 void EditCategoryPresenter::setCategory(std::optional<Category> edited)
@@ -109,19 +106,16 @@ void EditCategoryPresenter::updateCategory(const std::string& categoryId, const 
 void EditCategoryPresenter::store(rx::Single<Category> request)
 {
     m_saving = true;
-    // Kept in the dispose bag, which this presenter owns: `this` outlives the subscription.
-    auto subscription = request.subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(
-                                [this](const Category& saved) {
-                                    m_saving = false;
-                                    if (view())
-                                        view()->categorySaved(saved);
-                                },
-                                [this](const rx::Error& error) {
-                                    m_saving = false;
-                                    if (view())
-                                        view()->showError(error.message());
-                                });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        request,
+        [this](const Category& saved) {
+            m_saving = false;
+            if (view())
+                view()->categorySaved(saved);
+        },
+        [this](const rx::Error& error) {
+            m_saving = false;
+            if (view())
+                view()->showError(error.message());
+        });
 }

@@ -15,7 +15,8 @@
 using namespace platform::kit;
 
 EditCategoryViewController::EditCategoryViewController(DataRepository& dataRepository, SettingsDefaults& settings)
-    : presenter(dataRepository, settings)
+    : m_presenter(std::make_unique<EditCategoryPresenter>(dataRepository, settings))
+    , presenter(*m_presenter)
 {
 }
 

@@ -26,7 +26,11 @@ public:
     static std::unique_ptr<CustomNavigationController> create(DataRepository& dataRepository, SettingsDefaults& settings,
         std::optional<Category> category, EditCategoryViewControllerDelegate* delegate);
 
-    EditCategoryPresenter presenter;
+private:
+    std::unique_ptr<EditCategoryPresenter> m_presenter; // the one owner; `presenter` names it
+
+public:
+    EditCategoryPresenter& presenter;
     std::optional<Category> category;
     EditCategoryViewControllerDelegate* delegate = nullptr;
 

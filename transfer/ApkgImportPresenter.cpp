@@ -25,12 +25,11 @@ ApkgImportPresenter::~ApkgImportPresenter() = default;
 void ApkgImportPresenter::attach(ApkgImportView& view)
 {
     Presenter::attach(view);
-    // The subscription lives in this presenter's bag: `this` outlives it.
-    disposeBag()->insert(selectedModelIdsSubject.subscribe([this](const std::set<std::string>& selected) {
+    observe(selectedModelIdsSubject.asObservable(), [this](const std::set<std::string>& selected) {
         if (this->view())
             this->view()->setImportWordsCount(selectedNotesCount(selected));
         showList();
-    }));
+    });
 }
 
 int64_t ApkgImportPresenter::selectedNotesCount(const std::set<std::string>& selected) const
@@ -44,24 +43,19 @@ int64_t ApkgImportPresenter::selectedNotesCount(const std::set<std::string>& sel
 
 void ApkgImportPresenter::loadPackage(const std::string& path)
 {
-    if (!disposeBag())
+    if (!isAttached())
         return;
-    ApkgReader::Progress progress = [weak = weakPtr()](double fraction) {
-        platform::RunLoop::main().post([weak, fraction] {
-            if (auto* presenter = weak.get(); presenter && presenter->view())
-                presenter->view()->setLoadingProgress(fraction);
-        });
-    };
+    ApkgReader::Progress progress = onMainLoop([this](double fraction) {
+        if (view())
+            view()->setLoadingProgress(fraction);
+    });
     // A screen closed mid-read drops the result; the next read clears the folder first.
-    disposeBag()->insert(m_reader.removeUnzippedFolderStream()
-                             .andThen(m_reader.readPackage(path, progress))
-                             .subscribeOn(rx::schedulers::background())
-                             .observeOn(rx::schedulers::main())
-                             .subscribe([this] { packageLoaded(); },
-                                 [this](const rx::Error& error) {
-                                     if (view())
-                                         view()->showError(error, true);
-                                 }));
+    run(
+        m_reader.removeUnzippedFolderStream().andThen(m_reader.readPackage(path, progress)), [this] { packageLoaded(); },
+        [this](const rx::Error& error) {
+            if (view())
+                view()->showError(error, true);
+        });
 }
 
 void ApkgImportPresenter::packageLoaded()
@@ -75,12 +69,12 @@ void ApkgImportPresenter::packageLoaded()
     }
     m_loaded = true;
     for (auto& [id, provider] : fieldsProviders) {
-        // In this presenter's bag; the providers live as long as this presenter.
-        disposeBag()->insert(provider->previewNoteSubject.subscribe([this, id](const ApkgReader::Note& note) {
+        // The providers live as long as this presenter.
+        observe(provider->previewNoteSubject.asObservable(), [this, id](const ApkgReader::Note& note) {
             m_notes[id] = note;
             showList();
-        }));
-        disposeBag()->insert(provider->selectedFieldsSubject.subscribe([this](const ApkgFieldsProvider::Selection&) { showList(); }));
+        });
+        observe(provider->selectedFieldsSubject.asObservable(), [this](const ApkgFieldsProvider::Selection&) { showList(); });
     }
     selectedModelIdsSubject.onNext(ids);
     for (const auto& [id, model] : m_reader.models())
@@ -203,7 +197,7 @@ void ApkgImportPresenter::onFieldChosen(const std::string& value)
 
 void ApkgImportPresenter::importWords()
 {
-    if (!view() || !disposeBag())
+    if (!view())
         return;
     view()->showWordsPreparingProgress();
     ApkgReader::Mappings mappings;
@@ -215,30 +209,26 @@ void ApkgImportPresenter::importWords()
             .audioApkgModelFieldName = model->audioFields.empty() ? "" : model->audioFields.front(),
             .mappedWordTextFields = fieldsProviders.at(id)->mappedWordTextFields() };
     }
-    ApkgReader::Progress progress = [weak = weakPtr()](double fraction) {
-        platform::RunLoop::main().post([weak, fraction] {
-            if (auto* presenter = weak.get(); presenter && presenter->view())
-                presenter->view()->setWordsPreparingProgress(fraction);
+    ApkgReader::Progress progress = onMainLoop([this](double fraction) {
+        if (view())
+            view()->setWordsPreparingProgress(fraction);
+    });
+    run(
+        m_reader.importNotes(std::move(mappings), progress),
+        [this](const std::shared_ptr<const CategoryToImportData>& data) {
+            Analytics::logEvent("import_apkg_prepare_success");
+            m_provider.data = data;
+            m_provider.type = CategoryToImportProvider::ImportType::Data;
+            if (!view())
+                return;
+            view()->hideWordsPreparingProgress();
+            view()->openImportCategory();
+        },
+        [this](const rx::Error& error) {
+            Analytics::logEvent("import_apkg_prepare_error");
+            if (!view())
+                return;
+            view()->hideWordsPreparingProgress();
+            view()->showError(error, false);
         });
-    };
-    disposeBag()->insert(m_reader.importNotes(std::move(mappings), progress)
-                             .subscribeOn(rx::schedulers::background())
-                             .observeOn(rx::schedulers::main())
-                             .subscribe(
-                                 [this](const std::shared_ptr<const CategoryToImportData>& data) {
-                                     Analytics::logEvent("import_apkg_prepare_success");
-                                     m_provider.data = data;
-                                     m_provider.type = CategoryToImportProvider::ImportType::Data;
-                                     if (!view())
-                                         return;
-                                     view()->hideWordsPreparingProgress();
-                                     view()->openImportCategory();
-                                 },
-                                 [this](const rx::Error& error) {
-                                     Analytics::logEvent("import_apkg_prepare_error");
-                                     if (!view())
-                                         return;
-                                     view()->hideWordsPreparingProgress();
-                                     view()->showError(error, false);
-                                 }));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/base/WeakPtr.h"
 #include "platform/rx/BehaviorSubject.h"
 #include "platform/rx/Error.h"
 #include "transfer/ApkgFieldsProvider.h"
@@ -36,14 +35,12 @@ public:
 
 // Reads one package, offers its note types with their field mapping and a count of the notes
 // chosen, and on import prepares the words and hands them to the import category screen. Writes
-// nothing to the database. Owned by ApkgImportViewController; main thread; deferred work holds the
-// presenter weakly.
+// nothing to the database. Owned by ApkgImportViewController; main thread; deferred work and progress
+// reports end with the attachment.
 class ApkgImportPresenter : public Presenter<ApkgImportView> {
 public:
     ApkgImportPresenter(ApkgReader& reader, CategoryToImportProvider& provider);
     ~ApkgImportPresenter() override;
-
-    platform::WeakPtr<ApkgImportPresenter> weakPtr() { return m_weakFactory.weakPtr(); }
 
     using ModelRows = std::pair<std::string, ApkgFieldsProvider::Rows>;
 
@@ -70,5 +67,4 @@ private:
     CategoryToImportProvider& m_provider;
     std::map<std::string, ApkgReader::Note> m_notes; // the preview note of each type, once published
     bool m_loaded = false;
-    platform::WeakPtrFactory<ApkgImportPresenter> m_weakFactory { this }; // last member
 };

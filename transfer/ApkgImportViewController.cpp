@@ -25,7 +25,8 @@
 using namespace platform::kit;
 
 ApkgImportViewController::ApkgImportViewController(ApkgReader& reader, CategoryToImportProvider& provider)
-    : presenter(reader, provider)
+    : m_presenter(std::make_unique<ApkgImportPresenter>(reader, provider))
+    , presenter(*m_presenter)
     , m_provider(provider)
 {
 }

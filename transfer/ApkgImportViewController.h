@@ -27,7 +27,11 @@ public:
     static std::unique_ptr<ApkgImportViewController> create(const std::string& fileUrl, std::optional<std::string> categoryId,
         ImportCategoryViewControllerDelegate* delegate);
 
-    ApkgImportPresenter presenter;
+private:
+    std::unique_ptr<ApkgImportPresenter> m_presenter; // the one owner; `presenter` names it
+
+public:
+    ApkgImportPresenter& presenter;
     ImportCategoryViewControllerDelegate* delegate = nullptr;
     std::string fileUrl;
     std::optional<std::string> categoryId;

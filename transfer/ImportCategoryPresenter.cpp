@@ -24,26 +24,19 @@
 namespace {
 
 // Phase fractions of a running import, written by the repository's and the media step's
-// callbacks on a background thread and read when the figure is posted to the main thread.
+// callbacks on a background thread; each change reports the whole figure through `show`.
 struct ImportProgressTracker {
     ImportCategoryPresenter::ImportWeights weights;
     std::atomic<double> wordsProgress { 0 };
     std::atomic<double> picturesProgress { 0 };
     std::atomic<double> audioProgress { 0 };
-    platform::WeakPtr<ImportCategoryPresenter> presenter;
+    std::function<void(double)> show;
 
     double figure() const
     {
         return weights.words * wordsProgress + weights.pictures * picturesProgress + weights.audio * audioProgress;
     }
-    void update(const std::shared_ptr<ImportProgressTracker>& self) const
-    {
-        platform::RunLoop::main().post([self] {
-            if (auto* presenter = self->presenter.get(); presenter && presenter->view())
-                if (auto* indicator = presenter->view()->progressDialogIndicator())
-                    indicator->applyProgress(self->figure());
-        });
-    }
+    void update() const { show(figure()); }
 };
 
 ListItemPtr spacer(const char* id, SpaceAdapterDelegate::BackgroundStyle style)
@@ -91,36 +84,30 @@ void ImportCategoryPresenter::load(std::optional<std::string> targetCategoryId, 
     fixedTargetCategoryId = fixedTarget;
     if (targetCategoryId && fixedTarget)
         selectedMergeWithCategorySubject.onNext(true);
-    auto* bag = disposeBag();
-    if (!bag)
+    if (!isAttached())
         return;
 
-    // Every change of a choice rebuilds the list; the subscriptions live in the bag this presenter
-    // owns, so `this` outlives them.
-    bag->insert(selectedTargetCategoryIdSubject.subscribe([this](const auto&) { rebuild(); }));
-    bag->insert(selectedMergeWithCategorySubject.subscribe([this](bool) { rebuild(); }));
-    bag->insert(newCategoryNameSubject.subscribe([this](const std::string&) { rebuild(); }));
-    bag->insert(newCategoryIconSubject.subscribe([this](const std::string&) { rebuild(); }));
-    bag->insert(allCategoriesSubject.subscribe([this](const std::vector<Category>&) { rebuild(); }));
+    // Every change of a choice rebuilds the list.
+    observe(selectedTargetCategoryIdSubject.asObservable(), [this] { rebuild(); });
+    observe(selectedMergeWithCategorySubject.asObservable(), [this] { rebuild(); });
+    observe(newCategoryNameSubject.asObservable(), [this] { rebuild(); });
+    observe(newCategoryIconSubject.asObservable(), [this] { rebuild(); });
+    observe(allCategoriesSubject.asObservable(), [this] { rebuild(); });
 
-    bag->insert(m_dataRepository.getCategories({})
-                    .subscribeOn(rx::schedulers::background())
-                    .observeOn(rx::schedulers::main())
-                    .subscribe([this](const std::vector<Category>& list) { allCategoriesSubject.onNext(list); },
-                        [this](const rx::Error& error) {
-                            if (view())
-                                view()->showError(error);
-                        }));
+    run(
+        m_dataRepository.getCategories({}), [this](const std::vector<Category>& list) { allCategoriesSubject.onNext(list); },
+        [this](const rx::Error& error) {
+            if (view())
+                view()->showError(error);
+        });
 
     // Reading the file counts as the first half of the ring; a package was read by its own screen.
     const double offset = m_provider.type == CategoryToImportProvider::ImportType::Data ? 0.0 : 0.5;
-    DataRepository::Progress progress = [weak = weakPtr(), offset](double fraction) {
-        platform::RunLoop::main().post([weak, offset, fraction] {
-            if (auto* presenter = weak.get(); presenter && presenter->view())
-                if (auto* indicator = presenter->view()->dataLoadingIndicator())
-                    indicator->applyProgress(offset + fraction * (1 - offset));
-        });
-    };
+    DataRepository::Progress progress = onMainLoop([this, offset](double fraction) {
+        if (view())
+            if (auto* indicator = view()->dataLoadingIndicator())
+                indicator->applyProgress(offset + fraction * (1 - offset));
+    });
     using Result = std::pair<std::shared_ptr<const CategoryToImportData>, std::shared_ptr<DataRepository::PreparedImport>>;
     DataRepository* repository = &m_dataRepository;
     auto chain = m_provider.readCategory().flatMap([repository, progress](const std::shared_ptr<const CategoryToImportData>& data) {
@@ -128,13 +115,12 @@ void ImportCategoryPresenter::load(std::optional<std::string> targetCategoryId, 
             return Result(data, prepared);
         });
     });
-    bag->insert(chain.subscribeOn(rx::schedulers::background())
-                    .observeOn(rx::schedulers::main())
-                    .subscribe([this](const Result& result) { onPrepared(result.first, result.second); },
-                        [this](const rx::Error& error) {
-                            if (view())
-                                view()->showError(error);
-                        }));
+    run(
+        chain, [this](const Result& result) { onPrepared(result.first, result.second); },
+        [this](const rx::Error& error) {
+            if (view())
+                view()->showError(error);
+        });
 }
 
 void ImportCategoryPresenter::selectInitialTarget(std::optional<std::string> categoryId)
@@ -143,12 +129,11 @@ void ImportCategoryPresenter::selectInitialTarget(std::optional<std::string> cat
         selectedTargetCategoryIdSubject.onNext(categoryId);
         return;
     }
-    auto* bag = disposeBag();
-    if (!bag)
+    if (!isAttached())
         return;
-    // The first non-empty list gives the default; the subscription lives in this presenter's bag.
+    // The first non-empty list gives the default.
     auto picked = std::make_shared<bool>(false);
-    bag->insert(allCategoriesSubject.subscribe([this, picked](const std::vector<Category>& list) {
+    observe(allCategoriesSubject.asObservable(), [this, picked](const std::vector<Category>& list) {
         if (*picked || list.empty())
             return;
         *picked = true;
@@ -161,7 +146,7 @@ void ImportCategoryPresenter::selectInitialTarget(std::optional<std::string> cat
             it = list.begin();
         if (it->id && !it->id->empty())
             selectedTargetCategoryIdSubject.onNext(it->id);
-    }));
+    });
 }
 
 void ImportCategoryPresenter::onTargetSelected(const std::string& optionId)
@@ -360,7 +345,7 @@ void ImportCategoryPresenter::importMedia(const std::vector<WordToImport>& words
 
 void ImportCategoryPresenter::importCategory()
 {
-    if (m_importing || !view() || !m_prepared || !disposeBag())
+    if (m_importing || !view() || !m_prepared)
         return;
     const auto target = targetCategory();
     const bool merging = isMerging();
@@ -373,7 +358,11 @@ void ImportCategoryPresenter::importCategory()
 
     auto tracker = std::make_shared<ImportProgressTracker>();
     tracker->weights = importWeights(newWords);
-    tracker->presenter = weakPtr();
+    tracker->show = onMainLoop([this](double figure) {
+        if (view())
+            if (auto* indicator = view()->progressDialogIndicator())
+                indicator->applyProgress(figure);
+    });
     auto words = std::make_shared<std::vector<Word>>();
     for (const auto& word : newWords)
         words->push_back(word.word);
@@ -394,7 +383,7 @@ void ImportCategoryPresenter::importCategory()
                      .flatMapCompletable([=, existing = existingWords](const std::string& id) {
                          DataRepository::Progress wordsProgress = [tracker](double fraction) {
                              tracker->wordsProgress = fraction;
-                             tracker->update(tracker);
+                             tracker->update();
                          };
                          auto media = rx::Completable::fromAction([tracker, sources, words, data] {
                              importMedia(*sources, data->media, *words, [tracker](double pictures, double audio) {
@@ -402,7 +391,7 @@ void ImportCategoryPresenter::importCategory()
                                      tracker->picturesProgress = pictures;
                                  if (audio >= 0)
                                      tracker->audioProgress = audio;
-                                 tracker->update(tracker);
+                                 tracker->update();
                              });
                          });
                          return repository->importWords(words, existing, id, wordsProgress).andThen(media).andThen(provider->clearTemporaryFolders());
@@ -414,27 +403,26 @@ void ImportCategoryPresenter::importCategory()
                              return rx::Completable::error(error);
                          return repository->deleteCategory(**created).onErrorComplete().andThen(rx::Completable::error(error));
                      });
-    disposeBag()->insert(chain.subscribeOn(rx::schedulers::background())
-                             .observeOn(rx::schedulers::main())
-                             .subscribe(
-                                 [this, isCustom] {
-                                     m_importing = false;
-                                     logOutcome(true, isCustom);
-                                     if (view())
-                                         view()->hideImportProgress(true, platform::guard(weakPtr(), [this] {
-                                             if (view())
-                                                 view()->onImportFinished();
-                                         }));
-                                 },
-                                 [this, isCustom](const rx::Error& error) {
-                                     m_importing = false;
-                                     logOutcome(false, isCustom);
-                                     if (!view())
-                                         return;
-                                     view()->hideImportProgress(false, {});
-                                     platform::log("Import failed: " + error.message());
-                                     view()->showImportError(localized("import_error_words_not_saved"));
-                                     if (existingCategoryNameWarning)
-                                         view()->focusItem(kNameItemId);
-                                 }));
+    run(
+        chain,
+        [this, isCustom] {
+            m_importing = false;
+            logOutcome(true, isCustom);
+            if (view())
+                view()->hideImportProgress(true, onMainLoop([this] {
+                    if (view())
+                        view()->onImportFinished();
+                }));
+        },
+        [this, isCustom](const rx::Error& error) {
+            m_importing = false;
+            logOutcome(false, isCustom);
+            if (!view())
+                return;
+            view()->hideImportProgress(false, {});
+            platform::log("Import failed: " + error.message());
+            view()->showImportError(localized("import_error_words_not_saved"));
+            if (existingCategoryNameWarning)
+                view()->focusItem(kNameItemId);
+        });
 }

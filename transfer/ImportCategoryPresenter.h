@@ -3,7 +3,6 @@
 #include "persistence/Category.h"
 #include "persistence/RepositoryRecords.h"
 #include "persistence/repository/DataRepository.h"
-#include "platform/base/WeakPtr.h"
 #include "platform/rx/BehaviorSubject.h"
 #include "transfer/CategoryToImportData.h"
 #include "transfer/ImportCategoryView.h"
@@ -21,13 +20,11 @@ class SettingsDefaults;
 // The last step of every import: reads the provider's source, has the repository split it into
 // new and already stored words, shows both under the choice of target (a new category or one to
 // merge into) and runs the import with its pictures and sounds. Owned by ImportCategoryViewController;
-// main thread. Deferred work holds the presenter weakly and drops its result once it is gone.
+// main thread. Deferred work and progress reports end with the attachment.
 class ImportCategoryPresenter : public Presenter<ImportCategoryView> {
 public:
     ImportCategoryPresenter(DataRepository& dataRepository, SettingsDefaults& settings, CategoryToImportProvider& provider);
     ~ImportCategoryPresenter() override;
-
-    platform::WeakPtr<ImportCategoryPresenter> weakPtr() { return m_weakFactory.weakPtr(); }
 
     rx::BehaviorSubject<std::optional<std::string>> selectedTargetCategoryIdSubject { std::optional<std::string>() };
     rx::BehaviorSubject<bool> selectedMergeWithCategorySubject { false };
@@ -87,5 +84,4 @@ private:
     std::shared_ptr<DataRepository::PreparedImport> m_prepared;
     std::vector<ListItemPtr> m_wordItems; // new words first, then stored ones
     bool m_importing = false;
-    platform::WeakPtrFactory<ImportCategoryPresenter> m_weakFactory { this }; // last member
 };

@@ -32,7 +32,8 @@ constexpr double kTableBottomInset = 100;
 
 ImportCategoryViewController::ImportCategoryViewController(DataRepository& dataRepository, SettingsDefaults& settings,
     CategoryToImportProvider& provider)
-    : presenter(dataRepository, settings, provider)
+    : m_presenter(std::make_unique<ImportCategoryPresenter>(dataRepository, settings, provider))
+    , presenter(*m_presenter)
 {
 }
 

@@ -34,7 +34,11 @@ public:
     static std::unique_ptr<ImportCategoryViewController> create(ImportCategoryViewControllerDelegate* delegate,
         std::optional<std::string> targetCategoryId);
 
-    ImportCategoryPresenter presenter;
+private:
+    std::unique_ptr<ImportCategoryPresenter> m_presenter; // the one owner; `presenter` names it
+
+public:
+    ImportCategoryPresenter& presenter;
     ImportCategoryViewControllerDelegate* delegate = nullptr;
     std::optional<std::string> targetCategoryId;
     bool rootViewController = false;

@@ -39,6 +39,8 @@ private:
 
 ImportMenuViewController::ImportMenuViewController(CategoryToImportProvider& provider)
     : categoryToImportProvider(provider)
+    , m_presenter(std::make_unique<ImportMenuPresenter>())
+    , presenter(*m_presenter)
 {
 }
 

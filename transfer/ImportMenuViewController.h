@@ -31,7 +31,11 @@ public:
         std::function<void()> onCategoryImported);
 
     CategoryToImportProvider& categoryToImportProvider;
-    ImportMenuPresenter presenter;
+private:
+    std::unique_ptr<ImportMenuPresenter> m_presenter; // the one owner; `presenter` names it
+
+public:
+    ImportMenuPresenter& presenter;
     ImportCategoryViewControllerDelegate* importControllerDelegate = nullptr;
     std::optional<std::string> categoryId;
 

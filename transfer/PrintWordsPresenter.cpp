@@ -1,7 +1,7 @@
 #include "transfer/PrintWordsPresenter.h"
 
 #include "persistence/Word.h"
-#include "platform/base/RunLoop.h"
+#include "platform/base/Log.h"
 #include "platform/rx/Rx.h"
 #include "transfer/PdfCreator.h"
 #include "transfer/PrintWordsSetupDefaults.h"
@@ -13,21 +13,6 @@
 #include <tuple>
 
 namespace {
-
-// Moves progress reported on the rendering thread to the screen, on the main thread.
-struct PrintProgress {
-    platform::WeakPtr<PrintWordsPresenter> presenter; // copied and checked on the main thread only
-
-    static std::function<void(double)> reporter(const std::shared_ptr<const PrintProgress>& self)
-    {
-        return [self](double fraction) {
-            platform::RunLoop::main().post([self, fraction] {
-                if (auto* presenter = self->presenter.get(); presenter && presenter->view())
-                    presenter->view()->setPrintProgress(fraction);
-            });
-        };
-    }
-};
 
 ListItemPtr switchRow(const char* id, const char* title, bool on)
 {
@@ -47,7 +32,7 @@ PrintWordsPresenter::~PrintWordsPresenter() = default;
 void PrintWordsPresenter::attach(PrintWordsView& view)
 {
     Presenter::attach(view);
-    m_printing = false; // a print of an earlier attachment ended with its bag
+    m_printing = false; // a print of an earlier attachment ended with it
 }
 
 void PrintWordsPresenter::load()
@@ -60,7 +45,7 @@ void PrintWordsPresenter::load()
     showExamplesTranslationSubject.onNext(stored.showExamplesTranslation);
     examplesMaxCountSubject.onNext(stored.examplesMaxCount);
     showPicturesSubject.onNext(stored.showPictures);
-    if (!disposeBag())
+    if (!isAttached())
         return;
 
     auto options = rx::combineLatest(textSizeSubject.asObservable(), showTranslationSubject.asObservable(),
@@ -77,19 +62,17 @@ void PrintWordsPresenter::load()
             o.showPictures = pictures;
             return o;
         });
-    // The bag belongs to this presenter, so `this` outlives the subscription.
-    *disposeBag() += options.map([this](const PrintWordsOptions& o) { return makeSections(o); })
-                         .subscribeOn(rx::schedulers::background())
-                         .observeOn(rx::schedulers::main())
-                         .subscribe(
-                             [this](const std::vector<SectionItem>& sections) {
-                                 if (view())
-                                     view()->showSections(sections);
-                             },
-                             [this](const rx::Error&) {
-                                 if (view())
-                                     view()->hidePrintProgress(false);
-                             });
+    run(
+        options.map([this](const PrintWordsOptions& o) { return makeSections(o); }),
+        [this](const std::vector<SectionItem>& sections) {
+            if (view())
+                view()->showSections(sections);
+        },
+        [this](const rx::Error& error) {
+            platform::log("print words: building the options failed: " + error.message());
+            if (view())
+                view()->hidePrintProgress(false);
+        });
 }
 
 std::vector<SectionItem> PrintWordsPresenter::makeSections(const PrintWordsOptions& o) const
@@ -129,31 +112,33 @@ PrintWordsOptions PrintWordsPresenter::currentOptions() const
 
 void PrintWordsPresenter::printWords(const std::vector<Word>& words)
 {
-    if (!view() || !disposeBag() || m_printing)
+    if (!view() || m_printing)
         return;
     const PrintWordsOptions options = currentOptions();
     printDefaults.store(options);
     m_printing = true;
     view()->showPrintProgress();
 
-    auto progress = std::make_shared<const PrintProgress>(PrintProgress { weakPtr() });
-    // The bag belongs to this presenter, so `this` outlives the subscription.
-    *disposeBag() += pdfCreator.createPdf(words, options, PrintProgress::reporter(progress))
-                         .subscribeOn(rx::schedulers::background())
-                         .observeOn(rx::schedulers::main())
-                         .subscribe(
-                             [this](const std::string& path) {
-                                 m_printing = false;
-                                 if (!view())
-                                     return;
-                                 view()->hidePrintProgress(true);
-                                 view()->shareFile(path);
-                             },
-                             [this](const rx::Error&) {
-                                 m_printing = false;
-                                 if (view())
-                                     view()->hidePrintProgress(false);
-                             });
+    // Progress is reported on the rendering thread and shown on the main one.
+    auto progress = onMainLoop([this](double fraction) {
+        if (view())
+            view()->setPrintProgress(fraction);
+    });
+    run(
+        pdfCreator.createPdf(words, options, progress),
+        [this](const std::string& path) {
+            m_printing = false;
+            if (!view())
+                return;
+            view()->hidePrintProgress(true);
+            view()->shareFile(path);
+        },
+        [this](const rx::Error& error) {
+            platform::log("print words: making the file failed: " + error.message());
+            m_printing = false;
+            if (view())
+                view()->hidePrintProgress(false);
+        });
 }
 
 rx::BehaviorSubject<bool>* PrintWordsPresenter::flagSubject(const std::string& id)

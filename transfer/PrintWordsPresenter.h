@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/base/WeakPtr.h"
 #include "platform/rx/BehaviorSubject.h"
 #include "transfer/PrintWordsOptions.h"
 #include "transfer/PrintWordsView.h"
@@ -60,11 +59,8 @@ public:
     void onExamplesCountSelected(int64_t count);
     void onTextSizeSelected(PrintWordsTextSize size);
 
-    platform::WeakPtr<PrintWordsPresenter> weakPtr() { return m_weakFactory.weakPtr(); }
-
 private:
     rx::BehaviorSubject<bool>* flagSubject(const std::string& id);
 
     bool m_printing = false;
-    platform::WeakPtrFactory<PrintWordsPresenter> m_weakFactory { this }; // last member
 };

@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
 #include "platform/rx/Completable.h"
 #include "platform/rx/Disposable.h"
 #include "platform/rx/Maybe.h"
@@ -127,6 +128,19 @@ protected:
         ErrorHandler onError = {})
     {
         return deliver<T>(stream, false, std::forward<F>(onValue), std::move(onCompleted), std::move(onError));
+    }
+
+    // A callback that background work may call on any thread, such as a progress report: each call
+    // is posted to the main loop and runs `f` there unless the current scope has ended by then.
+    template <class F>
+    auto onMainLoop(F f)
+    {
+        return [alive = scope().token(), f = std::move(f)](auto... args) {
+            platform::RunLoop::main().post([alive, f, args...] {
+                if (!alive.expired())
+                    f(args...);
+            });
+        };
     }
 
     // Where a failure goes when its call named no handler: the log, then the screen's error alert

@@ -151,24 +151,28 @@ void EditWordPresenter::start(const std::optional<Word>& word, const std::option
         startPictureHints();
 }
 
+void EditWordPresenter::logFailure(const char* action, const rx::Error& error)
+{
+    platform::log(std::string("edit word: ") + action + " failed: " + error.message());
+}
+
 void EditWordPresenter::loadAudios()
 {
     if (!m_editedWord || !m_editedWord->id)
         return;
-    m_startBag += m_dataRepository.getWordAudiosSingle(*m_editedWord->id, {})
-                      .subscribeOn(rx::schedulers::background())
-                      .observeOn(rx::schedulers::main())
-                      .subscribe(platform::guard(*this, [this](const std::vector<Audio>& audios) {
-                          m_initialAudios = audios;
-                          m_audioPronunciationVariant = audios.empty() ? std::nullopt : audios.front().pronunciationVariant;
-                          std::vector<AudioRow> rows;
-                          for (size_t i = 0; i < audios.size(); ++i) {
-                              // A separator keeps "1" + "23" apart from "12" + "3".
-                              rows.push_back({ std::to_string(i) + "_" + audios[i].id.value_or(""), audios[i], int64_t(i) + 1 });
-                          }
-                          audioSubject.onNext(rows);
-                      }),
-                          [](const rx::Error&) { });
+    run(
+        m_dataRepository.getWordAudiosSingle(*m_editedWord->id, {}),
+        [this](const std::vector<Audio>& audios) {
+            m_initialAudios = audios;
+            m_audioPronunciationVariant = audios.empty() ? std::nullopt : audios.front().pronunciationVariant;
+            std::vector<AudioRow> rows;
+            for (size_t i = 0; i < audios.size(); ++i) {
+                // A separator keeps "1" + "23" apart from "12" + "3".
+                rows.push_back({ std::to_string(i) + "_" + audios[i].id.value_or(""), audios[i], int64_t(i) + 1 });
+            }
+            audioSubject.onNext(rows);
+        },
+        [](const rx::Error& error) { logFailure("loading the recordings", error); });
 }
 
 void EditWordPresenter::loadCategory(const std::optional<std::string>& categoryId)
@@ -180,38 +184,36 @@ void EditWordPresenter::loadCategory(const std::optional<std::string>& categoryI
     if (m_editedWord) {
         if (!m_editedWord->id)
             return;
-        m_startBag += m_dataRepository.getWordWithCategories(*m_editedWord->id)
-                          .subscribeOn(rx::schedulers::background())
-                          .observeOn(rx::schedulers::main())
-                          .subscribe(platform::guard(*this, [this](const WordWithCategories& found) {
-                              if (!found.categories.empty() && found.categories.front().id)
-                                  categoryIdSubject.onNext(*found.categories.front().id);
-                          }),
-                              [](const rx::Error&) { });
+        run(
+            m_dataRepository.getWordWithCategories(*m_editedWord->id),
+            [this](const WordWithCategories& found) {
+                if (!found.categories.empty() && found.categories.front().id)
+                    categoryIdSubject.onNext(*found.categories.front().id);
+            },
+            [](const rx::Error& error) { logFailure("loading the word's category", error); });
         return;
     }
     const std::string remembered = m_newWordDefaults.lastUsedCategoryId();
-    m_startBag += m_dataRepository.getCategories({})
-                      .map([remembered](const std::vector<Category>& categories) -> std::string {
-                          auto has = [&](const Category& c) { return c.id && *c.id == remembered; };
-                          if (!remembered.empty() && std::any_of(categories.begin(), categories.end(), has))
-                              return remembered;
-                          for (const auto& c : categories)
-                              if (c.isCustom != 0 && c.id)
-                                  return *c.id;
-                          if (!categories.empty() && categories.front().id)
-                              return *categories.front().id;
-                          return "";
-                      })
-                      .subscribeOn(rx::schedulers::background())
-                      .observeOn(rx::schedulers::main())
-                      .subscribe(platform::guard(*this, [this](const std::string& id) {
-                          if (!id.empty())
-                              categoryIdSubject.onNext(id);
-                          else if (auto* v = view())
-                              v->close();
-                      }),
-                          [](const rx::Error&) { });
+    auto chosen = m_dataRepository.getCategories({}).map([remembered](const std::vector<Category>& categories) -> std::string {
+        auto has = [&](const Category& c) { return c.id && *c.id == remembered; };
+        if (!remembered.empty() && std::any_of(categories.begin(), categories.end(), has))
+            return remembered;
+        for (const auto& c : categories)
+            if (c.isCustom != 0 && c.id)
+                return *c.id;
+        if (!categories.empty() && categories.front().id)
+            return *categories.front().id;
+        return "";
+    });
+    run(
+        chosen,
+        [this](const std::string& id) {
+            if (!id.empty())
+                categoryIdSubject.onNext(id);
+            else if (auto* v = view())
+                v->close();
+        },
+        [](const rx::Error& error) { logFailure("choosing the category", error); });
 }
 
 // ---- The form pipeline ------------------------------------------------------------------------------
@@ -225,8 +227,9 @@ void EditWordPresenter::attach(EditWordView& view)
     auto category = categoryIdSubject.asObservable()
                         .filter([](const std::string& id) { return !id.empty(); })
                         .flatMapLatest([this](const std::string& id) {
-                            // A failed read keeps the category shown last.
-                            return m_dataRepository.getCategory(id, false).asObservable().catchError([](const rx::Error&) {
+                            // A failed read is logged and keeps the category shown last.
+                            return m_dataRepository.getCategory(id, false).asObservable().catchError([](const rx::Error& error) {
+                                logFailure("reading the category", error);
                                 return rx::Observable<Category>::empty();
                             });
                         });
@@ -244,34 +247,32 @@ void EditWordPresenter::attach(EditWordView& view)
     });
     // Row items hold kit images (icons), which are made on the main thread, so the rows are built
     // there; the combination and its short debounce run in the background.
-    *disposeBag() += form.debounce(platform::milliseconds(1), rx::schedulers::background())
-                         .subscribeOn(rx::schedulers::background())
-                         .observeOn(rx::schedulers::main())
-                         .subscribe(platform::guard(*this, [this](const std::shared_ptr<const SectionsInput>& input) {
-                             m_selectedCategory = input->category;
-                             if (auto* v = this->view())
-                                 v->updateSections(buildSections(*input));
-                         }));
+    run(
+        form.debounce(platform::milliseconds(1), rx::schedulers::background()),
+        [this](const std::shared_ptr<const SectionsInput>& input) {
+            m_selectedCategory = input->category;
+            if (auto* v = this->view())
+                v->updateSections(buildSections(*input));
+        },
+        [](const rx::Error& error) { logFailure("building the form", error); });
 
-    *disposeBag() += m_wordFieldsProvider->wordSubject()
-                         .asObservable()
-                         .map([](const std::string& text) { return words::trimmed(text); })
-                         .distinctUntilChanged()
-                         .skip(1) // the text on show when the form opened is no change
-                         .observeOn(rx::schedulers::main())
-                         .subscribe(platform::guard(*this, [this](const std::string&) {
-                             if (auto* v = this->view())
-                                 v->setLastPicturePickerQuery(std::nullopt);
-                         }));
-    if (m_pictureSuggestionSubscription)
-        disposeBag()->insert(*m_pictureSuggestionSubscription);
+    auto typed = m_wordFieldsProvider->wordSubject()
+                     .asObservable()
+                     .map([](const std::string& text) { return words::trimmed(text); })
+                     .distinctUntilChanged()
+                     .skip(1) // the text on show when the form opened is no change
+                     .observeOn(rx::schedulers::main());
+    observe(typed, [this](const std::string&) {
+        if (auto* v = this->view())
+            v->setLastPicturePickerQuery(std::nullopt);
+    });
 }
 
 void EditWordPresenter::detach()
 {
     Presenter::detach();
-    // The hints were in the bag as well; the bag has ended them.
-    m_pictureSuggestionSubscription.reset();
+    // Hints started before the view came are bound to the presenter: they end with the form.
+    stopPictureHints();
 }
 
 rx::Observable<std::vector<WordWithCategories>> EditWordPresenter::existingWords()
@@ -289,8 +290,11 @@ rx::Observable<std::vector<WordWithCategories>> EditWordPresenter::existingWords
                     return others;
                 })
                 .asObservable()
-                // A failed lookup counts as no same-spelling words; the form goes on.
-                .onErrorReturn({});
+                // A failed lookup is logged and counts as no same-spelling words; the form goes on.
+                .catchError([](const rx::Error& error) {
+                    logFailure("looking up the same spelling", error);
+                    return rx::Observable<std::vector<WordWithCategories>>::just({});
+                });
         })
         .startWith({});
 }
@@ -310,7 +314,10 @@ rx::Observable<AutoCompleteResult> EditWordPresenter::autocomplete()
                         return flattenAutocompleteItems(items, translation, kMaxSuggestions);
                     });
                 })
-                .onErrorReturn({})
+                .catchError([](const rx::Error& error) {
+                    logFailure("loading the suggestions", error);
+                    return rx::Observable<AutoCompleteResult>::just({});
+                })
                 .subscribeOn(rx::schedulers::background());
         })
         .startWith({});
@@ -321,36 +328,40 @@ void EditWordPresenter::startPictureHints()
     stopPictureHints();
     WordService& service = m_wordService;
     const std::string nativeLang = nativeLanguageCode();
-    auto subscription = m_wordFieldsProvider->wordSubject()
-                            .asObservable()
-                            .map([](const std::string& text) { return words::trimmed(text); })
-                            .distinctUntilChanged()
-                            .throttle(platform::milliseconds(kPictureHintsThrottleMs), rx::schedulers::background())
-                            .flatMap([&service, nativeLang](const std::string& text) -> rx::Observable<SuggestPicturesResult> {
-                                if (text.empty())
-                                    return rx::Observable<SuggestPicturesResult>::just({});
-                                return service.suggestPictures("deu", nativeLang, text, 1, 80)
-                                    .asObservable()
-                                    .onErrorReturn({})
-                                    .subscribeOn(rx::schedulers::background());
-                            })
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(*this, [this](const SuggestPicturesResult& result) {
-                                if (result.pictures.empty())
-                                    pictureSubject.onNext(ChosenPicture {});
-                                else
-                                    pictureSubject.onNext(ChosenPicture { .apiPicture = result.pictures.front() });
-                            }));
-    m_pictureSuggestionSubscription = subscription;
-    if (auto* bag = disposeBag())
-        bag->insert(subscription);
+    // Each look-up runs on the background queue; a failed one is logged and counts as no hint.
+    auto hints = m_wordFieldsProvider->wordSubject()
+                     .asObservable()
+                     .map([](const std::string& text) { return words::trimmed(text); })
+                     .distinctUntilChanged()
+                     .throttle(platform::milliseconds(kPictureHintsThrottleMs), rx::schedulers::background())
+                     .flatMap([&service, nativeLang](const std::string& text) -> rx::Observable<SuggestPicturesResult> {
+                         if (text.empty())
+                             return rx::Observable<SuggestPicturesResult>::just({});
+                         return service.suggestPictures("deu", nativeLang, text, 1, 80)
+                             .asObservable()
+                             .catchError([](const rx::Error& error) {
+                                 logFailure("loading the picture hints", error);
+                                 return rx::Observable<SuggestPicturesResult>::just({});
+                             })
+                             .subscribeOn(rx::schedulers::background());
+                     })
+                     .observeOn(rx::schedulers::main())
+                     .takeUntil(m_pictureHintsStopped.asObservable());
+    m_pictureHintsRunning = true;
+    observe(hints, [this](const SuggestPicturesResult& result) {
+        if (result.pictures.empty())
+            pictureSubject.onNext(ChosenPicture {});
+        else
+            pictureSubject.onNext(ChosenPicture { .apiPicture = result.pictures.front() });
+    });
 }
 
 void EditWordPresenter::stopPictureHints()
 {
-    if (m_pictureSuggestionSubscription)
-        m_pictureSuggestionSubscription->dispose();
-    m_pictureSuggestionSubscription.reset();
+    if (!m_pictureHintsRunning)
+        return;
+    m_pictureHintsRunning = false;
+    m_pictureHintsStopped.onNext(true);
 }
 
 // ---- Rows -------------------------------------------------------------------------------------------
@@ -510,28 +521,27 @@ void EditWordPresenter::playAudio(const std::string& id)
     auto it = std::find_if(rows.begin(), rows.end(), [&](const AudioRow& r) { return r.id == id; });
     if (it == rows.end() || !it->audio.id)
         return;
-    m_startBag += m_dataRepository.getAudio(*it->audio.id, true)
-                      .subscribeOn(rx::schedulers::background())
-                      .observeOn(rx::schedulers::main())
-                      .subscribe(platform::guard(*this, [this](const Audio& audio) {
-                          if (!audio.content)
-                              return;
-                          // One sound at a time: the shared word-audio player goes quiet first.
-                          if (auto& silence = editWordHooks().silenceSharedAudioPlayer)
-                              silence();
-                          if (m_mp3player)
-                              m_mp3player->stop();
-                          auto& session = platform::media::audioSession();
-                          if (session.setCategory(platform::media::AudioSessionCategory::Playback, platform::media::AudioSessionMode::Default,
-                                  { .mixWithOthers = true }))
-                              return;
-                          if (session.setActive(true))
-                              return;
-                          m_mp3player = platform::media::mp3PlayerFactory().makePlayer(*audio.content, nullptr);
-                          if (m_mp3player && m_mp3player->prepareToPlay())
-                              m_mp3player->play();
-                      }),
-                          [](const rx::Error&) { });
+    run(
+        m_dataRepository.getAudio(*it->audio.id, true),
+        [this](const Audio& audio) {
+            if (!audio.content)
+                return;
+            // One sound at a time: the shared word-audio player goes quiet first.
+            if (auto& silence = editWordHooks().silenceSharedAudioPlayer)
+                silence();
+            if (m_mp3player)
+                m_mp3player->stop();
+            auto& session = platform::media::audioSession();
+            if (session.setCategory(platform::media::AudioSessionCategory::Playback, platform::media::AudioSessionMode::Default,
+                    { .mixWithOthers = true }))
+                return;
+            if (session.setActive(true))
+                return;
+            m_mp3player = platform::media::mp3PlayerFactory().makePlayer(*audio.content, nullptr);
+            if (m_mp3player && m_mp3player->prepareToPlay())
+                m_mp3player->play();
+        },
+        [](const rx::Error& error) { logFailure("playing a recording", error); });
 }
 
 void EditWordPresenter::onChipClick(const std::any& payload)
@@ -588,14 +598,13 @@ void EditWordPresenter::openPicturePicker()
 
 void EditWordPresenter::copyExistingWord(const Word& word, const std::string& categoryId)
 {
-    if (!word.id || !disposeBag())
+    if (!word.id || !isAttached())
         return;
-    *disposeBag() += m_dataRepository.copyWordsToCategory({ *word.id }, categoryId)
-                         .subscribeOn(rx::schedulers::background())
-                         .observeOn(rx::schedulers::main())
-                         .subscribe(platform::guard(*this, [this, word, categoryId] {
-                             if (auto* v = view())
-                                 v->onExistingWordCopied(word, categoryId);
-                         }),
-                             [](const rx::Error& error) { platform::log("copy of an existing word failed: " + error.message()); });
+    run(
+        m_dataRepository.copyWordsToCategory({ *word.id }, categoryId),
+        [this, word, categoryId] {
+            if (auto* v = view())
+                v->onExistingWordCopied(word, categoryId);
+        },
+        [](const rx::Error& error) { platform::log("copy of an existing word failed: " + error.message()); });
 }

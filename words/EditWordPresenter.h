@@ -7,8 +7,8 @@
 #include "persistence/Word.h"
 #include "persistence/repository/WordService.h"
 #include "platform/kit/Image.h"
-#include "platform/base/WeakPtr.h"
 #include "platform/rx/BehaviorSubject.h"
+#include "platform/rx/PublishSubject.h"
 #include "platform/rx/Completable.h"
 #include "platform/rx/Observable.h"
 #include "ui/Presenter.h"
@@ -53,8 +53,8 @@ EditWordHooks& editWordHooks();
 // rows; row taps, chips, examples, recordings, pictures; and saving.
 //
 // Owned by its screen; main thread. The form pipeline builds rows on the background scheduler and
-// hands them to the view on the main thread; subscriptions made while attached live in the dispose
-// bag, the loads started before attach run to their end (guarded by a weak pointer to the presenter).
+// hands them to the view on the main thread; work started while attached ends at detach, the loads
+// started before attach are bound to the presenter.
 class EditWordPresenter : public Presenter<EditWordView> {
 public:
     struct ExampleWithId {
@@ -145,8 +145,6 @@ public:
     static constexpr int kPictureHintsThrottleMs = 1000;
     static constexpr size_t kMaxSuggestions = 10;
 
-    platform::WeakPtr<EditWordPresenter> weakPtr() { return m_weakFactory.weakPtr(); }
-
 private:
     struct Form;
     void loadAudios();
@@ -156,6 +154,7 @@ private:
     rx::Single<Word> afterWordRow(Word word, ChosenPicture picture, std::vector<Audio> audios,
                                   std::optional<platform::kit::Image> image) const;
     std::string nativeLanguageCode() const;
+    static void logFailure(const char* action, const rx::Error& error);
 
     const DataRepository& m_dataRepository;
     WordService& m_wordService;
@@ -165,7 +164,9 @@ private:
     std::unique_ptr<platform::media::Mp3Player> m_mp3player;
     std::vector<Audio> m_initialAudios;
     std::optional<int64_t> m_audioPronunciationVariant;
-    std::optional<rx::Disposable> m_pictureSuggestionSubscription;
+    // Ends the running picture hints.
+    rx::PublishSubject<bool> m_pictureHintsStopped;
+    bool m_pictureHintsRunning = false;
     int m_exampleIdCounter = 0;
     mutable std::optional<bool> m_picturesAvailable;
     std::optional<Word> m_editedWord;
@@ -174,6 +175,4 @@ private:
     bool m_isSaving = false;
     // The row of a new word once inserted: a retry after a later step failed updates it.
     std::optional<Word> m_insertedWord;
-    rx::DisposeBag m_startBag; // loads started before attach; end with the presenter
-    platform::WeakPtrFactory<EditWordPresenter> m_weakFactory { this }; // last member
 };

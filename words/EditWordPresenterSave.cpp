@@ -77,30 +77,30 @@ rx::Single<Word> EditWordPresenter::afterWordRow(Word word, ChosenPicture pictur
 
 void EditWordPresenter::runSave(rx::Single<Word> chain, const char* successEvent, std::shared_ptr<std::optional<Word>> written)
 {
-    auto* bag = disposeBag();
-    if (!bag)
+    if (!isAttached())
         return;
     m_isSaving = true;
     view()->setSaveEnabled(false);
-    *bag += chain.subscribeOn(rx::schedulers::background())
-                .observeOn(rx::schedulers::main())
-                .subscribe(platform::guard(*this, [this, successEvent](const Word& word) {
-                    m_isSaving = false;
-                    m_insertedWord = word; // a stray save after this one updates the row
-                    Analytics::logEvent(successEvent);
-                    if (auto* v = view())
-                        v->onWordSaved(word);
-                }),
-                    platform::guard(*this, [this, written](const rx::Error&) {
-                        m_isSaving = false;
-                        // The chain wrote `written` before it ended; its end is delivered here, on main.
-                        if (written && *written)
-                            m_insertedWord = *written;
-                        if (auto* v = view()) {
-                            v->setSaveEnabled(true);
-                            v->onSaveFailed();
-                        }
-                    }));
+    run(
+        chain,
+        [this, successEvent](const Word& word) {
+            m_isSaving = false;
+            m_insertedWord = word; // a stray save after this one updates the row
+            Analytics::logEvent(successEvent);
+            if (auto* v = view())
+                v->onWordSaved(word);
+        },
+        [this, written](const rx::Error& error) {
+            logFailure("saving", error);
+            m_isSaving = false;
+            // The chain wrote `written` before it ended; its end is delivered here, on main.
+            if (written && *written)
+                m_insertedWord = *written;
+            if (auto* v = view()) {
+                v->setSaveEnabled(true);
+                v->onSaveFailed();
+            }
+        });
 }
 
 void EditWordPresenter::insertWord(std::optional<Image> image)

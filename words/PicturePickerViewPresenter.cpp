@@ -4,7 +4,6 @@
 #include "persistence/repository/RepositoryDI.h"
 #include "persistence/repository/WordService.h"
 #include "platform/base/Text.h"
-#include "platform/base/WeakPtr.h"
 #include "platform/rx/Scheduler.h"
 #include "settings/SettingsDI.h"
 #include "settings/SettingsDefaults.h"
@@ -33,22 +32,22 @@ void PicturePickerViewPresenter::attach(PicturePickerView& view)
     Presenter::attach(view);
     WordService& service = m_wordService;
     const std::string nativeLang = code(m_settings.nativeLanguage());
-    *disposeBag() += querySubject.asObservable()
-                         .map([](const std::string& text) { return normalizedQuery(text); })
-                         .distinctUntilChanged()
-                         .filter([](const std::string& text) { return !text.empty(); })
-                         .throttle(platform::milliseconds(kThrottleMs), rx::schedulers::background())
-                         .flatMapLatest([&service, nativeLang](const std::string& text) {
-                             return service.suggestPictures("deu", nativeLang, text, 1, kPerPage).asObservable();
-                         })
-                         .subscribeOn(rx::schedulers::background())
-                         .observeOn(rx::schedulers::main())
-                         .subscribe(platform::guard(*this, [this](const SuggestPicturesResult& result) {
-                             if (auto* v = this->view())
-                                 v->showPictures(result.pictures, result.powered_by);
-                         }),
-                             platform::guard(*this, [this](const rx::Error& error) {
-                                 if (auto* v = this->view())
-                                     v->showError(error.message());
-                             }));
+    auto suggestions = querySubject.asObservable()
+                           .map([](const std::string& text) { return normalizedQuery(text); })
+                           .distinctUntilChanged()
+                           .filter([](const std::string& text) { return !text.empty(); })
+                           .throttle(platform::milliseconds(kThrottleMs), rx::schedulers::background())
+                           .flatMapLatest([&service, nativeLang](const std::string& text) {
+                               return service.suggestPictures("deu", nativeLang, text, 1, kPerPage).asObservable();
+                           });
+    run(
+        suggestions,
+        [this](const SuggestPicturesResult& result) {
+            if (auto* v = this->view())
+                v->showPictures(result.pictures, result.powered_by);
+        },
+        [this](const rx::Error& error) {
+            if (auto* v = this->view())
+                v->showError(error.message());
+        });
 }

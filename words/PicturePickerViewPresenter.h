@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/base/WeakPtr.h"
 #include "platform/rx/BehaviorSubject.h"
 #include "ui/Presenter.h"
 #include "words/PicturePickerView.h"
@@ -27,10 +26,7 @@ public:
     static constexpr int kThrottleMs = 300;
     static constexpr int kPerPage = 80;
 
-    platform::WeakPtr<PicturePickerViewPresenter> weakPtr() { return m_weakFactory.weakPtr(); }
-
 private:
     WordService& m_wordService;
     const SettingsDefaults& m_settings;
-    platform::WeakPtrFactory<PicturePickerViewPresenter> m_weakFactory { this }; // last member
 };

@@ -42,31 +42,31 @@ void ReportWordMistakePresenter::attach(ReportWordMistakeView& view)
     const std::string oldTranslation = m_oldTranslation;
     const NativeLanguage lang = m_lang;
     auto accepted = otherWordsAccepted.asObservable();
-    *disposeBag() += refreshSubject.asObservable()
-                         .flatMapLatest([&repository, oldWord, oldTranslation, lang, accepted](bool) {
-                             auto others = repository.findSameWords(oldWord)
-                                               .map([oldTranslation, lang](const std::vector<WordWithCategories>& found) {
-                                                   std::vector<WordWithCategories> result;
-                                                   for (auto w : found)
-                                                       if (w.word.translation(lang) != oldTranslation)
-                                                           result.push_back(w);
-                                                   return result;
-                                               })
-                                               .asObservable();
-                             return rx::combineLatest(others, accepted, [](const std::vector<WordWithCategories>& words, bool isAccepted) {
-                                 return std::make_pair(words, isAccepted);
-                             });
+    auto others = refreshSubject.asObservable().flatMapLatest([&repository, oldWord, oldTranslation, lang, accepted](bool) {
+        auto found = repository.findSameWords(oldWord)
+                         .map([oldTranslation, lang](const std::vector<WordWithCategories>& words) {
+                             std::vector<WordWithCategories> result;
+                             for (auto w : words)
+                                 if (w.word.translation(lang) != oldTranslation)
+                                     result.push_back(w);
+                             return result;
                          })
-                         .subscribeOn(rx::schedulers::background())
-                         .observeOn(rx::schedulers::main())
-                         .subscribe(platform::guard(*this, [this](const std::pair<std::vector<WordWithCategories>, bool>& value) {
-                             m_otherWordsExist = !value.first.empty();
-                             if (auto* v = this->view())
-                                 v->updateSections(buildSections(value.first, value.second));
-                             // Other meanings that arrive after typing must lock Send again.
-                             refreshSendButton();
-                         }),
-                             [](const rx::Error&) { });
+                         .asObservable();
+        return rx::combineLatest(found, accepted, [](const std::vector<WordWithCategories>& words, bool isAccepted) {
+            return std::make_pair(words, isAccepted);
+        });
+    });
+    // A failed look-up is logged and leaves the form without other meanings.
+    run(
+        others,
+        [this](const std::pair<std::vector<WordWithCategories>, bool>& value) {
+            m_otherWordsExist = !value.first.empty();
+            if (auto* v = this->view())
+                v->updateSections(buildSections(value.first, value.second));
+            // Other meanings that arrive after typing must lock Send again.
+            refreshSendButton();
+        },
+        [](const rx::Error& error) { platform::log("report mistake: looking up other meanings failed: " + error.message()); });
     view.setSendEnabled(false);
 }
 
@@ -167,23 +167,22 @@ void ReportWordMistakePresenter::send()
     if (!canSend() || !view())
         return;
     view()->showProgress();
-    *disposeBag() += m_wordService.reportMistake(parameters())
-                         .subscribeOn(rx::schedulers::background())
-                         .observeOn(rx::schedulers::main())
-                         .subscribe(platform::guard(*this, [this](bool success) {
-                             auto* v = view();
-                             if (!v)
-                                 return;
-                             v->hideProgress();
-                             if (success)
-                                 v->onReportSent();
-                             else
-                                 v->showError(localized("report_mistake_error"));
-                         }),
-                             platform::guard(*this, [this](const rx::Error& error) {
-                                 if (auto* v = view()) {
-                                     v->hideProgress();
-                                     v->showError(error.message());
-                                 }
-                             }));
+    run(
+        m_wordService.reportMistake(parameters()),
+        [this](bool success) {
+            auto* v = view();
+            if (!v)
+                return;
+            v->hideProgress();
+            if (success)
+                v->onReportSent();
+            else
+                v->showError(localized("report_mistake_error"));
+        },
+        [this](const rx::Error& error) {
+            if (auto* v = view()) {
+                v->hideProgress();
+                v->showError(error.message());
+            }
+        });
 }

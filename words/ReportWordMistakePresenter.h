@@ -2,7 +2,6 @@
 
 #include "persistence/NativeLanguage.h"
 #include "persistence/RepositoryRecords.h"
-#include "platform/base/WeakPtr.h"
 #include "platform/rx/BehaviorSubject.h"
 #include "ui/Presenter.h"
 #include "words/ReportWordMistakeView.h"
@@ -41,8 +40,6 @@ public:
     rx::BehaviorSubject<bool> otherWordsAccepted { false };
     bool otherWordsExist() const { return m_otherWordsExist; }
 
-    platform::WeakPtr<ReportWordMistakePresenter> weakPtr() { return m_weakFactory.weakPtr(); }
-
 private:
     void refreshSendButton();
 
@@ -56,5 +53,4 @@ private:
     const std::string m_oldTranslation;
     std::string m_newTranslation;
     std::string m_comment;
-    platform::WeakPtrFactory<ReportWordMistakePresenter> m_weakFactory { this }; // last member
 };

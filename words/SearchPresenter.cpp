@@ -55,67 +55,62 @@ void SearchPresenter::attach(SearchView& view)
     auto queries = querySubject.asObservable()
                        .distinctUntilChanged()
                        .debounce(platform::milliseconds(kDebounceMs), rx::schedulers::background());
-    // The presenter outlives the pipeline, which lives in its dispose bag: the search closure may
-    // hold it.
-    *disposeBag() += rx::combineLatest(queries, refreshSubject.asObservable())
-                         .flatMapLatest([this](const std::tuple<std::string, int>& pair) {
-                             const std::string query = std::get<0>(pair);
-                             if (query.empty())
-                                 return rx::Observable<SectionItem>::just(section(query, {}));
-                             // One failed search is logged and shows nothing new; the next query
-                             // still runs.
-                             return search(query)
-                                 .map([query](const std::vector<SearchWord>& results) { return section(query, results); })
-                                 .asObservable()
-                                 .subscribeOn(rx::schedulers::background())
-                                 .catchError([query](const rx::Error& error) {
-                                     platform::log("word search failed: " + error.message());
-                                     return rx::Observable<SectionItem>::empty();
-                                 });
-                         })
-                         .observeOn(rx::schedulers::main())
-                         .subscribe(platform::guard(*this, [this](const SectionItem& section) {
-                             SearchView* v = this->view();
-                             if (!v)
-                                 return;
-                             const bool hasRows = !section.items.empty();
-                             v->showSections({ section });
-                             v->setAddWordButtonVisible(hasRows);
-                         }));
+    // Each search runs on the background queue; the debounced pipeline reports on the main loop and
+    // is bound to the attachment, so the search closure may hold the presenter.
+    auto sections = rx::combineLatest(queries, refreshSubject.asObservable())
+                     .flatMapLatest([this](const std::tuple<std::string, int>& pair) {
+                         const std::string query = std::get<0>(pair);
+                         if (query.empty())
+                             return rx::Observable<SectionItem>::just(section(query, {}));
+                         // One failed search is logged and shows nothing new; the next query
+                         // still runs.
+                         return search(query)
+                             .map([query](const std::vector<SearchWord>& results) { return section(query, results); })
+                             .asObservable()
+                             .subscribeOn(rx::schedulers::background())
+                             .catchError([query](const rx::Error& error) {
+                                 platform::log("word search failed: " + error.message());
+                                 return rx::Observable<SectionItem>::empty();
+                             });
+                     })
+                     .observeOn(rx::schedulers::main());
+    observe(sections, [this](const SectionItem& section) {
+        SearchView* v = this->view();
+        if (!v)
+            return;
+        const bool hasRows = !section.items.empty();
+        v->showSections({ section });
+        v->setAddWordButtonVisible(hasRows);
+    });
 }
 
 void SearchPresenter::onWordClicked(const SearchWord& result)
 {
-    rx::DisposeBag* bag = disposeBag();
-    if (!bag)
+    if (!isAttached())
         return;
     DataRepository::CategoriesOptions targets;
     targets.includeStandard = false;
     targets.excludedIds = { result.categoryId };
-    *bag += rx::zip(m_dataRepository.getWord(result.id), m_dataRepository.getCategory(result.categoryId, false),
-        m_dataRepository.getCategories(targets))
-                .subscribeOn(rx::schedulers::background())
-                .observeOn(rx::schedulers::main())
-                .subscribe(platform::guard(*this, [this](const std::tuple<Word, Category, std::vector<Category>>& loaded) {
-                    if (SearchView* v = this->view())
-                        v->showWordActions(std::get<0>(loaded), std::get<1>(loaded), std::get<2>(loaded));
-                }),
-                    [](const rx::Error& error) { platform::log("word search: loading the word's actions failed: " + error.message()); });
+    run(
+        rx::zip(m_dataRepository.getWord(result.id), m_dataRepository.getCategory(result.categoryId, false),
+            m_dataRepository.getCategories(targets)),
+        [this](const std::tuple<Word, Category, std::vector<Category>>& loaded) {
+            if (SearchView* v = this->view())
+                v->showWordActions(std::get<0>(loaded), std::get<1>(loaded), std::get<2>(loaded));
+        },
+        [](const rx::Error& error) { platform::log("word search: loading the word's actions failed: " + error.message()); });
 }
 
 void SearchPresenter::copyWordToCategory(const Word& word, const std::string& categoryId)
 {
-    rx::DisposeBag* bag = disposeBag();
-    if (!bag || !word.id)
+    if (!isAttached() || !word.id)
         return;
-    *bag += m_dataRepository.copyWordsToCategory({ *word.id }, categoryId)
-                .subscribeOn(rx::schedulers::background())
-                .observeOn(rx::schedulers::main())
-                .subscribe(platform::guard(*this,
-                               [this] {
-                                   refresh();
-                                   if (SearchView* v = this->view())
-                                       v->showCopySucceeded();
-                               }),
-                    [](const rx::Error& error) { platform::log("word search: copy failed: " + error.message()); });
+    run(
+        m_dataRepository.copyWordsToCategory({ *word.id }, categoryId),
+        [this] {
+            refresh();
+            if (SearchView* v = this->view())
+                v->showCopySucceeded();
+        },
+        [](const rx::Error& error) { platform::log("word search: copy failed: " + error.message()); });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "persistence/RepositoryRecords.h"
-#include "platform/base/WeakPtr.h"
 #include "platform/rx/BehaviorSubject.h"
 #include "platform/rx/Single.h"
 #include "ui/ListItem.h"
@@ -38,13 +37,10 @@ public:
     rx::BehaviorSubject<std::string> querySubject { std::string() };
     rx::BehaviorSubject<int> refreshSubject { kRefresh };
 
-    platform::WeakPtr<SearchPresenter> weakPtr() { return m_weakFactory.weakPtr(); }
-
 protected:
     // One search of the repository; tests replace it to script failures.
     virtual rx::Single<std::vector<SearchWord>> search(const std::string& query) const;
 
 private:
     DataRepository& m_dataRepository;
-    platform::WeakPtrFactory<SearchPresenter> m_weakFactory { this }; // last member
 };

@@ -86,42 +86,38 @@ void WordListPresenter::load(WordListTranslationMode mode, WordListOrder order, 
     const bool hidden = mode == WordListTranslationMode::ShowOnClick;
     const NativeLanguage language = m_nativeLang;
     // Both queries are built here, on the main thread; the background work touches nothing of the
-    // presenter. The result comes back through a guard.
+    // presenter. A failed load is logged and leaves the loading rows.
     auto cardsQuery = loadCards(order);
-    auto loaded = loadCustomCategories()
-                      .flatMap([cardsQuery, language](const std::vector<Category>& categories) {
-                          std::vector<Category> named;
-                          for (const Category& category : categories)
-                              if (category.id && !category.localizedName(language).empty())
-                                  named.push_back(category);
-                          return cardsQuery.map([named](const std::vector<WordCardDataPtr>& cards) { return std::make_pair(named, cards); });
-                      })
-                      .subscribeOn(rx::schedulers::background())
-                      .observeOn(rx::schedulers::main())
-                      .subscribe(platform::guard(*this,
-                                     [this, hidden](const std::pair<std::vector<Category>, std::vector<WordCardDataPtr>>& result) {
-                                         customCategories = result.first;
-                                         words.clear();
-                                         std::vector<ListItemPtr> rows;
-                                         for (const WordCardDataPtr& card : result.second) {
-                                             if (!card || !card->word || !card->word->id)
-                                                 continue;
-                                             words.push_back(*card->word);
-                                             rows.push_back(makeItem(card, hidden));
-                                         }
-                                         m_loaded = true;
-                                         wordItemsSubject.onNext(std::move(rows));
-                                     }),
-                          [](const rx::Error& error) { logFailure("loading", error.message()); });
-    disposedIfPresent(loaded, disposeBag());
+    auto loaded = loadCustomCategories().flatMap([cardsQuery, language](const std::vector<Category>& categories) {
+        std::vector<Category> named;
+        for (const Category& category : categories)
+            if (category.id && !category.localizedName(language).empty())
+                named.push_back(category);
+        return cardsQuery.map([named](const std::vector<WordCardDataPtr>& cards) { return std::make_pair(named, cards); });
+    });
+    run(
+        loaded,
+        [this, hidden](const std::pair<std::vector<Category>, std::vector<WordCardDataPtr>>& result) {
+            customCategories = result.first;
+            words.clear();
+            std::vector<ListItemPtr> rows;
+            for (const WordCardDataPtr& card : result.second) {
+                if (!card || !card->word || !card->word->id)
+                    continue;
+                words.push_back(*card->word);
+                rows.push_back(makeItem(card, hidden));
+            }
+            m_loaded = true;
+            wordItemsSubject.onNext(std::move(rows));
+        },
+        [](const rx::Error& error) { logFailure("loading", error.message()); });
 
     // Every published list is shown, an empty one too (the export row and no words); only the
     // starting value, before anything was loaded, is not.
-    auto shown = wordItemsSubject.asObservable().subscribe(platform::guard(*this, [this](const std::vector<ListItemPtr>& rows) {
+    observe(wordItemsSubject.asObservable(), [this](const std::vector<ListItemPtr>& rows) {
         if (m_loaded && view())
             view()->showSections(loadedSections(rows));
-    }));
-    disposedIfPresent(shown, disposeBag());
+    });
 }
 
 ListItemPtr WordListPresenter::makeItem(const WordCardDataPtr& card, bool translationHidden) const
@@ -209,63 +205,52 @@ void WordListPresenter::logFailure(const char* action, const std::string& messag
 void WordListPresenter::markAlreadyKnown(const Word& word)
 {
     // The row takes the status the answer gave the word, as after a reset.
-    auto subscription = m_dataRepository.markWordKnown(word)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(*this,
-                                           [this](const WordWithLogsIds& result) {
-                                               replaceRow(result.word, std::nullopt);
-                                               finishAction();
-                                           }),
-                                [](const rx::Error& error) { logFailure("marking as known", error.message()); });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        m_dataRepository.markWordKnown(word),
+        [this](const WordWithLogsIds& result) {
+            replaceRow(result.word, std::nullopt);
+            finishAction();
+        },
+        [](const rx::Error& error) { logFailure("marking as known", error.message()); });
 }
 
 void WordListPresenter::resetProgress(const Word& word, bool startLearning)
 {
     if (!word.id)
         return;
-    auto subscription = m_dataRepository.resetWord(*word.id, startLearning)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(*this,
-                                           [this](const Word& reloaded) {
-                                               replaceRow(reloaded, std::nullopt);
-                                               finishAction();
-                                           }),
-                                [](const rx::Error& error) { logFailure("resetting", error.message()); });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        m_dataRepository.resetWord(*word.id, startLearning),
+        [this](const Word& reloaded) {
+            replaceRow(reloaded, std::nullopt);
+            finishAction();
+        },
+        [](const rx::Error& error) { logFailure("resetting", error.message()); });
 }
 
 void WordListPresenter::copyWords(std::vector<int64_t> wordIds, const std::string& categoryId)
 {
-    auto subscription = m_dataRepository.copyWordsToCategory(std::move(wordIds), categoryId)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(*this, [this] { finishAction(); }), [](const rx::Error& error) { logFailure("copying", error.message()); });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        m_dataRepository.copyWordsToCategory(std::move(wordIds), categoryId), [this] { finishAction(); },
+        [](const rx::Error& error) { logFailure("copying", error.message()); });
 }
 
 void WordListPresenter::removeWords(std::vector<int64_t> wordIds)
 {
     const std::set<int64_t> removed(wordIds.begin(), wordIds.end());
-    auto subscription = m_dataRepository.removeWordsFromCategories(std::move(wordIds), std::nullopt)
-                            .subscribeOn(rx::schedulers::background())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(*this,
-                                           [this, removed] {
-                                               auto rows = wordItemsSubject.value();
-                                               std::erase_if(rows, [&removed](const ListItemPtr& row) {
-                                                   auto id = wordIdOf(*row);
-                                                   return id && removed.count(*id);
-                                               });
-                                               // The export must not bring back what the learner removed.
-                                               std::erase_if(words, [&removed](const Word& word) { return word.id && removed.count(*word.id); });
-                                               wordItemsSubject.onNext(std::move(rows));
-                                               finishAction();
-                                           }),
-                                [](const rx::Error& error) { logFailure("removing", error.message()); });
-    disposedIfPresent(subscription, disposeBag());
+    run(
+        m_dataRepository.removeWordsFromCategories(std::move(wordIds), std::nullopt),
+        [this, removed] {
+            auto rows = wordItemsSubject.value();
+            std::erase_if(rows, [&removed](const ListItemPtr& row) {
+                auto id = wordIdOf(*row);
+                return id && removed.count(*id);
+            });
+            // The export must not bring back what the learner removed.
+            std::erase_if(words, [&removed](const Word& word) { return word.id && removed.count(*word.id); });
+            wordItemsSubject.onNext(std::move(rows));
+            finishAction();
+        },
+        [](const rx::Error& error) { logFailure("removing", error.message()); });
 }
 
 void WordListPresenter::onWordEdited(const Word& word)

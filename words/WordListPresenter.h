@@ -5,7 +5,6 @@
 #include "persistence/NativeLanguage.h"
 #include "persistence/Word.h"
 #include "persistence/repository/RepositoryRecords.h"
-#include "platform/base/WeakPtr.h"
 #include "platform/rx/BehaviorSubject.h"
 #include "platform/rx/Single.h"
 #include "ui/ListItem.h"
@@ -57,8 +56,6 @@ public:
     // (edits and status changes do not reach them).
     std::vector<Word> words;
 
-    platform::WeakPtr<WordListPresenter> weakPtr() { return m_weakFactory.weakPtr(); }
-
 protected:
     // The two queries of a load; tests replace them to script failures.
     virtual rx::Single<std::vector<Category>> loadCustomCategories() const;
@@ -74,5 +71,4 @@ private:
     DataRepository& m_dataRepository;
     NativeLanguage m_nativeLang;
     bool m_loaded = false;
-    platform::WeakPtrFactory<WordListPresenter> m_weakFactory { this }; // last member
 };

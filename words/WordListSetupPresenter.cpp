@@ -107,22 +107,21 @@ void WordListSetupPresenter::load()
         view()->showSections(std::move(loading));
     }
 
-    // The presenter outlives the pipeline, which lives in its dispose bag while a view is attached:
-    // the query closure may hold it. A failed query is logged and leaves the screen as it is; the
-    // next choice queries again.
+    // The pipeline is bound to the attachment, or to the presenter when none is attached: the query
+    // closure may hold it. Each query runs on the background queue; a failed one is logged and
+    // leaves the screen as it is, and the next choice queries again.
     auto results = wordStatusesSubject.asObservable().flatMapLatest([this](const std::set<WordStatus>& statuses) {
         return query(statuses).asObservable().subscribeOn(rx::schedulers::background()).catchError([](const rx::Error& error) {
             platform::log("word list setup: loading the categories failed: " + error.message());
             return rx::Observable<StatusQueryResult>::empty();
         });
     });
-    auto subscription = rx::combineLatest(results, showTranslationModeSubject.asObservable(), orderSubject.asObservable(),
+    auto combined = rx::combineLatest(results, showTranslationModeSubject.asObservable(), orderSubject.asObservable(),
         selectedCategoriesIdsSubject.asObservable())
-                            .observeOn(rx::schedulers::main())
-                            .subscribe(platform::guard(*this, [this](const Combined& value) {
-                                render(std::get<0>(value), std::get<1>(value), std::get<2>(value), std::get<3>(value));
-                            }));
-    disposedIfPresent(subscription, disposeBag());
+                        .observeOn(rx::schedulers::main());
+    observe(combined, [this](const Combined& value) {
+        render(std::get<0>(value), std::get<1>(value), std::get<2>(value), std::get<3>(value));
+    });
 }
 
 void WordListSetupPresenter::render(const StatusQueryResult& result, WordListTranslationMode mode, WordListOrder order,

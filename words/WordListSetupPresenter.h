@@ -3,7 +3,6 @@
 #include "learning/rules/WordStatus.h"
 #include "persistence/Category.h"
 #include "persistence/NativeLanguage.h"
-#include "platform/base/WeakPtr.h"
 #include "platform/rx/BehaviorSubject.h"
 #include "platform/rx/Single.h"
 #include "ui/ListItem.h"
@@ -52,7 +51,6 @@ public:
     const std::vector<std::string> orderTitles { "По алфавиту", "Случайно" };
     rx::BehaviorSubject<WordListOrder> orderSubject { WordListOrder::Alphabet };
 
-    platform::WeakPtr<WordListSetupPresenter> weakPtr() { return m_weakFactory.weakPtr(); }
     // The categories last shown, and whether any word is completely learned.
     std::vector<Category> categories;
     bool hasCompletelyLearned = false;
@@ -78,5 +76,4 @@ private:
     DataRepository& m_dataRepository;
     WordListSetupDefaults& m_defaults;
     NativeLanguage m_nativeLang;
-    platform::WeakPtrFactory<WordListSetupPresenter> m_weakFactory { this }; // last member
 };

@@ -14,6 +14,7 @@
 #include "platform/kit/SearchController.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
+#include "platform/rx/Scheduler.h"
 #include "ui/ButtonRows.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffDataSource.h"
@@ -243,6 +244,24 @@ TEST_F(CategoryScreensTest, DeletingACustomCategoryPopsOnlyItsOwnScreenOnce)
     driver.advance(2);
     EXPECT_EQ(navigation->topViewController(), &below);
     EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE id = '" + *custom.id + "'"), 0);
+}
+
+TEST_F(CategoryScreensTest, ClosingTheScreenWhileItsWorkIsInFlightRunsNothingOfIt)
+{
+    const auto custom = customCategory("Kitchen");
+    auto& root = *navigation->topViewController();
+    auto& screen = push(CategoryViewController::create(*repository, *settings, UiCacheDefaults::shared(), custom, std::nullopt, nullptr));
+    // From here on background work waits on the main loop: it is still queued when the screen goes.
+    rx::schedulers::setBackground(rx::schedulers::main());
+    screen.presenter.reloadSkipCacheSubject.onNext(true);
+    screen.presenter.deleteCategory(); // logs once now and once more when it has deleted
+    const auto events = eventNames();
+    navigation->popViewController(false);
+    driver.advance(2);
+    rx::schedulers::setBackground(rx::schedulers::immediate());
+
+    EXPECT_EQ(navigation->topViewController(), &root);
+    EXPECT_EQ(eventNames(), events) << "no step of the closed screen's presenter ran";
 }
 
 TEST_F(CategoryScreensTest, ConcurrentSelectionFlipsEndWhereTheyStarted)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ public:
     {
         return observeCancellable(stream, [this](int v) { values.push_back(v); }, [this] { ++completions; });
     }
+    std::function<void(int)> progressReporter() { return onMainLoop([this](int v) { values.push_back(v); }); }
 };
 
 rx::Single<int> counted(std::shared_ptr<int> started, int value)
@@ -159,4 +161,19 @@ TEST_F(PresenterLifetimeTest, ACancellableStreamEndsWhenDisposedOrWithItsScopeAn
     source.onCompleted();
     EXPECT_EQ(presenter.values, (std::vector<int> { 1, 4 }));
     EXPECT_EQ(presenter.completions, 1);
+}
+
+TEST_F(PresenterLifetimeTest, AProgressCallbackRunsOnTheMainLoopOnlyWhileItsScopeLasts)
+{
+    ProbePresenter presenter;
+    presenter.attach(view);
+    auto report = presenter.progressReporter();
+    report(1);
+    EXPECT_TRUE(presenter.values.empty()) << "posted, not run in place";
+    scheduler.runUntilIdle();
+    report(2); // posted before the view goes, run after
+    presenter.detach();
+    report(3);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(presenter.values, (std::vector<int> { 1 }));
 }

@@ -203,3 +203,36 @@ TEST_F(SavingTest, LongTextsSaveAsTyped)
     ASSERT_EQ(view.saved.size(), 1u);
     EXPECT_EQ(loadWord(*view.saved[0].id)->word(), longWord);
 }
+
+TEST_F(SavingTest, AFormClosedWhileItsWorkIsInFlightRunsNothingOfIt)
+{
+    // The form is left while its save waits on the background queue, by detaching its view or by
+    // destroying the presenter; a form destroyed before its view came drops its start-up loads.
+    const struct {
+        const char* name;
+        bool destroy;
+    } cases[] = { { "detached", false }, { "destroyed", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto presenter = open();
+        fill(*presenter, "Haus", "дом");
+        presenter->insertWord(std::nullopt);
+        const auto saveEnabled = view.saveEnabled;
+        ASSERT_FALSE(saveEnabled.empty());
+        EXPECT_FALSE(saveEnabled.back()) << "the tap's own step ran";
+        if (c.destroy)
+            presenter.reset();
+        else
+            presenter->detach();
+        settle();
+        EXPECT_TRUE(view.saved.empty());
+        EXPECT_EQ(view.failures, 0);
+        EXPECT_EQ(view.saveEnabled, saveEnabled) << "no step of the save's outcome ran";
+    }
+
+    const Word stored = addWord("Baum", { "mine" });
+    auto unattached = std::make_unique<EditWordPresenter>(EditWordDependencies { repository, wordService, settings });
+    unattached->start(stored, std::nullopt, std::nullopt); // reads its recordings and its category
+    unattached.reset();
+    settle();
+}
