@@ -163,6 +163,7 @@ void EditWordPresenter::loadAudios()
     run(
         m_dataRepository.getWordAudiosSingle(*m_editedWord->id, {}),
         [this](const std::vector<Audio>& audios) {
+            m_recordingsRead = true;
             m_initialAudios = audios;
             m_audioPronunciationVariant = audios.empty() ? std::nullopt : audios.front().pronunciationVariant;
             std::vector<AudioRow> rows;
@@ -260,8 +261,8 @@ void EditWordPresenter::attach(EditWordView& view)
                      .asObservable()
                      .map([](const std::string& text) { return words::trimmed(text); })
                      .distinctUntilChanged()
-                     .skip(1) // the text on show when the form opened is no change
-                     .observeOn(rx::schedulers::main());
+                     .skip(1); // the text on show when the form opened is no change
+    typed = toMainLoop(typed);
     observe(typed, [this](const std::string&) {
         if (auto* v = this->view())
             v->setLastPicturePickerQuery(std::nullopt);
@@ -307,7 +308,7 @@ rx::Observable<AutoCompleteResult> EditWordPresenter::autocomplete()
         .flatMapLatest([this, translations](const std::string& text) -> rx::Observable<AutoCompleteResult> {
             if (text.empty())
                 return rx::Observable<AutoCompleteResult>::just({});
-            return m_wordService.autocomplete(text)
+            return inBackground(m_wordService.autocomplete(text)
                 .asObservable()
                 .flatMapLatest([translations](const std::vector<AutocompleteItem>& items) {
                     return translations.map([items](const std::string& translation) {
@@ -317,8 +318,7 @@ rx::Observable<AutoCompleteResult> EditWordPresenter::autocomplete()
                 .catchError([](const rx::Error& error) {
                     logFailure("loading the suggestions", error);
                     return rx::Observable<AutoCompleteResult>::just({});
-                })
-                .subscribeOn(rx::schedulers::background());
+                }));
         })
         .startWith({});
 }
@@ -337,16 +337,14 @@ void EditWordPresenter::startPictureHints()
                      .flatMap([&service, nativeLang](const std::string& text) -> rx::Observable<SuggestPicturesResult> {
                          if (text.empty())
                              return rx::Observable<SuggestPicturesResult>::just({});
-                         return service.suggestPictures("deu", nativeLang, text, 1, 80)
-                             .asObservable()
-                             .catchError([](const rx::Error& error) {
-                                 logFailure("loading the picture hints", error);
-                                 return rx::Observable<SuggestPicturesResult>::just({});
-                             })
-                             .subscribeOn(rx::schedulers::background());
-                     })
-                     .observeOn(rx::schedulers::main())
-                     .takeUntil(m_pictureHintsStopped.asObservable());
+                         return inBackground(service.suggestPictures("deu", nativeLang, text, 1, 80)
+                                                 .asObservable()
+                                                 .catchError([](const rx::Error& error) {
+                                                     logFailure("loading the picture hints", error);
+                                                     return rx::Observable<SuggestPicturesResult>::just({});
+                                                 }));
+                     });
+    hints = toMainLoop(hints).takeUntil(m_pictureHintsStopped.asObservable());
     m_pictureHintsRunning = true;
     observe(hints, [this](const SuggestPicturesResult& result) {
         if (result.pictures.empty())

@@ -151,7 +151,10 @@ private:
     void loadCategory(const std::optional<std::string>& categoryId);
     std::string nextExampleId();
     void runSave(rx::Single<Word> chain, const char* successEvent, std::shared_ptr<std::optional<Word>> written = nullptr);
-    rx::Single<Word> afterWordRow(Word word, ChosenPicture picture, std::vector<Audio> audios,
+    // The recordings a save stores: none (leave them as they are) when the edited word's could not be
+    // read and the learner added none.
+    std::optional<std::vector<Audio>> recordingsToStore() const;
+    rx::Single<Word> afterWordRow(Word word, ChosenPicture picture, std::optional<std::vector<Audio>> audios,
                                   std::optional<platform::kit::Image> image) const;
     std::string nativeLanguageCode() const;
     static void logFailure(const char* action, const rx::Error& error);
@@ -163,6 +166,8 @@ private:
     std::unique_ptr<WordFieldsProviderProtocol> m_wordFieldsProvider;
     std::unique_ptr<platform::media::Mp3Player> m_mp3player;
     std::vector<Audio> m_initialAudios;
+    // Whether the edited word's recordings were read; until then an empty list says nothing about them.
+    bool m_recordingsRead = false;
     std::optional<int64_t> m_audioPronunciationVariant;
     // Ends the running picture hints.
     rx::PublishSubject<bool> m_pictureHintsStopped;

@@ -61,13 +61,23 @@ rx::Completable EditWordPresenter::savePicture(const Word& word, const ChosenPic
     });
 }
 
-rx::Single<Word> EditWordPresenter::afterWordRow(Word word, ChosenPicture picture, std::vector<Audio> audios, std::optional<Image> image) const
+std::optional<std::vector<Audio>> EditWordPresenter::recordingsToStore() const
+{
+    std::vector<Audio> audios = audiosOf(audioSubject.value());
+    // Recordings that could not be read are not shown; storing the empty list would delete them.
+    if (audios.empty() && !m_recordingsRead)
+        return std::nullopt;
+    return audios;
+}
+
+rx::Single<Word> EditWordPresenter::afterWordRow(Word word, ChosenPicture picture, std::optional<std::vector<Audio>> audios,
+    std::optional<Image> image) const
 {
     const DataRepository& repository = m_dataRepository;
     const std::optional<int64_t> variant = m_audioPronunciationVariant;
     return savePicture(word, picture, image)
         .andThen(rx::Completable::deferred([&repository, word, variant, audios] {
-            return word.id ? repository.saveWordAudios(*word.id, variant, audios) : rx::Completable::complete();
+            return word.id && audios ? repository.saveWordAudios(*word.id, variant, *audios) : rx::Completable::complete();
         }))
         .andThen(rx::Single<Word>::deferred([&repository, word] {
             // The picture steps changed the row; the caller gets it as stored.
@@ -117,7 +127,7 @@ void EditWordPresenter::insertWord(std::optional<Image> image)
     const ChosenPicture picture = pictureSubject.value();
     const std::vector<Example> examples = examplesOf(examplesSubject.value());
     const std::optional<int64_t> partOfSpeech = partOfSpeechSubject.value();
-    const std::vector<Audio> audios = audiosOf(audioSubject.value());
+    const std::optional<std::vector<Audio>> audios = recordingsToStore();
     const bool learn = learnSwitchSubject.value().value_or(false);
     const bool learnCategory = learnCategorySwitchSubject.value();
     const std::optional<Word> inserted = m_insertedWord;
@@ -162,7 +172,7 @@ void EditWordPresenter::saveEditedWord(std::optional<Image> image)
     const ChosenPicture picture = pictureSubject.value();
     const std::vector<Example> examples = examplesOf(examplesSubject.value());
     const std::optional<int64_t> partOfSpeech = partOfSpeechSubject.value();
-    const std::vector<Audio> audios = audiosOf(audioSubject.value());
+    const std::optional<std::vector<Audio>> audios = recordingsToStore();
     auto chain = m_dataRepository.updateWord(id, wordText, transcription, partOfSpeech, examples, translation)
                      .flatMap([this, picture, audios, image](const Word& word) { return afterWordRow(word, picture, audios, image); });
     runSave(chain, "word_edit_save");

@@ -57,23 +57,21 @@ void SearchPresenter::attach(SearchView& view)
                        .debounce(platform::milliseconds(kDebounceMs), rx::schedulers::background());
     // Each search runs on the background queue; the debounced pipeline reports on the main loop and
     // is bound to the attachment, so the search closure may hold the presenter.
-    auto sections = rx::combineLatest(queries, refreshSubject.asObservable())
+    auto sections = toMainLoop(rx::combineLatest(queries, refreshSubject.asObservable())
                      .flatMapLatest([this](const std::tuple<std::string, int>& pair) {
                          const std::string query = std::get<0>(pair);
                          if (query.empty())
                              return rx::Observable<SectionItem>::just(section(query, {}));
                          // One failed search is logged and shows nothing new; the next query
                          // still runs.
-                         return search(query)
-                             .map([query](const std::vector<SearchWord>& results) { return section(query, results); })
-                             .asObservable()
-                             .subscribeOn(rx::schedulers::background())
+                         return inBackground(search(query)
+                                                 .map([query](const std::vector<SearchWord>& results) { return section(query, results); })
+                                                 .asObservable())
                              .catchError([query](const rx::Error& error) {
                                  platform::log("word search failed: " + error.message());
                                  return rx::Observable<SectionItem>::empty();
                              });
-                     })
-                     .observeOn(rx::schedulers::main());
+                     }));
     observe(sections, [this](const SectionItem& section) {
         SearchView* v = this->view();
         if (!v)

@@ -111,14 +111,13 @@ void WordListSetupPresenter::load()
     // closure may hold it. Each query runs on the background queue; a failed one is logged and
     // leaves the screen as it is, and the next choice queries again.
     auto results = wordStatusesSubject.asObservable().flatMapLatest([this](const std::set<WordStatus>& statuses) {
-        return query(statuses).asObservable().subscribeOn(rx::schedulers::background()).catchError([](const rx::Error& error) {
+        return inBackground(query(statuses).asObservable()).catchError([](const rx::Error& error) {
             platform::log("word list setup: loading the categories failed: " + error.message());
             return rx::Observable<StatusQueryResult>::empty();
         });
     });
-    auto combined = rx::combineLatest(results, showTranslationModeSubject.asObservable(), orderSubject.asObservable(),
-        selectedCategoriesIdsSubject.asObservable())
-                        .observeOn(rx::schedulers::main());
+    auto combined = toMainLoop(rx::combineLatest(results, showTranslationModeSubject.asObservable(), orderSubject.asObservable(),
+        selectedCategoriesIdsSubject.asObservable()));
     observe(combined, [this](const Combined& value) {
         render(std::get<0>(value), std::get<1>(value), std::get<2>(value), std::get<3>(value));
     });

@@ -236,3 +236,19 @@ TEST_F(SavingTest, AFormClosedWhileItsWorkIsInFlightRunsNothingOfIt)
     unattached.reset();
     settle();
 }
+
+TEST_F(SavingTest, RecordingsThatCouldNotBeReadAreKeptWhenTheWordIsSaved)
+{
+    Word word = addWord("Haus", { "animals" }, "дом");
+    SQLiteBase::shared().execute("INSERT INTO audio (id, is_custom, content) VALUES ('a1', 0, x'0102')");
+    SQLiteBase::shared().execute("INSERT INTO word_audio (word_id, audio_id, ord) VALUES (" + std::to_string(*word.id) + ", 'a1', 1)");
+    // The form opens while the recordings cannot be read.
+    SQLiteBase::shared().execute("ALTER TABLE word_audio RENAME TO word_audio_away");
+    auto presenter = open(loadWord(*word.id), std::nullopt);
+    SQLiteBase::shared().execute("ALTER TABLE word_audio_away RENAME TO word_audio");
+    fill(*presenter, "Haus", "дом, здание");
+    presenter->saveEditedWord(std::nullopt);
+    settle();
+    ASSERT_EQ(view.saved.size(), 1u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_audio WHERE word_id = " + std::to_string(*word.id)), 1);
+}
