@@ -33,7 +33,7 @@ std::vector<DiffAdapterDelegatePtr> WordListSetupController::delegates()
 void WordListSetupController::viewDidLoad()
 {
     MvpTableController::viewDidLoad();
-    setTitle("Слова в виде списка");
+    setTitle(localized("Слова в виде списка"));
     view().setBackgroundColor(ColorScheme::mainBackground());
     tableView().setBackgroundColor(ColorScheme::mainBackground());
     tableView().separatorColor = ColorScheme::divider();
@@ -81,7 +81,7 @@ void WordListSetupController::showTranslationModePicker(const std::vector<std::s
     WordListTranslationMode current)
 {
     auto picker = std::make_unique<PickerDialogController<WordListTranslationMode>>();
-    picker->dialogTitle = "Показ перевода";
+    picker->dialogTitle = localized("Показ перевода");
     picker->titles = titles;
     picker->values = options;
     picker->selectedValue = current;
@@ -92,7 +92,7 @@ void WordListSetupController::showTranslationModePicker(const std::vector<std::s
 void WordListSetupController::showOrderPicker(const std::vector<std::string>& titles, const std::vector<WordListOrder>& options, WordListOrder current)
 {
     auto picker = std::make_unique<PickerDialogController<WordListOrder>>();
-    picker->dialogTitle = "Порядок слов";
+    picker->dialogTitle = localized("Порядок слов");
     picker->titles = titles;
     picker->values = options;
     picker->selectedValue = current;
