@@ -372,7 +372,7 @@ std::unique_ptr<ViewController> printScreen()
     return navigation;
 }
 
-void tapText(TestDriver& driver, const char* text)
+void tapText(TestDriver& driver, const std::string& text)
 {
     if (auto* row = driver.findText(text))
         driver.tap(*row);
@@ -426,11 +426,11 @@ const std::vector<Page>& pages()
         { "field-rows", "Package field picker rows", [] { return std::make_unique<FieldRowsController>(); }, {} },
         { "print", "Print options as first opened", printScreen, {} },
         { "print-examples-off", "Print options with the examples off", printScreen,
-            [](ViewController&, TestDriver& driver) { tapText(driver, "Примеры употребления"); } },
+            [](ViewController&, TestDriver& driver) { tapText(driver, localized("Примеры употребления")); } },
         { "print-count", "Print options: the example count sheet", printScreen,
-            [](ViewController&, TestDriver& driver) { tapText(driver, "Максимум примеров для одного слова"); } },
+            [](ViewController&, TestDriver& driver) { tapText(driver, localized("Максимум примеров для одного слова")); } },
         { "print-size", "Print options: the text size picker", printScreen,
-            [](ViewController&, TestDriver& driver) { tapText(driver, "Размер шрифта"); } },
+            [](ViewController&, TestDriver& driver) { tapText(driver, localized("Размер шрифта")); } },
     };
     return all;
 }
