@@ -53,6 +53,15 @@ void WordListSetupController::viewDidLoad()
     m_presenter->load();
 }
 
+// The view has no size yet when it loads, and a full-width button placed then keeps a wrong width:
+// it is placed again on the screen it appears on.
+void WordListSetupController::viewWillAppear(bool animated)
+{
+    MvpTableController::viewWillAppear(animated);
+    if (m_btnStart)
+        m_btnStart->attach(view(), ActionFab::Layout::FullWidth);
+}
+
 void WordListSetupController::onItemClick(const ListItem& item) { m_presenter->onItemClicked(item); }
 
 void WordListSetupController::showSections(std::vector<SectionItem> sections)

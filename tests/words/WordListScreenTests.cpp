@@ -310,6 +310,17 @@ TEST_F(WordListScreenTest, SetupAndListTextsFollowTheInterfaceLanguage)
     }
 }
 
+// The start button keeps its side margins on the screen it is first laid out on.
+TEST_F(WordListScreenTest, TheSetupStartButtonKeepsItsSideMargins)
+{
+    WordListSetupController* setup = showSetup();
+    const Rect screen = setup->view().bounds();
+    const Rect button = setup->btnStart().frame();
+    EXPECT_DOUBLE_EQ(button.x(), 32);
+    EXPECT_DOUBLE_EQ(button.maxX(), screen.width() - 32);
+    EXPECT_LE(button.maxY(), screen.maxY());
+}
+
 TEST_F(WordListScreenTest, SetupButtonFadesInDisabledUntilACategoryIsChosenAndOpensTheList)
 {
     WordListSetupDefaults::shared().setSelectedWordStatuses({ WordStatus::NEW, WordStatus::LEARNED });
