@@ -7,6 +7,7 @@
 #include "core/Fonts.h"
 #include "core/Localization.h"
 #include "platform/base/WeakPtr.h"
+#include "platform/kit/Button.h"
 #include "platform/kit/Image.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/TabBarController.h"
@@ -52,8 +53,10 @@ void CategoriesVocabularyController::updateTexts()
     navigationItem().setTitle(localized("main_bottom_navigation_title_vocabulary"));
     if (addWordButton)
         addWordButton->setTitle(localized("btn_add_word_fab"));
-    if (m_searchController)
+    if (m_searchController) {
         m_searchController->searchBar().setPlaceholder(localized("search_words"));
+        m_searchController->searchBar().cancelButton().setTitle(localized("common_cancel"));
+    }
     if (!searchIsActive)
         showImportItem();
     // Without a search bar the word search opens from a button on the left.
@@ -87,6 +90,7 @@ void CategoriesVocabularyController::installSearch()
     m_searchController->automaticallyShowsSearchResultsController = false;
     m_searchController->hidesSearchBarWhenScrolling = true;
     m_searchController->searchBar().setPlaceholder(localized("search_words"));
+    m_searchController->searchBar().cancelButton().setTitle(localized("common_cancel"));
     m_searchController->install(*this);
     m_searchController->followScrolling(tableView());
 }

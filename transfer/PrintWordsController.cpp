@@ -50,7 +50,7 @@ void PrintWordsController::viewDidLoad()
 {
     MvpTableController::viewDidLoad();
     // A fixed text with one word form for every number.
-    navigationItem().setTitle("Печать " + std::to_string(words ? words->size() : 0) + " слов");
+    navigationItem().setTitle(localizedFormat("print_words_title", int64_t(words ? words->size() : 0)));
     view().setBackgroundColor(ColorScheme::mainBackground());
     tableView().setBackgroundColor(ColorScheme::mainBackground());
     tableView().separatorColor = ColorScheme::divider();
@@ -81,7 +81,7 @@ void PrintWordsController::showSections(std::vector<SectionItem> sections)
 void PrintWordsController::showExamplesCountDialog(int64_t currentCount)
 {
     auto dialog = std::make_unique<NumberInputDialogController>();
-    dialog->dialogTitle = "Максимальное количество примеров для каждого слова";
+    dialog->dialogTitle = localized("Максимальное количество примеров для каждого слова");
     dialog->initialValue = currentCount;
     dialog->currentValue = currentCount;
     dialog->placeholder = "";
@@ -95,7 +95,7 @@ void PrintWordsController::showTextSizePicker(const std::vector<std::string>& ti
     PrintWordsTextSize currentSize)
 {
     auto picker = std::make_unique<PickerDialogController<PrintWordsTextSize>>();
-    picker->dialogTitle = "Размер шрифта";
+    picker->dialogTitle = localized("Размер шрифта");
     picker->titles = titles;
     picker->values = values;
     picker->selectedValue = currentSize;

@@ -1,5 +1,6 @@
 #include "transfer/PrintWordsPresenter.h"
 
+#include "core/Localization.h"
 #include "persistence/Word.h"
 #include "platform/base/Log.h"
 #include "platform/rx/Rx.h"
@@ -10,11 +11,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <tuple>
 
 namespace {
 
-ListItemPtr switchRow(const char* id, const char* title, bool on)
+ListItemPtr switchRow(const char* id, const std::string& title, bool on)
 {
     return makeItem<SwitchAdapterDelegate::Item>(id, title, on, std::nullopt, false, true);
 }
@@ -78,21 +80,21 @@ void PrintWordsPresenter::load()
 std::vector<SectionItem> PrintWordsPresenter::makeSections(const PrintWordsOptions& o) const
 {
     std::vector<ListItemPtr> main {
-        switchRow(kShowTranslation, "Перевод слов", o.showTranslation),
-        switchRow(kShowTranscription, "Транскрипция", o.showTranscription),
-        switchRow(kShowPictures, "Картинки", o.showPictures),
-        switchRow(kShowExamples, "Примеры употребления", o.showExamples),
+        switchRow(kShowTranslation, localized("Перевод слов"), o.showTranslation),
+        switchRow(kShowTranscription, localized("Транскрипция"), o.showTranscription),
+        switchRow(kShowPictures, localized("Картинки"), o.showPictures),
+        switchRow(kShowExamples, localized("Примеры употребления"), o.showExamples),
     };
     if (o.showExamples) {
-        main.push_back(switchRow(kShowExamplesTranslation, "Перевод примеров употребления", o.showExamplesTranslation));
-        main.push_back(makeItem<SelectAdapterDelegate::Item>(kExamplesMaxCount, "Максимум примеров для одного слова",
+        main.push_back(switchRow(kShowExamplesTranslation, localized("Перевод примеров употребления"), o.showExamplesTranslation));
+        main.push_back(makeItem<SelectAdapterDelegate::Item>(kExamplesMaxCount, localized("Максимум примеров для одного слова"),
             std::to_string(o.examplesMaxCount), std::nullopt, true));
     }
     const auto position = std::find(textSizeOptions.begin(), textSizeOptions.end(), o.textSize) - textSizeOptions.begin();
     const std::string sizeTitle = size_t(position) < textSizeTitles.size() ? textSizeTitles[size_t(position)] : std::string();
     std::vector<SectionItem> sections;
     sections.emplace_back(std::move(main), "main");
-    sections.emplace_back(std::vector<ListItemPtr> { makeItem<SelectAdapterDelegate::Item>(kTextSize, "Размер шрифта", sizeTitle, std::nullopt, true) },
+    sections.emplace_back(std::vector<ListItemPtr> { makeItem<SelectAdapterDelegate::Item>(kTextSize, localized("Размер шрифта"), sizeTitle, std::nullopt, true) },
         "text");
     return sections;
 }

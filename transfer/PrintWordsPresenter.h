@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Localization.h"
 #include "platform/rx/BehaviorSubject.h"
 #include "transfer/PrintWordsOptions.h"
 #include "transfer/PrintWordsView.h"
@@ -32,7 +33,7 @@ public:
     PdfCreator& pdfCreator;
     PrintWordsSetupDefaults& printDefaults;
     const std::vector<PrintWordsTextSize> textSizeOptions { PrintWordsTextSize::Small, PrintWordsTextSize::Medium, PrintWordsTextSize::Large };
-    const std::vector<std::string> textSizeTitles { "Мелкий", "Стандартный", "Крупный" };
+    const std::vector<std::string> textSizeTitles { localized("Мелкий"), localized("Стандартный"), localized("Крупный") };
     rx::BehaviorSubject<bool> showTranslationSubject { true };
     rx::BehaviorSubject<bool> showTranscriptionSubject { true };
     rx::BehaviorSubject<bool> showExamplesSubject { true };

@@ -349,8 +349,10 @@ void SelectAdapterDelegateCell::layoutSubviews()
         return;
     }
     valueLabel->setTextAlignment(TextAlignment::Right);
+    // Side by side both fit: the value takes what the title leaves, however much of the row that is.
     Size value = valueLabel->sizeThatFits({});
-    double valueWidth = std::min(value.width, b.width() / 2);
+    const double titleWidth = titleLabel->sizeThatFits({}).width;
+    double valueWidth = std::min(value.width, std::max(0.0, b.width() - 16 - titleMarginLeft - titleWidth - 8));
     valueLabel->setFrame({ b.width() - 16 - valueWidth, 0, valueWidth, b.height() });
     titleLabel->setFrame({ titleMarginLeft, 0, std::max(0.0, b.width() - 16 - valueWidth - 8 - titleMarginLeft), b.height() });
 }

@@ -5,6 +5,7 @@
 #include "core/Fonts.h"
 #include "core/Localization.h"
 #include "platform/kit/AlertController.h"
+#include "platform/kit/Button.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/SearchBar.h"
 #include "platform/services/FilePicker.h"
@@ -87,6 +88,7 @@ void PicturePickerViewController::viewDidLoad()
     navigationItem().setRightItems({ gallery.item });
 
     m_searchController.searchBar().setText(query);
+    m_searchController.searchBar().cancelButton().setTitle(localized("common_cancel"));
     m_searchController.searchResultsUpdater = this;
     m_searchController.install(*this);
     m_searchController.followScrolling(*m_collection);

@@ -43,7 +43,7 @@ std::vector<DiffAdapterDelegatePtr> WordListController::delegates()
 void WordListController::viewDidLoad()
 {
     MvpTableController::viewDidLoad();
-    setTitle("Слова в виде списка");
+    setTitle(localized("Слова в виде списка"));
     view().setBackgroundColor(ColorScheme::mainBackground());
     tableView().setBackgroundColor(ColorScheme::mainBackground());
     tableView().separatorColor = ColorScheme::divider();

@@ -1,6 +1,7 @@
 #include "words/WordListPresenter.h"
 
 #include "core/ColorScheme.h"
+#include "core/Localization.h"
 #include "persistence/WordCardData.h"
 #include "persistence/repository/DataRepository.h"
 #include "persistence/repository/RepositoryDI.h"
@@ -54,7 +55,7 @@ std::vector<SectionItem> WordListPresenter::loadingSections()
 std::vector<SectionItem> WordListPresenter::loadedSections(const std::vector<ListItemPtr>& rows)
 {
     std::vector<SectionItem> sections;
-    sections.emplace_back(std::vector<ListItemPtr> { ::makeItem<ButtonAdapterDelegate::Item>(kPrintId, "Экспортировать в PDF", std::nullopt,
+    sections.emplace_back(std::vector<ListItemPtr> { ::makeItem<ButtonAdapterDelegate::Item>(kPrintId, localized("Экспортировать в PDF"), std::nullopt,
                               std::nullopt, std::nullopt, true, std::nullopt, true, false, false) },
         "menu");
     sections.emplace_back(rows, "words");

@@ -33,7 +33,7 @@ std::vector<DiffAdapterDelegatePtr> WordListSetupController::delegates()
 void WordListSetupController::viewDidLoad()
 {
     MvpTableController::viewDidLoad();
-    setTitle("Слова в виде списка");
+    setTitle(localized("Слова в виде списка"));
     view().setBackgroundColor(ColorScheme::mainBackground());
     tableView().setBackgroundColor(ColorScheme::mainBackground());
     tableView().separatorColor = ColorScheme::divider();
@@ -51,6 +51,15 @@ void WordListSetupController::viewDidLoad()
 
     attachPresenter(*m_presenter);
     m_presenter->load();
+}
+
+// The view has no size yet when it loads, and a full-width button placed then keeps a wrong width:
+// it is placed again on the screen it appears on.
+void WordListSetupController::viewWillAppear(bool animated)
+{
+    MvpTableController::viewWillAppear(animated);
+    if (m_btnStart)
+        m_btnStart->attach(view(), ActionFab::Layout::FullWidth);
 }
 
 void WordListSetupController::onItemClick(const ListItem& item) { m_presenter->onItemClicked(item); }
@@ -81,7 +90,7 @@ void WordListSetupController::showTranslationModePicker(const std::vector<std::s
     WordListTranslationMode current)
 {
     auto picker = std::make_unique<PickerDialogController<WordListTranslationMode>>();
-    picker->dialogTitle = "Показ перевода";
+    picker->dialogTitle = localized("Показ перевода");
     picker->titles = titles;
     picker->values = options;
     picker->selectedValue = current;
@@ -92,7 +101,7 @@ void WordListSetupController::showTranslationModePicker(const std::vector<std::s
 void WordListSetupController::showOrderPicker(const std::vector<std::string>& titles, const std::vector<WordListOrder>& options, WordListOrder current)
 {
     auto picker = std::make_unique<PickerDialogController<WordListOrder>>();
-    picker->dialogTitle = "Порядок слов";
+    picker->dialogTitle = localized("Порядок слов");
     picker->titles = titles;
     picker->values = options;
     picker->selectedValue = current;

@@ -39,6 +39,7 @@ public:
 
     std::vector<DiffAdapterDelegatePtr> delegates() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void onItemClick(const ListItem& item) override;
     using MvpTableController::onItemClick;
 

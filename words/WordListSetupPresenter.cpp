@@ -153,9 +153,9 @@ std::vector<SectionItem> WordListSetupPresenter::buildSections(const std::set<Wo
     std::vector<SectionItem> sections;
     std::vector<ListItemPtr> settings;
     settings.push_back(makeItem<SelectAdapterDelegate::Item>("show_words", localized("browse_flashcards_word_statuses"), wordStatusesText(statuses)));
-    settings.push_back(makeItem<SelectAdapterDelegate::Item>("show_translation", "Показывать перевод",
+    settings.push_back(makeItem<SelectAdapterDelegate::Item>("show_translation", localized("Показывать перевод"),
         titleOf(showTranslationModeOptions, showTranslationModeTitles, mode)));
-    settings.push_back(makeItem<SelectAdapterDelegate::Item>("order", "Порядок слов", titleOf(orderOptions, orderTitles, order)));
+    settings.push_back(makeItem<SelectAdapterDelegate::Item>("order", localized("Порядок слов"), titleOf(orderOptions, orderTitles, order)));
     sections.emplace_back(std::move(settings), "settings");
 
     if (!listed.empty() && wordsCount > 0) {

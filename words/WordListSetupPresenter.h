@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Localization.h"
 #include "learning/rules/WordStatus.h"
 #include "persistence/Category.h"
 #include "persistence/NativeLanguage.h"
@@ -45,10 +46,10 @@ public:
     rx::BehaviorSubject<std::set<WordStatus>> wordStatusesSubject { std::set<WordStatus>() };
     rx::BehaviorSubject<std::set<std::string>> selectedCategoriesIdsSubject { std::set<std::string>() };
     const std::vector<WordListTranslationMode> showTranslationModeOptions { WordListTranslationMode::Show, WordListTranslationMode::ShowOnClick };
-    const std::vector<std::string> showTranslationModeTitles { "Показывать сразу", "Показывать по клику" };
+    const std::vector<std::string> showTranslationModeTitles { localized("Показывать сразу"), localized("Показывать по клику") };
     rx::BehaviorSubject<WordListTranslationMode> showTranslationModeSubject { WordListTranslationMode::Show };
     const std::vector<WordListOrder> orderOptions { WordListOrder::Alphabet, WordListOrder::Random };
-    const std::vector<std::string> orderTitles { "По алфавиту", "Случайно" };
+    const std::vector<std::string> orderTitles { localized("По алфавиту"), localized("Случайно") };
     rx::BehaviorSubject<WordListOrder> orderSubject { WordListOrder::Alphabet };
 
     // The categories last shown, and whether any word is completely learned.

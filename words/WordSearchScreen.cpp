@@ -2,6 +2,7 @@
 
 #include "core/ColorScheme.h"
 #include "core/Localization.h"
+#include "platform/kit/Button.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/SearchBar.h"
 
@@ -31,6 +32,7 @@ void WordSearchScreen::viewDidLoad()
     setTitle(localized("search_words"));
     view().setBackgroundColor(ColorScheme::mainBackground());
     m_search->searchBar().setPlaceholder(localized("search_words"));
+    m_search->searchBar().cancelButton().setTitle(localized("common_cancel"));
     m_search->install(*this);
 }
 

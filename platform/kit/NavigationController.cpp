@@ -8,6 +8,7 @@
 #include "platform/kit/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::kit {
 
@@ -226,13 +227,21 @@ void NavigationBar::layoutSubviews()
     double side = std::max(x, b.width() - rx);
     Rect titleRect { side, top, std::max(0.0, b.width() - 2 * side), kHeight };
     // A title wider than the centred space moves off centre into the room between the buttons
-    // rather than being cut.
-    const double natural = m_title->sizeThatFits({}).width;
+    // rather than being cut; wider than that room too, it wraps onto two smaller lines.
+    // (Measured on a probe: changing the title's own font here would ask for another layout.)
+    const Font titleFont = m_appearance.titleFont.value_or(kDefaultTitleFont);
+    Label probe(m_title->text());
+    probe.setFont(titleFont);
+    const double natural = probe.sizeThatFits({}).width;
+    bool wraps = false;
     if (natural > titleRect.width() && rx > x) {
         const double width = std::min(natural, rx - x);
         const double centre = std::clamp(b.width() / 2, x + width / 2, rx - width / 2);
         titleRect = { centre - width / 2, top, width, kHeight };
+        wraps = natural > width + 0.5;
     }
+    m_title->setFont(wraps ? titleFont.withSize(std::round(titleFont.size * 0.82)) : titleFont);
+    m_title->setNumberOfLines(wraps ? 2 : 1);
     m_title->setFrame(titleRect);
     if (m_borrowedTitleView) {
         Size s = m_borrowedTitleView->sizeThatFits({ titleRect.width(), kHeight });

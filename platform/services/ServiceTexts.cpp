@@ -2,11 +2,14 @@
 
 #include "platform/base/Bundle.h"
 #include "platform/base/PreferenceStore.h"
+#include "platform/base/Text.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -34,8 +37,22 @@ const nlohmann::json& table(const std::string& language)
 
 std::string serviceText(std::string_view key)
 {
-    const std::string language = PreferenceStore::standard().getString("ui_language").value_or("en");
-    for (const std::string& candidate : { language, std::string("en") }) {
+    // An interface language that follows the desktop is stored empty: the desktop locale's tag,
+    // then its language, name the folder, as for the interface texts.
+    std::vector<std::string> candidates;
+    if (auto chosen = PreferenceStore::standard().getString("ui_language"); chosen && !chosen->empty()) {
+        candidates.push_back(*chosen);
+    } else {
+        std::string tag = text::currentLocale();
+        std::replace(tag.begin(), tag.end(), '_', '-');
+        if (auto end = tag.find_first_of(".@"); end != std::string::npos)
+            tag.erase(end);
+        for (std::string prefix = tag; prefix.find('-') != std::string::npos; prefix.erase(prefix.rfind('-')))
+            candidates.push_back(prefix);
+        candidates.push_back(text::languageCode(tag));
+    }
+    candidates.push_back("en");
+    for (const std::string& candidate : candidates) {
         const auto& texts = table(candidate);
         auto it = texts.find(std::string(key));
         if (it != texts.end() && it->is_string())

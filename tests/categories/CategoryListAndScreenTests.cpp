@@ -10,7 +10,9 @@
 #include "persistence/SQLiteBase.h"
 #include "platform/base/Log.h"
 #include "platform/kit/AlertController.h"
+#include "platform/kit/Button.h"
 #include "platform/kit/NavigationController.h"
+#include "platform/kit/SearchBar.h"
 #include "platform/kit/SearchController.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
@@ -570,6 +572,33 @@ TEST_F(CategoryScreenOperationsTest, TheTabsSearchBarSwapsTheImportButtonOnlyOnA
         setRootViewController(deviceWindow, std::make_unique<ViewController>());
         driver.advance(1);
     }
+    window.makeKey();
+    categoriesOpeners().searchResults = saved;
+}
+
+// The search bar's Cancel speaks the interface language, and follows a change of it.
+TEST_F(CategoryScreenOperationsTest, TheTabsSearchCancelFollowsTheInterfaceLanguage)
+{
+    auto saved = categoriesOpeners().searchResults;
+    categoriesOpeners().searchResults = [](ViewController&) -> std::unique_ptr<ViewController> { return std::make_unique<FakeSearchResults>(); };
+    Window deviceWindow { *DeviceProfile::named("phone-small") };
+    deviceWindow.makeKey();
+    auto root = std::make_unique<NavigationController>(
+        std::make_unique<CategoriesVocabularyController>(*repository, *settings, UiCacheDefaults::shared()));
+    auto& tab = dynamic_cast<CategoriesVocabularyController&>(*root->topViewController());
+    setRootViewController(deviceWindow, std::move(root));
+    deviceWindow.layoutIfNeeded();
+    driver.advance(1);
+    ASSERT_NE(tab.searchController(), nullptr);
+    const Button& cancel = tab.searchController()->searchBar().cancelButton();
+    EXPECT_EQ(cancel.currentTitle(), "Cancel");
+    settings->setUiLanguage(UiLanguage::TR);
+    driver.advance(1);
+    EXPECT_EQ(cancel.currentTitle(), "İptal");
+    settings->setUiLanguage(UiLanguage::EN);
+    driver.advance(1);
+    setRootViewController(deviceWindow, std::make_unique<ViewController>());
+    driver.advance(1);
     window.makeKey();
     categoriesOpeners().searchResults = saved;
 }

@@ -425,8 +425,10 @@ public:
     }
 };
 
+// The print options in a Russian interface.
 class PrintPresenterTest : public PrintWordsTest {
 protected:
+    PrintPresenterTest() { prefs.standard().setString("ui_language", "ru"); }
     void open()
     {
         presenter.emplace(creator, PrintWordsSetupDefaults::shared());
@@ -544,8 +546,10 @@ namespace {
 
 class PrintScreenTest : public PrintWordsTest {
 protected:
+    // In a Russian interface unless a test says otherwise.
     PrintScreenTest()
     {
+        prefs.standard().setString("ui_language", "ru");
         platform::setShareSheet(&shareSheet);
         window.makeKey();
         auto root = std::make_unique<NavigationController>(std::make_unique<ViewController>());
@@ -578,6 +582,35 @@ protected:
 };
 
 } // namespace
+
+// The title counts the words and, with the rows, speaks the interface language.
+TEST_F(PrintScreenTest, TheTitleAndRowsFollowTheInterfaceLanguage)
+{
+    const struct {
+        const char* language;
+        size_t count;
+        const char* title;
+        const char* row;
+    } cases[] = {
+        { "en", 1, "Print 1 word", "Text size" },
+        { "en", 2, "Print 2 words", "Text size" },
+        { "ru", 1, "Печать 1 слова", "Размер шрифта" },
+        { "ru", 5, "Печать 5 слов", "Размер шрифта" },
+        { "tr", 2, "2 kelimeyi yazdır", "Yazı boyutu" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.count));
+        prefs.standard().setString("ui_language", c.language);
+        std::vector<Word> words;
+        for (size_t i = 0; i < c.count; ++i)
+            words.push_back(word("Wort" + std::to_string(i), "слово"));
+        auto& screen = push(std::move(words));
+        EXPECT_EQ(screen.navigationItem().title(), c.title);
+        EXPECT_NE(row(c.row), nullptr);
+        navigation->popViewController(false);
+        driver.advance(1);
+    }
+}
 
 TEST_F(PrintScreenTest, TheScreenTitlesItsWordsAndPrintsThroughTheShareSheet)
 {

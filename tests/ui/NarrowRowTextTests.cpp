@@ -89,3 +89,25 @@ TEST_F(NarrowRowTextTest, ATimeRowKeepsItsTitleBesideThePicker)
 }
 
 } // namespace
+
+// A short title leaves the value more than half the row: the value takes it whole.
+TEST_F(NarrowRowTextTest, ASelectRowValueTakesTheRoomTheTitleLeaves)
+{
+    SelectAdapterDelegate delegate;
+    const struct {
+        const char* title;
+        const char* value;
+    } cases[] = { { "Kelimeler", "Öğrenilmekte, Öğrenilmiş" }, { "Слова", "Новые, Изучаемые, Выученные" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto* cell = cellOf<SelectAdapterDelegateCell>(delegate);
+        delegate.bind(*cell, SelectAdapterDelegate::Item("show_words", c.title, c.value), false);
+        cell->setFrame({ 0, 120, 288, cell->sizeThatFits({ 288, 0 }).height });
+        cell->layoutIfNeeded();
+        ASSERT_GT(cell->valueLabel->sizeThatFits({}).width, 288.0 / 2) << "the value must be wider than half the row here";
+        EXPECT_FALSE(cell->valueLabel->isTruncated());
+        EXPECT_FALSE(cell->titleLabel->isTruncated());
+        EXPECT_LE(cell->titleLabel->frame().maxX(), cell->valueLabel->frame().minX());
+        cell->removeFromSuperview();
+    }
+}

@@ -154,7 +154,7 @@ protected:
 TEST_F(WordListScreenTest, TheEyeFadesTheTranslationInAndTheRevealSurvivesUpdates)
 {
     WordListController* list = showList();
-    EXPECT_EQ(list->title(), "Слова в виде списка");
+    EXPECT_EQ(list->title(), "Word list");
     WordReviewAdapterDelegateCell* cell = cellOf(*list, "das Haus");
     ASSERT_NE(cell, nullptr);
     EXPECT_DOUBLE_EQ(cell->showTranslationButton->alpha(), 1);
@@ -284,14 +284,51 @@ TEST_F(WordListScreenTest, TheExportRowPushesTheExportWithTheListedWords)
     EXPECT_EQ(list->navigationController()->viewControllers().size(), 2u);
 }
 
+// The setup screen and the list speak the interface language, not one fixed language.
+TEST_F(WordListScreenTest, SetupAndListTextsFollowTheInterfaceLanguage)
+{
+    const struct {
+        const char* language;
+        const char* title;
+        const char* start;
+        const char* translation;
+        const char* order;
+    } cases[] = {
+        { "en", "Word list", "Open word list", "Show translation", "Word order" },
+        { "ru", "Слова в виде списка", "Открыть список слов", "Показывать перевод", "Порядок слов" },
+        { "tr", "Kelime listesi", "Kelime listesini aç", "Çeviriyi göster", "Kelime sırası" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        prefs.standard().setString("ui_language", c.language);
+        WordListSetupController* setup = showSetup();
+        EXPECT_EQ(setup->title(), c.title);
+        EXPECT_EQ(setup->btnStart().titleView()->text(), c.start);
+        EXPECT_NE(driver.findText(c.translation), nullptr);
+        EXPECT_NE(driver.findText(c.order), nullptr);
+        EXPECT_EQ(showList()->title(), c.title);
+    }
+}
+
+// The start button keeps its side margins on the screen it is first laid out on.
+TEST_F(WordListScreenTest, TheSetupStartButtonKeepsItsSideMargins)
+{
+    WordListSetupController* setup = showSetup();
+    const Rect screen = setup->view().bounds();
+    const Rect button = setup->btnStart().frame();
+    EXPECT_DOUBLE_EQ(button.x(), 32);
+    EXPECT_DOUBLE_EQ(button.maxX(), screen.width() - 32);
+    EXPECT_LE(button.maxY(), screen.maxY());
+}
+
 TEST_F(WordListScreenTest, SetupButtonFadesInDisabledUntilACategoryIsChosenAndOpensTheList)
 {
     WordListSetupDefaults::shared().setSelectedWordStatuses({ WordStatus::NEW, WordStatus::LEARNED });
     WordListSetupController* setup = showSetup();
-    EXPECT_EQ(setup->title(), "Слова в виде списка");
+    EXPECT_EQ(setup->title(), "Word list");
     EXPECT_DOUBLE_EQ(setup->btnStart().alpha(), 1);
     EXPECT_FALSE(setup->btnStart().enabled());
-    EXPECT_EQ(setup->btnStart().titleView()->text(), "Открыть список слов");
+    EXPECT_EQ(setup->btnStart().titleView()->text(), "Open word list");
 
     setup->onItemClick(*setup->adapter().dataSource()->sections().at(1).items.at(1));
     driver.advance(1);
@@ -335,7 +372,7 @@ TEST_F(WordListScreenTest, SetupRowsOpenTheStatusSheetAndThePickers)
     driver.advance(1);
     auto* picker = dynamic_cast<PickerDialogController<WordListTranslationMode>*>(setup->presentedViewController());
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->dialogTitle, std::optional<std::string>("Показ перевода"));
+    EXPECT_EQ(picker->dialogTitle, std::optional<std::string>("Showing the translation"));
     picker->callback(WordListTranslationMode::ShowOnClick);
     picker->dismiss(false);
     driver.advance(1);
@@ -345,5 +382,5 @@ TEST_F(WordListScreenTest, SetupRowsOpenTheStatusSheetAndThePickers)
     driver.advance(1);
     auto* orders = dynamic_cast<PickerDialogController<WordListOrder>*>(setup->presentedViewController());
     ASSERT_NE(orders, nullptr);
-    EXPECT_EQ(orders->dialogTitle, std::optional<std::string>("Порядок слов"));
+    EXPECT_EQ(orders->dialogTitle, std::optional<std::string>("Word order"));
 }

@@ -149,8 +149,8 @@ TEST_F(WordListSetupTest, FirstUseWithNothingLearnedShowsTheSettingsAndTheNoCate
     scheduler.runUntilIdle();
     EXPECT_EQ(view.sectionIds(), (std::vector<std::string> { "settings", "no_categories" }));
     EXPECT_EQ(view.subtitle("show_words"), "Learned");
-    EXPECT_EQ(view.subtitle("show_translation"), "Показывать сразу");
-    EXPECT_EQ(view.subtitle("order"), "По алфавиту");
+    EXPECT_EQ(view.subtitle("show_translation"), "Right away");
+    EXPECT_EQ(view.subtitle("order"), "Alphabetical");
     auto* text = dynamic_cast<const TextAdapterDelegate::Item*>(view.row("no_categories"));
     ASSERT_NE(text, nullptr);
     ASSERT_FALSE(view.states.empty());
@@ -243,18 +243,18 @@ TEST_F(WordListSetupTest, TheRowsOpenTheSheetsAndTheChoicesAreStoredAndRendered)
 
     tap("show_translation");
     EXPECT_EQ(view.translationPickers, 1);
-    EXPECT_EQ(view.pickerTitles, (std::vector<std::string> { "Показывать сразу", "Показывать по клику" }));
+    EXPECT_EQ(view.pickerTitles, (std::vector<std::string> { "Right away", "On tap" }));
     presenter.onTranslationModeSelected(WordListTranslationMode::ShowOnClick);
     scheduler.runUntilIdle();
-    EXPECT_EQ(view.subtitle("show_translation"), "Показывать по клику");
+    EXPECT_EQ(view.subtitle("show_translation"), "On tap");
     EXPECT_EQ(view.states.back().mode, WordListTranslationMode::ShowOnClick);
 
     tap("order");
     EXPECT_EQ(view.orderPickers, 1);
-    EXPECT_EQ(view.pickerTitles, (std::vector<std::string> { "По алфавиту", "Случайно" }));
+    EXPECT_EQ(view.pickerTitles, (std::vector<std::string> { "Alphabetical", "Random" }));
     presenter.onOrderSelected(WordListOrder::Random);
     scheduler.runUntilIdle();
-    EXPECT_EQ(view.subtitle("order"), "Случайно");
+    EXPECT_EQ(view.subtitle("order"), "Random");
     tap("cat_food");
 
     // Reopened: every choice is there again.

@@ -141,7 +141,7 @@ TEST_F(WordListTest, LoadShowsTheLoadingRowThenTheExportRowAndOneRowPerWord)
     auto* print = dynamic_cast<const ButtonAdapterDelegate::Item*>(menu.front().get());
     ASSERT_NE(print, nullptr);
     EXPECT_EQ(print->id, "print");
-    EXPECT_EQ(print->title, "Экспортировать в PDF");
+    EXPECT_EQ(print->title, "Export to PDF");
     EXPECT_TRUE(print->disclosureIndicator);
     ASSERT_EQ(view.rows().size(), 1u);
     const ReviewRow& row = *view.rows().front();

@@ -2,7 +2,7 @@
 // over a stand-in learning screen, in a desktop window or photographed offscreen. Preferences live
 // in memory only; remote values are the page's own.
 //
-//   adsgallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]
+//   adsgallery [--device NAME] [--dark] [--page NAME] [--ui-language CODE] [--list] [--screenshot FILE [--scale N]]
 
 #include "tools/gallerycommon/GalleryCommon.h"
 
@@ -110,12 +110,21 @@ int main(int argc, char** argv)
 {
     gallery::GalleryOptions options;
     const Page* page = nullptr;
+    std::string uiLanguage = "en";
+    const auto own = [&](const std::string& flag, const char* value) {
+        if (flag == "--ui-language" && value) {
+            uiLanguage = value;
+            return 2;
+        }
+        return 0;
+    };
     if (auto status = gallery::parseGalleryPage(argc, argv,
-            "usage: adsgallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]", options, pages(), page))
+            "usage: adsgallery [--device NAME] [--dark] [--page NAME] [--ui-language CODE] [--list] [--screenshot FILE [--scale N]]", options,
+            pages(), page, own))
         return *status;
 
     platform::ScopedMemoryPreferences preferences;
-    preferences.standard().setString("ui_language", "en");
+    preferences.standard().setString("ui_language", uiLanguage);
     for (const char* key : kCoachKeys)
         preferences.standard().setBool(key, true);
     preferences.standard().setString("platform_house_ads_consent", "consent");

@@ -29,6 +29,7 @@
 #include "platform/rx/TestScheduler.h"
 #include "settings/SettingsDefaults.h"
 #include "ui/CustomNavigationController.h"
+#include "ui/UiUtils.h"
 
 #include <functional>
 #include <memory>
@@ -245,6 +246,8 @@ int main(int argc, char** argv)
         return *status;
 
     gallery::GalleryWindow galleryWindow(argc, argv, options);
+    // The bars look as in the application: the back button shows its chevron alone.
+    UiUtils::setupNavigationBarAppearance();
     Window& window = galleryWindow.window();
     window.makeKey();
     return gallery::showGalleryPage(galleryWindow, options, { page->make, page->stage }, "Lexafy Categories Gallery");

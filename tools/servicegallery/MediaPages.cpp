@@ -12,6 +12,7 @@
 #include "platform/services/NotificationWindowUi.h"
 #include "platform/services/SystemActions.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace platform;
@@ -51,11 +52,17 @@ public:
             button->onTap([this, run = action.run] { run(*this); });
             buttons.push_back(button);
         }
+        // The title and the status wrap on a narrow phone; the buttons go below them.
+        title->setNumberOfLines(0);
+        m_status->setNumberOfLines(0);
         root->onLayout = [this, title, buttons](View& v) {
-            const double top = v.safeAreaInsets().top + 64;
             const double width = v.bounds().width() - 40;
-            title->setFrame({ 20, v.safeAreaInsets().top + 12, width, 36 });
-            m_status->setFrame({ 20, top, width, 24 });
+            title->setFont(Font::system(width < 360 ? 22 : 28, FontWeight::Bold));
+            const double titleHeight = std::max(36.0, title->sizeThatFits({ width, 0 }).height);
+            title->setFrame({ 20, v.safeAreaInsets().top + 12, width, titleHeight });
+            const double statusHeight = std::max(24.0, m_status->sizeThatFits({ width, 0 }).height);
+            m_status->setFrame({ 20, title->frame().maxY() + 16, width, statusHeight });
+            const double top = m_status->frame().maxY() - 24;
             const int columns = v.bounds().width() > 600 ? 3 : 2;
             const double cell = (width - 10 * (columns - 1)) / columns;
             for (size_t i = 0; i < buttons.size(); ++i)

@@ -28,11 +28,13 @@ public:
         view().setBackgroundColor(Color::dynamic(Color::hex(0xF2F2F7), Color::hex(0x000000)));
         auto label = std::make_unique<Label>(m_title);
         label->setFont(Font::system(28, FontWeight::Bold));
+        label->setNumberOfLines(0); // a long page title wraps on a narrow phone
         m_label = view().addSubview(std::move(label));
     }
     void viewWillAppear(bool) override
     {
-        m_label->setFrame({ 20, view().safeAreaInsets().top + 12, view().bounds().width() - 40, 36 });
+        const double width = view().bounds().width() - 40;
+        m_label->setFrame({ 20, view().safeAreaInsets().top + 12, width, m_label->sizeThatFits({ width, 0 }).height });
     }
 
 private:

@@ -2,7 +2,7 @@
 // screen) over a throwaway in-memory database and files written to a temporary folder, and the field
 // picker rows of the package import, in a desktop window or photographed offscreen.
 //
-//   transfergallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]
+//   transfergallery [--device NAME] [--dark] [--page NAME] [--ui-language CODE] [--list] [--screenshot FILE [--scale N]]
 //   transfergallery --pdf-dir DIR [--text-size small|medium|large]
 //
 // Pages that show work in progress (reading, importing, preparing) hold the background work that
@@ -13,6 +13,7 @@
 #include "tools/gallerycommon/GalleryCommon.h"
 
 #include "core/ColorScheme.h"
+#include "core/Localization.h"
 #include "transfer/PrintWordsSetupDefaults.h"
 #include "transfer/PrintWordsController.h"
 #include "transfer/PdfCreator.h"
@@ -48,6 +49,7 @@
 #include "ui/CustomNavigationController.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffAdapterListener.h"
+#include "ui/UiUtils.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -66,6 +68,8 @@ namespace fs = std::filesystem;
 using namespace platform::kit;
 
 namespace {
+
+std::string g_uiLanguage = "en";
 
 // ---- The field picker rows -----------------------------------------------------------------------
 
@@ -233,7 +237,7 @@ struct Fixture {
         db.execute("INSERT INTO word_category (word_id, category_id) VALUES (1, 'top100'), (2, 'top100'), (2, 'animals_basic'), "
                    "(3, 'animals_basic'), (1, 'home_house'), (4, 'home_house')");
         settings.emplace(&SettingsRepository::shared());
-        prefs.standard().setString("ui_language", "en");
+        prefs.standard().setString("ui_language", g_uiLanguage);
         prefs.standard().setString("native_language", "ENG");
         settings->setNativeLanguage(NativeLanguage::English);
         repository.emplace(*settings);
@@ -333,6 +337,7 @@ struct PrintFixture {
         db.close();
         db.open(":memory:");
         Schema::create(db);
+        prefs.standard().setString("ui_language", g_uiLanguage);
         settings.emplace(&SettingsRepository::shared());
         settings->setNativeLanguage(NativeLanguage::Russian);
         repository.emplace(*settings);
@@ -361,13 +366,13 @@ std::unique_ptr<ViewController> printScreen()
     screen->words = printWords();
     // Pushed over a word list stand-in, as the word list pushes it.
     auto list = std::make_unique<ViewController>();
-    list->setTitle("Слова в виде списка");
+    list->setTitle(localized("Слова в виде списка"));
     auto navigation = std::make_unique<CustomNavigationController>(std::move(list));
     navigation->pushViewController(std::move(screen), false);
     return navigation;
 }
 
-void tapText(TestDriver& driver, const char* text)
+void tapText(TestDriver& driver, const std::string& text)
 {
     if (auto* row = driver.findText(text))
         driver.tap(*row);
@@ -421,11 +426,11 @@ const std::vector<Page>& pages()
         { "field-rows", "Package field picker rows", [] { return std::make_unique<FieldRowsController>(); }, {} },
         { "print", "Print options as first opened", printScreen, {} },
         { "print-examples-off", "Print options with the examples off", printScreen,
-            [](ViewController&, TestDriver& driver) { tapText(driver, "Примеры употребления"); } },
+            [](ViewController&, TestDriver& driver) { tapText(driver, localized("Примеры употребления")); } },
         { "print-count", "Print options: the example count sheet", printScreen,
-            [](ViewController&, TestDriver& driver) { tapText(driver, "Максимум примеров для одного слова"); } },
+            [](ViewController&, TestDriver& driver) { tapText(driver, localized("Максимум примеров для одного слова")); } },
         { "print-size", "Print options: the text size picker", printScreen,
-            [](ViewController&, TestDriver& driver) { tapText(driver, "Размер шрифта"); } },
+            [](ViewController&, TestDriver& driver) { tapText(driver, localized("Размер шрифта")); } },
     };
     return all;
 }
@@ -490,6 +495,10 @@ int main(int argc, char** argv)
             pdfFolder = value;
             return 2;
         }
+        if (flag == "--ui-language" && value) {
+            g_uiLanguage = value;
+            return 2;
+        }
         if (flag == "--text-size" && value) {
             pdfSize = printWordsTextSizeFromRaw(value).value_or(PrintWordsTextSize::Medium);
             return 2;
@@ -497,10 +506,12 @@ int main(int argc, char** argv)
         return 0;
     };
     if (auto status = gallery::parseGalleryPage(argc, argv,
-            "usage: transfergallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]] | --pdf-dir DIR [--text-size SIZE]",
+            "usage: transfergallery [--device NAME] [--dark] [--page NAME] [--ui-language CODE] [--list] [--screenshot FILE [--scale N]] | --pdf-dir DIR [--text-size SIZE]",
             options, pages(), page, own))
         return *status;
     gallery::GalleryWindow galleryWindow(argc, argv, options);
+    // The bars look as in the application: the back button shows its chevron alone.
+    UiUtils::setupNavigationBarAppearance();
     if (!pdfFolder.empty())
         return writeSamplePdf(pdfFolder, pdfSize);
     Window& window = galleryWindow.window();

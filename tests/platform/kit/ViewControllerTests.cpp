@@ -383,6 +383,39 @@ TEST_F(ViewControllerTest, ATitleWiderThanItsCentredRoomUsesTheRoomBesideTheButt
     EXPECT_LE(title->frame().maxX(), right->frame().x());
 }
 
+// Too wide even for the room between the buttons, a title wraps onto two smaller lines and keeps
+// every word; a short title goes back to one line at the bar's size.
+TEST_F(ViewControllerTest, ATitleWiderThanTheRoomBesideTheButtonsWrapsOntoTwoLines)
+{
+    auto nav = std::make_unique<NavigationController>(make("A"));
+    NavigationController* n = nav.get();
+    setRootViewController(window, std::move(nav));
+    n->pushViewController(make("Редактирование категории слов"), false);
+    n->topViewController()->navigationItem().setRightItems({ BarButtonItem { .title = "Сохранить изменения" } });
+    window.layoutIfNeeded();
+
+    auto* back = driver.find("nav.back");
+    auto* right = driver.findText("Сохранить изменения");
+    auto* title = dynamic_cast<Label*>(driver.findText("Редактирование категории слов"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(title, nullptr);
+    const double size = title->font().size;
+    Label oneLine("Редактирование категории слов");
+    oneLine.setFont(title->font().withSize(17));
+    ASSERT_GT(oneLine.sizeThatFits({}).width, right->frame().x() - back->frame().maxX()) << "the title must not fit beside the buttons here";
+    EXPECT_FALSE(title->isTruncated());
+    EXPECT_EQ(title->numberOfLines(), 2);
+    EXPECT_LT(size, 17);
+    EXPECT_GE(title->frame().x(), back->frame().maxX());
+    EXPECT_LE(title->frame().maxX(), right->frame().x());
+
+    n->topViewController()->navigationItem().setTitle("Короткий");
+    window.layoutIfNeeded();
+    EXPECT_EQ(title->numberOfLines(), 1);
+    EXPECT_EQ(title->font().size, 17);
+}
+
 TEST_F(ViewControllerTest, BarsMadeAfterTheDefaultLookIsSetTakeIt)
 {
     NavigationBar before;
