@@ -83,11 +83,7 @@ void CategoriesPresenter::attach(CategoriesView& view)
     auto selected = selectedCategoryIdsSubject;
     // A failed load is logged and leaves the list as it is; the next refresh loads again.
     auto loads = refreshSubject.asObservable().flatMapLatest([repository](const bool&) {
-        return repository
-            ->getCategories({ .withWordsCount = true, .withLearnedCount = true })
-            .asObservable()
-            .subscribeOn(rx::schedulers::background())
-            .observeOn(rx::schedulers::main())
+        return inBackgroundToMainLoop(repository->getCategories({ .withWordsCount = true, .withLearnedCount = true }).asObservable())
             .doOnError([](const rx::Error& error) { platform::log(std::string("Categories: ") + error.message()); })
             .onErrorComplete();
     });

@@ -142,9 +142,7 @@ void CategoryPresenter::attach(CategoryView& view)
             : repository->getCategories({ .includeStandard = false, .excludedIds = { categoryId() } });
         auto list = words ? rx::Single<std::vector<Word>>::just(*words) : repository->getCategoryWords(categoryId(), currentOrder());
         // A failed load is logged and keeps the list on screen; the next change loads again.
-        return rx::zip(targets.asObservable(), list.asObservable())
-            .subscribeOn(rx::schedulers::background())
-            .observeOn(rx::schedulers::main())
+        return inBackgroundToMainLoop(rx::zip(targets.asObservable(), list.asObservable()))
             .doOnError([](const rx::Error& error) { platform::log(std::string("Category: ") + error.message()); })
             .onErrorComplete();
     });

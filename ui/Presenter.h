@@ -46,15 +46,12 @@ public:
 
     ViewT* view() const { return m_view; }
     bool isAttached() const { return m_view != nullptr; }
-    // Null unless a view is attached. Kept only while screens move onto `run` / `observe`.
-    rx::DisposeBag* disposeBag() const { return m_disposeBag.get(); }
 
     // A new attachment replaces the old one (ending its work), then the view is set. Overrides
     // call this first, then subscribe and fill the view.
     virtual void attach(ViewT& view)
     {
         m_attachment = std::make_unique<Lifetime>();
-        m_disposeBag = std::make_unique<rx::DisposeBag>();
         m_view = &view;
     }
     // The view is cleared, then the attachment ends, and with it the work started while attached.
@@ -62,7 +59,6 @@ public:
     {
         m_view = nullptr;
         m_attachment.reset();
-        m_disposeBag.reset();
     }
 
 protected:
@@ -143,6 +139,25 @@ protected:
         };
     }
 
+    // Where the work of a composed stream runs, for pipelines handed to `observe` whose inner loads
+    // must switch on the main thread (a newer load drops an older one's result there): the load on
+    // the background queue, and its results back on the main loop.
+    template <class Stream>
+    static Stream inBackground(const Stream& work)
+    {
+        return work.subscribeOn(rx::schedulers::background());
+    }
+    template <class Stream>
+    static Stream toMainLoop(const Stream& results)
+    {
+        return results.observeOn(rx::schedulers::main());
+    }
+    template <class Stream>
+    static Stream inBackgroundToMainLoop(const Stream& work)
+    {
+        return toMainLoop(inBackground(work));
+    }
+
     // Where a failure goes when its call named no handler: the log, then the screen's error alert
     // when its view has one. Presenters whose failures need another route override this.
     virtual void handleError(const rx::Error& error)
@@ -189,7 +204,7 @@ private:
             else
                 handleError(error);
         };
-        auto source = background ? stream.subscribeOn(rx::schedulers::background()).observeOn(rx::schedulers::main()) : stream;
+        auto source = background ? inBackgroundToMainLoop(stream) : stream;
         auto subscription = source.subscribe(std::move(next), std::move(failed), std::move(completed));
         bound.hold(subscription);
         return subscription;
@@ -197,16 +212,5 @@ private:
 
     ViewT* m_view = nullptr;
     std::unique_ptr<Lifetime> m_attachment;
-    std::unique_ptr<rx::DisposeBag> m_disposeBag;
     Lifetime m_lifetime;
 };
-
-// Adds the subscription to `bag` when there is one; returns it either way. A subscription made
-// with no view attached belongs to no bag and runs until it completes.
-// Kept only while screens move onto `Presenter::run` / `observe`.
-inline const rx::Disposable& disposedIfPresent(const rx::Disposable& subscription, rx::DisposeBag* bag)
-{
-    if (bag)
-        bag->insert(subscription);
-    return subscription;
-}
