@@ -87,7 +87,7 @@ std::vector<SectionItem> CategoryPresenter::makeSections() const
     const bool custom = isCustom();
     const bool hasWords = words && !words->empty();
     auto button = [](const char* id, const char* key, const char* image) {
-        return makeItem<ButtonAdapterDelegate::Item>(id, localized(key), std::nullopt, std::nullopt, std::nullopt, false, std::string(image));
+        return makeItem<ButtonAdapterDelegate::Item>(id, localized(key), ButtonRowOptions { .imageName = std::string(image) });
     };
     std::vector<ListItemPtr> categoryButtons;
     categoryButtons.push_back(button("category_reset", "custom_category_menu_reset_progress", "ic_reset"));
@@ -148,7 +148,7 @@ void CategoryPresenter::attach(CategoryView& view)
             .doOnError([](const rx::Error& error) { platform::log(std::string("Category: ") + error.message()); })
             .onErrorComplete();
     });
-    // In the dispose bag, which this presenter owns: `this` outlives the subscription.
+    // In the bag of the attached view: it ends at detach.
     auto subscription = loads.subscribe(
         [this](const std::tuple<std::vector<Category>, std::vector<Word>>& result) {
             categoriesToCopyTo = std::get<0>(result);
@@ -245,8 +245,9 @@ void CategoryPresenter::showCopyToCategorySheet()
         view()->showCopyToCategorySheet(*categoriesToCopyTo);
 }
 
-// Each operation below keeps its subscription in the dispose bag, which this presenter owns, so the
-// `this` captures end with it. On failure nothing cached or selected changes and no mark shows.
+// Each operation below puts its subscription in the bag while a view is attached, so that it ends at
+// detach; one started with no view attached runs to its end. On failure nothing cached or selected
+// changes and no mark shows.
 
 void CategoryPresenter::markWordKnown(const Word& word)
 {

@@ -1,7 +1,6 @@
 #include "platform/services/ServiceTexts.h"
 
 #include "platform/base/Bundle.h"
-#include "platform/base/PreferenceStore.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +10,19 @@
 namespace platform {
 
 namespace {
+
+std::mutex g_languageMutex;
+std::function<std::string()> g_language;
+
+std::string currentLanguage()
+{
+    std::function<std::string()> language;
+    {
+        std::lock_guard lock(g_languageMutex);
+        language = g_language;
+    }
+    return language ? language() : std::string("en");
+}
 
 const nlohmann::json& table(const std::string& language)
 {
@@ -34,7 +46,7 @@ const nlohmann::json& table(const std::string& language)
 
 std::string serviceText(std::string_view key)
 {
-    const std::string language = PreferenceStore::standard().getString("ui_language").value_or("en");
+    const std::string language = currentLanguage();
     for (const std::string& candidate : { language, std::string("en") }) {
         const auto& texts = table(candidate);
         auto it = texts.find(std::string(key));
@@ -42,6 +54,12 @@ std::string serviceText(std::string_view key)
             return it->get<std::string>();
     }
     return std::string(key);
+}
+
+void setServiceTextLanguage(std::function<std::string()> language)
+{
+    std::lock_guard lock(g_languageMutex);
+    g_language = std::move(language);
 }
 
 } // namespace platform
