@@ -2,9 +2,12 @@
 
 #include "categories/CategoriesSelectionController.h"
 #include "core/Analytics.h"
+#include "core/PreferenceKeys.h"
 #include "persistence/repository/RepositoryDI.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/ViewController.h"
+#include "platform/base/PreferenceStore.h"
+#include "platform/services/ServiceTexts.h"
 #include "platform/services/SystemActions.h"
 #include "settings/SettingsDI.h"
 #include "settings/SettingsDefaults.h"
@@ -145,6 +148,10 @@ void startBrowseFlashcards(platform::kit::ViewController& from, BrowseFlashcards
 
 void wireServices()
 {
+    // The platform's own sheets speak the interface language the learner chose.
+    platform::setServiceTextLanguage(
+        [] { return platform::PreferenceStore::standard().getString(PreferenceKeys::uiLanguage).value_or(""); });
+
     auto& openers = shellOpeners();
     openers.settings = [](platform::kit::ViewController& from) {
         auto presenter = std::make_unique<SettingsPresenter>(RepositoryDI::dataRepository(), SettingsDI::settingsDefaults());
@@ -183,8 +190,7 @@ void wireServices()
     // Hands-free play keeps the display awake through the device's idle timer.
     BrowseFlashcardsController::idleTimerDisabledHandler() = [](bool disabled) { platform::deviceFlags().setIdleTimerDisabled(disabled); };
 
-    // The word list setup picks its statuses in the browse status sheet. The shared word action
-    // sheet and the PDF export are not wired yet: the list shows its own plain sheet and no export.
+    // The word list setup picks its statuses in the browse status sheet.
     wordListOpeners().wordStatusSelection = [](platform::kit::ViewController& from, const std::set<WordStatus>& selected,
                                                 bool hasCompletelyLearned, std::function<void(const std::set<WordStatus>&)> onSelected) {
         presentPanModal(from, WordStatusSelectionController::create(selected, hasCompletelyLearned, std::move(onSelected)));

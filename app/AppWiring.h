@@ -2,8 +2,8 @@
 
 namespace app {
 
-// Fills the shell's openers with the screens the application has. Entries whose screens are not
-// part of the application yet stay empty: the shell logs the step and opens nothing.
+// Fills the shell's openers with the application's screens and hands the platform what it reads
+// from the application (the language of its own sheets).
 void wireServices();
 // The vocabulary tab, the category selection sheet and the screens the category screens open.
 void wireCategories();

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -37,7 +38,7 @@ void generate(const fs::path& file)
     SQLiteBase db;
     db.open(file.string());
     Schema::create(db);
-    db.transaction([&] {
+    const auto outcome = db.transaction([&] {
         for (int c = 0; c < kCategories; ++c)
             db.execute("INSERT INTO category (id, is_custom, is_selected, name_rus, name_eng) VALUES (?, 0, ?, ?, ?)",
                 SQLParams { "cat" + std::to_string(c), c % 3 == 0, "Категория " + std::to_string(c), "Category " + std::to_string(c) });
@@ -50,8 +51,10 @@ void generate(const fs::path& file)
         db.execute("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " + std::to_string(kLogRows) + ") "
                    "INSERT INTO log (timestamp, local_date, word_id, mode, queue, step, nqueue, flags) "
                    "SELECT 1700000000 + x * 60, date(1700000000 + x * 60, 'unixepoch'), 1 + x % " + std::to_string(kWords) + ", 1 + x % 2, 1, x % 5, 2, 0 FROM n");
-        return false;
+        return TransactionBody::Commit;
     });
+    if (!outcome.committed())
+        throw std::runtime_error("the benchmark database could not be written");
     db.close();
 }
 
@@ -108,14 +111,18 @@ void BM_Insert10000WordsInOneTransaction(benchmark::State& state)
         words[i].partsOfSpeech = 1;
     }
     for (auto _ : state) {
-        db.transaction([&] {
+        const auto outcome = db.transaction([&] {
             for (auto& word : words) {
                 word.id.reset();
                 if (word.insert() == 0)
-                    return true;
+                    return TransactionBody::RollBack;
             }
-            return false;
+            return TransactionBody::Commit;
         });
+        if (!outcome.committed()) {
+            state.SkipWithError("the words could not be inserted");
+            break;
+        }
         state.PauseTiming();
         db.execute("DELETE FROM word WHERE id > " + std::to_string(kWords));
         state.ResumeTiming();

@@ -137,11 +137,12 @@ void BM_ReloadFromSettingsTable(benchmark::State& state)
         state.PauseTiming();
         restore(++turn % 2);
         state.ResumeTiming();
-        f.settings.reloadFromSettingsTable();
+        benchmark::DoNotOptimize(f.settings.reloadFromSettingsTable());
     }
     // Back to the first table for the benchmarks after this one.
     restore(0);
-    f.settings.reloadFromSettingsTable();
+    if (!f.settings.reloadFromSettingsTable())
+        state.SkipWithError("the settings table could not be written");
 }
 
 void BM_FirstAllowedTime(benchmark::State& state)

@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -237,7 +238,7 @@ struct ExportDatabase {
         db.execute("INSERT INTO category (id, is_custom, is_selected, name_rus) VALUES ('c', 1, 1, 'Export')");
         std::mt19937 random(5);
         auto png = platform::kit::Image::blank({ 640, 480 }, 1).encodePng();
-        db.transaction([&] {
+        const auto outcome = db.transaction([&] {
             for (int i = 0; i < 5000; ++i) {
                 Word word;
                 word.setWord("Wort" + std::to_string(i));
@@ -257,8 +258,10 @@ struct ExportDatabase {
                     DataRepository::setWordAudios(*word.id, std::nullopt, { DataRepository::saveAudio("a" + std::to_string(i), sound, true, std::nullopt) });
                 }
             }
-            return false;
+            return TransactionBody::Commit;
         });
+        if (!outcome.committed())
+            throw std::runtime_error("the export database could not be written");
     }
 };
 

@@ -55,8 +55,8 @@ std::vector<SectionItem> CategoriesPresenter::buildSections(const std::vector<Ca
     std::vector<ListItemPtr> defaults;
     if (allowsAddCategories) {
         std::vector<ListItemPtr> head;
-        head.push_back(makeItem<ButtonAdapterDelegate::Item>("add_category", localized("categories_add"), std::nullopt, std::nullopt,
-            std::nullopt, false, std::string("ic_add")));
+        head.push_back(
+            makeItem<ButtonAdapterDelegate::Item>("add_category", localized("categories_add"), ButtonRowOptions { .imageName = "ic_add" }));
         for (auto& item : custom)
             head.push_back(std::move(item));
         sections.emplace_back(std::move(head), "custom_words_add");

@@ -87,7 +87,7 @@ std::vector<SectionItem> CategoryPresenter::makeSections() const
     const bool custom = isCustom();
     const bool hasWords = words && !words->empty();
     auto button = [](const char* id, const char* key, const char* image) {
-        return makeItem<ButtonAdapterDelegate::Item>(id, localized(key), std::nullopt, std::nullopt, std::nullopt, false, std::string(image));
+        return makeItem<ButtonAdapterDelegate::Item>(id, localized(key), ButtonRowOptions { .imageName = std::string(image) });
     };
     std::vector<ListItemPtr> categoryButtons;
     categoryButtons.push_back(button("category_reset", "custom_category_menu_reset_progress", "ic_reset"));

@@ -2,6 +2,7 @@
 
 #include "core/Analytics.h"
 #include "core/BaseDefaults.h"
+#include "core/PreferenceKeys.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/base/Log.h"
 #include "platform/rx/Rx.h"
@@ -53,7 +54,7 @@ void ChooseLanguagePresenter::loadCategories()
 {
     m_busy = true;
     const NativeLanguage language
-        = nativeLanguageFromRawValue(BaseDefaults().getString("native_language", "").value_or("")).value_or(NativeLanguage::None);
+        = nativeLanguageFromRawValue(BaseDefaults().getString(PreferenceKeys::nativeLanguage, "").value_or("")).value_or(NativeLanguage::None);
     auto categories = m_dataRepository.getCategories({ .withWordsCount = true, .excludedIds = { "custom" } });
     run(
         categories,

@@ -10,6 +10,7 @@
 #include "core/ColorScheme.h"
 #include "core/Fonts.h"
 #include "core/Localization.h"
+#include "core/PreferenceKeys.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Animation.h"
@@ -181,7 +182,7 @@ void ChooseLanguageViewController::placeFinishButton()
 NativeLanguage ChooseLanguageViewController::storedLanguage() const
 {
     // A stored text that is no raw value counts as none.
-    return nativeLanguageFromRawValue(BaseDefaults().getString("native_language", "").value_or("")).value_or(NativeLanguage::None);
+    return nativeLanguageFromRawValue(BaseDefaults().getString(PreferenceKeys::nativeLanguage, "").value_or("")).value_or(NativeLanguage::None);
 }
 
 // ---- Rows ---------------------------------------------------------------------------------------
@@ -453,21 +454,16 @@ void ChooseLanguageViewController::didSelectRow(TableView& table, IndexPath path
         break;
     }
     case RowKind::ChosenLanguage:
-        if (m_step == Step::Regions)
-            backToLanguagesFromRegions();
-        else if (m_step == Step::Categories)
-            backToLanguagesFromCategories();
-        else if (m_step == Step::Goal)
-            backToLanguagesFromGoal();
+        if (m_step == Step::Regions || m_step == Step::Categories || m_step == Step::Goal)
+            backTo(Step::Languages);
         break;
     case RowKind::ChosenRegion:
-        if (m_step == Step::Categories)
-            backToRegionsFromCategories();
-        else if (m_step == Step::Goal)
-            backToRegionsFromGoal();
+        if (m_step == Step::Categories || m_step == Step::Goal)
+            backTo(Step::Regions);
         break;
     case RowKind::ChosenCategories:
-        backToCategoriesFromGoal();
+        if (m_step == Step::Goal)
+            backTo(Step::Categories);
         break;
     case RowKind::Title:
     case RowKind::EmptyHint:
@@ -561,86 +557,42 @@ void ChooseLanguageViewController::onFinishClicked()
 
 void ChooseLanguageViewController::forgetNativeLanguage() { m_settings.setNativeLanguage(std::nullopt); }
 
-void ChooseLanguageViewController::backToLanguagesFromRegions()
+void ChooseLanguageViewController::backTo(Step target)
 {
-    m_settings.setRegion(Region::None);
-    releaseChosenRow(RowKind::ChosenLanguage);
+    const Step from = m_step;
+    // What the steps after `target` chose is dropped; the row of the choice made at `target` opens
+    // its list again.
+    const bool leavesCategories = from >= Step::Categories && target < Step::Categories;
+    if (from == Step::Goal)
+        endEditing(view());
+    if (leavesCategories)
+        selectedCategories.clear();
+    if (target == Step::Languages) {
+        if (from == Step::Regions)
+            m_settings.setRegion(Region::None);
+        else
+            forgetNativeLanguage();
+    }
+    if (leavesCategories)
+        setFinishButtonVisible(false);
+    if (target == Step::Languages)
+        releaseChosenRow(RowKind::ChosenLanguage);
+    else if (target == Step::Regions)
+        releaseChosenRow(RowKind::ChosenRegion);
     runBatch([&] {
-        regions.clear();
-        selectedRegion.reset();
-        selectedLanguage.reset();
-        m_step = Step::Languages;
-    });
-}
-
-void ChooseLanguageViewController::backToLanguagesFromCategories()
-{
-    selectedCategories.clear();
-    forgetNativeLanguage();
-    setFinishButtonVisible(false);
-    releaseChosenRow(RowKind::ChosenLanguage);
-    runBatch([&] {
-        categories.clear();
-        categoryItems.clear();
-        regions.clear();
-        selectedRegion.reset();
-        selectedLanguage.reset();
-        m_step = Step::Languages;
-    });
-}
-
-void ChooseLanguageViewController::backToRegionsFromCategories()
-{
-    selectedCategories.clear();
-    setFinishButtonVisible(false);
-    releaseChosenRow(RowKind::ChosenRegion);
-    runBatch([&] {
-        categories.clear();
-        categoryItems.clear();
-        selectedRegion.reset();
-        m_step = Step::Regions;
-    });
-}
-
-void ChooseLanguageViewController::backToCategoriesFromGoal()
-{
-    endEditing(view());
-    runBatch([&] {
-        goalShown = false;
-        m_step = Step::Categories;
-    });
-}
-
-void ChooseLanguageViewController::backToRegionsFromGoal()
-{
-    endEditing(view());
-    selectedCategories.clear();
-    setFinishButtonVisible(false);
-    releaseChosenRow(RowKind::ChosenRegion);
-    runBatch([&] {
-        categories.clear();
-        categoryItems.clear();
-        goalShown = false;
-        selectedRegion.reset();
-        m_step = Step::Regions;
-    });
-}
-
-void ChooseLanguageViewController::backToLanguagesFromGoal()
-{
-    endEditing(view());
-    selectedCategories.clear();
-    forgetNativeLanguage();
-    setFinishButtonVisible(false);
-    releaseChosenRow(RowKind::ChosenLanguage);
-    runBatch([&] {
-        categories.clear();
-        categoryItems.clear();
-        goalShown = false;
-        regions.clear();
-        selectedRegion.reset();
-        selectedLanguage.reset();
-        m_step = Step::Languages;
+        if (leavesCategories) {
+            categories.clear();
+            categoryItems.clear();
+        }
+        if (from == Step::Goal)
+            goalShown = false;
+        if (target == Step::Languages) {
+            regions.clear();
+            selectedLanguage.reset();
+        }
+        if (target <= Step::Regions)
+            selectedRegion.reset();
+        m_step = target;
     });
 }
 

@@ -106,12 +106,9 @@ public:
     void setCategorySelected(const CategoryPtr& category, bool selected);
     void updateTopOverlay();
 
-    void backToLanguagesFromRegions();
-    void backToLanguagesFromCategories();
-    void backToRegionsFromCategories();
-    void backToCategoriesFromGoal();
-    void backToRegionsFromGoal();
-    void backToLanguagesFromGoal();
+    // Back to the step `target` (before the current one) when the learner taps the row of the choice
+    // made there.
+    void backTo(Step target);
 
     void keyboardWillShow(platform::kit::Rect endFrame);
     void keyboardWillHide();

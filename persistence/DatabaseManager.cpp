@@ -550,19 +550,21 @@ void DatabaseManager::migrate()
             continue;
         std::optional<std::string> failure;
         std::optional<SQLiteDamagedError> damage;
-        db.transaction([&] {
+        const auto outcome = db.transaction([&] {
             try {
                 step->migrate(db, context);
                 AbstractMigration::run(db, "PRAGMA user_version=" + std::to_string(step->version()));
             } catch (const SQLiteDamagedError& error) {
                 damage = error;
-                return true; // roll back
+                return TransactionBody::RollBack;
             } catch (const std::exception& error) {
                 failure = error.what();
-                return true; // roll back
+                return TransactionBody::RollBack;
             }
-            return false;
+            return TransactionBody::Commit;
         });
+        if (outcome.result == TransactionOutcome::Result::BeginFailed)
+            throw SQLiteError("could not start transaction");
         if (damage)
             throw *damage;
         if (failure)

@@ -287,15 +287,7 @@ std::unique_ptr<SQLiteCursor> SQLiteBase::cursor(const std::string& sql, const s
     });
 }
 
-TransactionOutcome SQLiteBase::transaction(const std::function<bool()>& body)
-{
-    TransactionOutcome outcome = tryTransaction(body);
-    if (outcome.result == TransactionOutcome::Result::BeginFailed)
-        throw SQLiteError("could not start transaction");
-    return outcome;
-}
-
-TransactionOutcome SQLiteBase::tryTransaction(const std::function<bool()>& body)
+TransactionOutcome SQLiteBase::transaction(const std::function<TransactionBody()>& body)
 {
     using Result = TransactionOutcome::Result;
     std::lock_guard lock(m_lock);
@@ -307,7 +299,7 @@ TransactionOutcome SQLiteBase::tryTransaction(const std::function<bool()>& body)
     const auto versionBefore = contentVersion();
     bool rollback = true;
     try {
-        rollback = body();
+        rollback = body() == TransactionBody::RollBack;
     } catch (...) {
         outcome.error = std::current_exception();
         rollback = true;

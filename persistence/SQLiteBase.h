@@ -15,8 +15,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The error `transaction` raises when BEGIN fails, and the error a statement raises inside a
-// transaction the database has already ended on its own.
+// The error a statement raises inside a transaction the database has already ended on its own.
 class SQLiteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -30,6 +29,12 @@ struct DatabaseContentVersion {
     int64_t changes { 0 };
     uint32_t dataVersion { 0 };
     bool operator==(const DatabaseContentVersion&) const = default;
+};
+
+// What the body of a transaction asks for when it returns.
+enum class TransactionBody {
+    Commit,
+    RollBack,
 };
 
 // How a transaction ended.
@@ -49,6 +54,8 @@ struct TransactionOutcome {
     std::optional<DatabaseContentVersion> versionAfter;
 
     bool committed() const { return result == Result::Committed; }
+    // Anything but a commit or the rollback the body asked for by its result.
+    bool failed() const { return result != Result::Committed && (result != Result::RolledBackByBody || error); }
 };
 
 // A statement found the file damaged or not a database at all (SQLite's corruption and
@@ -72,9 +79,8 @@ public:
 // runs its statements on the same thread without waiting for itself.
 //
 // Failures are written to the system log and come back as 0, an empty result or a cursor without
-// statement, with three exceptions: a failed BEGIN in `transaction` raises SQLiteError; a damaged
-// file (corruption or not-a-database, met while compiling or stepping) raises SQLiteDamagedError
-// after the same log line; and inside a transaction that SQLite ended by itself (SQLITE_FULL, an
+// statement, with two exceptions: a damaged file (corruption or not-a-database, met while compiling
+// or stepping) raises SQLiteDamagedError after the same log line; and inside a transaction that SQLite ended by itself (SQLITE_FULL, an
 // I/O error) the statement that notices it, and every later one of that body, raises SQLiteError, so
 // that the body stops at once and nothing it would still run lands outside the transaction.
 // `checkedQuery` reports every failure as a value.
@@ -114,12 +120,10 @@ public:
     virtual std::vector<Row> query(const std::string& sql, const std::optional<SQLParams>& parameters = std::nullopt);
     // A cursor over the statement's rows; without statement when preparation failed.
     virtual std::unique_ptr<SQLiteCursor> cursor(const std::string& sql, const std::optional<SQLParams>& parameters = std::nullopt);
-    // Runs `body` between BEGIN and COMMIT under the connection's lock. The body returns true to
-    // ask for a rollback; an exception from the body rolls back and is kept in the outcome, not
-    // raised. Raises SQLiteError("could not start transaction") when BEGIN fails; `tryTransaction`
-    // reports that as an outcome instead.
-    virtual TransactionOutcome transaction(const std::function<bool()>& body);
-    [[nodiscard]] TransactionOutcome tryTransaction(const std::function<bool()>& body);
+    // Runs `body` between BEGIN and COMMIT under the connection's lock; the body's result says
+    // whether its changes are committed or rolled back. An exception from the body rolls back and is
+    // kept in the outcome. Nothing is raised: a failed BEGIN or COMMIT, too, comes back as the outcome.
+    [[nodiscard]] TransactionOutcome transaction(const std::function<TransactionBody()>& body);
     virtual int64_t userVersion();
 
     // `execute` together with the number of rows the statement changed, read in the same locked

@@ -354,19 +354,18 @@ std::string SettingsDefaults::currentText(std::string_view key) const
     return {};
 }
 
-void SettingsDefaults::reloadFromSettingsTable()
+bool SettingsDefaults::reloadFromSettingsTable()
 {
     // The rows are written in one transaction: one commit instead of one for each of the keys, and
     // the restored table is settled in one step.
-    try {
-        SQLiteBase::shared().transaction([this] {
-            reloadKeys();
-            return false;
-        });
-    } catch (const SQLiteError&) {
+    const auto outcome = SQLiteBase::shared().transaction([this] {
+        reloadKeys();
+        return TransactionBody::Commit;
+    });
+    if (outcome.result == TransactionOutcome::Result::BeginFailed)
         reloadKeys(); // no transaction could be started: every row on its own
-    }
     emitUiLanguage(uiLanguage());
+    return outcome.committed() || outcome.result == TransactionOutcome::Result::BeginFailed;
 }
 
 void SettingsDefaults::reloadKeys()

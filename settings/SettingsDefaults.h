@@ -111,8 +111,10 @@ public:
     // After a restore: for every setting, a value in the restored table wins over the preference
     // store; where the table has none, the current value (or the default) stays. Both places then
     // hold the result for every key. The capability texts and the region come from the table only.
-    // Emits the interface language once at the end. Any thread.
-    void reloadFromSettingsTable();
+    // Emits the interface language once at the end. Any thread. False when the rows could not be
+    // written (the transaction failed and was rolled back): the preference store then holds the
+    // result, the table does not.
+    [[nodiscard]] bool reloadFromSettingsTable();
 
 private:
     std::string stringValue(std::string_view key, const char* fallback) const;

@@ -9,6 +9,7 @@
 #include "core/DI.h"
 #include "core/Localization.h"
 #include "core/MiscHelper.h"
+#include "core/PreferenceKeys.h"
 #include "core/RatingDefaults.h"
 #include "persistence/repository/DataRepository.h"
 #include "persistence/repository/RepositoryDI.h"
@@ -64,15 +65,14 @@ std::vector<SectionItem> MenuPresenter::buildSections(const std::optional<std::s
             row = makeItem<SignInAdapterDelegate::Item>("sign_in");
         sections.emplace_back(std::vector<ListItemPtr> { row }, "sign_in_section");
     }
-    sections.emplace_back(std::vector<ListItemPtr> { makeItem<MenuButton>("settings", localized("main_menu_settings"), std::nullopt,
-                              std::nullopt, std::nullopt, true, std::string("ic_preferences"), true, false, false,
-                              std::string("menu_btn_settings")) },
+    sections.emplace_back(std::vector<ListItemPtr> { makeItem<MenuButton>("settings", localized("main_menu_settings"),
+                              ButtonRowOptions { .disclosureIndicator = true, .imageName = "ic_preferences",
+                                  .accessibilityIdentifier = "menu_btn_settings" }) },
         "section_settings");
-    std::vector<ListItemPtr> apps { makeItem<MenuButton>("other_langs", localized("other_langs"), std::nullopt, std::nullopt,
-        std::nullopt, true, std::string("ic_other_langs")) };
+    std::vector<ListItemPtr> apps { makeItem<MenuButton>("other_langs", localized("other_langs"),
+        ButtonRowOptions { .disclosureIndicator = true, .imageName = "ic_other_langs" }) };
     if (!isRated)
-        apps.push_back(makeItem<MenuButton>("rate_app", localized("main_menu_rate_app"), std::nullopt, std::nullopt, std::nullopt,
-            false, std::string("ic_rate_app")));
+        apps.push_back(makeItem<MenuButton>("rate_app", localized("main_menu_rate_app"), ButtonRowOptions { .imageName = "ic_rate_app" }));
     sections.emplace_back(std::move(apps), "section_apps");
     const std::optional<std::string>& warning = backupWarning;
     std::optional<std::string> motivation;
@@ -80,24 +80,26 @@ std::vector<SectionItem> MenuPresenter::buildSections(const std::optional<std::s
         motivation = localized("settings_backup_warning_motivation");
     sections.emplace_back(
         std::vector<ListItemPtr> {
-            makeItem<MenuButton>("backup", localized("settings_backup"), warning, ColorScheme::mainRed(), motivation, false, std::string("ic_backup")),
-            makeItem<MenuButton>("restore", localized("settings_restore"), std::nullopt, std::nullopt, std::nullopt, false, std::string("ic_restore")),
-            makeItem<MenuButton>("reset_all_progress", localized("data_management_btn_reset_all_progress"), std::nullopt, std::nullopt,
-                std::nullopt, false, std::string("ic_reset")),
+            makeItem<MenuButton>("backup", localized("settings_backup"),
+                ButtonRowOptions { .subtitle = warning, .subtitleColor = ColorScheme::mainRed(), .note = motivation, .imageName = "ic_backup" }),
+            makeItem<MenuButton>("restore", localized("settings_restore"), ButtonRowOptions { .imageName = "ic_restore" }),
+            makeItem<MenuButton>("reset_all_progress", localized("data_management_btn_reset_all_progress"),
+                ButtonRowOptions { .imageName = "ic_reset" }),
         },
         "section_backup_restore");
     sections.emplace_back(
         std::vector<ListItemPtr> {
-            makeItem<MenuButton>("support", localized("main_menu_support"), std::nullopt, std::nullopt, std::nullopt, true, std::string("ic_support")),
-            makeItem<MenuButton>("about", localized("main_menu_about_title"), std::nullopt, std::nullopt, std::nullopt, true, std::string("ic_about")),
+            makeItem<MenuButton>("support", localized("main_menu_support"),
+                ButtonRowOptions { .disclosureIndicator = true, .imageName = "ic_support" }),
+            makeItem<MenuButton>("about", localized("main_menu_about_title"),
+                ButtonRowOptions { .disclosureIndicator = true, .imageName = "ic_about" }),
         },
         "section_other");
     if (account.isVisible && account.userEmail) {
         sections.emplace_back(
             std::vector<ListItemPtr> {
-                makeItem<MenuButton>("sign_out", localized("account_btn_sign_out"), std::nullopt, std::nullopt, std::nullopt, false, std::nullopt),
-                makeItem<MenuButton>("delete_account", localized("account_btn_delete_account"), std::nullopt, std::nullopt, std::nullopt, false,
-                    std::nullopt, true, false, true),
+                makeItem<MenuButton>("sign_out", localized("account_btn_sign_out")),
+                makeItem<MenuButton>("delete_account", localized("account_btn_delete_account"), ButtonRowOptions { .destructive = true }),
             },
             "sign_out_section");
     }
@@ -376,7 +378,7 @@ void MenuViewController::showRestoreSucceeded(const std::string& message)
 {
     m_presenter->reload();
     showMessage(std::nullopt, message, platform::guard(*this, [this] {
-        const auto stored = platform::PreferenceStore::standard().getString("night_mode");
+        const auto stored = platform::PreferenceStore::standard().getString(PreferenceKeys::nightMode);
         if (auto* scene = SceneDelegate::current())
             scene->applyNightMode(SceneDelegate::nightModeFromText(stored.value_or("auto")));
         updateBadges();

@@ -26,7 +26,7 @@ class TableView;
 }
 
 // The Drive backup and restore of the backup service, run with a client the menu has authorised.
-// app/ fills them in once those operations exist; while one is empty its row logs and does nothing.
+// app/ fills them in at start; while one is empty its row logs and does nothing.
 struct MenuDriveOperations {
     std::function<rx::Completable(platform::DriveService&)> backupToGoogleDrive;
     std::function<rx::Completable(platform::DriveService&)> restoreFromGoogleDrive;

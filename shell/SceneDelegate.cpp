@@ -4,6 +4,7 @@
 #include "core/BaseDefaults.h"
 #include "core/Environment.h"
 #include "core/Localization.h"
+#include "core/PreferenceKeys.h"
 #include "platform/base/Log.h"
 #include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
@@ -83,7 +84,7 @@ void SceneDelegate::configureScene(const platform::LaunchItems& items, platform:
     g_current = this;
     m_lifecycle = &lifecycle;
     setRoot(items.quickAction, items.filePath);
-    applyNightMode(nightModeFromText(BaseDefaults().getString("night_mode", "auto").value_or("auto")));
+    applyNightMode(nightModeFromText(BaseDefaults().getString(PreferenceKeys::nightMode, "auto").value_or("auto")));
     lifecycle.setQuickActionItems(ShortcutFactory::makeShortcutItems());
     // The scene delegate lives as long as the process's window, which outlives both callbacks.
     lifecycle.setHandOffHandler([this](const platform::LaunchItems& handed) { handleHandOff(handed); });

@@ -8,6 +8,7 @@
 #include "core/AggregatedRemoteConfigStorage.h"
 #include "core/Fonts.h"
 #include "core/Localization.h"
+#include "core/PreferenceKeys.h"
 #include "persistence/DatabaseManager.h"
 #include "persistence/NativeLanguage.h"
 #include "persistence/SQLiteBase.h"
@@ -69,7 +70,7 @@ std::optional<std::string> settingsTableLanguage()
     if (!SQLiteBase::shared().isOpen())
         return std::nullopt;
     try {
-        auto row = SQLTable::findByKey<Settings>(SQLValue(std::string("native_language")));
+        auto row = SQLTable::findByKey<Settings>(SQLValue(std::string(PreferenceKeys::nativeLanguage)));
         if (!row)
             return std::nullopt;
         return row->value.value_or("");
@@ -83,7 +84,7 @@ std::optional<std::string> settingsTableLanguage()
 
 bool SplashPresenter::isNativeLanguageStored()
 {
-    const auto preference = BaseDefaults().getString("native_language");
+    const auto preference = BaseDefaults().getString(PreferenceKeys::nativeLanguage);
     if (preference)
         return isKnownLanguageText(preference) || isKnownLanguageText(settingsTableLanguage());
     return isKnownLanguageText(settingsTableLanguage());
@@ -179,7 +180,7 @@ void SplashPresenter::route(const std::vector<NativeLanguage>& available, const 
     const bool stored = isNativeLanguageStored();
     if (!stored && available.size() == 1)
         settings.setNativeLanguage(available.front());
-    const auto language = nativeLanguageFromRawValue(BaseDefaults().getString("native_language", "").value_or(""))
+    const auto language = nativeLanguageFromRawValue(BaseDefaults().getString(PreferenceKeys::nativeLanguage, "").value_or(""))
                               .value_or(NativeLanguage::None);
     if (language != NativeLanguage::None)
         Analytics::setUserProperty("native_language", rawValue(language));

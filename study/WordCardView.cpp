@@ -240,12 +240,23 @@ void WordCardView::setWordData(const std::shared_ptr<WordCardData>& data, bool t
             selection = offered(m_settings.guessingGame()) && data->selectionVariants.size() == 4;
         }
     }
-    render(data, translationVisible, input, selection, withSwipeHints, false, false, false);
+    render(data, { .translation = translationVisible, .inputButton = input, .selectionButton = selection, .swipeHints = withSwipeHints },
+        false);
 }
 
 void WordCardView::rerender(bool animated)
 {
-    render(m_wordData, translationVisible, withInputButton, withSelectionButton, withSwipeHints, inputVisible, selectionVisible, animated);
+    render(m_wordData, shown(), animated);
+}
+
+WordCardView::Shown WordCardView::shown() const
+{
+    return { .translation = translationVisible,
+        .inputButton = withInputButton,
+        .selectionButton = withSelectionButton,
+        .swipeHints = withSwipeHints,
+        .inputOpen = inputVisible,
+        .selectionOpen = selectionVisible };
 }
 
 void WordCardView::fadeIn(View& view, bool fade)
@@ -256,17 +267,17 @@ void WordCardView::fadeIn(View& view, bool fade)
     animate(kFadeDuration, platform::guard(view.weakPtr(), [&view] { view.setAlpha(1); }));
 }
 
-void WordCardView::render(const std::shared_ptr<WordCardData>& data, bool translation, bool input, bool selection, bool hints,
-    bool inputOpen, bool selectionOpen, bool animated)
+void WordCardView::render(const std::shared_ptr<WordCardData>& data, const Shown& shown, bool animated)
 {
-    const bool fade = animated && (translation != translationVisible || inputOpen != inputVisible || selectionOpen != selectionVisible);
+    const bool fade = animated
+        && (shown.translation != translationVisible || shown.inputOpen != inputVisible || shown.selectionOpen != selectionVisible);
     m_wordData = data;
-    translationVisible = translation;
-    withInputButton = input;
-    withSelectionButton = selection;
-    withSwipeHints = hints;
-    inputVisible = inputOpen;
-    selectionVisible = selectionOpen;
+    translationVisible = shown.translation;
+    withInputButton = shown.inputButton;
+    withSelectionButton = shown.selectionButton;
+    withSwipeHints = shown.swipeHints;
+    inputVisible = shown.inputOpen;
+    selectionVisible = shown.selectionOpen;
     swipeHintsVisible = withSwipeHints && (translationVisible || (!inputVisible && !selectionVisible));
     clearContent();
     // A card without a word stays empty.
@@ -626,7 +637,9 @@ void WordCardView::setDragState(int state)
 
 void WordCardView::showTranslation(bool byUser)
 {
-    render(m_wordData, true, withInputButton, withSelectionButton, withSwipeHints, inputVisible, selectionVisible, true);
+    auto revealed = shown();
+    revealed.translation = true;
+    render(m_wordData, revealed, true);
     if (delegate)
         delegate->onTranslationShown(m_wordData, byUser);
     if (byUser && delegate)

@@ -102,8 +102,19 @@ public:
 
     // A new word: decides the exercises and renders with nothing open, without animation.
     void setWordData(const std::shared_ptr<WordCardData>& data, bool translationVisible, bool withSwipeHints);
-    void render(const std::shared_ptr<WordCardData>& data, bool translationVisible, bool withInputButton, bool withSelectionButton,
-        bool withSwipeHints, bool inputVisible, bool selectionVisible, bool animated);
+    // What a render shows besides the word: the translation revealed, the answer buttons offered, the
+    // swipe hints, and which answer area is open.
+    struct Shown {
+        bool translation = false;
+        bool inputButton = false;
+        bool selectionButton = false;
+        bool swipeHints = false;
+        bool inputOpen = false;
+        bool selectionOpen = false;
+    };
+    void render(const std::shared_ptr<WordCardData>& data, const Shown& shown, bool animated);
+    // What the current render shows.
+    Shown shown() const;
     // Redraws with the stored data and flags (after the word changed elsewhere).
     void rerender(bool animated);
     // -1 dragged left, 0, +1 dragged right.

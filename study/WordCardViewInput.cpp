@@ -62,7 +62,10 @@ WordInputChecker::WordInputOptions WordCardView::wordInputOptions()
 
 void WordCardView::showKeyboardInput()
 {
-    render(m_wordData, translationVisible, withInputButton, withSelectionButton, withSwipeHints, true, false, true);
+    auto open = shown();
+    open.inputOpen = true;
+    open.selectionOpen = false;
+    render(m_wordData, open, true);
     if (delegate)
         delegate->performSelectionHaptic();
     wordInputInProgress = true;
@@ -77,7 +80,10 @@ void WordCardView::showKeyboardInput()
 
 void WordCardView::showSelection()
 {
-    render(m_wordData, translationVisible, withInputButton, withSelectionButton, withSwipeHints, false, true, true);
+    auto open = shown();
+    open.inputOpen = false;
+    open.selectionOpen = true;
+    render(m_wordData, open, true);
     if (delegate)
         delegate->performSelectionHaptic();
     wordInputInProgress = true;

@@ -324,8 +324,7 @@ void WordController::updateShownCard()
     const auto& data = m_presenter->wordData;
     if (!card || !data)
         return;
-    card->render(data, card->translationVisible, card->withInputButton, card->withSelectionButton, card->withSwipeHints, card->inputVisible,
-        card->selectionVisible, false);
+    card->render(data, card->shown(), false);
 }
 
 void WordController::discardShownCard()

@@ -113,7 +113,10 @@ rx::Single<std::string> BackupRestore::backupToFile()
 void BackupRestore::replaceAndReload(const std::vector<uint8_t>& bytes)
 {
     DatabaseManager::replaceDatabase(bytes);
-    m_settings.reloadFromSettingsTable();
+    // The restore itself stands: the preferences hold the restored settings, only their copy in the
+    // table is behind until each is set again.
+    if (!m_settings.reloadFromSettingsTable())
+        platform::log("BackupRestore - the restored settings could not be written back to the settings table");
 }
 
 rx::Completable BackupRestore::restoreFromFile(const std::string& path)

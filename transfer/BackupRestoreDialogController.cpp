@@ -66,7 +66,7 @@ std::vector<SectionItem> BackupRestoreDialogController::buildSections() const
                           },
         "title");
     auto button = [](const std::string& id, const char* title, const char* image) -> ListItemPtr {
-        return makeItem<ButtonAdapterDelegate::Item>(id, localized(title), std::nullopt, std::nullopt, std::nullopt, false, std::string(image));
+        return makeItem<ButtonAdapterDelegate::Item>(id, localized(title), ButtonRowOptions { .imageName = std::string(image) });
     };
     sections.emplace_back(std::vector<ListItemPtr> {
                               button(backup ? "backup_icloud" : "restore_icloud", "settings_backup_storage_icloud", backup ? "ic_backup" : "ic_restore"),

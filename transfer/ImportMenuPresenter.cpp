@@ -12,8 +12,8 @@ SectionItem option(const char* section, const char* titleId, const char* title, 
     const char* buttonId, const char* buttonTitle)
 {
     auto big = makeItem<BigButtonAdapterDelegate::Item>(titleId, localized(title), platform::kit::Image::named(icon), std::move(text));
-    auto button = makeItem<ButtonAdapterDelegate::Item>(buttonId, localized(buttonTitle), std::nullopt, std::nullopt, std::nullopt, true,
-        std::nullopt, true, true, false, std::nullopt);
+    auto button = makeItem<ButtonAdapterDelegate::Item>(buttonId, localized(buttonTitle),
+        ButtonRowOptions { .disclosureIndicator = true, .boldTitle = true });
     return SectionItem({ big, button }, section);
 }
 

@@ -4,6 +4,7 @@
 #include "core/Localization.h"
 #include "persistence/Word.h"
 #include "persistence/repository/DataRepository.h"
+#include "platform/base/Log.h"
 #include "platform/kit/AttributedText.h"
 #include "platform/kit/Image.h"
 #include "platform/kit/Painter.h"
@@ -156,12 +157,19 @@ void PdfCreator::drawPages(std::vector<Word> words, const PrintWordsOptions& opt
         Word& word = words[index];
 
         // One picture in memory at a time: it goes with this row. A picture that cannot be had, or
-        // has no pixels, is no picture.
+        // has no pixels, is no picture; why it could not be had goes to the log.
         Image picture;
-        if (options.showPictures) {
+        if (options.showPictures && word.pictureId) {
+            std::optional<std::string> failure;
             try {
                 picture = dataRepository.getPictureData(word);
-            } catch (...) {
+            } catch (const rx::Error& error) {
+                failure = error.message();
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+            if (failure) {
+                platform::log("PdfCreator - a picture is left out: " + *failure);
                 picture = {};
             }
             if (!picture.isNull() && (picture.size().width <= 0 || picture.size().height <= 0))

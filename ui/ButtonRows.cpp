@@ -99,21 +99,18 @@ Size ButtonAdapterDelegateCell::sizeThatFits(Size size) const
     return { size.width, std::max(height, 44.0) };
 }
 
-ButtonAdapterDelegate::Item::Item(std::string id, std::string title, std::optional<std::string> subtitle,
-    std::optional<Color> subtitleColor, std::optional<std::string> note, bool disclosureIndicator,
-    std::optional<std::string> imageName, bool enabled, bool boldTitle, bool destructive,
-    std::optional<std::string> accessibilityIdentifier)
+ButtonAdapterDelegate::Item::Item(std::string id, std::string title, ButtonRowOptions options)
     : ListItem(std::move(id))
     , title(std::move(title))
-    , subtitle(std::move(subtitle))
-    , subtitleColor(subtitleColor)
-    , note(std::move(note))
-    , disclosureIndicator(disclosureIndicator)
-    , imageName(std::move(imageName))
-    , enabled(enabled)
-    , boldTitle(boldTitle)
-    , destructive(destructive)
-    , accessibilityIdentifier(std::move(accessibilityIdentifier))
+    , subtitle(std::move(options.subtitle))
+    , subtitleColor(options.subtitleColor)
+    , note(std::move(options.note))
+    , disclosureIndicator(options.disclosureIndicator)
+    , imageName(std::move(options.imageName))
+    , enabled(options.enabled)
+    , boldTitle(options.boldTitle)
+    , destructive(options.destructive)
+    , accessibilityIdentifier(std::move(options.accessibilityIdentifier))
 {
 }
 

@@ -39,6 +39,19 @@ private:
     bool isNoteBelow(double cellWidth) const;
 };
 
+// What a button row shows besides its title, and how it answers a tap.
+struct ButtonRowOptions {
+    std::optional<std::string> subtitle;
+    std::optional<platform::kit::Color> subtitleColor;
+    std::optional<std::string> note;
+    bool disclosureIndicator = false;
+    std::optional<std::string> imageName;
+    bool enabled = true;
+    bool boldTitle = false;
+    bool destructive = false;
+    std::optional<std::string> accessibilityIdentifier;
+};
+
 class ButtonAdapterDelegate : public RowDelegate<ButtonAdapterDelegate, ButtonAdapterDelegateCell> {
 public:
     explicit ButtonAdapterDelegate(bool dialogMode = false) : dialogMode(dialogMode) { }
@@ -46,10 +59,7 @@ public:
 
     class Item : public ListItem {
     public:
-        Item(std::string id, std::string title, std::optional<std::string> subtitle = std::nullopt,
-            std::optional<platform::kit::Color> subtitleColor = std::nullopt, std::optional<std::string> note = std::nullopt,
-            bool disclosureIndicator = false, std::optional<std::string> imageName = std::nullopt, bool enabled = true,
-            bool boldTitle = false, bool destructive = false, std::optional<std::string> accessibilityIdentifier = std::nullopt);
+        Item(std::string id, std::string title, ButtonRowOptions options = {});
         std::string title;
         std::optional<std::string> subtitle;
         std::optional<platform::kit::Color> subtitleColor;

@@ -105,7 +105,7 @@ void AudioPlayer::playWord(const Word& word, platform::kit::ViewController* vc, 
                                  }
                                  m_audioQueue = std::move(queue);
                                  m_audioQueueCompletionCallback = *shared;
-                                 playNextInQueue(true, showAlert, callCompletionOnError);
+                                 playNextInQueue({ .activateSession = true, .showAlert = showAlert, .callCompletionOnError = callCompletionOnError });
                              }),
                   platform::guard(m_weakFactory.weakPtr(), [this, spelling, shared, showAlert, callCompletionOnError](const rx::Error&) {
                       m_hasAudioSubscription = false;
@@ -115,7 +115,7 @@ void AudioPlayer::playWord(const Word& word, platform::kit::ViewController* vc, 
 
 void AudioPlayer::speakSpelling(const std::string& spelling, bool showAlert, Completion completion, bool callCompletionOnError)
 {
-    speak(spelling, true, showAlert, std::move(completion), callCompletionOnError);
+    speak(spelling, Voice::Foreign, showAlert, std::move(completion), callCompletionOnError);
 }
 
 void AudioPlayer::speakForeign(const std::string& text, bool showAlert, platform::kit::ViewController* vc)
@@ -123,14 +123,14 @@ void AudioPlayer::speakForeign(const std::string& text, bool showAlert, platform
     silence(vc);
     std::string plain = text;
     std::erase(plain, '#');
-    speak(plain, true, showAlert, {}, false);
+    speak(plain, Voice::Foreign, showAlert, {}, false);
 }
 
 void AudioPlayer::speakNative(const std::string& text, platform::kit::ViewController* vc, bool showAlert, Completion completion,
     bool callCompletionOnError)
 {
     silence(vc);
-    speak(text, false, showAlert, std::move(completion), callCompletionOnError);
+    speak(text, Voice::Native, showAlert, std::move(completion), callCompletionOnError);
 }
 
 void AudioPlayer::stopAudio()
@@ -156,7 +156,7 @@ std::optional<std::string> AudioPlayer::activateAudioSession()
     return std::nullopt;
 }
 
-void AudioPlayer::playNextInQueue(bool activateSession, bool showAlert, bool callCompletionOnError)
+void AudioPlayer::playNextInQueue(const QueueStep& step)
 {
     if (m_audioQueue.empty()) {
         auto completion = std::move(m_audioQueueCompletionCallback);
@@ -165,13 +165,13 @@ void AudioPlayer::playNextInQueue(bool activateSession, bool showAlert, bool cal
             completion();
         return;
     }
-    if (activateSession) {
+    if (step.activateSession) {
         if (auto message = activateAudioSession()) {
             auto completion = std::move(m_audioQueueCompletionCallback);
             stopAudio();
-            if (callCompletionOnError && completion)
+            if (step.callCompletionOnError && completion)
                 completion();
-            if (showAlert)
+            if (step.showAlert)
                 showMessageAlert(*message);
             return;
         }
@@ -184,7 +184,7 @@ void AudioPlayer::playNextInQueue(bool activateSession, bool showAlert, bool cal
         // An empty or undecodable recording ends the queue; it never plays as noise.
         auto completion = std::move(m_audioQueueCompletionCallback);
         stopAudio();
-        if (callCompletionOnError && completion)
+        if (step.callCompletionOnError && completion)
             completion();
         return;
     }
@@ -193,7 +193,7 @@ void AudioPlayer::playNextInQueue(bool activateSession, bool showAlert, bool cal
         m_mp3player->stop();
     }
     m_mp3player = std::move(player);
-    m_mp3player->setFinishHandler(platform::guard(m_weakFactory.weakPtr(), [this, callCompletionOnError](bool successfully) {
+    m_mp3player->setFinishHandler(platform::guard(m_weakFactory.weakPtr(), [this, callCompletionOnError = step.callCompletionOnError](bool successfully) {
         if (successfully) {
             onRecordingFinished(true);
             return;
@@ -206,16 +206,16 @@ void AudioPlayer::playNextInQueue(bool activateSession, bool showAlert, bool cal
     }));
 }
 
-void AudioPlayer::onRecordingFinished(bool) { playNextInQueue(false, false, false); }
+void AudioPlayer::onRecordingFinished(bool) { playNextInQueue({}); }
 
-void AudioPlayer::speak(const std::string& text, bool isForeign, bool showAlert, Completion completion, bool callCompletionOnError)
+void AudioPlayer::speak(const std::string& text, Voice voice, bool showAlert, Completion completion, bool callCompletionOnError)
 {
     std::optional<std::string> message = activateAudioSession();
-    if (!message && !isVoiceAvailable(isForeign)) {
+    if (!message && !isVoiceAvailable(voice == Voice::Foreign)) {
         if (showAlert)
             showNoVoiceAlert();
     } else if (!message) {
-        const UtteranceId id = speechSynthesizer().speak(limitUtteranceText(text), isForeign ? foreignVoice() : nativeVoice(),
+        const UtteranceId id = speechSynthesizer().speak(limitUtteranceText(text), voice == Voice::Foreign ? foreignVoice() : nativeVoice(),
             clampSpeechRate(m_settings.ttsSpeed()));
         if (completion)
             m_ttsCallbacks[id] = std::move(completion);

@@ -47,8 +47,16 @@ public:
         bool callCompletionOnError = false);
     void stopAudio();
 
-    void playNextInQueue(bool activateSession, bool showAlert, bool callCompletionOnError);
-    void speak(const std::string& text, bool isForeign, bool showAlert, Completion completion, bool callCompletionOnError);
+    // One step through the queued recordings: whether the audio session is activated first, and what
+    // happens when the recording cannot play (an alert, the completion run all the same).
+    struct QueueStep {
+        bool activateSession = false;
+        bool showAlert = false;
+        bool callCompletionOnError = false;
+    };
+    void playNextInQueue(const QueueStep& step);
+    enum class Voice { Foreign, Native };
+    void speak(const std::string& text, Voice voice, bool showAlert, Completion completion, bool callCompletionOnError);
     void showNoVoiceAlert();
 
     // Seen by tests.

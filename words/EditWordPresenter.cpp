@@ -435,7 +435,7 @@ std::vector<SectionItem> EditWordPresenter::buildSections(const SectionsInput& i
     }
 
     sections.emplace_back(std::vector<ListItemPtr> { makeItem<ButtonAdapterDelegate::Item>("add_example", localized("edit_word_add_example"),
-                              std::nullopt, std::nullopt, std::nullopt, false, std::string("ic_add"), true, false, false, "edit_word_add_example") },
+                              ButtonRowOptions { .imageName = "ic_add", .accessibilityIdentifier = "edit_word_add_example" }) },
         "add_example_section");
 
     const auto& [learnSwitch, learnCategory] = input.learnSwitches;

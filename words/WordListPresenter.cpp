@@ -55,8 +55,8 @@ std::vector<SectionItem> WordListPresenter::loadingSections()
 std::vector<SectionItem> WordListPresenter::loadedSections(const std::vector<ListItemPtr>& rows)
 {
     std::vector<SectionItem> sections;
-    sections.emplace_back(std::vector<ListItemPtr> { ::makeItem<ButtonAdapterDelegate::Item>(kPrintId, localized("Экспортировать в PDF"), std::nullopt,
-                              std::nullopt, std::nullopt, true, std::nullopt, true, false, false) },
+    sections.emplace_back(std::vector<ListItemPtr> { ::makeItem<ButtonAdapterDelegate::Item>(kPrintId, localized("Экспортировать в PDF"),
+                              ButtonRowOptions { .disclosureIndicator = true }) },
         "menu");
     sections.emplace_back(rows, "words");
     return sections;

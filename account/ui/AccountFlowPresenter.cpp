@@ -1,13 +1,14 @@
 #include "account/ui/AccountFlowPresenter.h"
 
 #include "core/AccountDefaults.h"
+#include "core/PreferenceKeys.h"
 #include "core/ColorScheme.h"
 #include "core/Fonts.h"
 #include "platform/rx/Rx.h"
 #include "ui/TextRows.h"
 
 namespace {
-constexpr const char* kAppleEmail = "apple_id_credential_email";
+constexpr std::string_view kAppleEmail = PreferenceKeys::appleIdCredentialEmail;
 constexpr const char* kUnknownError = "Unknown error";
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "account/ui/ProviderAuthorization.h"
 
 #include "core/AccountDefaults.h"
+#include "core/PreferenceKeys.h"
 #include "core/GoogleIdToken.h"
 #include "platform/base/PreferenceStore.h"
 #include "platform/base/WeakPtr.h"
@@ -12,7 +13,7 @@ namespace providerAuthorization {
 
 namespace {
 
-constexpr const char* kAppleEmail = "apple_id_credential_email";
+constexpr std::string_view kAppleEmail = PreferenceKeys::appleIdCredentialEmail;
 
 std::optional<std::string> utf8Text(const std::optional<std::vector<uint8_t>>& bytes)
 {

@@ -2,13 +2,13 @@
 
 #include "core/AccountDefaults.h"
 #include "core/JwtTokenDecoder.h"
+#include "core/PreferenceKeys.h"
 #include "platform/rx/Error.h"
 
 namespace {
-constexpr const char* kAccessToken = "access_token";
-constexpr const char* kUserEmail = "user_email";
-constexpr const char* kUserUuid = "user_uuid";
-constexpr const char* kAppleEmail = "apple_id_credential_email";
+namespace K = PreferenceKeys;
+// The claim of the access token that names the user.
+constexpr const char* kUserUuidClaim = "user_uuid";
 } // namespace
 
 AccountRepository::AccountRepository(AccountService& accountService, AccountDefaults& accountDefaults, RemoteConfig* remoteConfig)
@@ -21,7 +21,7 @@ AccountRepository::AccountRepository(AccountService& accountService, AccountDefa
 std::optional<std::string> AccountRepository::userUuidClaim(const std::string& token)
 {
     auto claims = JwtTokenDecoder::decode(token);
-    auto it = claims.find(kUserUuid);
+    auto it = claims.find(kUserUuidClaim);
     if (it == claims.end() || !it->is_string())
         return std::nullopt;
     return it->get<std::string>();
@@ -33,8 +33,8 @@ bool AccountRepository::storeSignIn(const std::string& token, const std::string&
     if (!uuid)
         return false;
     m_accountDefaults.setAccessToken(token);
-    m_accountDefaults.setString(kUserEmail, email);
-    m_accountDefaults.setString(kUserUuid, uuid);
+    m_accountDefaults.setString(K::userEmail, email);
+    m_accountDefaults.setString(K::userUuid, uuid);
     return true;
 }
 
@@ -83,14 +83,14 @@ rx::Completable AccountRepository::deleteAccount()
 void AccountRepository::signOut()
 {
     m_accountDefaults.setAccessToken(std::nullopt);
-    m_accountDefaults.setString(kUserEmail, std::nullopt);
-    m_accountDefaults.setString(kUserUuid, std::nullopt);
+    m_accountDefaults.setString(K::userEmail, std::nullopt);
+    m_accountDefaults.setString(K::userUuid, std::nullopt);
 }
 
 SignInWithAppleResult AccountRepository::signInWithApple(const SignInWithAppleResult& result)
 {
     if (result.access_token) {
-        std::string email = result.email ? *result.email : m_accountDefaults.getString(kAppleEmail).value_or("");
+        std::string email = result.email ? *result.email : m_accountDefaults.getString(K::appleIdCredentialEmail).value_or("");
         storeOrFail(*result.access_token, email, "Sign in with Apple error");
     }
     return result;
@@ -99,8 +99,8 @@ SignInWithAppleResult AccountRepository::signInWithApple(const SignInWithAppleRe
 rx::Single<std::optional<User>> AccountRepository::getUser() const
 {
     return rx::Single<std::optional<User>>::fromCallable([this]() -> std::optional<User> {
-        auto email = m_accountDefaults.getString(kUserEmail);
-        auto uuid = m_accountDefaults.getString(kUserUuid);
+        auto email = m_accountDefaults.getString(K::userEmail);
+        auto uuid = m_accountDefaults.getString(K::userUuid);
         if (!email || !uuid)
             return std::nullopt;
         return User {*email, *uuid};

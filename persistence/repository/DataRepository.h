@@ -340,7 +340,6 @@ public:
     rx::Completable resetAllProgress() const;
     rx::Completable mergeLearningDirections() const;
     rx::Completable mergeReviewDirections() const;
-    static rx::Completable completeInTransaction(std::function<void()> body);
 
 private:
     std::string setting(std::string_view key, const std::string& fallback) const;

@@ -19,8 +19,12 @@ thread_local bool t_inRolledBackUnit = false;
 // The transaction of one answer: its own, or the rolled-back unit it runs in (never committed).
 TransactionOutcome storeAnswer(const std::function<void()>& body)
 {
-    if (!t_inRolledBackUnit)
-        return runTransaction(SQLiteBase::shared(), body);
+    if (!t_inRolledBackUnit) {
+        return throwIfFailed(SQLiteBase::shared().transaction([&] {
+            body();
+            return TransactionBody::Commit;
+        }));
+    }
     body();
     TransactionOutcome outcome;
     outcome.result = TransactionOutcome::Result::RolledBackByBody;
@@ -225,7 +229,7 @@ rx::Single<WordCardDataPtr> DataRepository::undoAnswer(int64_t wordId, SRS::Word
     return rx::Single<WordCardDataPtr>::fromCallable([this, wordId, fields, logsIds, cardMode, variantIds, deletedLogs] {
         std::optional<Word> word;
         std::optional<std::string> earliest;
-        const auto outcome = runTransaction(SQLiteBase::shared(), [&] {
+        const auto outcome = throwIfFailed(SQLiteBase::shared().transaction([&] {
             earliest = earliestDay(deletedLogs);
             DataRepository::updateWordSrs(fields, wordId);
             if (!logsIds.empty()) {
@@ -241,7 +245,8 @@ rx::Single<WordCardDataPtr> DataRepository::undoAnswer(int64_t wordId, SRS::Word
                 for (const auto& row : deletedLogs)
                     restoreLog(row);
             }
-        });
+            return TransactionBody::Commit;
+        }));
         keepPeriodStatsAcross(outcome, earliest);
         return makeWordCardData(word, cardMode, variantIds);
     });
@@ -249,7 +254,7 @@ rx::Single<WordCardDataPtr> DataRepository::undoAnswer(int64_t wordId, SRS::Word
 
 bool DataRepository::withinRolledBackUnit(const std::function<void()>& body) const
 {
-    const auto outcome = SQLiteBase::shared().tryTransaction([&] {
+    const auto outcome = SQLiteBase::shared().transaction([&] {
         t_inRolledBackUnit = true;
         try {
             body();
@@ -258,9 +263,9 @@ bool DataRepository::withinRolledBackUnit(const std::function<void()>& body) con
             throw;
         }
         t_inRolledBackUnit = false;
-        return true; // roll back
+        return TransactionBody::RollBack;
     });
-    return outcome.result == TransactionOutcome::Result::RolledBackByBody && !outcome.error;
+    return !outcome.failed();
 }
 
 std::optional<int64_t> DataRepository::nextScheduleChange(int64_t now) const

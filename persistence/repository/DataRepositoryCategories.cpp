@@ -3,6 +3,7 @@
 #include "core/Localization.h"
 #include "learning/rules/Language.h"
 #include "persistence/SQLiteBase.h"
+#include "platform/base/Log.h"
 #include "platform/base/Md5.h"
 #include "persistence/repository/RowSelect.h"
 #include "persistence/repository/SqlText.h"
@@ -169,7 +170,8 @@ rx::Single<std::vector<Category>> DataRepository::getCategories(CategoriesOption
             for (auto& row : SQLiteBase::shared().query(sql, params)) {
                 try {
                     categories.push_back(categoryFromCountedRow(std::move(row), withLearnedCount));
-                } catch (const RowFormatError&) {
+                } catch (const RowFormatError& error) {
+                    platform::log(std::string("Unreadable category row: ") + error.what());
                 }
             }
         } else {
@@ -205,7 +207,7 @@ rx::Single<Category> DataRepository::createCategory(std::string name, std::optio
         auto language = nativeLanguage();
         Category category;
         // The name check and the insert form one unit, so two requests cannot both pass the check.
-        runTransaction(SQLiteBase::shared(), [&] {
+        throwIfFailed(SQLiteBase::shared().transaction([&] {
             if (customNameTaken(language, name, std::nullopt))
                 throw rx::Error(localized("edit_category_title_exists_message"));
             auto seconds = platform::currentClock().unixSeconds();
@@ -217,7 +219,8 @@ rx::Single<Category> DataRepository::createCategory(std::string name, std::optio
             category.customIcon = icon;
             if (category.insert() == 0)
                 throw rx::Error("could not create category");
-        });
+            return TransactionBody::Commit;
+        }));
         return category;
     });
 }
@@ -227,7 +230,7 @@ rx::Single<Category> DataRepository::updateCategory(std::string id, std::string 
     return rx::Single<Category>::fromCallable([this, id, name, icon] {
         auto language = nativeLanguage();
         std::optional<Category> category;
-        runTransaction(SQLiteBase::shared(), [&] {
+        throwIfFailed(SQLiteBase::shared().transaction([&] {
             if (customNameTaken(language, name, id))
                 throw rx::Error(localized("edit_category_title_exists_message"));
             category = findCategory(id);
@@ -238,7 +241,8 @@ rx::Single<Category> DataRepository::updateCategory(std::string id, std::string 
             // A row that was not written is a failure: the caller keeps what the learner typed.
             if (category->update() == 0)
                 throw rx::Error("could not update category");
-        });
+            return TransactionBody::Commit;
+        }));
         return *category;
     });
 }
@@ -246,10 +250,11 @@ rx::Single<Category> DataRepository::updateCategory(std::string id, std::string 
 rx::Completable DataRepository::deleteCategory(std::string id) const
 {
     return rx::Completable::fromAction([id] {
-        runTransaction(SQLiteBase::shared(), [&] {
+        throwIfFailed(SQLiteBase::shared().transaction([&] {
             unlinkWords(categoryWordIds(id), std::vector<std::string> {id});
             executeOrThrow(SQLiteBase::shared(), "DELETE FROM CATEGORY WHERE ID = ?", SQLParams {id});
-        });
+            return TransactionBody::Commit;
+        }));
     });
 }
 
@@ -259,11 +264,12 @@ rx::Single<Category> DataRepository::setCategorySelected(std::string id) const
         // Flipped by one statement inside a transaction, and the stored row read back: two quick
         // taps running at once always end where they started.
         std::optional<Category> category;
-        runTransaction(SQLiteBase::shared(), [&] {
+        throwIfFailed(SQLiteBase::shared().transaction([&] {
             executeOrThrow(SQLiteBase::shared(),
                 "UPDATE CATEGORY SET IS_SELECTED = CASE WHEN IS_SELECTED < 1 THEN 1 ELSE 0 END WHERE ID = ?", SQLParams { id });
             category = findCategory(id);
-        });
+            return TransactionBody::Commit;
+        }));
         if (!category)
             throw rx::Error("category not found");
         return *category;

@@ -4,6 +4,7 @@
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/SqlText.h"
 #include "persistence/repository/Transaction.h"
+#include "platform/base/Log.h"
 #include "platform/base/Text.h"
 
 #include <set>
@@ -149,7 +150,8 @@ std::vector<WordWithCategoriesIds> DataRepository::findImportMatches(const std::
         lowercaseRowKeys(row);
         try {
             matches.push_back({Word(row), WordWithCategoriesIds::splitIds(ids)});
-        } catch (const RowFormatError&) {
+        } catch (const RowFormatError& error) {
+            platform::log(std::string("Unreadable word row: ") + error.what());
         }
     }
     return matches;
@@ -218,7 +220,7 @@ rx::Completable DataRepository::importWords(std::shared_ptr<std::vector<Word>> w
         std::vector<Word> empty;
         auto& list = words ? *words : empty;
         try {
-            runTransaction(SQLiteBase::shared(), [&] {
+            throwIfFailed(SQLiteBase::shared().transaction([&] {
                 report(0);
                 std::vector<int64_t> ids;
                 std::set<int64_t> seen;
@@ -249,7 +251,8 @@ rx::Completable DataRepository::importWords(std::shared_ptr<std::vector<Word>> w
                     report(0.3 + 0.7 * static_cast<double>(k) / static_cast<double>(m / 100 + 1));
                 }
                 report(1);
-            });
+                return TransactionBody::Commit;
+            }));
         } catch (...) {
             // After a rollback the ids set on the objects refer to nothing.
             for (auto& word : list)

@@ -8,6 +8,7 @@
 #include "persistence/repository/SqlText.h"
 #include "persistence/repository/Transaction.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Log.h"
 #include "platform/base/Random.h"
 
 #include <algorithm>
@@ -106,7 +107,8 @@ std::vector<ModeRow> selectModeRows(const std::string& sql)
         lowercaseRowKeys(row);
         try {
             out.push_back({Word(row), allowed});
-        } catch (const RowFormatError&) {
+        } catch (const RowFormatError& error) {
+            platform::log(std::string("Unreadable word row: ") + error.what());
         }
     }
     return out;

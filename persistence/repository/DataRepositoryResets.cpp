@@ -41,11 +41,6 @@ void setState(Word& word, bool startLearning, int64_t now)
 
 } // namespace
 
-rx::Completable DataRepository::completeInTransaction(std::function<void()> body)
-{
-    return rx::Completable::fromAction([body = std::move(body)] { runTransaction(SQLiteBase::shared(), body); });
-}
-
 rx::Single<std::vector<Word>> DataRepository::resetWords(std::optional<std::vector<Word>> words) const
 {
     if (!words || words->empty())
@@ -59,7 +54,7 @@ std::vector<Word> DataRepository::updateWordsAndLogFlags(std::vector<Word> words
         return words;
     const auto now = platform::currentClock().unixSeconds();
     const auto ids = joinWordIds(words);
-    runTransaction(SQLiteBase::shared(), [&] {
+    throwIfFailed(SQLiteBase::shared().transaction([&] {
         auto& db = SQLiteBase::shared();
         SQLParams params {2.5, 2.5, int64_t(0), int64_t(0)};
         if (startLearning)
@@ -74,7 +69,8 @@ std::vector<Word> DataRepository::updateWordsAndLogFlags(std::vector<Word> words
                            " E_REC = ?, E_REP = ?, F_REC = ?, F_REP = ? WHERE ID IN (" + ids + ");",
                            params);
         executeOrThrow(db, "UPDATE LOG SET FLAGS = (FLAGS | 1) WHERE WORD_ID IN (" + ids + ")");
-    });
+        return TransactionBody::Commit;
+    }));
     // Only reached after a commit: the objects now match the rows.
     for (auto& word : words)
         setState(word, startLearning, now);
@@ -83,37 +79,46 @@ std::vector<Word> DataRepository::updateWordsAndLogFlags(std::vector<Word> words
 
 rx::Completable DataRepository::resetAllProgress() const
 {
-    return completeInTransaction([] {
-        auto& db = SQLiteBase::shared();
-        executeOrThrow(db,
-                       "UPDATE WORD SET Q_REC = 0, Q_REP = 0, T_REC = NULL, T_REP = NULL, I_REC = NULL, I_REP = NULL, S_REC = 0, S_REP = 0,"
-                       " E_REC = ?, E_REP = ?, F_REC = ?, F_REP = ?;",
-                       SQLParams {2.5, 2.5, int64_t(0), int64_t(0)});
-        // The review figures go with the log and are made anew, empty: their triggers would otherwise
-        // run once per log row.
-        if (!Schema::dropReviewFigures(db))
-            throw rx::Error("database error");
-        executeOrThrow(db, "DELETE FROM LOG;");
-        if (!Schema::createReviewFigures(db))
-            throw rx::Error("database error");
+    return rx::Completable::fromAction([] {
+        throwIfFailed(SQLiteBase::shared().transaction([] {
+            auto& db = SQLiteBase::shared();
+            executeOrThrow(db,
+                           "UPDATE WORD SET Q_REC = 0, Q_REP = 0, T_REC = NULL, T_REP = NULL, I_REC = NULL, I_REP = NULL, S_REC = 0, S_REP = 0,"
+                           " E_REC = ?, E_REP = ?, F_REC = ?, F_REP = ?;",
+                           SQLParams {2.5, 2.5, int64_t(0), int64_t(0)});
+            // The review figures go with the log and are made anew, empty: their triggers would otherwise
+            // run once per log row.
+            if (!Schema::dropReviewFigures(db))
+                throw rx::Error("database error");
+            executeOrThrow(db, "DELETE FROM LOG;");
+            if (!Schema::createReviewFigures(db))
+                throw rx::Error("database error");
+            return TransactionBody::Commit;
+        }));
     });
 }
 
 rx::Completable DataRepository::mergeLearningDirections() const
 {
-    return completeInTransaction([] {
-        auto& db = SQLiteBase::shared();
-        executeOrThrow(db, mirrorRows("AND queue = 1 AND nqueue = 2 "));
-        executeOrThrow(db, std::string(kUnify) + "WHERE q_rec = ? OR q_rep = ?", SQLParams {int64_t(1), int64_t(1)});
+    return rx::Completable::fromAction([] {
+        throwIfFailed(SQLiteBase::shared().transaction([] {
+            auto& db = SQLiteBase::shared();
+            executeOrThrow(db, mirrorRows("AND queue = 1 AND nqueue = 2 "));
+            executeOrThrow(db, std::string(kUnify) + "WHERE q_rec = ? OR q_rep = ?", SQLParams {int64_t(1), int64_t(1)});
+            return TransactionBody::Commit;
+        }));
     });
 }
 
 rx::Completable DataRepository::mergeReviewDirections() const
 {
-    return completeInTransaction([] {
-        auto& db = SQLiteBase::shared();
-        executeOrThrow(db, mirrorRows("AND queue = 2 AND nqueue IN (2, 4) "));
-        executeOrThrow(db, std::string(kUnify) + "WHERE q_rec IN (?, ?) AND q_rep IN (?, ?)",
-                       SQLParams {int64_t(2), int64_t(4), int64_t(2), int64_t(4)});
+    return rx::Completable::fromAction([] {
+        throwIfFailed(SQLiteBase::shared().transaction([] {
+            auto& db = SQLiteBase::shared();
+            executeOrThrow(db, mirrorRows("AND queue = 2 AND nqueue IN (2, 4) "));
+            executeOrThrow(db, std::string(kUnify) + "WHERE q_rec IN (?, ?) AND q_rep IN (?, ?)",
+                           SQLParams {int64_t(2), int64_t(4), int64_t(2), int64_t(4)});
+            return TransactionBody::Commit;
+        }));
     });
 }

@@ -8,6 +8,7 @@
 #include "persistence/repository/SqlText.h"
 #include "persistence/repository/Transaction.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Log.h"
 #include "platform/base/Text.h"
 
 #include <set>
@@ -47,7 +48,8 @@ std::vector<WordWithCategories> wordsWithCategories(std::vector<Row> rows, const
                 start = comma + 1;
             }
             out.push_back(std::move(item));
-        } catch (const RowFormatError&) {
+        } catch (const RowFormatError& error) {
+            platform::log(std::string("Unreadable word row: ") + error.what());
         }
     }
     return out;
@@ -175,7 +177,7 @@ rx::Single<Word> DataRepository::saveNewWord(std::string text, std::string trans
 
         std::optional<Word> stored;
         try {
-            runTransaction(SQLiteBase::shared(), [&] {
+            throwIfFailed(SQLiteBase::shared().transaction([&] {
                 std::optional<Word> result;
                 if (extSource && extSourceId && !extSource->empty() && !extSourceId->empty())
                     result = findWordByExternalSource(*extSource, *extSourceId);
@@ -186,7 +188,8 @@ rx::Single<Word> DataRepository::saveNewWord(std::string text, std::string trans
                 }
                 linkWordsToCategories({{*result->id, categoryId}});
                 stored = std::move(result);
-            });
+                return TransactionBody::Commit;
+            }));
         } catch (const rx::Error& error) {
             if (error.message() == "could not start transaction")
                 throw;
@@ -332,27 +335,34 @@ rx::Completable DataRepository::removeWordsFromCategories(std::vector<int64_t> w
                                                           std::optional<std::vector<std::string>> categoryIds) const
 {
     return rx::Completable::fromAction([wordIds, categoryIds] {
-        runTransaction(SQLiteBase::shared(), [&] { unlinkWords(wordIds, categoryIds); });
+        throwIfFailed(SQLiteBase::shared().transaction([&] {
+            unlinkWords(wordIds, categoryIds);
+            return TransactionBody::Commit;
+        }));
     });
 }
 
 rx::Completable DataRepository::clearCategory(std::string categoryId) const
 {
     return rx::Completable::fromAction([categoryId] {
-        runTransaction(SQLiteBase::shared(), [&] { unlinkWords(categoryWordIds(categoryId), std::vector<std::string> {categoryId}); });
+        throwIfFailed(SQLiteBase::shared().transaction([&] {
+            unlinkWords(categoryWordIds(categoryId), std::vector<std::string> {categoryId});
+            return TransactionBody::Commit;
+        }));
     });
 }
 
 rx::Completable DataRepository::copyWordsToCategory(std::vector<int64_t> wordIds, std::string categoryId) const
 {
     return rx::Completable::fromAction([wordIds, categoryId] {
-        runTransaction(SQLiteBase::shared(), [&] {
+        throwIfFailed(SQLiteBase::shared().transaction([&] {
             for (const auto& chunk : splitIntoChunks(wordIds, 100)) {
                 std::vector<std::pair<int64_t, std::string>> pairs;
                 for (const auto& word : selectRows<Word>("SELECT * FROM word WHERE ID IN (" + joinIds(chunk, 0) + ")"))
                     pairs.emplace_back(*word.id, categoryId);
                 linkWordsToCategories(pairs);
             }
-        });
+            return TransactionBody::Commit;
+        }));
     });
 }

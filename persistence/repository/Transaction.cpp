@@ -3,20 +3,18 @@
 #include "persistence/SQLiteBase.h"
 #include "platform/rx/Error.h"
 
-TransactionOutcome runTransaction(SQLiteBase& db, const std::function<void()>& body)
+TransactionOutcome throwIfFailed(TransactionOutcome outcome)
 {
     using Result = TransactionOutcome::Result;
-    const auto outcome = db.tryTransaction([&] {
-        body();
-        return false;
-    });
     switch (outcome.result) {
     case Result::Committed:
         return outcome;
     case Result::BeginFailed:
         throw rx::Error("could not start transaction");
     case Result::RolledBackByBody:
-        std::rethrow_exception(outcome.error); // the body only ends early by throwing
+        if (outcome.error)
+            std::rethrow_exception(outcome.error);
+        return outcome;
     case Result::RolledBackByDatabase:
         throw rx::Error("transaction rolled back by the database");
     case Result::CommitFailed:

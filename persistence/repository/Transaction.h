@@ -2,22 +2,21 @@
 
 #include "persistence/SQLValue.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
 class SQLiteBase;
 struct TransactionOutcome;
 
-// Runs `body` between BEGIN and COMMIT on `db`, holding the connection for the whole unit.
-// Every failure reaches the caller as an rx::Error thrown from here:
-//   BEGIN fails                        -> "could not start transaction"
-//   the body throws                    -> rolled back, the body's error is thrown again
-//   COMMIT fails (and is rolled back)  -> "could not commit transaction"
-//   SQLite ends it by itself           -> "transaction rolled back by the database" (the body is
+// For a transaction run inside a stream: raises its failure as an rx::Error, so that it reaches the
+// stream's subscriber, and otherwise hands the outcome back.
+//   BEGIN failed                       -> "could not start transaction"
+//   the body threw (rolled back)       -> the body's error, thrown again
+//   COMMIT failed (and rolled back)    -> "could not commit transaction"
+//   SQLite ended it by itself          -> "transaction rolled back by the database" (the body is
 //                                         stopped at its next statement, see SQLiteBase)
-// Returns the committed outcome.
-TransactionOutcome runTransaction(SQLiteBase& db, const std::function<void()>& body);
+// A commit and a rollback the body asked for are no failure.
+TransactionOutcome throwIfFailed(TransactionOutcome outcome);
 
 // Runs one statement of a transaction body; a statement that fails throws rx::Error("database
 // error") so that the unit is rolled back instead of committed half done.

@@ -1,7 +1,6 @@
 #include "platform/services/ServiceTexts.h"
 
 #include "platform/base/Bundle.h"
-#include "platform/base/PreferenceStore.h"
 #include "platform/base/Text.h"
 
 #include <nlohmann/json.hpp>
@@ -14,6 +13,19 @@
 namespace platform {
 
 namespace {
+
+std::mutex g_languageMutex;
+std::function<std::string()> g_language;
+
+std::string currentLanguage()
+{
+    std::function<std::string()> language;
+    {
+        std::lock_guard lock(g_languageMutex);
+        language = g_language;
+    }
+    return language ? language() : std::string();
+}
 
 const nlohmann::json& table(const std::string& language)
 {
@@ -37,11 +49,11 @@ const nlohmann::json& table(const std::string& language)
 
 std::string serviceText(std::string_view key)
 {
-    // An interface language that follows the desktop is stored empty: the desktop locale's tag,
-    // then its language, name the folder, as for the interface texts.
+    // An interface language that follows the desktop is named empty: the desktop locale's tag, then
+    // its language, name the folder, as for the interface texts.
     std::vector<std::string> candidates;
-    if (auto chosen = PreferenceStore::standard().getString("ui_language"); chosen && !chosen->empty()) {
-        candidates.push_back(*chosen);
+    if (std::string chosen = currentLanguage(); !chosen.empty()) {
+        candidates.push_back(chosen);
     } else {
         std::string tag = text::currentLocale();
         std::replace(tag.begin(), tag.end(), '_', '-');
@@ -59,6 +71,12 @@ std::string serviceText(std::string_view key)
             return it->get<std::string>();
     }
     return std::string(key);
+}
+
+void setServiceTextLanguage(std::function<std::string()> language)
+{
+    std::lock_guard lock(g_languageMutex);
+    g_language = std::move(language);
 }
 
 } // namespace platform

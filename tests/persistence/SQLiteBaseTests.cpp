@@ -165,34 +165,23 @@ TEST_F(SQLiteBaseTest, UserVersionReadsThePragma)
 
 TEST_F(SQLiteBaseTest, TransactionCommitsOrRollsBack)
 {
-    db.transaction([&] {
+    EXPECT_TRUE(db.transaction([&] {
         db.execute("INSERT INTO t (name) VALUES ('kept')");
-        return false;
-    });
-    db.transaction([&] {
+        return TransactionBody::Commit;
+    }).committed());
+    EXPECT_FALSE(db.transaction([&] {
         db.execute("INSERT INTO t (name) VALUES ('asked')");
-        return true;
-    });
-    EXPECT_NO_THROW(db.transaction([&]() -> bool {
+        return TransactionBody::RollBack;
+    }).committed());
+    TransactionOutcome thrown;
+    EXPECT_NO_THROW(thrown = db.transaction([&]() -> TransactionBody {
         db.execute("INSERT INTO t (name) VALUES ('thrown')");
         throw std::runtime_error("boom");
     }));
+    EXPECT_TRUE(thrown.failed());
     auto rows = db.query("SELECT name FROM t");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(*rowText(rows[0], "name"), "kept");
-}
-
-TEST_F(SQLiteBaseTest, TransactionThatCannotBeginRaises)
-{
-    db.execute("BEGIN TRANSACTION");
-    LogCapture log;
-    try {
-        db.transaction([] { return false; });
-        FAIL() << "expected an error";
-    } catch (const SQLiteError& error) {
-        EXPECT_STREQ(error.what(), "could not start transaction");
-    }
-    db.execute("ROLLBACK TRANSACTION");
 }
 
 TEST_F(SQLiteBaseTest, TransactionReportsHowItEnded)
@@ -204,30 +193,40 @@ TEST_F(SQLiteBaseTest, TransactionReportsHowItEnded)
     db.execute("CREATE TABLE child (parent_id INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED)");
     struct Case {
         const char* name;
-        std::function<bool()> body;
+        std::function<TransactionBody()> body;
         bool openFirst; // a transaction already open makes BEGIN fail
         Result expected;
         bool hasError;
+        bool failed;
     };
     const std::vector<Case> cases = {
-        {"committed", [&] { db.execute("INSERT INTO t (name) VALUES ('kept')"); return false; }, false, Result::Committed, false},
-        {"asked", [&] { db.execute("INSERT INTO t (name) VALUES ('asked')"); return true; }, false, Result::RolledBackByBody, false},
-        {"thrown", [&]() -> bool { db.execute("INSERT INTO t (name) VALUES ('thrown')"); throw std::runtime_error("boom"); }, false,
-         Result::RolledBackByBody, true},
-        {"begin", [&] { db.execute("INSERT INTO t (name) VALUES ('never')"); return false; }, true, Result::BeginFailed, false},
-        {"commit", [&] { db.execute("INSERT INTO t (name) VALUES ('dangling')"); db.execute("INSERT INTO child VALUES (7)"); return false; },
-         false, Result::CommitFailed, false},
+        {"committed", [&] { db.execute("INSERT INTO t (name) VALUES ('kept')"); return TransactionBody::Commit; }, false,
+         Result::Committed, false, false},
+        {"asked", [&] { db.execute("INSERT INTO t (name) VALUES ('asked')"); return TransactionBody::RollBack; }, false,
+         Result::RolledBackByBody, false, false},
+        {"thrown", [&]() -> TransactionBody { db.execute("INSERT INTO t (name) VALUES ('thrown')"); throw std::runtime_error("boom"); },
+         false, Result::RolledBackByBody, true, true},
+        {"begin", [&] { db.execute("INSERT INTO t (name) VALUES ('never')"); return TransactionBody::Commit; }, true,
+         Result::BeginFailed, false, true},
+        {"commit",
+         [&] {
+             db.execute("INSERT INTO t (name) VALUES ('dangling')");
+             db.execute("INSERT INTO child VALUES (7)");
+             return TransactionBody::Commit;
+         },
+         false, Result::CommitFailed, false, true},
     };
     for (const auto& c : cases) {
         LogCapture log;
         if (c.openFirst)
             db.execute("BEGIN TRANSACTION");
-        auto outcome = db.tryTransaction(c.body);
+        auto outcome = db.transaction(c.body);
         if (c.openFirst)
             db.execute("ROLLBACK TRANSACTION");
         EXPECT_EQ(outcome.result, c.expected) << c.name;
         EXPECT_EQ(outcome.committed(), c.expected == Result::Committed) << c.name;
         EXPECT_EQ(outcome.error != nullptr, c.hasError) << c.name;
+        EXPECT_EQ(outcome.failed(), c.failed) << c.name;
         EXPECT_EQ(db.userVersion(), 0) << c.name; // the connection is usable again, outside any transaction
         EXPECT_EQ(c.expected == Result::BeginFailed || c.expected == Result::CommitFailed, log.contains("SQLiteDB - failed to")) << c.name;
     }
@@ -249,7 +248,7 @@ TEST_F(SQLiteBaseTest, TransactionTheDatabaseRolledBackStopsTheBodyAtOnce)
     db.execute("PRAGMA cache_size = 5");
     LogCapture log;
     int raised = 0;
-    auto outcome = db.tryTransaction([&] {
+    auto outcome = db.transaction([&] {
         for (int i = 0; i < 5000; ++i) {
             try {
                 db.execute(raised ? "INSERT INTO t (name) VALUES ('outside')" : "INSERT INTO t (b) VALUES (randomblob(200))");
@@ -259,7 +258,7 @@ TEST_F(SQLiteBaseTest, TransactionTheDatabaseRolledBackStopsTheBodyAtOnce)
                     throw;
             }
         }
-        return false;
+        return TransactionBody::Commit;
     });
     ASSERT_EQ(raised, 3) << "the disk never filled";
     EXPECT_EQ(outcome.result, Result::RolledBackByDatabase);
@@ -283,7 +282,7 @@ TEST_F(SQLiteBaseTest, OtherThreadsWaitForAnOpenTransactionInsteadOfJoiningIt)
     std::atomic<bool> inside { false };
     std::atomic<bool> done { false };
     std::thread writer;
-    db.transaction([&] {
+    const auto outcome = db.transaction([&] {
         db.execute("INSERT INTO t (name) VALUES ('in-transaction')");
         writer = std::thread([&] {
             inside = true;
@@ -296,9 +295,10 @@ TEST_F(SQLiteBaseTest, OtherThreadsWaitForAnOpenTransactionInsteadOfJoiningIt)
         for (int i = 0; i < 1000; ++i)
             std::this_thread::yield();
         EXPECT_FALSE(done); // it waits for the transaction's end
-        return true; // roll back: only our statement may vanish
+        return TransactionBody::RollBack; // only our statement may vanish
     });
     writer.join();
+    EXPECT_EQ(outcome.result, TransactionOutcome::Result::RolledBackByBody);
     auto rows = db.query("SELECT name FROM t");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(*rowText(rows[0], "name"), "other-thread");

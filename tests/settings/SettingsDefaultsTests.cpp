@@ -2,6 +2,7 @@
 
 #include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
+#include "platform/base/Log.h"
 #include "settings/SettingsKeys.h"
 
 #include <filesystem>
@@ -294,7 +295,7 @@ TEST_F(Settings, ReloadTakesTheTableWhereItHoldsAValue)
         c.before(store());
         if (c.row)
             setRow(key, *c.row);
-        settings.reloadFromSettingsTable();
+        EXPECT_TRUE(settings.reloadFromSettingsTable());
         EXPECT_EQ(preference(store(), c.key), c.preference) << c.key << " row " << (c.row ? c.row->value_or("<NULL>") : "<absent>");
         EXPECT_EQ(rowText(key), c.table) << c.key << " row " << (c.row ? c.row->value_or("<NULL>") : "<absent>");
     }
@@ -307,7 +308,7 @@ TEST_F(Settings, ReloadWithoutRowsWritesEveryKeyToBothPlaces)
     store().setString("capability_regions", "x");
     store().setString("region", "x");
     store().setBool("show_transcription", false);
-    settings.reloadFromSettingsTable();
+    EXPECT_TRUE(settings.reloadFromSettingsTable());
     EXPECT_EQ(rowCount(), 27);
     for (auto key : SettingsKeys::kAll)
         EXPECT_TRUE(store().has(key)) << key;
@@ -325,6 +326,39 @@ TEST_F(Settings, ReloadWithoutRowsWritesEveryKeyToBothPlaces)
     EXPECT_EQ(rowText("notifications_sleep_mode_start"), "22:00");
 }
 
+// The reload tells its caller whether the table holds its rows: a transaction that cannot start
+// leaves each row to its own statement, one whose commit is refused leaves the table as it was.
+TEST_F(Settings, ReloadReportsWhetherTheTableRowsWereWritten)
+{
+    auto& db = SQLiteBase::shared();
+    struct Case {
+        const char* name;
+        std::vector<const char*> before; // statements that set up the failure
+        std::vector<const char*> after;  // and take it away again
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"an open transaction", {"BEGIN TRANSACTION"}, {"COMMIT TRANSACTION"}, true},
+        // A deferred foreign key lets every statement pass and makes COMMIT refuse.
+        {"a refused commit",
+         {"PRAGMA foreign_keys = ON", "CREATE TEMP TABLE parent (id INTEGER PRIMARY KEY)",
+          "CREATE TEMP TABLE child (parent_id INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED)",
+          "CREATE TEMP TRIGGER dangling AFTER INSERT ON main.settings BEGIN INSERT INTO child VALUES (7); END"},
+         {"DROP TRIGGER dangling", "DROP TABLE child", "DROP TABLE parent", "PRAGMA foreign_keys = OFF"}, false},
+    };
+    for (const auto& c : cases) {
+        db.execute("DELETE FROM settings");
+        for (const char* sql : c.before)
+            ASSERT_NE(db.execute(sql), 0) << c.name << ": " << sql;
+        platform::LogCapture log;
+        EXPECT_EQ(settings.reloadFromSettingsTable(), c.written) << c.name;
+        for (const char* sql : c.after)
+            ASSERT_NE(db.execute(sql), 0) << c.name << ": " << sql;
+        EXPECT_EQ(rowCount(), c.written ? 27 : 0) << c.name;
+        EXPECT_EQ(store().getString("region"), "") << c.name << ": the preference store holds the result either way";
+    }
+}
+
 TEST_F(Settings, ReloadOnARestoreThreadEmitsTheLanguageOnceOnTheMainThread)
 {
     std::vector<std::pair<UiLanguage, bool>> received; // language, on the test's (main) thread
@@ -334,7 +368,7 @@ TEST_F(Settings, ReloadOnARestoreThreadEmitsTheLanguageOnceOnTheMainThread)
     received.clear();
     setRow("ui_language", std::string("ru"));
     setRow("night_mode", std::string("1"));
-    std::thread([&] { settings.reloadFromSettingsTable(); }).join();
+    std::thread([&] { EXPECT_TRUE(settings.reloadFromSettingsTable()); }).join();
     EXPECT_TRUE(received.empty());
     EXPECT_EQ(settings.nightMode(), NightMode::On);
     time.runUntilIdle();
@@ -351,7 +385,7 @@ TEST_F(Settings, ReloadOfARestoredTableOfBadValues)
     setRow("show_kanji", std::nullopt);
     setRow("daily_goal", std::string("184467440737095516160"));
     setRow("night_mode", std::string("2"));
-    settings.reloadFromSettingsTable();
+    EXPECT_TRUE(settings.reloadFromSettingsTable());
     EXPECT_EQ(settings.nightMode(), NightMode::Auto);
     EXPECT_EQ(settings.uiLanguage(), UiLanguage::SYSTEM);
     EXPECT_EQ(settings.nativeLanguage(), NativeLanguage::None);

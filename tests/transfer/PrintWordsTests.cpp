@@ -3,6 +3,7 @@
 
 #include "persistence/Picture.h"
 #include "persistence/Word.h"
+#include "platform/base/Log.h"
 #include "platform/kit/Image.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/Painter.h"
@@ -283,7 +284,10 @@ TEST_F(PrintWordsTest, PicturesAreAtMost80WideAndMissingOnesLeaveTheFullWidth)
     auto missing = word("Hund", "собака", std::nullopt, { { "Der Hund", "" } });
     missing.pictureId = 9999; // no such row
     auto none = word("Katze", "кошка", std::nullopt, { { "Die Katze", "" } });
+    platform::LogCapture log;
     auto canvas = draw({ wide, missing, none }, PrintWordsOptions {});
+    // The missing one is logged; a word without picture is no failure.
+    EXPECT_EQ(log.lines(), std::vector<std::string> { "PdfCreator - a picture is left out: No picture found" });
     const auto& page = canvas.pages.at(0);
     ASSERT_EQ(page.pictures.size(), 1u);
     EXPECT_EQ(page.pictures[0].size, (Size { 80, 60 }));

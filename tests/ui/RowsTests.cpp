@@ -84,8 +84,9 @@ TEST_F(RowsTest, ItemsCompareTheFieldsTheirRowsShow)
             false },
         { "powered-by: payload is not content", makeItem<PoweredByAdapterDelegate::Item>("p", "src", std::string("a")),
             makeItem<PoweredByAdapterDelegate::Item>("p", "src", std::string("b")), true },
-        { "button: subtitle colour", makeItem<ButtonAdapterDelegate::Item>("b", "T", "s", Color::white()),
-            makeItem<ButtonAdapterDelegate::Item>("b", "T", "s", std::nullopt), false },
+        { "button: subtitle colour",
+            makeItem<ButtonAdapterDelegate::Item>("b", "T", ButtonRowOptions { .subtitle = "s", .subtitleColor = Color::white() }),
+            makeItem<ButtonAdapterDelegate::Item>("b", "T", ButtonRowOptions { .subtitle = "s" }), false },
         { "action sheet: payload and bold title are not content",
             makeItem<ActionSheetButtonAdapterDelegate::Item>("a", "T", Color::black(), "ic_add", ContentMode::Center, std::nullopt,
                 std::nullopt, std::any(1), false),
@@ -233,8 +234,9 @@ TEST_F(RowsTest, DisabledButtonRowIsDimmedExceptItsNote)
 {
     ButtonAdapterDelegate delegate(false);
     auto* cell = cellOf<ButtonAdapterDelegateCell>(delegate);
-    delegate.bind(*cell, ButtonAdapterDelegate::Item("b", "Title", std::string("Sub"), std::nullopt, std::string("Note"), false,
-                             std::nullopt, false, true, true),
+    delegate.bind(*cell,
+        ButtonAdapterDelegate::Item(
+            "b", "Title", ButtonRowOptions { .subtitle = "Sub", .note = "Note", .enabled = false, .boldTitle = true, .destructive = true }),
         false);
     EXPECT_DOUBLE_EQ(cell->buttonTitle->alpha(), 0.5);
     EXPECT_DOUBLE_EQ(cell->subtitleLabel->alpha(), 0.5);
@@ -247,8 +249,7 @@ TEST_F(RowsTest, DisabledButtonRowIsDimmedExceptItsNote)
     delegate.bind(*cell, ButtonAdapterDelegate::Item("b", "Title"), false);
     EXPECT_DOUBLE_EQ(cell->paddingTop, 8);
     EXPECT_DOUBLE_EQ(cell->titleMarginLeft, 16);
-    delegate.bind(*cell, ButtonAdapterDelegate::Item("b", "Title", std::nullopt, std::nullopt, std::nullopt, false, std::string("ic_add")),
-        false);
+    delegate.bind(*cell, ButtonAdapterDelegate::Item("b", "Title", ButtonRowOptions { .imageName = "ic_add" }), false);
     EXPECT_DOUBLE_EQ(cell->titleMarginLeft, 24 + 16 + 8);
 }
 

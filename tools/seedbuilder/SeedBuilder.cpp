@@ -259,7 +259,7 @@ std::optional<std::string> buildSeedDatabase(const fs::path& seedFolder, const f
                 throw BuildError { "cannot create " + temporary.string() };
             if (!Schema::create(db))
                 throw BuildError { "cannot create the schema" };
-            db.transaction([&] {
+            const auto outcome = db.transaction([&] {
                 try {
                     std::vector<std::string> categories;
                     insertCategories(db, seedFolder, categories);
@@ -272,10 +272,12 @@ std::optional<std::string> buildSeedDatabase(const fs::path& seedFolder, const f
                     }
                 } catch (const BuildError& error) {
                     failure = error.message;
-                    return true;
+                    return TransactionBody::RollBack;
                 }
-                return false;
+                return TransactionBody::Commit;
             });
+            if (!failure && !outcome.committed())
+                failure = "cannot write the seed database";
             if (!failure && db.userVersion() != Schema::kVersion)
                 failure = "the seed database has the wrong version";
             if (!failure)

@@ -65,6 +65,19 @@ TEST_F(Browse, AnUnreadableNativeLanguageBuildsNoStatement)
     }
 }
 
+// A row no word can be made of is left out of the result, and the log says so.
+TEST_F(Browse, AnUnreadableWordRowIsLoggedAndLeftOut)
+{
+    const auto good = addWord("Haus", {"a"}, "дом");
+    const auto bad = addWord("das Haus", {"a"}, "дом");
+    SQLiteBase::shared().execute("UPDATE word SET rus = x'01' WHERE id = ?", SQLParams {*bad.id});
+    platform::LogCapture log;
+    const auto same = valueOf(repository.findSameWords("Haus"));
+    ASSERT_EQ(same.size(), 1u);
+    EXPECT_EQ(same[0].word.id, good.id);
+    EXPECT_TRUE(log.contains("Unreadable word row: ")) << "nothing logged";
+}
+
 TEST_F(Browse, SearchPutsExactMatchesFirst)
 {
     addCategory("c", "Гамма");

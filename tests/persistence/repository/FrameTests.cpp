@@ -69,49 +69,56 @@ TEST(Transaction, FailuresReachTheCaller)
     ASSERT_TRUE(db.open(":memory:"));
     db.execute("CREATE TABLE t (v INTEGER)");
     auto countRows = [&] { return rowInt(db.query("SELECT COUNT(*) AS n FROM t").front(), "n").value_or(-1); };
+    auto insert = [&](int v) {
+        return db.transaction([&] {
+            db.execute("INSERT INTO t VALUES (" + std::to_string(v) + ")");
+            return TransactionBody::Commit;
+        });
+    };
+    auto errorOf = [](const std::function<void()>& run) -> std::string {
+        try {
+            run();
+        } catch (const rx::Error& e) {
+            return e.message();
+        }
+        return "no error";
+    };
 
-    runTransaction(db, [&] { db.execute("INSERT INTO t VALUES (1)"); });
+    EXPECT_TRUE(throwIfFailed(insert(1)).committed());
     EXPECT_EQ(countRows(), 1);
 
-    try {
-        runTransaction(db, [&] {
+    // A rollback the body asks for is no failure.
+    const auto asked = throwIfFailed(db.transaction([&] {
+        db.execute("INSERT INTO t VALUES (2)");
+        return TransactionBody::RollBack;
+    }));
+    EXPECT_EQ(asked.result, TransactionOutcome::Result::RolledBackByBody);
+    EXPECT_EQ(countRows(), 1);
+
+    EXPECT_EQ(errorOf([&] {
+        throwIfFailed(db.transaction([&]() -> TransactionBody {
             db.execute("INSERT INTO t VALUES (2)");
             throw rx::Error("body failed");
-        });
-        ADD_FAILURE() << "no error";
-    } catch (const rx::Error& e) {
-        EXPECT_EQ(e.message(), "body failed");
-    }
+        }));
+    }), "body failed");
     EXPECT_EQ(countRows(), 1);
 
     db.failCommit = true;
-    try {
-        runTransaction(db, [&] { db.execute("INSERT INTO t VALUES (3)"); });
-        ADD_FAILURE() << "no error";
-    } catch (const rx::Error& e) {
-        EXPECT_EQ(e.message(), "could not commit transaction");
-    }
+    EXPECT_EQ(errorOf([&] { throwIfFailed(insert(3)); }), "could not commit transaction");
     EXPECT_EQ(countRows(), 1);
 
     db.failCommit = false;
     db.failBegin = true;
-    try {
-        runTransaction(db, [] {});
-        ADD_FAILURE() << "no error";
-    } catch (const rx::Error& e) {
-        EXPECT_EQ(e.message(), "could not start transaction");
-    }
+    EXPECT_EQ(errorOf([&] { throwIfFailed(insert(3)); }), "could not start transaction");
     db.failBegin = false;
 
     // A failing statement inside the body rolls the whole unit back.
-    try {
-        runTransaction(db, [&] {
+    EXPECT_EQ(errorOf([&] {
+        throwIfFailed(db.transaction([&] {
             executeOrThrow(db, "INSERT INTO t VALUES (4)");
             executeOrThrow(db, "INSERT INTO missing VALUES (5)");
-        });
-        ADD_FAILURE() << "no error";
-    } catch (const rx::Error& e) {
-        EXPECT_EQ(e.message(), "database error");
-    }
+            return TransactionBody::Commit;
+        }));
+    }), "database error");
     EXPECT_EQ(countRows(), 1);
 }

@@ -334,11 +334,11 @@ TEST_F(Statistics, AllTimeCountsFollowEveryChangeOfTheLog)
     EXPECT_EQ(allTime().memorized, 2);
     SQLiteBase::shared().execute("UPDATE log SET flags = 1 WHERE word_id = " + std::to_string(first));
     EXPECT_EQ(allTime().memorized, 1);
-    auto outcome = SQLiteBase::shared().tryTransaction([&] {
+    const auto outcome = SQLiteBase::shared().transaction([&] {
         SQLiteBase::shared().execute("UPDATE log SET flags = 0");
-        return true; // roll back
+        return TransactionBody::RollBack;
     });
-    (void)outcome;
+    ASSERT_EQ(outcome.result, TransactionOutcome::Result::RolledBackByBody);
     EXPECT_EQ(allTime().memorized, 1);
     EXPECT_EQ(allTime(), repository.getPeriodStat(std::nullopt, std::nullopt));
 }

@@ -5,6 +5,7 @@
 #include "platform/services/FileBrowserController.h"
 #include "platform/kit/AlertController.h"
 #include "platform/kit/TextField.h"
+#include "platform/services/ServiceTexts.h"
 #include "platform/services/SystemActions.h"
 
 using namespace platform;
@@ -245,9 +246,14 @@ TEST_F(LinkNoticeTest, ALinkThatCannotBeOpenedIsExplainedOverTheCurrentScreen)
         const char* title;
         const char* ok;
     } cases[] = { { "en", "Cannot open the link", "OK" }, { "ru", "Не удаётся открыть ссылку", "ОК" }, { "tr", "Bağlantı açılamıyor", "Tamam" } };
+    std::string language;
+    setServiceTextLanguage([&] { return language; });
+    struct Reset {
+        ~Reset() { setServiceTextLanguage({}); }
+    } reset;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        preferences.standard().setString("ui_language", c.language);
+        language = c.language;
         reportOpenUrlFailure("https://lexafy.app/tr/support");
         EXPECT_EQ(root().presentedViewController(), nullptr) << "shown on the main loop, later";
         settle();
