@@ -91,6 +91,35 @@ std::string removeReviewDay(const char* row)
            " DELETE FROM stat_review_day WHERE word_id = " + r + ".word_id AND day = " + r + ".local_date AND rows <= 0;";
 }
 
+// A log row of a word's memorising step (new in progress to learned) that counts: either direction,
+// not deleted.
+std::string memorizingRow(const std::string& r)
+{
+    return r + ".queue = 1 AND " + r + ".nqueue = 2 AND " + r + ".mode IN (1, 2) AND (" + r + ".flags & 1) = 0";
+}
+
+// The day on which the word `wordId` had memorised in both directions: the later of the first
+// memorising days of the two; NULL while a direction has none.
+std::string memorizedDay(const std::string& wordId)
+{
+    auto first = [&](int mode) {
+        return "(SELECT MIN(f.local_date) FROM log AS f WHERE f.word_id = " + wordId + " AND " + memorizingRow("f") + " AND f.mode = "
+            + std::to_string(mode) + ")";
+    };
+    return "MAX(" + first(1) + ", " + first(2) + ")";
+}
+
+// Makes the memorised days of the word `wordId` anew from its log rows: the day on which it had
+// memorised in both directions and every later day with a memorising row, each with its previous one.
+std::string refreshMemorizedDays(const std::string& wordId)
+{
+    return "DELETE FROM stat_memorized_day WHERE word_id = " + wordId + ";"
+           " INSERT INTO stat_memorized_day (word_id, day, prev_day) SELECT " + wordId + ", d, LAG(d) OVER (ORDER BY d) FROM"
+           " (SELECT done AS d FROM (SELECT " + memorizedDay(wordId) + " AS done) WHERE done IS NOT NULL"
+           " UNION SELECT l.local_date FROM log AS l WHERE l.word_id = " + wordId + " AND " + memorizingRow("l")
+        + " AND l.local_date > " + memorizedDay(wordId) + ");";
+}
+
 // A statement as SQLite keeps it in sqlite_master: without its IF NOT EXISTS.
 std::string storedForm(std::string statement)
 {
@@ -155,6 +184,22 @@ const std::vector<std::string>& reviewFigureStatements()
         " UPDATE stat_review_month SET words = words - 1 WHERE month = substr(OLD.day, 1, 7) AND NOT EXISTS (SELECT 1 FROM stat_review_day"
         " WHERE word_id = OLD.word_id AND day >= substr(OLD.day, 1, 7) || '-' AND day < substr(OLD.day, 1, 7) || '.');"
         " DELETE FROM stat_review_month WHERE month = substr(OLD.day, 1, 7) AND words <= 0; END",
+        // The memorised days of each word: the day on which it had memorised in both directions and
+        // every later day with a memorising row. A word memorised in [from, to) (a memorising row there,
+        // both directions memorised before `to`) is one that has such a day there, so the words are
+        // counted as the reviewed ones are, by the days without a previous day at or after `from`.
+        // A change to a word's memorising rows makes its days anew from them.
+        "CREATE TABLE IF NOT EXISTS stat_memorized_day (word_id INTEGER NOT NULL, day TEXT NOT NULL, prev_day TEXT,"
+        " PRIMARY KEY (word_id, day)) WITHOUT ROWID",
+        "CREATE INDEX IF NOT EXISTS stat_memorized_day_day ON stat_memorized_day (day, prev_day)",
+        "CREATE INDEX IF NOT EXISTS stat_memorized_day_first ON stat_memorized_day (prev_day) WHERE prev_day IS NULL",
+        "CREATE TRIGGER IF NOT EXISTS stat_memorized_log_insert AFTER INSERT ON log WHEN " + memorizingRow("NEW") + " BEGIN "
+            + refreshMemorizedDays("NEW.word_id") + " END",
+        "CREATE TRIGGER IF NOT EXISTS stat_memorized_log_delete AFTER DELETE ON log WHEN " + memorizingRow("OLD") + " BEGIN "
+            + refreshMemorizedDays("OLD.word_id") + " END",
+        "CREATE TRIGGER IF NOT EXISTS stat_memorized_log_update AFTER UPDATE OF word_id, local_date, mode, queue, nqueue, flags ON log WHEN ("
+            + memorizingRow("OLD") + ") OR (" + memorizingRow("NEW") + ") BEGIN " + refreshMemorizedDays("OLD.word_id")
+            + " " + refreshMemorizedDays("NEW.word_id") + " END",
     };
     return sql;
 }
@@ -163,7 +208,9 @@ bool dropReviewFigures(SQLiteBase& db)
 {
     for (const char* statement : {"DROP TRIGGER IF EXISTS stat_review_log_insert", "DROP TRIGGER IF EXISTS stat_review_log_delete",
                                   "DROP TRIGGER IF EXISTS stat_review_log_update_old", "DROP TRIGGER IF EXISTS stat_review_log_update_new",
-                                  "DROP TABLE IF EXISTS stat_review_day", "DROP TABLE IF EXISTS stat_review_month"})
+                                  "DROP TRIGGER IF EXISTS stat_memorized_log_insert", "DROP TRIGGER IF EXISTS stat_memorized_log_delete",
+                                  "DROP TRIGGER IF EXISTS stat_memorized_log_update", "DROP TABLE IF EXISTS stat_review_day",
+                                  "DROP TABLE IF EXISTS stat_review_month", "DROP TABLE IF EXISTS stat_memorized_day"})
         if (!db.executeWithChanges(statement).ok)
             return false;
     return true;
@@ -177,7 +224,8 @@ bool createReviewFigures(SQLiteBase& db)
         return false;
     if (columns.rows.empty() || rowInt(columns.rows.front(), "n").value_or(0) != 5)
         return true;
-    const auto present = holdsExactly(db, "substr(name, 1, 12) = 'stat_review_'", reviewFigureStatements());
+    const auto present = holdsExactly(db, "substr(name, 1, 12) = 'stat_review_' OR substr(name, 1, 15) = 'stat_memorized_'",
+                                      reviewFigureStatements());
     if (!present)
         return false;
     if (*present)
@@ -198,7 +246,13 @@ bool createReviewFigures(SQLiteBase& db)
                                    " LAG(local_date) OVER (PARTITION BY word_id ORDER BY local_date) FROM (SELECT word_id, local_date, COUNT(*) AS n"
                                    " FROM log AS l WHERE " + countedReview("l") + " GROUP BY word_id, local_date)").ok
             && db.executeWithChanges("INSERT INTO stat_review_month (month, words) SELECT substr(day, 1, 7), COUNT(DISTINCT word_id)"
-                                     " FROM stat_review_day GROUP BY 1").ok;
+                                     " FROM stat_review_day GROUP BY 1").ok
+            && db.executeWithChanges("WITH r AS (SELECT word_id, local_date, mode FROM log AS l INDEXED BY log_transition WHERE " + memorizingRow("l")
+                                     + "), w AS (SELECT word_id, MAX(MIN(CASE WHEN mode = 1 THEN local_date END), MIN(CASE WHEN mode = 2 THEN local_date END))"
+                                       " AS done FROM r GROUP BY word_id)"
+                                       " INSERT INTO stat_memorized_day (word_id, day, prev_day) SELECT word_id, d, LAG(d) OVER (PARTITION BY word_id ORDER BY d)"
+                                       " FROM (SELECT word_id, done AS d FROM w WHERE done IS NOT NULL"
+                                       " UNION SELECT r.word_id, r.local_date FROM r JOIN w ON w.word_id = r.word_id WHERE r.local_date > w.done)").ok;
     for (const auto& statement : reviewFigureStatements()) {
         if (!ok)
             break;
