@@ -102,8 +102,10 @@ std::string memorizingRow(const std::string& r)
 // memorising days of the two; NULL while a direction has none.
 std::string memorizedDay(const std::string& wordId)
 {
+    // MIN of an expression: of the column itself, the planner may walk a day index from its start
+    // for the word's rows instead of looking them up by word.
     auto first = [&](int mode) {
-        return "(SELECT MIN(f.local_date) FROM log AS f WHERE f.word_id = " + wordId + " AND " + memorizingRow("f") + " AND f.mode = "
+        return "(SELECT MIN(f.local_date || '') FROM log AS f WHERE f.word_id = " + wordId + " AND " + memorizingRow("f") + " AND f.mode = "
             + std::to_string(mode) + ")";
     };
     return "MAX(" + first(1) + ", " + first(2) + ")";
@@ -118,6 +120,13 @@ std::string refreshMemorizedDays(const std::string& wordId)
            " (SELECT done AS d FROM (SELECT " + memorizedDay(wordId) + " AS done) WHERE done IS NOT NULL"
            " UNION SELECT l.local_date FROM log AS l WHERE l.word_id = " + wordId + " AND " + memorizingRow("l")
         + " AND l.local_date > " + memorizedDay(wordId) + ");";
+}
+
+// The word's first kept memorised day, which is the day it had memorised in both directions while
+// its days are in step with its log rows.
+std::string firstMemorizedDay(const std::string& wordId)
+{
+    return "(SELECT day FROM stat_memorized_day WHERE word_id = " + wordId + " AND prev_day IS NULL)";
 }
 
 // A statement as SQLite keeps it in sqlite_master: without its IF NOT EXISTS.
@@ -193,8 +202,16 @@ const std::vector<std::string>& reviewFigureStatements()
         " PRIMARY KEY (word_id, day)) WITHOUT ROWID",
         "CREATE INDEX IF NOT EXISTS stat_memorized_day_day ON stat_memorized_day (day, prev_day)",
         "CREATE INDEX IF NOT EXISTS stat_memorized_day_first ON stat_memorized_day (prev_day) WHERE prev_day IS NULL",
-        "CREATE TRIGGER IF NOT EXISTS stat_memorized_log_insert AFTER INSERT ON log WHEN " + memorizingRow("NEW") + " BEGIN "
-            + refreshMemorizedDays("NEW.word_id") + " END",
+        // A new row after the word's memorised day that leaves that day as it was adds its own day
+        // alone; any other new row makes the word's days anew (nothing to do while neither is there).
+        "CREATE TRIGGER IF NOT EXISTS stat_memorized_log_insert AFTER INSERT ON log WHEN " + memorizingRow("NEW") + " AND "
+            + firstMemorizedDay("NEW.word_id") + " IS NOT " + memorizedDay("NEW.word_id") + " BEGIN " + refreshMemorizedDays("NEW.word_id") + " END",
+        "CREATE TRIGGER IF NOT EXISTS stat_memorized_log_insert_later AFTER INSERT ON log WHEN " + memorizingRow("NEW") + " AND "
+            + firstMemorizedDay("NEW.word_id") + " IS " + memorizedDay("NEW.word_id") + " AND NEW.local_date > " + firstMemorizedDay("NEW.word_id")
+            + " BEGIN INSERT OR IGNORE INTO stat_memorized_day (word_id, day, prev_day) VALUES (NEW.word_id, NEW.local_date,"
+              " (SELECT MAX(day) FROM stat_memorized_day WHERE word_id = NEW.word_id AND day < NEW.local_date));"
+              " UPDATE stat_memorized_day SET prev_day = NEW.local_date WHERE word_id = NEW.word_id"
+              " AND day = (SELECT MIN(day) FROM stat_memorized_day WHERE word_id = NEW.word_id AND day > NEW.local_date); END",
         "CREATE TRIGGER IF NOT EXISTS stat_memorized_log_delete AFTER DELETE ON log WHEN " + memorizingRow("OLD") + " BEGIN "
             + refreshMemorizedDays("OLD.word_id") + " END",
         "CREATE TRIGGER IF NOT EXISTS stat_memorized_log_update AFTER UPDATE OF word_id, local_date, mode, queue, nqueue, flags ON log WHEN ("
@@ -208,7 +225,8 @@ bool dropReviewFigures(SQLiteBase& db)
 {
     for (const char* statement : {"DROP TRIGGER IF EXISTS stat_review_log_insert", "DROP TRIGGER IF EXISTS stat_review_log_delete",
                                   "DROP TRIGGER IF EXISTS stat_review_log_update_old", "DROP TRIGGER IF EXISTS stat_review_log_update_new",
-                                  "DROP TRIGGER IF EXISTS stat_memorized_log_insert", "DROP TRIGGER IF EXISTS stat_memorized_log_delete",
+                                  "DROP TRIGGER IF EXISTS stat_memorized_log_insert", "DROP TRIGGER IF EXISTS stat_memorized_log_insert_later",
+                                  "DROP TRIGGER IF EXISTS stat_memorized_log_delete",
                                   "DROP TRIGGER IF EXISTS stat_memorized_log_update", "DROP TABLE IF EXISTS stat_review_day",
                                   "DROP TABLE IF EXISTS stat_review_month", "DROP TABLE IF EXISTS stat_memorized_day"})
         if (!db.executeWithChanges(statement).ok)
