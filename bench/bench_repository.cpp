@@ -140,6 +140,7 @@ void BM_Import20000(benchmark::State& state)
         state.ResumeTiming();
     }
     reportMemory(state);
+    bench::goal(state, bench::kTimePerIteration, 1000);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The application shell on the large learning database (50,000 words, about 1,000,000 log rows),
+// The application shell on the large learning database (54,000 words, about 1,000,000 log rows),
 // offscreen on a notched phone of 390 × 844 points at scale 2: the splash's first frame, the main
 // screen up to its painted start list (warm, and cold from a file in no cache), a start-tab refresh
 // (five loads, build, diff), the switch to all-time statistics, a tick of the review countdown, the
@@ -56,7 +56,8 @@ struct Fixture {
         time.loop().bindToCurrentThread();
         window.makeKey();
     }
-    LearningDatabase database { "bench_shell", "BENCH_SHELL_KEEP_DB" };
+    // The size of a learner's file the start-up goal is set for: 54,000 words, about 1,000,000 log rows.
+    LearningDatabase database { "bench_shell", "BENCH_SHELL_KEEP_DB", 54000 };
     platform::VirtualTime time { double(LearningDatabase::kNow) };
     rx::BackgroundOnMainLoop background;
     Window window { *DeviceProfile::named("phone-notch") };

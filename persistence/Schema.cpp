@@ -91,6 +91,44 @@ std::string removeReviewDay(const char* row)
            " DELETE FROM stat_review_day WHERE word_id = " + r + ".word_id AND day = " + r + ".local_date AND rows <= 0;";
 }
 
+// A log row of a word's memorising step (new in progress to learned) that counts: either direction,
+// not deleted.
+std::string memorizingRow(const std::string& r)
+{
+    return r + ".queue = 1 AND " + r + ".nqueue = 2 AND " + r + ".mode IN (1, 2) AND (" + r + ".flags & 1) = 0";
+}
+
+// The day on which the word `wordId` had memorised in both directions: the later of the first
+// memorising days of the two; NULL while a direction has none.
+std::string memorizedDay(const std::string& wordId)
+{
+    // MIN of an expression: of the column itself, the planner may walk a day index from its start
+    // for the word's rows instead of looking them up by word.
+    auto first = [&](int mode) {
+        return "(SELECT MIN(f.local_date || '') FROM log AS f WHERE f.word_id = " + wordId + " AND " + memorizingRow("f") + " AND f.mode = "
+            + std::to_string(mode) + ")";
+    };
+    return "MAX(" + first(1) + ", " + first(2) + ")";
+}
+
+// Makes the memorised days of the word `wordId` anew from its log rows: the day on which it had
+// memorised in both directions and every later day with a memorising row, each with its previous one.
+std::string refreshMemorizedDays(const std::string& wordId)
+{
+    return "DELETE FROM stat_memorized_day WHERE word_id = " + wordId + ";"
+           " INSERT INTO stat_memorized_day (word_id, day, prev_day) SELECT " + wordId + ", d, LAG(d) OVER (ORDER BY d) FROM"
+           " (SELECT done AS d FROM (SELECT " + memorizedDay(wordId) + " AS done) WHERE done IS NOT NULL"
+           " UNION SELECT l.local_date FROM log AS l WHERE l.word_id = " + wordId + " AND " + memorizingRow("l")
+        + " AND l.local_date > " + memorizedDay(wordId) + ");";
+}
+
+// The word's first kept memorised day, which is the day it had memorised in both directions while
+// its days are in step with its log rows.
+std::string firstMemorizedDay(const std::string& wordId)
+{
+    return "(SELECT day FROM stat_memorized_day WHERE word_id = " + wordId + " AND prev_day IS NULL)";
+}
+
 // A statement as SQLite keeps it in sqlite_master: without its IF NOT EXISTS.
 std::string storedForm(std::string statement)
 {
@@ -155,6 +193,30 @@ const std::vector<std::string>& reviewFigureStatements()
         " UPDATE stat_review_month SET words = words - 1 WHERE month = substr(OLD.day, 1, 7) AND NOT EXISTS (SELECT 1 FROM stat_review_day"
         " WHERE word_id = OLD.word_id AND day >= substr(OLD.day, 1, 7) || '-' AND day < substr(OLD.day, 1, 7) || '.');"
         " DELETE FROM stat_review_month WHERE month = substr(OLD.day, 1, 7) AND words <= 0; END",
+        // The memorised days of each word: the day on which it had memorised in both directions and
+        // every later day with a memorising row. A word memorised in [from, to) (a memorising row there,
+        // both directions memorised before `to`) is one that has such a day there, so the words are
+        // counted as the reviewed ones are, by the days without a previous day at or after `from`.
+        // A change to a word's memorising rows makes its days anew from them.
+        "CREATE TABLE IF NOT EXISTS stat_memorized_day (word_id INTEGER NOT NULL, day TEXT NOT NULL, prev_day TEXT,"
+        " PRIMARY KEY (word_id, day)) WITHOUT ROWID",
+        "CREATE INDEX IF NOT EXISTS stat_memorized_day_day ON stat_memorized_day (day, prev_day)",
+        "CREATE INDEX IF NOT EXISTS stat_memorized_day_first ON stat_memorized_day (prev_day) WHERE prev_day IS NULL",
+        // A new row after the word's memorised day that leaves that day as it was adds its own day
+        // alone; any other new row makes the word's days anew (nothing to do while neither is there).
+        "CREATE TRIGGER IF NOT EXISTS stat_memorized_log_insert AFTER INSERT ON log WHEN " + memorizingRow("NEW") + " AND "
+            + firstMemorizedDay("NEW.word_id") + " IS NOT " + memorizedDay("NEW.word_id") + " BEGIN " + refreshMemorizedDays("NEW.word_id") + " END",
+        "CREATE TRIGGER IF NOT EXISTS stat_memorized_log_insert_later AFTER INSERT ON log WHEN " + memorizingRow("NEW") + " AND "
+            + firstMemorizedDay("NEW.word_id") + " IS " + memorizedDay("NEW.word_id") + " AND NEW.local_date > " + firstMemorizedDay("NEW.word_id")
+            + " BEGIN INSERT OR IGNORE INTO stat_memorized_day (word_id, day, prev_day) VALUES (NEW.word_id, NEW.local_date,"
+              " (SELECT MAX(day) FROM stat_memorized_day WHERE word_id = NEW.word_id AND day < NEW.local_date));"
+              " UPDATE stat_memorized_day SET prev_day = NEW.local_date WHERE word_id = NEW.word_id"
+              " AND day = (SELECT MIN(day) FROM stat_memorized_day WHERE word_id = NEW.word_id AND day > NEW.local_date); END",
+        "CREATE TRIGGER IF NOT EXISTS stat_memorized_log_delete AFTER DELETE ON log WHEN " + memorizingRow("OLD") + " BEGIN "
+            + refreshMemorizedDays("OLD.word_id") + " END",
+        "CREATE TRIGGER IF NOT EXISTS stat_memorized_log_update AFTER UPDATE OF word_id, local_date, mode, queue, nqueue, flags ON log WHEN ("
+            + memorizingRow("OLD") + ") OR (" + memorizingRow("NEW") + ") BEGIN " + refreshMemorizedDays("OLD.word_id")
+            + " " + refreshMemorizedDays("NEW.word_id") + " END",
     };
     return sql;
 }
@@ -163,7 +225,10 @@ bool dropReviewFigures(SQLiteBase& db)
 {
     for (const char* statement : {"DROP TRIGGER IF EXISTS stat_review_log_insert", "DROP TRIGGER IF EXISTS stat_review_log_delete",
                                   "DROP TRIGGER IF EXISTS stat_review_log_update_old", "DROP TRIGGER IF EXISTS stat_review_log_update_new",
-                                  "DROP TABLE IF EXISTS stat_review_day", "DROP TABLE IF EXISTS stat_review_month"})
+                                  "DROP TRIGGER IF EXISTS stat_memorized_log_insert", "DROP TRIGGER IF EXISTS stat_memorized_log_insert_later",
+                                  "DROP TRIGGER IF EXISTS stat_memorized_log_delete",
+                                  "DROP TRIGGER IF EXISTS stat_memorized_log_update", "DROP TABLE IF EXISTS stat_review_day",
+                                  "DROP TABLE IF EXISTS stat_review_month", "DROP TABLE IF EXISTS stat_memorized_day"})
         if (!db.executeWithChanges(statement).ok)
             return false;
     return true;
@@ -177,7 +242,8 @@ bool createReviewFigures(SQLiteBase& db)
         return false;
     if (columns.rows.empty() || rowInt(columns.rows.front(), "n").value_or(0) != 5)
         return true;
-    const auto present = holdsExactly(db, "substr(name, 1, 12) = 'stat_review_'", reviewFigureStatements());
+    const auto present = holdsExactly(db, "substr(name, 1, 12) = 'stat_review_' OR substr(name, 1, 15) = 'stat_memorized_'",
+                                      reviewFigureStatements());
     if (!present)
         return false;
     if (*present)
@@ -198,7 +264,13 @@ bool createReviewFigures(SQLiteBase& db)
                                    " LAG(local_date) OVER (PARTITION BY word_id ORDER BY local_date) FROM (SELECT word_id, local_date, COUNT(*) AS n"
                                    " FROM log AS l WHERE " + countedReview("l") + " GROUP BY word_id, local_date)").ok
             && db.executeWithChanges("INSERT INTO stat_review_month (month, words) SELECT substr(day, 1, 7), COUNT(DISTINCT word_id)"
-                                     " FROM stat_review_day GROUP BY 1").ok;
+                                     " FROM stat_review_day GROUP BY 1").ok
+            && db.executeWithChanges("WITH r AS (SELECT word_id, local_date, mode FROM log AS l INDEXED BY log_transition WHERE " + memorizingRow("l")
+                                     + "), w AS (SELECT word_id, MAX(MIN(CASE WHEN mode = 1 THEN local_date END), MIN(CASE WHEN mode = 2 THEN local_date END))"
+                                       " AS done FROM r GROUP BY word_id)"
+                                       " INSERT INTO stat_memorized_day (word_id, day, prev_day) SELECT word_id, d, LAG(d) OVER (PARTITION BY word_id ORDER BY d)"
+                                       " FROM (SELECT word_id, done AS d FROM w WHERE done IS NOT NULL"
+                                       " UNION SELECT r.word_id, r.local_date FROM r JOIN w ON w.word_id = r.word_id WHERE r.local_date > w.done)").ok;
     for (const auto& statement : reviewFigureStatements()) {
         if (!ok)
             break;

@@ -302,6 +302,9 @@ public:
     int64_t countWordsWithTransitions(const TransitionPairs& pairs, LearningWordCardMode cardMode, std::optional<int64_t> from,
                                       std::optional<int64_t> to, TransitionCountOptions options) const;
     int64_t countReviewedWords(std::optional<int64_t> from, std::optional<int64_t> to) const;
+    // The words memorised in both directions that have a memorising answer in [from, to), the later
+    // direction's first one before `to`: countWordsWithTransitions of that step by the kept figures.
+    int64_t countMemorizedWordsIn(std::optional<int64_t> from, std::optional<int64_t> to) const;
     StatValue getPeriodStat(std::optional<int64_t> from, std::optional<int64_t> to) const;
     rx::Single<CombinedStatValue> getCombinedStat(int64_t from, int64_t to) const;
     // Whether every log row's day lies in [from, to) (an absent bound holds for every day).

@@ -97,6 +97,25 @@ std::string pairedTransitionCondition(const DataRepository::TransitionPairs& pai
     return sql + ")";
 }
 
+// The words with a day of `table` (a figure of days per word, each with the word's previous day) in
+// the period: one day each, the first of the period (its previous day lies before the period or
+// there is none). Appends its parameters to `params`.
+std::string wordsWithFirstDayIn(const std::string& table, const DayBounds& bounds, SQLParams& params)
+{
+    std::string sql = "SELECT COUNT(*) FROM " + table + " WHERE ";
+    if (bounds.from) {
+        sql += "day >= ?";
+        params.emplace_back(*bounds.from);
+        sql += bounds.before("day", params);
+        sql += " AND (prev_day IS NULL OR prev_day < ?)";
+        params.emplace_back(*bounds.from);
+    } else {
+        sql += "prev_day IS NULL";
+        sql += bounds.before("day", params);
+    }
+    return sql;
+}
+
 } // namespace
 
 int64_t DataRepository::countWordsWithTransitions(const TransitionPairs& pairs, LearningWordCardMode cardMode, std::optional<int64_t> from,
@@ -148,17 +167,7 @@ int64_t DataRepository::countReviewedWords(std::optional<int64_t> from, std::opt
     SQLParams params;
     // The words with a counted review day in the period: one day each, the first of the period (its
     // previous day lies before the period or there is none).
-    std::string sql = "SELECT (SELECT COUNT(*) FROM stat_review_day WHERE ";
-    if (bounds.from) {
-        sql += "day >= ?";
-        params.emplace_back(*bounds.from);
-        sql += bounds.before("day", params);
-        sql += " AND (prev_day IS NULL OR prev_day < ?)";
-        params.emplace_back(*bounds.from);
-    } else {
-        sql += "prev_day IS NULL";
-        sql += bounds.before("day", params);
-    }
+    std::string sql = "SELECT (" + wordsWithFirstDayIn("stat_review_day", bounds, params);
     // Less those that completed learning in both directions in the period: the words whose rows of
     // that transition before its end hold both directions and one row in the period, grouped by word.
     // The transition's rows are read as its range of log_transition: left to itself the planner skips
@@ -177,11 +186,19 @@ int64_t DataRepository::countReviewedWords(std::optional<int64_t> from, std::opt
     return queryCount(sql, params);
 }
 
+int64_t DataRepository::countMemorizedWordsIn(std::optional<int64_t> from, std::optional<int64_t> to) const
+{
+    // The words memorised in both directions with a memorising row in the period, by their memorised
+    // days that the log's triggers keep.
+    SQLParams params;
+    const std::string sql = wordsWithFirstDayIn("stat_memorized_day", DayBounds(from, to), params);
+    return queryCount(sql, params);
+}
+
 DataRepository::StatValue DataRepository::getPeriodStat(std::optional<int64_t> from, std::optional<int64_t> to) const
 {
     StatValue value;
-    value.memorized = countWordsWithTransitions({{WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED}}, LearningWordCardMode::Random,
-                                                from, to, {.distinct = true, .excludeAuto = false});
+    value.memorized = countMemorizedWordsIn(from, to);
     value.reviewed = countReviewedWords(from, to);
     value.learnedCompletely = countWordsWithTransitions({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}},
                                                         LearningWordCardMode::Random, from, to, {.distinct = true, .excludeAuto = false});
@@ -364,7 +381,9 @@ std::vector<DataRepository::StatValue> DataRepository::statTimeline(const std::v
               " AND o.mode = 3 - c.mode AND (o.flags & 1) = 0 AND o.local_date < b.hi) GROUP BY b.i";
     };
     enum Series { Memorized, Reviewed, LearnedCompletely, AlreadyKnown };
-    sql += " " + paired({{WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED}}, Memorized, false);
+    // Memorised words: those with a memorised day in the period, counted by the first of them there.
+    sql += " SELECT 0 AS s, b.i AS i, COUNT(*) AS n, 0 AS x FROM b CROSS JOIN stat_memorized_day m WHERE m.day >= b.lo AND m.day < b.hi"
+           " AND (m.prev_day IS NULL OR m.prev_day < b.lo) GROUP BY b.i";
     // Reviewed words: those with a counted review day in the period, less those that completed
     // learning in it (the completed ones with such a day, `x` of the completed).
     if (wholeMonths)
@@ -408,8 +427,7 @@ rx::Single<std::vector<DataRepository::StatValue>> DataRepository::getWeekStats(
             auto d = calendar->addDays(weekStart, i);
             auto next = calendar->addDays(d, 1);
             StatValue value;
-            value.memorized = countWordsWithTransitions({{WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED}},
-                                                        LearningWordCardMode::Random, d, next, {.distinct = true, .excludeAuto = false});
+            value.memorized = countMemorizedWordsIn(d, next);
             value.periodStart = d;
             value.periodEnd = next;
             values.push_back(value);

@@ -164,36 +164,69 @@ void blurImage(QImage& img, int radius)
         return;
     int w = img.width(), h = img.height();
     uchar* bits = img.bits(); // detaches once, not per pixel
-    qsizetype stride = img.bytesPerLine() / 4;
-    std::vector<uint32_t> line(size_t(std::max(w, h)));
-    auto pass = [&](uint32_t* first, int count, qsizetype step) {
-        for (int i = 0; i < count; ++i)
-            line[size_t(i)] = first[i * step];
+    const qsizetype bytesPerLine = img.bytesPerLine();
+    const int window = 2 * radius + 1;
+    // Division by the window as a fixed-point multiply.
+    const uint32_t scale = (1u << 16) / uint32_t(window);
+    std::vector<uchar> line(size_t(w) * 4);
+    // Along a row: a running sum per channel, the row read from a copy as it is written in place.
+    auto rowPass = [&](uchar* __restrict first) {
+        const uchar* __restrict in = line.data();
+        std::memcpy(line.data(), first, line.size());
         uint32_t sum[4] = { 0, 0, 0, 0 };
-        int window = 2 * radius + 1;
         for (int k = -radius; k <= radius; ++k) {
-            uint32_t px = line[size_t(std::clamp(k, 0, count - 1))];
+            const size_t at = size_t(std::clamp(k, 0, w - 1)) * 4;
             for (int ch = 0; ch < 4; ++ch)
-                sum[ch] += (px >> (ch * 8)) & 0xff;
+                sum[ch] += in[at + size_t(ch)];
         }
-        // Division by the window as a fixed-point multiply.
-        uint32_t scale = (1u << 16) / uint32_t(window);
-        for (int i = 0; i < count; ++i) {
-            uint32_t out = 0;
+        auto step = [&](int i, size_t add, size_t sub) {
             for (int ch = 0; ch < 4; ++ch)
-                out |= std::min<uint32_t>(255, (sum[ch] * scale) >> 16) << (ch * 8);
-            first[i * step] = out;
-            uint32_t add = line[size_t(std::min(i + radius + 1, count - 1))];
-            uint32_t sub = line[size_t(std::max(i - radius, 0))];
+                first[size_t(i) * 4 + size_t(ch)] = uchar(std::min<uint32_t>(255, (sum[ch] * scale) >> 16));
             for (int ch = 0; ch < 4; ++ch)
-                sum[ch] += ((add >> (ch * 8)) & 0xff) - ((sub >> (ch * 8)) & 0xff);
+                sum[ch] += uint32_t(in[add + size_t(ch)]) - uint32_t(in[sub + size_t(ch)]);
+        };
+        // The window clamped at the ends, and without a bound to check in between.
+        const int middleFrom = std::min(radius, w);
+        const int middleTo = std::max(middleFrom, w - radius - 1);
+        int i = 0;
+        for (; i < middleFrom; ++i)
+            step(i, size_t(std::min(i + radius + 1, w - 1)) * 4, 0);
+        for (; i < middleTo; ++i)
+            step(i, size_t(i + radius + 1) * 4, size_t(i - radius) * 4);
+        for (; i < w; ++i)
+            step(i, size_t(std::min(i + radius + 1, w - 1)) * 4, size_t(std::max(i - radius, 0)) * 4);
+    };
+    // Down the columns: the same running sums for every byte of a row at once, row after row, read
+    // from a copy of the image. Each byte is one channel of one pixel, so this equals a pass per
+    // column, while it reads the rows in order.
+    const size_t rowBytes = size_t(w) * 4;
+    std::vector<uchar> copy(rowBytes * size_t(h));
+    std::vector<uint32_t> sums(rowBytes);
+    auto rowOf = [&](int y) { return copy.data() + size_t(std::clamp(y, 0, h - 1)) * rowBytes; };
+    auto columnPass = [&] {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(copy.data() + size_t(y) * rowBytes, bits + y * bytesPerLine, rowBytes);
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int k = -radius; k <= radius; ++k) {
+            const uchar* row = rowOf(k);
+            for (size_t j = 0; j < rowBytes; ++j)
+                sums[j] += row[j];
+        }
+        uint32_t* __restrict sum = sums.data();
+        for (int y = 0; y < h; ++y) {
+            uchar* __restrict out = bits + y * bytesPerLine;
+            for (size_t j = 0; j < rowBytes; ++j)
+                out[j] = uchar(std::min<uint32_t>(255, (sum[j] * scale) >> 16));
+            const uchar* __restrict add = rowOf(y + radius + 1);
+            const uchar* __restrict sub = rowOf(y - radius);
+            for (size_t j = 0; j < rowBytes; ++j)
+                sum[j] += uint32_t(add[j]) - uint32_t(sub[j]);
         }
     };
     for (int round = 0; round < 3; ++round) {
         for (int y = 0; y < h; ++y)
-            pass(reinterpret_cast<uint32_t*>(bits) + y * stride, w, 1);
-        for (int x = 0; x < w; ++x)
-            pass(reinterpret_cast<uint32_t*>(bits) + x, h, stride);
+            rowPass(bits + y * bytesPerLine);
+        columnPass();
     }
 }
 

@@ -165,6 +165,9 @@ protected:
                 out += *rowText(row, "line") + "\n";
             for (const auto& row : db.query("SELECT month || ' ' || words AS line FROM stat_review_month ORDER BY month"))
                 out += *rowText(row, "line") + "\n";
+            for (const auto& row : db.query("SELECT word_id || ' ' || day || ' ' || IFNULL(prev_day, '-') AS line FROM stat_memorized_day"
+                                            " ORDER BY word_id, day"))
+                out += "memorized " + *rowText(row, "line") + "\n";
             return out;
         };
         const auto before = kept();
@@ -215,16 +218,48 @@ TEST_F(StatisticsQueries, FiguresFollowEveryWrite)
     expectSameAsBefore("after writes");
 }
 
+// The learner's own writes: answers that memorise a word, learn it again (its memorising rows
+// flagged as deleted) and their undo, a word reset and a word removed with its log.
+TEST_F(StatisticsQueries, FiguresFollowAnswersUndoResetAndRemoval)
+{
+    generate(7, 24, 700);
+    setSetting("word_learning_card_mode", "random");
+    for (int64_t id = 1; id <= 6; ++id) {
+        SCOPED_TRACE(id);
+        SQLiteBase::shared().execute("UPDATE word SET q_rec = 1, q_rep = 1 WHERE id = ?", SQLParams {id});
+        auto learned = valueOf(repository.finishLearningWord(*word(id), WordCardMode::Recognition));
+        learned = valueOf(repository.finishLearningWord(*word(id), WordCardMode::Reproduction));
+        expectFiguresKept();
+        const auto before = *word(id);
+        auto again = valueOf(repository.startLearningWord(before, WordCardMode::Recognition));
+        expectFiguresKept();
+        if (id % 2 == 0) {
+            valueOf(repository.undoAnswer(id, SRS::WordFields::from(before), again.logsIds, WordCardMode::Recognition, std::nullopt,
+                                          again.deletedLogs));
+            expectFiguresKept();
+        }
+    }
+    valueOf(repository.resetWords(std::vector<Word> {*word(7), *word(8)}));
+    EXPECT_EQ(outcomeOf(repository.removeWordsFromCategories({9, 10}, std::nullopt)), "");
+    expectFiguresKept();
+    expectSameAsBefore("after answers, undo, resets and removals");
+}
+
 TEST_F(StatisticsQueries, ResetOfAllProgressLeavesFiguresThatKeepCounting)
 {
     generate(4, 20, 400);
     EXPECT_EQ(outcomeOf(repository.resetAllProgress()), "");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM stat_review_day") + count("SELECT COUNT(*) FROM stat_review_month"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM stat_review_day") + count("SELECT COUNT(*) FROM stat_review_month")
+                  + count("SELECT COUNT(*) FROM stat_memorized_day"),
+              0);
     addLog(1, "2026-05-04", 1, 2, 2);
     addLog(1, "2026-05-05", 2, 2, 2);
+    addLog(2, "2026-05-03", 2, 1, 2);
+    addLog(2, "2026-05-05", 1, 1, 2);
     expectFiguresKept();
     expectSameAsBefore("after a reset");
     EXPECT_EQ(repository.getPeriodStat(std::nullopt, std::nullopt).reviewed, 1);
+    EXPECT_EQ(repository.getPeriodStat(std::nullopt, std::nullopt).memorized, 1);
 }
 
 TEST_F(StatisticsQueries, FiguresAreMadeFromTheLogOnceWhenMissing)
@@ -233,11 +268,14 @@ TEST_F(StatisticsQueries, FiguresAreMadeFromTheLogOnceWhenMissing)
     auto& db = SQLiteBase::shared();
     // A file of an earlier build: the log without the figures, or with only a part of them.
     ASSERT_TRUE(Schema::dropReviewFigures(db));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'stat_review%'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'stat_review%' OR name LIKE 'stat_memorized%'"), 0);
     ASSERT_TRUE(Schema::createOwnIndexes(db));
     expectSameAsBefore("made on open");
     db.execute("DROP TRIGGER stat_review_log_delete");
     ASSERT_TRUE(Schema::createOwnIndexes(db));
+    db.execute("DROP TRIGGER stat_memorized_log_update");
+    ASSERT_TRUE(Schema::createOwnIndexes(db));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'stat_memorized_log_update'"), 1);
     // One of an earlier definition.
     db.execute("DROP INDEX stat_review_day_first");
     db.execute("CREATE INDEX stat_review_day_first ON stat_review_day (word_id) WHERE prev_day IS NULL");
@@ -245,7 +283,8 @@ TEST_F(StatisticsQueries, FiguresAreMadeFromTheLogOnceWhenMissing)
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'stat_review_day_first' AND sql LIKE '%(prev_day) WHERE%'"), 1);
     db.execute("DELETE FROM log WHERE id % 3 = 0");
     expectFiguresKept();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'stat_review%'"), int64_t(Schema::reviewFigureStatements().size()));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'stat_review%' OR name LIKE 'stat_memorized%'"),
+              int64_t(Schema::reviewFigureStatements().size()));
 }
 
 TEST_F(StatisticsQueries, OnTheSeedWithALearnersLog)
