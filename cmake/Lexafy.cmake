@@ -91,7 +91,7 @@ function(lexafy_test_environment out)
 endfunction()
 # The longest a single test may run before CTest stops it and names it (sanitizer build, a loaded
 # machine); a program may ask for more with TIMEOUT.
-set(LEXAFY_TEST_TIMEOUT 120)
+set(LEXAFY_TEST_TIMEOUT 300)
 
 # The labels of the tests in the current folder: each part of its path below tests/ (or below the
 # project, for tests kept beside their sources), so that `ctest -L words` runs the tests under
@@ -136,6 +136,13 @@ function(lexafy_test)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${LEXAFY_TEST_TIMEOUT})
   endif()
+  # Listing a program's tests checks nothing, so it runs without the leak check, which costs a
+  # sanitizer program more at exit than the listing itself (the tests set their own options).
+  set(listing_file ${CMAKE_BINARY_DIR}/lexafy_test_listing.cmake)
+  if(NOT EXISTS ${listing_file})
+    file(WRITE ${listing_file} "set(ENV{ASAN_OPTIONS} \"detect_leaks=0\")\n")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${listing_file})
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120

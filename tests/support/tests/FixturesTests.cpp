@@ -34,8 +34,8 @@ TEST_F(TestDataBuilders, LinksFollowTheOrderTheyAreGiven)
     EXPECT_EQ(count("SELECT id FROM word_category WHERE word_id = 8 AND category_id = 'b'"), 1);
     EXPECT_EQ(count("SELECT id FROM word_category WHERE word_id = 7 AND category_id = 'b'"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE id = 'b' AND is_selected = 1 AND is_custom = 1 AND name_rus IS NULL"), 1);
-    // A second link of the same pair is refused: the builder says so instead of going on.
-    EXPECT_THROW(testdata::link(7, "a"), std::runtime_error);
+    // A second link of the same pair is refused, and the builder says so.
+    EXPECT_FALSE(testdata::link(7, "a"));
 }
 
 TEST_F(TestDataBuilders, EveryNthWordAndLogRows)
