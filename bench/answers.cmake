@@ -1,4 +1,4 @@
 lexafy_benchmark(NAME bench_answers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_answers.cpp
-  DEPS lexafy_bench_learning_database
+  DEPS lexafy_test_fixtures
 )

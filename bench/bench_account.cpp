@@ -3,6 +3,7 @@
 // re-rendered form (goal: under 2 ms), and opening and closing the whole flow (memory stays flat;
 // watch the resident size over repetitions).
 
+#include "bench/BenchScreens.h"
 #include "account/AccountDI.h"
 #include "account/AccountReplies.h"
 #include "account/ui/SignInViewController.h"
@@ -50,9 +51,7 @@ public:
 struct Fixture {
     Fixture()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        Application::ensure();
-        Localization::setBundleDirectory(LEXAFY_BENCH_BUNDLE);
+        bench::startScreens();
         prefs.standard().setString("ui_language", "en");
         AccountDI::override(&service, &repository);
         window.makeKey();

@@ -3,6 +3,7 @@
 // house banner to the panel's first drawn frame (goal under 16 ms), and the heap a hidden panel
 // holds (goal under 200 KB).
 
+#include "bench/BenchScreens.h"
 #include "core/Localization.h"
 #include "platform/base/PreferenceStore.h"
 #include "platform/base/RunLoop.h"
@@ -29,9 +30,7 @@ namespace {
 struct Fixture {
     Fixture()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        Application::ensure();
-        Localization::setBundleDirectory(LEXAFY_BENCH_BUNDLE);
+        bench::startScreens();
         prefs.standard().setString("ui_language", "en");
         for (const char* key : { "word_swipe_left", "word_swipe_right", "word_input_button", "word_selection_button" })
             prefs.standard().setBool(key, true);

@@ -3,7 +3,6 @@
 // rows over two years, in a file on disk as the application keeps it, on a connection with the
 // application's own settings (every commit waits for the disk).
 
-#include "bench/LearningDatabase.h"
 #include "core/BaseDefaults.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
@@ -12,6 +11,7 @@
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
 #include "platform/base/PreferenceStore.h"
+#include "tests/support/fixtures/LearningDatabase.h"
 
 #include <benchmark/benchmark.h>
 

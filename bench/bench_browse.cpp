@@ -3,8 +3,8 @@
 // variants and for a resumed one of 2,000 stored ids; a page turn once the page settles; on the
 // setup, a new status choice to its rows drawn; and the memory a loaded session of 10,000 cards adds.
 
+#include "bench/BenchScreens.h"
 #include "bench/BenchSupport.h"
-#include "bench/LearningDatabase.h"
 #include "core/Localization.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/WordCardData.h"
@@ -21,6 +21,8 @@
 #include "study/BrowseFlashcardsSetupController.h"
 #include "study/BrowseFlashcardsSetupPresenter.h"
 #include "study/BrowseFlashcardsStateDefaults.h"
+#include "tests/support/fixtures/LearningDatabase.h"
+#include "tests/support/fixtures/TestData.h"
 #include "ui/CustomNavigationController.h"
 
 #include <benchmark/benchmark.h>
@@ -50,20 +52,16 @@ constexpr BrowseFlashcardsMode kMode = BrowseFlashcardsMode::Manual;
 struct Fixture {
     Fixture()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        Application::ensure();
-        Localization::setBundleDirectory(LEXAFY_BENCH_BUNDLE);
-        prefs.standard().setString("native_language", "RUS");
-        prefs.standard().setString("ui_language", "en");
+        bench::startScreens();
+        bench::useRussianLearner(prefs.standard());
         // The work runs where it would in the application's background, timed with the rest.
         rx::schedulers::setBackground(rx::schedulers::immediate());
         window.makeKey();
         auto& db = SQLiteBase::shared();
         db.execute("BEGIN TRANSACTION");
         for (auto [id, step] : { std::pair { kSessionCategory, 25 }, std::pair { kLargeCategory, 5 } }) {
-            db.execute("INSERT INTO category (id, is_custom, is_selected, name_rus) VALUES (?, 1, 1, ?)", SQLParams { std::string(id), std::string(id) });
-            db.execute("INSERT INTO word_category (word_id, category_id) SELECT id, ? FROM word WHERE id % ? = 1",
-                SQLParams { std::string(id), int64_t(step) });
+            testdata::addCategory({ .id = id, .nameRus = id, .isSelected = true, .isCustom = true });
+            testdata::linkEveryNthWord(id, step);
         }
         db.execute("COMMIT TRANSACTION");
     }

@@ -4,6 +4,7 @@
 // screen with its 122-icon grid to its first frame, cold and once the icons were drawn, and an icon
 // tap to the redrawn grid; the chooser with 100 categories to its first frame.
 
+#include "bench/BenchScreens.h"
 #include "categories/AllAssets.h"
 #include "categories/ChooseCategoryViewController.h"
 #include "categories/ChooseLanguageViewController.h"
@@ -48,9 +49,7 @@ std::filesystem::path copyOfSeed(const std::string& name)
 struct Fixture {
     Fixture()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        Application::ensure();
-        Localization::setBundleDirectory(LEXAFY_BENCH_BUNDLE);
+        bench::startScreens();
         prefs.standard().setString("ui_language", "en");
         bigPath = copyOfSeed("bench_categories_20000");
         activate(bigPath);

@@ -4,8 +4,8 @@
 // the selection sheet; the category screen from the tap to its words drawn, the order switches, a
 // selection toggle, removing all 5,000 selected words, and the memory the open screen adds.
 
+#include "bench/BenchScreens.h"
 #include "bench/BenchSupport.h"
-#include "bench/LearningDatabase.h"
 #include "categories/CategoriesSelectionController.h"
 #include "categories/CategoriesVocabularyController.h"
 #include "categories/CategoryAdapterDelegate.h"
@@ -21,6 +21,8 @@
 #include "platform/kit/Window.h"
 #include "platform/rx/Scheduler.h"
 #include "settings/SettingsDefaults.h"
+#include "tests/support/fixtures/LearningDatabase.h"
+#include "tests/support/fixtures/TestData.h"
 #include "ui/CustomNavigationController.h"
 #include "ui/DiffDataSource.h"
 
@@ -79,24 +81,20 @@ constexpr const char* kBigCategory = "bench_category_5000";
 
 void fillBigCategory()
 {
-    SQLiteBase::shared().execute("INSERT OR IGNORE INTO word_category (word_id, category_id) SELECT id, ? FROM word WHERE id % 10 = 3",
-        SQLParams { std::string(kBigCategory) });
+    testdata::linkEveryNthWord(kBigCategory, 10, 3, testdata::ExistingLinks::Skip);
 }
 
 struct Fixture {
     Fixture()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        Application::ensure();
-        Localization::setBundleDirectory(LEXAFY_BENCH_BUNDLE);
-        prefs.standard().setString("native_language", "RUS");
-        prefs.standard().setString("ui_language", "en");
+        bench::startScreens();
+        bench::useRussianLearner(prefs.standard());
         // The work runs where it would in the application's background, timed with the rest.
         rx::schedulers::setBackground(rx::schedulers::immediate());
         window.makeKey();
         auto& db = SQLiteBase::shared();
         db.execute("BEGIN TRANSACTION");
-        db.execute("INSERT INTO category (id, is_custom, is_selected, name_rus) VALUES (?, 1, 1, 'Пять тысяч слов')", SQLParams { std::string(kBigCategory) });
+        testdata::addCategory({ .id = kBigCategory, .nameRus = "Пять тысяч слов", .isSelected = true, .isCustom = true });
         fillBigCategory();
         db.execute("COMMIT TRANSACTION");
         for (const auto& category : runSingle(database.repository->getCategories({ .withWordsCount = true, .onlyIds = { kBigCategory } })))

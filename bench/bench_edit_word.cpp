@@ -5,8 +5,8 @@
 // photo reduced and PNG-encoded on a worker thread, with the memory that adds; and writing a new word
 // with the reduced picture.
 
+#include "bench/BenchScreens.h"
 #include "bench/BenchSupport.h"
-#include "bench/LearningDatabase.h"
 #include "core/AccountDefaults.h"
 #include "core/Localization.h"
 #include "persistence/SQLiteBase.h"
@@ -20,6 +20,7 @@
 #include "platform/kit/Window.h"
 #include "platform/rx/Scheduler.h"
 #include "settings/SettingsDefaults.h"
+#include "tests/support/fixtures/LearningDatabase.h"
 #include "ui/CustomNavigationController.h"
 #include "words/EditWordViewController.h"
 #include "words/PicturePickerViewController.h"
@@ -78,11 +79,8 @@ public:
 struct Fixture {
     Fixture()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        Application::ensure();
-        Localization::setBundleDirectory(LEXAFY_BENCH_BUNDLE);
-        prefs.standard().setString("native_language", "RUS");
-        prefs.standard().setString("ui_language", "en");
+        bench::startScreens();
+        bench::useRussianLearner(prefs.standard());
         // The work runs where it would in the application's background, timed with the rest.
         rx::schedulers::setBackground(rx::schedulers::immediate());
         window.makeKey();

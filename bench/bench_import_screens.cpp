@@ -12,7 +12,7 @@
 //
 // Background work runs on the main loop here, so the times are the whole work of each step.
 
-#include "bench/LearningDatabase.h"
+#include "bench/BenchScreens.h"
 #include "core/Localization.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/SettingsRepository.h"
@@ -25,6 +25,8 @@
 #include "platform/kit/Window.h"
 #include "platform/rx/TestScheduler.h"
 #include "settings/SettingsDefaults.h"
+#include "tests/support/fixtures/LearningDatabase.h"
+#include "tests/support/fixtures/PackageCollection.h"
 #include "transfer/ApkgImportViewController.h"
 #include "transfer/ApkgReader.h"
 #include "transfer/CSVWordsReader.h"
@@ -37,7 +39,6 @@
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -80,31 +81,7 @@ void writePackage(const fs::path& archive, const std::vector<std::tuple<int64_t,
             flds.push_back({ { "name", field } });
         models[std::to_string(id)] = { { "name", name }, { "flds", flds } };
     }
-    sqlite3* db = nullptr;
-    sqlite3_open((folder / "collection.anki2").c_str(), &db);
-    sqlite3_exec(db, "CREATE TABLE col (id INTEGER PRIMARY KEY, models TEXT); "
-                     "CREATE TABLE notes (id INTEGER PRIMARY KEY, guid TEXT, mid INTEGER, flds TEXT, sfld TEXT); BEGIN",
-        nullptr, nullptr, nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    const std::string modelsText = models.dump();
-    sqlite3_prepare_v2(db, "INSERT INTO col (models) VALUES (?)", -1, &stmt, nullptr);
-    sqlite3_bind_text(stmt, 1, modelsText.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
-    sqlite3_prepare_v2(db, "INSERT INTO notes (guid, mid, flds, sfld) VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
-    int index = 0;
-    for (const auto& [mid, flds] : notes) {
-        const std::string guid = "g" + std::to_string(index++);
-        sqlite3_bind_text(stmt, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 2, mid);
-        sqlite3_bind_text(stmt, 3, flds.c_str(), int(flds.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 4, guid.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    testdata::writeCollection(folder / "collection.anki2", models.dump(), testdata::numberedNotes(notes));
     nlohmann::json map = nlohmann::json::object();
     for (const auto& [archiveName, noteName, bytes] : media) {
         map[archiveName] = noteName;
@@ -125,10 +102,8 @@ public:
 struct Fixture {
     Fixture()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("LEXAFY_BUNDLE", LEXAFY_BENCH_BUNDLE, 0);
-        Application::ensure();
-        Localization::setBundleDirectory(LEXAFY_BENCH_BUNDLE);
+        bench::startScreens();
         platform::PreferenceStore::standard().setString("ui_language", "en");
         time.loop().bindToCurrentThread();
         window.makeKey();

@@ -17,6 +17,7 @@
 #include "platform/kit/ImagePainter.h"
 #include "platform/kit/Painter.h"
 #include "settings/SettingsDefaults.h"
+#include "tests/support/fixtures/TestData.h"
 #include "transfer/PdfCreator.h"
 
 #include <benchmark/benchmark.h>
@@ -55,10 +56,7 @@ struct Environment {
         root = pattern;
         platform::PreferenceStore::setStandard(std::make_shared<platform::PreferenceStore>());
         platform::PreferenceStore::standard().setString("native_language", "RUS");
-        auto& db = SQLiteBase::shared();
-        db.close();
-        db.open(":memory:");
-        Schema::create(db);
+        testdata::openMemoryDatabase();
         settings.emplace(&SettingsRepository::shared());
         repository.emplace(*settings);
 

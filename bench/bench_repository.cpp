@@ -4,7 +4,6 @@
 // 200,000 words and 4,000,000 log rows. Reports the process's peak memory.
 
 #include "bench/BenchSupport.h"
-#include "bench/LearningDatabase.h"
 #include "core/BaseDefaults.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
@@ -12,6 +11,7 @@
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
 #include "platform/base/PreferenceStore.h"
+#include "tests/support/fixtures/LearningDatabase.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,6 @@
 // the preference file and the table row, a reload of every setting from the table, and the quiet-
 // hours and spacing computation with 50 stored times.
 
-#include "bench/LearningDatabase.h"
 #include "core/Localization.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/SettingsRepository.h"
@@ -12,6 +11,7 @@
 #include "platform/services/RecordingLocalNotifications.h"
 #include "settings/NotificationsScheduler.h"
 #include "settings/SettingsDefaults.h"
+#include "tests/support/fixtures/LearningDatabase.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // redrawn row with both writes, the goal dialog from tap to its first frame, and a keystroke in the
 // custom goal cell to the redrawn note.
 
+#include "bench/BenchScreens.h"
 #include "bench/BenchSupport.h"
-#include "bench/LearningDatabase.h"
 #include "core/Localization.h"
 #include "persistence/repository/SettingsRepository.h"
 #include "platform/base/PreferenceStore.h"
@@ -18,6 +18,7 @@
 #include "settings/SettingsDefaults.h"
 #include "settings/ui/DailyGoalSelectionDialogController.h"
 #include "settings/ui/SettingsController.h"
+#include "tests/support/fixtures/LearningDatabase.h"
 #include "ui/PanModalPresentable.h"
 
 #include <benchmark/benchmark.h>
@@ -32,11 +33,8 @@ namespace {
 struct Fixture {
     Fixture()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        Application::ensure();
-        Localization::setBundleDirectory(LEXAFY_BENCH_BUNDLE);
-        prefs.standard().setString("native_language", "RUS");
-        prefs.standard().setString("ui_language", "en");
+        bench::startScreens();
+        bench::useRussianLearner(prefs.standard());
         window.makeKey();
     }
     LearningDatabase database { "bench_settings_screens", "BENCH_SETTINGS_KEEP_DB" };

@@ -4,9 +4,13 @@
 // (five loads, build, diff), the switch to all-time statistics, a tick of the review countdown, the
 // first frame after a tab switch, and a reset of all progress. Reports the process's peak memory.
 
+#include "bench/BenchScreens.h"
 #include "bench/BenchSupport.h"
-#include "bench/LearningDatabase.h"
 #include "core/Localization.h"
+#include "persistence/ConnectionSettings.h"
+#include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
+#include "persistence/repository/RepositoryDI.h"
 #include "platform/base/PreferenceStore.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Application.h"
@@ -14,13 +18,10 @@
 #include "platform/kit/Window.h"
 #include "platform/rx/Rx.h"
 #include "platform/rx/TestScheduler.h"
-#include "persistence/ConnectionSettings.h"
-#include "persistence/SQLiteBase.h"
-#include "persistence/Schema.h"
-#include "persistence/repository/RepositoryDI.h"
 #include "shell/MainViewController.h"
 #include "shell/SplashViewController.h"
 #include "shell/StartMenuController.h"
+#include "tests/support/fixtures/LearningDatabase.h"
 #include "ui/CustomNavigationController.h"
 
 #include <benchmark/benchmark.h>
@@ -47,10 +48,8 @@ double peakMegabytes()
 struct Fixture {
     Fixture()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("LEXAFY_BUNDLE", LEXAFY_BENCH_BUNDLE, 0);
-        Application::ensure();
-        Localization::setBundleDirectory(LEXAFY_BENCH_BUNDLE);
+        bench::startScreens();
         platform::PreferenceStore::standard().setString("ui_language", "en");
         platform::PreferenceStore::standard().setString("daily_goal", "20");
         time.loop().bindToCurrentThread();

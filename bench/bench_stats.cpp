@@ -7,7 +7,6 @@
 // Reports the process's peak memory.
 
 #include "bench/BenchSupport.h"
-#include "bench/LearningDatabase.h"
 #include "persistence/SQLTable.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/Word.h"
@@ -22,6 +21,7 @@
 #include "stats/StatsChartAdapterDelegate.h"
 #include "stats/StatsLegendAdapterDelegate.h"
 #include "stats/StreakProgressViewAdapterDelegate.h"
+#include "tests/support/fixtures/LearningDatabase.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffDataSource.h"
 

@@ -3,8 +3,8 @@
 // with and without a coach mark up (goal: median under 25 ms, 95th percentile under 40 ms), undo to the restored card drawn, a card's
 // setWordData and reveal, one drag frame, and the view tree and memory after 1,000 swipes.
 
+#include "bench/BenchScreens.h"
 #include "bench/BenchSupport.h"
-#include "bench/LearningDatabase.h"
 #include "core/DI.h"
 #include "core/Localization.h"
 #include "persistence/WordCardData.h"
@@ -18,6 +18,7 @@
 #include "platform/rx/Scheduler.h"
 #include "settings/SettingsDefaults.h"
 #include "study/WordController.h"
+#include "tests/support/fixtures/LearningDatabase.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -49,11 +50,8 @@ size_t countViews(const View& view)
 struct Fixture {
     Fixture()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        Application::ensure();
-        Localization::setBundleDirectory(LEXAFY_BENCH_BUNDLE);
-        prefs.standard().setString("native_language", "RUS");
-        prefs.standard().setString("ui_language", "en");
+        bench::startScreens();
+        bench::useRussianLearner(prefs.standard());
         prefs.standard().setString("daily_goal", "20");
         // The work runs where it would in the application's background, timed with the rest.
         rx::schedulers::setBackground(rx::schedulers::immediate());

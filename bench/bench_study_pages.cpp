@@ -3,8 +3,8 @@
 // menu click to the action sheet's first frame with 100 copy targets, a message page hosted and
 // drawn, the paged learn/review view's first frame and a segment switch, and the badge query.
 
+#include "bench/BenchScreens.h"
 #include "bench/BenchSupport.h"
-#include "bench/LearningDatabase.h"
 #include "core/DI.h"
 #include "core/Localization.h"
 #include "persistence/WordCardData.h"
@@ -22,6 +22,7 @@
 #include "settings/SettingsDefaults.h"
 #include "study/PagedWordViewController.h"
 #include "study/WordController.h"
+#include "tests/support/fixtures/LearningDatabase.h"
 #include "ui/CustomNavigationController.h"
 #include "ui/SegmentedControls.h"
 #include "ui/ShowcaseView.h"
@@ -47,11 +48,8 @@ namespace {
 struct Fixture {
     Fixture()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        Application::ensure();
-        Localization::setBundleDirectory(LEXAFY_BENCH_BUNDLE);
-        prefs.standard().setString("native_language", "RUS");
-        prefs.standard().setString("ui_language", "en");
+        bench::startScreens();
+        bench::useRussianLearner(prefs.standard());
         prefs.standard().setString("daily_goal", "20");
         // Coach marks seen: nothing covers the screens.
         for (const char* key : { WordController::kSwipeLeftShowcaseKey, WordController::kSwipeRightShowcaseKey,

@@ -15,20 +15,20 @@
 // case alone with --benchmark_filter to read its own peak).
 
 #include "core/BaseDefaults.h"
-#include "persistence/SQLiteBase.h"
 #include "persistence/SQLValue.h"
+#include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/archive/Archive.h"
 #include "platform/base/PreferenceStore.h"
 #include "platform/kit/Image.h"
+#include "tests/support/fixtures/PackageCollection.h"
 #include "transfer/ApkgReader.h"
 #include "transfer/CSVWordsReader.h"
 #include "transfer/LexafyCategoryExporterImporter.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -93,32 +93,16 @@ Environment& environment()
 }
 
 // The package, built once.
-// A package's collection: its note types in `col` and an empty `notes` table.
-void createCollection(sqlite3* db, const nlohmann::json& models)
-{
-    sqlite3_exec(db, "CREATE TABLE col (id INTEGER PRIMARY KEY, models TEXT); CREATE TABLE notes (id INTEGER PRIMARY KEY, guid TEXT, mid INTEGER, flds TEXT, sfld TEXT)", nullptr, nullptr, nullptr);
-    const std::string modelsText = models.dump();
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO col (models) VALUES (?)", -1, &stmt, nullptr);
-    sqlite3_bind_text(stmt, 1, modelsText.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
-}
 
 fs::path package()
 {
     static const fs::path path = [] {
         const fs::path folder = environment().root / "package";
         fs::create_directories(folder);
-        sqlite3* db = nullptr;
-        sqlite3_open((folder / "collection.anki2").c_str(), &db);
         nlohmann::json models = nlohmann::json::object();
         models["1"] = { { "name", "Basic" }, { "flds", { { { "name", "Front" } }, { { "name", "Back" } }, { { "name", "Media" } } } } };
         models["2"] = { { "name", "Reverse" }, { "flds", { { { "name", "Word" } }, { { "name", "Meaning" } } } } };
-        createCollection(db, models);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_prepare_v2(db, "INSERT INTO notes (guid, mid, flds, sfld) VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
+        std::vector<std::pair<int64_t, std::string>> notes;
         for (int i = 0; i < 20000; ++i) {
             const bool basic = i % 2 == 0;
             std::string flds = "<b>Wort" + std::to_string(i) + "</b>\x1fслово<div>значение " + std::to_string(i) + "</div>";
@@ -127,17 +111,9 @@ fs::path package()
                 if (i % 20 == 0)
                     flds += "<img src=\"pic" + std::to_string(i / 20) + ".jpg\">[sound:snd" + std::to_string(i / 20) + ".mp3]";
             }
-            const std::string guid = "g" + std::to_string(i);
-            sqlite3_bind_text(stmt, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(stmt, 2, basic ? 1 : 2);
-            sqlite3_bind_text(stmt, 3, flds.c_str(), int(flds.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(stmt, 4, guid.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(stmt);
-            sqlite3_reset(stmt);
+            notes.emplace_back(basic ? 1 : 2, std::move(flds));
         }
-        sqlite3_finalize(stmt);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        testdata::writeCollection(folder / "collection.anki2", models.dump(), testdata::numberedNotes(notes));
         auto png = platform::kit::Image::blank({ 800, 600 }, 1).encodePng();
         const std::string picture(png.begin(), png.end());
         std::mt19937 random(7);
@@ -330,8 +306,6 @@ fs::path hostilePackage(const std::string& name, size_t fieldBytes, int fields, 
     const fs::path folder = environment().root / (name + ".src");
     fs::remove_all(folder);
     fs::create_directories(folder);
-    sqlite3* db = nullptr;
-    sqlite3_open((folder / "collection.anki2").c_str(), &db);
     nlohmann::json models = nlohmann::json::object();
     models["1"] = { { "name", "Basic" }, { "flds", { { { "name", "Front" } }, { { "name", "Back" } }, { { "name", "Sound" } } } } };
     nlohmann::json wide = nlohmann::json::array();
@@ -341,9 +315,7 @@ fs::path hostilePackage(const std::string& name, size_t fieldBytes, int fields, 
         wideValues += (i ? "\x1f" : "") + std::string(i % 2 ? "<img src=\"p.png\">" : "text");
     }
     models["2"] = { { "name", "Wide" }, { "flds", wide } };
-    createCollection(db, models);
-    sqlite3_stmt* stmt = nullptr;
-    std::vector<std::pair<int, std::string>> notes;
+    std::vector<std::pair<int64_t, std::string>> notes;
     if (fieldBytes > 0) {
         std::string field;
         while (field.size() < fieldBytes)
@@ -356,18 +328,7 @@ fs::path hostilePackage(const std::string& name, size_t fieldBytes, int fields, 
         for (int i = 0; i < 10; ++i)
             notes.emplace_back(1, "Wort" + std::to_string(i) + "\x1fслово\x1f[sound:big.mp3]");
     }
-    sqlite3_prepare_v2(db, "INSERT INTO notes (guid, mid, flds, sfld) VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
-    for (size_t i = 0; i < notes.size(); ++i) {
-        const std::string guid = "g" + std::to_string(i);
-        sqlite3_bind_text(stmt, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 2, notes[i].first);
-        sqlite3_bind_text(stmt, 3, notes[i].second.c_str(), int(notes[i].second.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 4, guid.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    testdata::writeCollection(folder / "collection.anki2", models.dump(), testdata::numberedNotes(notes));
     nlohmann::json media = nlohmann::json::object();
     media["0"] = "big.mp3";
     media["1"] = "p.png";

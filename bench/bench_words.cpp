@@ -4,8 +4,8 @@
 // frame while flinging through it, revealing one row, and the memory the open list adds; on the
 // setup, a new status choice to its rows drawn.
 
+#include "bench/BenchScreens.h"
 #include "bench/BenchSupport.h"
-#include "bench/LearningDatabase.h"
 #include "core/Localization.h"
 #include "persistence/repository/SettingsRepository.h"
 #include "platform/base/PreferenceStore.h"
@@ -16,6 +16,7 @@
 #include "platform/kit/Window.h"
 #include "platform/rx/Scheduler.h"
 #include "settings/SettingsDefaults.h"
+#include "tests/support/fixtures/LearningDatabase.h"
 #include "ui/CustomNavigationController.h"
 #include "ui/DiffDataSource.h"
 #include "words/SearchPresenter.h"
@@ -51,11 +52,8 @@ constexpr int kListCategories = 10; // about 5,000 words
 struct Fixture {
     Fixture()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        Application::ensure();
-        Localization::setBundleDirectory(LEXAFY_BENCH_BUNDLE);
-        prefs.standard().setString("native_language", "RUS");
-        prefs.standard().setString("ui_language", "en");
+        bench::startScreens();
+        bench::useRussianLearner(prefs.standard());
         // The work runs where it would in the application's background, timed with the rest.
         rx::schedulers::setBackground(rx::schedulers::immediate());
         window.makeKey();

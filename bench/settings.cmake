@@ -1,5 +1,5 @@
 lexafy_benchmark(NAME bench_settings
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_settings.cpp
-  DEPS lexafy_bench_learning_database lexafy_settings
+  DEPS lexafy_test_fixtures lexafy_settings
 )
 target_compile_definitions(bench_settings PRIVATE LEXAFY_BENCH_BUNDLE="${LEXAFY_BUNDLE_DIR}")

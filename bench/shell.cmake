@@ -1,6 +1,6 @@
 lexafy_benchmark(NAME bench_shell
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_shell.cpp
-  DEPS lexafy_bench_learning_database lexafy_shell
+  DEPS lexafy_test_fixtures lexafy_shell
 )
 target_compile_definitions(bench_shell PRIVATE LEXAFY_BENCH_BUNDLE="${LEXAFY_BUNDLE_DIR}")
 # The screens read colours, icons, texts and plists from the bundle.

@@ -1,5 +1,5 @@
 lexafy_benchmark(NAME bench_study
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_study.cpp
-  DEPS lexafy_bench_learning_database lexafy_study
+  DEPS lexafy_test_fixtures lexafy_study
 )
 target_compile_definitions(bench_study PRIVATE LEXAFY_BENCH_BUNDLE="${LEXAFY_BUNDLE_DIR}")

@@ -49,6 +49,14 @@ function(lexafy_target_options target)
   if(LEXAFY_SANITIZE)
     target_compile_options(${target} PRIVATE ${LEXAFY_SANITIZER_FLAGS})
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    # Sanitizer programs link without position independence: each check of the undefined-behaviour
+    # sanitizer keeps a pointer to its source location, and a position-independent program relocates
+    # millions of them (about 85 MB of relocations in a test program) at every start. CTest starts
+    # a process per test, so that start-up was most of the suite's time.
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_link_options(${target} PRIVATE -no-pie)
+    endif()
   endif()
 endfunction()
 
@@ -71,15 +79,86 @@ function(lexafy_executable)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS})
 endfunction()
 
-# lexafy_test(NAME name SOURCES ... [DEPS ...]): one GoogleTest executable, one CTest entry.
+# The environment every test runs in: the bundle folder, Qt without a display, and the sanitizers'
+# reports. Read when a test is added, since the bundle folder is set after this file.
+function(lexafy_test_environment out)
+  set(${out}
+    "LEXAFY_BUNDLE=${LEXAFY_BUNDLE_DIR}"
+    "QT_QPA_PLATFORM=offscreen"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "UBSAN_OPTIONS=print_stacktrace=1"
+    PARENT_SCOPE)
+endfunction()
+# The longest a single test may run before CTest stops it and names it (sanitizer build, a loaded
+# machine); a program may ask for more with TIMEOUT.
+set(LEXAFY_TEST_TIMEOUT 300)
+
+# The labels of the tests in the current folder: each part of its path below tests/ (or below the
+# project, for tests kept beside their sources), so that `ctest -L words` runs the tests under
+# tests/words and `ctest -L rx` (or `-L platform`) those under tests/platform/rx.
+function(lexafy_test_labels out)
+  set(base ${PROJECT_SOURCE_DIR}/tests)
+  cmake_path(IS_PREFIX base "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE inside_tests)
+  if(NOT inside_tests)
+    set(base ${PROJECT_SOURCE_DIR})
+  endif()
+  file(RELATIVE_PATH relative ${base} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" ";" labels "${relative}")
+  set(${out} ${labels} PARENT_SCOPE)
+endfunction()
+
+# lexafy_test_properties(TESTS test... [TIMEOUT seconds]): the environment, labels and timeout of
+# tests added by hand with add_test.
+function(lexafy_test_properties)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "TESTS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${LEXAFY_TEST_TIMEOUT})
+  endif()
+  lexafy_test_labels(labels)
+  lexafy_test_environment(environment)
+  set_tests_properties(${ARG_TESTS} PROPERTIES
+    ENVIRONMENT "${environment}" LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# lexafy_test(NAME name SOURCES ... [DEPS ...] [TIMEOUT seconds]): one GoogleTest executable; each of
+# its tests is a CTest entry of its own (`ctest -N` lists them), labelled by folder.
+#
+# The tests are listed when CTest runs (the program's --gtest_list_tests, again only after it was
+# rebuilt), not after every link, so a build does not start each sanitizer program. The properties
+# that are lists (environment, labels) cannot pass through gtest_discover_tests' PROPERTIES, which
+# splits them; a second file, included after the listing, sets them on the listed tests.
+include(GoogleTest)
 function(lexafy_test)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   lexafy_target_options(${ARG_NAME})
-  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
-  set_tests_properties(${ARG_NAME} PROPERTIES
-    ENVIRONMENT "LEXAFY_BUNDLE=${LEXAFY_BUNDLE_DIR};QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock lexafy_test_main)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${LEXAFY_TEST_TIMEOUT})
+  endif()
+  # Listing a program's tests checks nothing, so it runs without the leak check, which costs a
+  # sanitizer program more at exit than the listing itself (the tests set their own options).
+  set(listing_file ${CMAKE_BINARY_DIR}/lexafy_test_listing.cmake)
+  if(NOT EXISTS ${listing_file})
+    file(WRITE ${listing_file} "set(ENV{ASAN_OPTIONS} \"detect_leaks=0\")\n")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${listing_file})
+  gtest_discover_tests(${ARG_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    TEST_LIST ${ARG_NAME}_TESTS)
+  lexafy_test_labels(labels)
+  lexafy_test_environment(environment)
+  set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_properties.cmake)
+  file(CONFIGURE OUTPUT ${properties_file} CONTENT [==[
+if(NOT "${@ARG_NAME@_TESTS}" STREQUAL "")
+  set_tests_properties(${@ARG_NAME@_TESTS} PROPERTIES
+    ENVIRONMENT "@environment@"
+    LABELS "@labels@"
+    TIMEOUT @ARG_TIMEOUT@)
+endif()
+]==] @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
 
 # lexafy_benchmark(NAME name SOURCES ... [DEPS ...])

@@ -1,34 +1,34 @@
 #include "CategoriesFixture.h"
 
 #include "persistence/SQLiteBase.h"
-#include "persistence/Schema.h"
 #include "persistence/repository/SettingsRepository.h"
 #include "platform/kit/Application.h"
 #include "platform/rx/Scheduler.h"
 #include "platform/services/AnalyticsClient.h"
+#include "tests/support/fixtures/TestData.h"
 
 CategoriesTest::CategoriesTest(bool russianOnly)
 {
     platform::kit::Application::ensure();
     time.loop().bindToCurrentThread();
-    auto& db = SQLiteBase::shared();
-    db.close();
-    EXPECT_TRUE(db.open(":memory:"));
-    EXPECT_TRUE(Schema::create(db));
+    testdata::openMemoryDatabase();
     prefs.standard().setString("ui_language", "en");
     SettingsRepository::shared().save("ui_language", std::string("en"));
-    auto name = [&](const std::string& text) { return russianOnly ? std::string("NULL") : "'" + text + "'"; };
-    execute("INSERT INTO category (id, is_custom, is_selected, name_rus, name_eng) VALUES "
-            "('custom', 0, 1, 'Мои слова', " + name("My words") + "), "
-            "('top100', 0, 1, 'Топ 100', " + name("Top 100") + "), "
-            "('animals_basic', 0, 0, 'Животные', " + name("Animals") + "), "
-            "('empty_one', 0, 0, 'Пусто', " + name("Empty") + ")");
+    auto english = [&](const std::string& text) { return russianOnly ? std::nullopt : std::optional<std::string>(text); };
+    testdata::addCategories({
+        { .id = "custom", .nameRus = "Мои слова", .nameEng = english("My words"), .isSelected = true },
+        { .id = "top100", .nameRus = "Топ 100", .nameEng = english("Top 100"), .isSelected = true },
+        { .id = "animals_basic", .nameRus = "Животные", .nameEng = english("Animals") },
+        { .id = "empty_one", .nameRus = "Пусто", .nameEng = english("Empty") },
+    });
     if (!russianOnly)
-        execute("INSERT INTO category (id, is_custom, is_selected, name_eng) VALUES ('eng_only', 0, 0, 'Only English')");
-    execute("INSERT INTO word (id, word, rus, eng) VALUES (1, 'Haus', 'дом', 'house'), (2, 'Hund', 'собака', 'dog'), "
-            "(3, 'Katze', 'кошка', 'cat')");
-    execute("INSERT INTO word_category (word_id, category_id) VALUES (1, 'top100'), (2, 'top100'), (3, 'animals_basic'), "
-            "(1, 'eng_only')");
+        testdata::addCategory({ .id = "eng_only", .nameEng = "Only English" });
+    testdata::addWords({
+        { .text = "Haus", .rus = "дом", .eng = "house", .id = 1 },
+        { .text = "Hund", .rus = "собака", .eng = "dog", .id = 2 },
+        { .text = "Katze", .rus = "кошка", .eng = "cat", .id = 3 },
+    });
+    testdata::addLinks({ { 1, "top100" }, { 2, "top100" }, { 3, "animals_basic" }, { 1, "eng_only" } });
     rx::schedulers::setBackground(rx::schedulers::immediate());
     platform::setAnalyticsClient(&analytics);
     settings.emplace(&SettingsRepository::shared());

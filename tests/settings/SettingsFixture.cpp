@@ -2,14 +2,12 @@
 
 #include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
+#include "tests/support/fixtures/TestData.h"
 
 SettingsTest::SettingsTest()
 {
     time.loop().bindToCurrentThread();
-    auto& db = SQLiteBase::shared();
-    db.close();
-    EXPECT_TRUE(db.open(":memory:"));
-    EXPECT_TRUE(Schema::create(db));
+    testdata::openMemoryDatabase();
     store().setString("ui_language", "en");
     SettingsRepository::shared().save("ui_language", std::string("en"));
 }

@@ -2,9 +2,9 @@
 
 #include "persistence/DatabaseManager.h"
 #include "persistence/SQLiteBase.h"
-#include "platform/base/Bundle.h"
 #include "persistence/Schema.h"
 #include "persistence/repository/SettingsRepository.h"
+#include "platform/base/Bundle.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/ViewController.h"
 #include "platform/rx/Scheduler.h"
@@ -12,6 +12,7 @@
 #include "platform/services/LocalNotifications.h"
 #include "shell/MainViewController.h"
 #include "shell/ShellOpeners.h"
+#include "tests/support/fixtures/TestData.h"
 #include "ui/CustomNavigationController.h"
 
 #include <unistd.h>
@@ -28,10 +29,7 @@ ShellTest::ShellTest()
     DatabaseManager::shared().reset();
     DatabaseManager::setEnvironment(
         DatabaseEnvironment { root / "Support", root / "Documents", platform::Bundle::main().root(), &databasePreferences });
-    auto& db = SQLiteBase::shared();
-    db.close();
-    EXPECT_TRUE(db.open(":memory:"));
-    EXPECT_TRUE(Schema::create(db));
+    testdata::openMemoryDatabase();
     prefs.standard().setString("ui_language", "en");
     SettingsRepository::shared().save("ui_language", std::string("en"));
     prefs.standard().setString("native_language", "ENG");

@@ -1,7 +1,5 @@
 #include "StudyFixture.h"
 
-#include "persistence/Category.h"
-#include "persistence/Schema.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/DataRepository.h"
 #include "persistence/repository/SettingsRepository.h"
@@ -9,15 +7,13 @@
 #include "platform/rx/Scheduler.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/LocalNotifications.h"
+#include "tests/support/fixtures/TestData.h"
 
 StudyTest::StudyTest()
 {
     platform::kit::Application::ensure();
     time.loop().bindToCurrentThread();
-    auto& db = SQLiteBase::shared();
-    db.close();
-    EXPECT_TRUE(db.open(":memory:"));
-    EXPECT_TRUE(Schema::create(db));
+    testdata::openMemoryDatabase();
     prefs.standard().setString("ui_language", "en");
     SettingsRepository::shared().save("ui_language", std::string("en"));
     prefs.standard().setString("native_language", "RUS");
@@ -27,12 +23,7 @@ StudyTest::StudyTest()
     std::vector<int64_t> draws(64, 0);
     random = std::make_unique<platform::ScriptedRandom>(std::move(draws));
     platform::setRandomSource(random.get());
-    Category category;
-    category.id = "top100";
-    category.nameRus = "Топ 100";
-    category.nameEng = "Top 100";
-    category.isSelected = 1;
-    EXPECT_NE(category.insert(), 0);
+    testdata::addCategory({ .id = "top100", .nameRus = "Топ 100", .nameEng = "Top 100", .isSelected = true });
 }
 
 StudyTest::~StudyTest()
@@ -46,14 +37,7 @@ StudyTest::~StudyTest()
 
 Word StudyTest::addWord(const std::string& text, const std::string& translation, int64_t qRec, int64_t qRep)
 {
-    Word w;
-    w.setWord(text);
-    w.rus = translation;
-    w.queueRecognition = qRec;
-    w.queueReproduction = qRep;
-    EXPECT_NE(w.insert(), 0);
-    SQLiteBase::shared().execute("INSERT INTO word_category (word_id, category_id) VALUES (?, ?)", SQLParams { *w.id, std::string("top100") });
-    return w;
+    return testdata::addWord({ .text = text, .rus = translation, .queueRecognition = qRec, .queueReproduction = qRep }, { "top100" });
 }
 
 int64_t StudyTest::count(const std::string& sql) { return DataRepository::queryCount(sql); }

@@ -2,9 +2,9 @@
 
 #include "platform/archive/Archive.h"
 #include "platform/kit/Image.h"
+#include "tests/support/fixtures/PackageCollection.h"
 
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include <fstream>
 
@@ -78,33 +78,8 @@ void writePackage(const fs::path& archive, const PackageSpec& spec)
     const fs::path folder = archive.parent_path() / (archive.filename().string() + ".src");
     fs::remove_all(folder);
     fs::create_directories(folder);
-    if (!spec.collectionName.empty()) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((folder / spec.collectionName).c_str(), &db), SQLITE_OK);
-        auto exec = [&](const std::string& sql) { ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
-        exec("CREATE TABLE col (id INTEGER PRIMARY KEY, models TEXT NOT NULL)");
-        exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, guid TEXT NOT NULL, mid INTEGER NOT NULL, flds TEXT NOT NULL, sfld TEXT)");
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO col (id, models) VALUES (1, ?)", -1, &stmt, nullptr);
-        sqlite3_bind_text(stmt, 1, spec.modelsJson.c_str(), -1, SQLITE_TRANSIENT);
-        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
-        sqlite3_finalize(stmt);
-        sqlite3_prepare_v2(db, "INSERT INTO notes (guid, mid, flds, sfld) VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
-        exec("BEGIN");
-        for (const auto& note : spec.notes) {
-            sqlite3_bind_text(stmt, 1, note.guid.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(stmt, 2, note.mid);
-            sqlite3_bind_text(stmt, 3, note.flds.c_str(), int(note.flds.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(stmt, 4, note.sfld.c_str(), -1, SQLITE_TRANSIENT);
-            EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
-            sqlite3_reset(stmt);
-        }
-        exec("COMMIT");
-        sqlite3_finalize(stmt);
-        for (const auto& sql : spec.collectionSql)
-            exec(sql);
-        sqlite3_close(db);
-    }
+    if (!spec.collectionName.empty())
+        testdata::writeCollection(folder / spec.collectionName, spec.modelsJson, spec.notes, spec.collectionSql);
     if (spec.writeMediaMap) {
         nlohmann::json media = nlohmann::json::object();
         for (const auto& [archiveName, noteName] : spec.media)

@@ -2,6 +2,7 @@
 
 #include "tests/persistence/repository/RepositoryFixture.h"
 #include "tests/platform/base/TempFolder.h"
+#include "tests/support/fixtures/PackageCollection.h"
 #include "transfer/CategoryToImportData.h"
 
 #include <filesystem>
@@ -43,12 +44,7 @@ Outcome<T> run(const rx::Single<T>& single)
 }
 
 // A flash-card package as a generator would write it.
-struct PackageNote {
-    std::string guid;
-    int64_t mid { 0 };
-    std::string flds;
-    std::string sfld;
-};
+using PackageNote = testdata::PackageNote;
 
 struct PackageSpec {
     // note-type id to (name, field names); written as the JSON of col.models.

@@ -1,17 +1,14 @@
 #include "WordsFixture.h"
 
 #include "persistence/SQLiteBase.h"
-#include "persistence/Schema.h"
 #include "persistence/repository/SettingsRepository.h"
 #include "platform/services/AnalyticsClient.h"
+#include "tests/support/fixtures/TestData.h"
 
 WordsTest::WordsTest()
     : settings(&SettingsRepository::shared())
 {
-    auto& db = SQLiteBase::shared();
-    db.close();
-    EXPECT_TRUE(db.open(":memory:"));
-    EXPECT_TRUE(Schema::create(db));
+    testdata::openMemoryDatabase();
     prefs.standard().setString("ui_language", "en");
     prefs.standard().setString("native_language", "RUS");
     platform::setAnalyticsClient(&analytics);
@@ -26,24 +23,12 @@ WordsTest::~WordsTest()
 
 Category WordsTest::addCategory(const std::string& id, const std::string& name, bool selected, bool custom)
 {
-    Category category;
-    category.id = id;
-    category.nameRus = name;
-    category.isSelected = selected ? 1 : 0;
-    category.isCustom = custom ? 1 : 0;
-    EXPECT_NE(category.insert(), 0);
-    return category;
+    return testdata::addCategory({ .id = id, .nameRus = name, .isSelected = selected, .isCustom = custom });
 }
 
 Word WordsTest::addWord(const std::string& text, const std::vector<std::string>& categories, const std::string& rus)
 {
-    Word word;
-    word.setWord(text);
-    word.rus = rus;
-    EXPECT_NE(word.insert(), 0);
-    for (const auto& category : categories)
-        SQLiteBase::shared().execute("INSERT INTO word_category (word_id, category_id) VALUES (?, ?)", SQLParams { *word.id, category });
-    return word;
+    return testdata::addWord({ .text = text, .rus = rus }, categories);
 }
 
 std::optional<Word> WordsTest::loadWord(int64_t id)

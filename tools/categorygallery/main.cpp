@@ -3,16 +3,14 @@
 //
 //   categorygallery [--device NAME] [--dark] [--page NAME] [--ui-language CODE] [--list] [--screenshot FILE [--scale N]]
 
-#include "tools/gallerycommon/GalleryCommon.h"
-
 #include "categories/CategoriesSelectionController.h"
 #include "categories/CategoriesVocabularyController.h"
 #include "categories/CategoryViewController.h"
 #include "categories/ChooseCategoryViewController.h"
-#include "core/UiCacheDefaults.h"
 #include "categories/ChooseLanguageViewController.h"
 #include "categories/DailyGoalCell.h"
 #include "categories/EditCategoryViewController.h"
+#include "core/UiCacheDefaults.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
 #include "persistence/repository/DataRepository.h"
@@ -28,6 +26,8 @@
 #include "platform/kit/WindowHost.h"
 #include "platform/rx/TestScheduler.h"
 #include "settings/SettingsDefaults.h"
+#include "tests/support/fixtures/TestData.h"
+#include "tools/gallerycommon/GalleryCommon.h"
 #include "ui/CustomNavigationController.h"
 #include "ui/UiUtils.h"
 
@@ -51,21 +51,27 @@ struct Fixture {
 
     Fixture()
     {
-        auto& db = SQLiteBase::shared();
-        db.close();
-        db.open(":memory:");
-        Schema::create(db);
-        db.execute("INSERT INTO category (id, is_custom, is_selected, name_rus, name_eng) VALUES "
-                   "('custom', 0, 1, 'Мои слова', 'My words'), ('top100', 0, 1, 'Топ 100', 'Top 100'), "
-                   "('animals_basic', 0, 0, 'Животные', 'Animals'), ('food_fruits', 0, 0, 'Фрукты', 'Fruits'), "
-                   "('colors', 0, 0, 'Цвета', 'Colours'), ('weather', 0, 0, 'Погода', 'Weather'), "
-                   "('transport_train', 0, 0, 'Поезд', 'Train'), ('time_months', 0, 0, 'Месяцы', 'Months'), "
-                   "('my_music', 1, 0, 'Музыка', 'Music')");
-        db.execute("UPDATE category SET custom_icon = 'music' WHERE id = 'my_music'");
-        db.execute("INSERT INTO word (id, word, rus, eng) VALUES (1, 'Haus', 'дом', 'house'), (2, 'Hund', 'собака', 'dog'), "
-                   "(3, 'Apfel', 'яблоко', 'apple'), (4, 'rot', 'красный', 'red'), (5, 'Zug', 'поезд', 'train')");
-        db.execute("INSERT INTO word_category (word_id, category_id) VALUES (1, 'top100'), (2, 'top100'), (2, 'animals_basic'), "
-                   "(3, 'food_fruits'), (4, 'colors'), (5, 'transport_train'), (3, 'my_music')");
+        testdata::openMemoryDatabase();
+        testdata::addCategories({
+            { .id = "custom", .nameRus = "Мои слова", .nameEng = "My words", .isSelected = true },
+            { .id = "top100", .nameRus = "Топ 100", .nameEng = "Top 100", .isSelected = true },
+            { .id = "animals_basic", .nameRus = "Животные", .nameEng = "Animals" },
+            { .id = "food_fruits", .nameRus = "Фрукты", .nameEng = "Fruits" },
+            { .id = "colors", .nameRus = "Цвета", .nameEng = "Colours" },
+            { .id = "weather", .nameRus = "Погода", .nameEng = "Weather" },
+            { .id = "transport_train", .nameRus = "Поезд", .nameEng = "Train" },
+            { .id = "time_months", .nameRus = "Месяцы", .nameEng = "Months" },
+            { .id = "my_music", .nameRus = "Музыка", .nameEng = "Music", .isCustom = true, .customIcon = "music" },
+        });
+        testdata::addWords({
+            { .text = "Haus", .rus = "дом", .eng = "house", .id = 1 },
+            { .text = "Hund", .rus = "собака", .eng = "dog", .id = 2 },
+            { .text = "Apfel", .rus = "яблоко", .eng = "apple", .id = 3 },
+            { .text = "rot", .rus = "красный", .eng = "red", .id = 4 },
+            { .text = "Zug", .rus = "поезд", .eng = "train", .id = 5 },
+        });
+        testdata::addLinks({ { 1, "top100" }, { 2, "top100" }, { 2, "animals_basic" }, { 3, "food_fruits" }, { 4, "colors" },
+                             { 5, "transport_train" }, { 3, "my_music" } });
         settings.emplace(&SettingsRepository::shared());
         prefs.standard().setString("ui_language", g_uiLanguage);
         repository.emplace(*settings);

@@ -3,8 +3,6 @@
 //
 //   settingsgallery [--device NAME] [--dark] [--page NAME] [--ui-language CODE] [--list] [--screenshot FILE [--scale N]]
 
-#include "tools/gallerycommon/GalleryCommon.h"
-
 #include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
 #include "persistence/repository/DataRepository.h"
@@ -23,6 +21,8 @@
 #include "settings/ui/NotificationsSleepModePicker.h"
 #include "settings/ui/OtherLangsViewController.h"
 #include "settings/ui/SettingsController.h"
+#include "tests/support/fixtures/TestData.h"
+#include "tools/gallerycommon/GalleryCommon.h"
 #include "ui/PanModalPresentable.h"
 
 #include <cstdio>
@@ -46,12 +46,9 @@ struct Fixture {
 
     Fixture()
     {
-        auto& db = SQLiteBase::shared();
-        db.close();
-        db.open(":memory:");
-        Schema::create(db);
-        db.execute("INSERT INTO category (id, name_rus, name_eng) VALUES ('c', 'Дом', 'Home')");
-        db.execute("INSERT INTO word (word, eng, rus, transcription) VALUES ('Haus', 'house', 'дом', 'haʊs')");
+        testdata::openMemoryDatabase();
+        testdata::addCategory({ .id = "c", .nameRus = "Дом", .nameEng = "Home" });
+        testdata::addWord({ .text = "Haus", .rus = "дом", .eng = "house", .transcription = "haʊs" });
         settings.emplace(&SettingsRepository::shared());
         prefs.standard().setString("native_language", "ENG");
         if (!g_uiLanguage.empty())

@@ -10,8 +10,6 @@
 // options of a word list; --pdf-dir writes the word list of 40 sample words (examples, pictures) to
 // DIR/lexafy_export.pdf, and its first page to DIR/page1.png.
 
-#include "tools/gallerycommon/GalleryCommon.h"
-
 #include "core/ColorScheme.h"
 #include "core/Localization.h"
 #include "transfer/PrintWordsSetupDefaults.h"
@@ -23,12 +21,15 @@
 #include "persistence/Picture.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
+#include "persistence/Word.h"
 #include "persistence/repository/DataRepository.h"
 #include "persistence/repository/SettingsRepository.h"
 #include "platform/archive/Archive.h"
+#include "platform/base/AppFolders.h"
 #include "platform/base/PreferenceStore.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Image.h"
+#include "platform/kit/ImagePainter.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/TableView.h"
 #include "platform/kit/TestDriver.h"
@@ -36,6 +37,9 @@
 #include "platform/kit/Window.h"
 #include "platform/rx/Scheduler.h"
 #include "settings/SettingsDefaults.h"
+#include "tests/support/fixtures/PackageCollection.h"
+#include "tests/support/fixtures/TestData.h"
+#include "tools/gallerycommon/GalleryCommon.h"
 #include "transfer/ApkgFieldsProvider.h"
 #include "transfer/ApkgImportViewController.h"
 #include "transfer/ApkgReader.h"
@@ -45,6 +49,9 @@
 #include "transfer/ImportCategoryViewController.h"
 #include "transfer/ImportMenuViewController.h"
 #include "transfer/LexafyCategoryExporterImporter.h"
+#include "transfer/PdfCreator.h"
+#include "transfer/PrintWordsController.h"
+#include "transfer/PrintWordsSetupDefaults.h"
 #include "ui/ActionFab.h"
 #include "ui/CustomNavigationController.h"
 #include "ui/DiffAdapter.h"
@@ -52,7 +59,6 @@
 #include "ui/UiUtils.h"
 
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -139,30 +145,7 @@ void writePackage(const fs::path& archive, const nlohmann::json& models, const s
 {
     const fs::path folder = archive.parent_path() / (archive.filename().string() + ".src");
     fs::create_directories(folder);
-    sqlite3* db = nullptr;
-    sqlite3_open((folder / "collection.anki2").c_str(), &db);
-    sqlite3_exec(db, "CREATE TABLE col (id INTEGER PRIMARY KEY, models TEXT); "
-                     "CREATE TABLE notes (id INTEGER PRIMARY KEY, guid TEXT, mid INTEGER, flds TEXT, sfld TEXT)",
-        nullptr, nullptr, nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    const std::string modelsText = models.dump();
-    sqlite3_prepare_v2(db, "INSERT INTO col (models) VALUES (?)", -1, &stmt, nullptr);
-    sqlite3_bind_text(stmt, 1, modelsText.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
-    sqlite3_prepare_v2(db, "INSERT INTO notes (guid, mid, flds, sfld) VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
-    int index = 0;
-    for (const auto& [mid, flds] : notes) {
-        const std::string guid = "g" + std::to_string(index++);
-        sqlite3_bind_text(stmt, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 2, mid);
-        sqlite3_bind_text(stmt, 3, flds.c_str(), int(flds.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 4, guid.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    testdata::writeCollection(folder / "collection.anki2", models.dump(), testdata::numberedNotes(notes));
     writeFile(folder / "0", picture);
     writeFile(folder / "media", R"({"0":"haus.png"})");
     platform::archive::pack(folder, archive);
@@ -225,17 +208,21 @@ struct Fixture {
         if (!::mkdtemp(pattern.data()))
             std::abort();
         root = pattern;
-        auto& db = SQLiteBase::shared();
-        db.close();
-        db.open(":memory:");
-        Schema::create(db);
-        db.execute("INSERT INTO category (id, is_custom, is_selected, name_rus, name_eng) VALUES "
-                   "('custom', 0, 1, 'Мои слова', 'My words'), ('top100', 0, 1, 'Топ 100', 'Top 100'), "
-                   "('animals_basic', 0, 0, 'Животные', 'Animals'), ('home_house', 0, 0, 'Дом', 'Home')");
-        db.execute("INSERT INTO word (id, word, rus, eng) VALUES (1, 'Haus', 'дом', 'house'), (2, 'Hund', 'собака', 'dog'), "
-                   "(3, 'Katze', 'кошка', 'cat'), (4, 'Fenster', 'окно', 'window')");
-        db.execute("INSERT INTO word_category (word_id, category_id) VALUES (1, 'top100'), (2, 'top100'), (2, 'animals_basic'), "
-                   "(3, 'animals_basic'), (1, 'home_house'), (4, 'home_house')");
+        testdata::openMemoryDatabase();
+        testdata::addCategories({
+            { .id = "custom", .nameRus = "Мои слова", .nameEng = "My words", .isSelected = true },
+            { .id = "top100", .nameRus = "Топ 100", .nameEng = "Top 100", .isSelected = true },
+            { .id = "animals_basic", .nameRus = "Животные", .nameEng = "Animals" },
+            { .id = "home_house", .nameRus = "Дом", .nameEng = "Home" },
+        });
+        testdata::addWords({
+            { .text = "Haus", .rus = "дом", .eng = "house", .id = 1 },
+            { .text = "Hund", .rus = "собака", .eng = "dog", .id = 2 },
+            { .text = "Katze", .rus = "кошка", .eng = "cat", .id = 3 },
+            { .text = "Fenster", .rus = "окно", .eng = "window", .id = 4 },
+        });
+        testdata::addLinks({ { 1, "top100" }, { 2, "top100" }, { 2, "animals_basic" }, { 3, "animals_basic" }, { 1, "home_house" },
+                             { 4, "home_house" } });
         settings.emplace(&SettingsRepository::shared());
         prefs.standard().setString("ui_language", g_uiLanguage);
         prefs.standard().setString("native_language", "ENG");
@@ -480,7 +467,6 @@ int writeSamplePdf(const std::string& folder, PrintWordsTextSize size)
         [&](const rx::Error& error) { std::fprintf(stderr, "%s\n", error.message().c_str()); });
     return status;
 }
-
 
 } // namespace
 

@@ -1,16 +1,13 @@
 #include "RepositoryFixture.h"
 
-#include "persistence/Schema.h"
 #include "persistence/SQLiteBase.h"
+#include "tests/support/fixtures/TestData.h"
 
 RepositoryTest::RepositoryTest()
 {
     platform::setCurrentClock(&clock);
     previousStore = platform::PreferenceStore::setStandard(std::make_shared<platform::PreferenceStore>());
-    auto& db = SQLiteBase::shared();
-    db.close();
-    EXPECT_TRUE(db.open(":memory:"));
-    EXPECT_TRUE(Schema::create(db));
+    testdata::openMemoryDatabase();
     setSetting("native_language", "RUS");
     scriptDraws({});
 }
@@ -40,28 +37,13 @@ void RepositoryTest::setSetting(const std::string& key, const std::string& value
 Category RepositoryTest::addCategory(const std::string& id, const std::optional<std::string>& nameRus, bool selected, bool custom,
                                      const std::optional<std::string>& nameEng)
 {
-    Category category;
-    category.id = id;
-    category.nameRus = nameRus;
-    category.nameEng = nameEng;
-    category.isSelected = selected ? 1 : 0;
-    category.isCustom = custom ? 1 : 0;
-    EXPECT_NE(category.insert(), 0);
-    return category;
+    return testdata::addCategory({ .id = id, .nameRus = nameRus, .nameEng = nameEng, .isSelected = selected, .isCustom = custom });
 }
 
 Word RepositoryTest::addWord(const std::string& text, const std::vector<std::string>& categories, const std::optional<std::string>& rus,
                              int64_t qRec, int64_t qRep)
 {
-    Word word;
-    word.setWord(text);
-    word.rus = rus;
-    word.queueRecognition = qRec;
-    word.queueReproduction = qRep;
-    EXPECT_NE(word.insert(), 0);
-    for (const auto& category : categories)
-        SQLiteBase::shared().execute("INSERT INTO word_category (word_id, category_id) VALUES (?, ?)", SQLParams {*word.id, category});
-    return word;
+    return testdata::addWord({ .text = text, .rus = rus, .queueRecognition = qRec, .queueReproduction = qRep }, categories);
 }
 
 void RepositoryTest::setSchedule(int64_t wordId, std::optional<int64_t> tRec, std::optional<int64_t> iRec, std::optional<int64_t> tRep,
@@ -74,9 +56,7 @@ void RepositoryTest::setSchedule(int64_t wordId, std::optional<int64_t> tRec, st
 void RepositoryTest::addLog(int64_t wordId, const std::string& day, int64_t mode, int64_t queue, int64_t nqueue, int64_t flags,
                             std::optional<int64_t> timestamp)
 {
-    auto ts = timestamp ? *timestamp : platform::Calendar::current()->parseDay(day).value_or(0) + 3600;
-    Log log(ts, day, wordId, mode, queue, 1, nqueue, flags);
-    EXPECT_NE(log.insert(), 0);
+    testdata::addLog(wordId, day, mode, queue, nqueue, flags, timestamp);
 }
 
 int64_t RepositoryTest::count(const std::string& sql)
