@@ -10,7 +10,14 @@ std::optional<AttributedText> htmlAttributedString(const std::string& html)
 {
     if (html.empty())
         return std::nullopt;
-    return platform::kit::attributedTextFromHtml(html, Font::system(12), platform::kit::Color::black());
+    auto text = platform::kit::attributedTextFromHtml(html, Font::system(12), platform::kit::Color::black());
+    // Plain runs drop the colour they were read with: they take the colour of the view that draws
+    // them, which follows the appearance, where a fixed black would vanish on a dark background.
+    text.applyAttributes(0, text.length(), [](platform::kit::TextAttributes& attributes) {
+        if (attributes.link.empty())
+            attributes.color.reset();
+    });
+    return text;
 }
 
 AttributedText& replaceFontKeepingTraits(AttributedText& text, const Font& font)

@@ -244,6 +244,12 @@ void TableView::reloadData()
     }
     m_visible.clear();
     m_selected.reset();
+    // Headers and footers are asked for again, as the rows are: their titles may have changed.
+    for (auto* map : { &m_headers, &m_footers }) {
+        for (auto& [s, v] : *map)
+            m_hfPool.recycle(v);
+        map->clear();
+    }
     loadSections();
     layoutVisible();
 }

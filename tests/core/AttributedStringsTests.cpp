@@ -34,3 +34,25 @@ TEST(AttributedStrings, ReplacingTheFontKeepsBoldAndItalicAndSkipsRunsWithoutFon
     EXPECT_EQ(runs[2].attributes.font, inter.withItalic(true));
     EXPECT_FALSE(runs[3].attributes.font.has_value());
 }
+
+// Marked-up text is shown on light and dark backgrounds alike: its plain runs carry no colour of
+// their own, so they take the colour of the view that draws them; links keep a colour that follows
+// the appearance.
+TEST(AttributedStrings, HtmlTextTakesTheColourOfItsViewAndLinksFollowTheAppearance)
+{
+    auto text = htmlAttributedString("<p>Mit <b>fett</b>, <i>kursiv</i> und einem <a href=\"https://lexafy.example\">Link</a></p>");
+    ASSERT_TRUE(text.has_value());
+    bool sawLink = false;
+    for (const auto& run : text->runs()) {
+        SCOPED_TRACE(run.text);
+        if (run.attributes.link.empty()) {
+            EXPECT_FALSE(run.attributes.color.has_value());
+            continue;
+        }
+        sawLink = true;
+        ASSERT_TRUE(run.attributes.color.has_value());
+        EXPECT_NE(run.attributes.color->resolved(platform::kit::UserInterfaceStyle::Light),
+            run.attributes.color->resolved(platform::kit::UserInterfaceStyle::Dark));
+    }
+    EXPECT_TRUE(sawLink);
+}

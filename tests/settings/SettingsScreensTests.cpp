@@ -29,6 +29,7 @@
 #include "ui/ActionFab.h"
 #include "ui/ButtonRows.h"
 #include "ui/PanModalPresentationController.h"
+#include "ui/TableHeaderCell.h"
 #include "ui/TextRows.h"
 
 #include <gtest/gtest.h>
@@ -508,6 +509,43 @@ TEST_F(SettingsFlowTest, ReviewIntervalSheetStoresTheNumberAndTheRowFollows)
     driver.advance(1.5);
     EXPECT_EQ(rowText("word_review_interval_completely_learned_days"), "45");
     EXPECT_EQ(select("word_review_interval_completely_learned")->subtitle, "45 days");
+}
+
+// Choosing another interface language in its sheet: the section headers already shown change with
+// the rows, without the screen being opened again.
+TEST_F(SettingsFlowTest, TheSectionHeadersFollowANewInterfaceLanguageAtOnce)
+{
+    const auto headerTexts = [&] {
+        std::vector<std::string> texts;
+        for (int s = 0; s < screen->tableView().numberOfSections(); ++s)
+            if (auto* header = dynamic_cast<TableHeaderCell*>(screen->tableView().headerView(s)))
+                texts.push_back(header->headerTitleLabel->text());
+        return texts;
+    };
+    ASSERT_FALSE(headerTexts().empty());
+    EXPECT_EQ(headerTexts().front(), "Appearance");
+
+    const auto& values = screen->presenter().uiLanguageValues;
+    const auto russian = std::find(values.begin(), values.end(), UiLanguage::RU);
+    ASSERT_NE(russian, values.end());
+    driver.tap(*screen->adapter().cellForItem("ui_language"));
+    driver.advance(1);
+    auto* picker = dynamic_cast<PickerDialogController<UiLanguage>*>(screen->presentedViewController());
+    ASSERT_TRUE(picker);
+    driver.tap(*picker->dialogDelegate().adapter()->cellForItem(std::to_string(russian - values.begin())));
+    driver.advance(1.5);
+    ASSERT_FALSE(screen->presentedViewController());
+    window.layoutIfNeeded();
+
+    const auto shown = headerTexts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "Оформление");
+    const auto& sections = screen->adapter().dataSource()->sections();
+    for (int s = 0; s < screen->tableView().numberOfSections(); ++s) {
+        if (auto* header = dynamic_cast<TableHeaderCell*>(screen->tableView().headerView(s))) {
+            EXPECT_EQ(header->headerTitleLabel->text(), sections[size_t(s)].title.value_or("")) << s;
+        }
+    }
 }
 
 TEST(SettingsTextFormat, Placeholders)

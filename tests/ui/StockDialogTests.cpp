@@ -223,6 +223,58 @@ TEST_F(StockDialogTest, NumberInputShowsTheCurrentValue)
     EXPECT_EQ(d.currentValue, 30);
 }
 
+// The example-count sheet of the print options on the smallest phone: its field takes the focus, room
+// is kept for a keyboard, and the Cancel/Save row still stands whole inside the sheet's list and the
+// window, before and after a number is typed.
+TEST_F(StockDialogTest, NumberInputKeepsItsButtonsWholeOnTheSmallPhone)
+{
+    Window small(*DeviceProfile::named("phone-small"));
+    small.makeKey();
+    setRootViewController(small, std::make_unique<ViewController>());
+    TestDriver smallDriver(small);
+    auto dialog = std::make_unique<NumberInputDialogController>();
+    dialog->dialogTitle = "Maximum number of examples per word";
+    dialog->initialValue = 3;
+    dialog->currentValue = 3;
+    dialog->placeholder = "";
+    dialog->minValue = 0;
+    dialog->maxValue = 10;
+    auto* d = dialog.get();
+    presentPanModal(*rootViewController(small), std::move(dialog));
+    smallDriver.advance(1);
+    small.layoutIfNeeded();
+    EXPECT_FALSE(small.keyboardFrame().isEmpty());
+
+    const auto inside = [](const Rect& outer, const Rect& inner) {
+        return inner.minX() >= outer.minX() - 0.5 && inner.maxX() <= outer.maxX() + 0.5 && inner.minY() >= outer.minY() - 0.5
+            && inner.maxY() <= outer.maxY() + 0.5;
+    };
+    const auto expectButtonsWhole = [&] {
+        auto* buttons = d->dialogDelegate().adapter()->cellForItem("buttons");
+        ASSERT_TRUE(buttons);
+        const Rect frame = buttons->convertTo(buttons->bounds(), nullptr);
+        auto& table = d->dialogDelegate().tableView();
+        const Rect list = table.convertTo(table.bounds(), nullptr);
+        EXPECT_GT(frame.height(), 40);
+        EXPECT_TRUE(inside(small.bounds(), frame)) << frame.minY() << "-" << frame.maxY() << " in " << small.bounds().maxY();
+        EXPECT_TRUE(inside(list, frame)) << frame.minY() << "-" << frame.maxY() << " in " << list.minY() << "-" << list.maxY();
+    };
+    {
+        SCOPED_TRACE("opened");
+        expectButtonsWhole();
+    }
+    smallDriver.type("5");
+    smallDriver.advance(1);
+    small.layoutIfNeeded();
+    EXPECT_EQ(d->currentValue, 35);
+    {
+        SCOPED_TRACE("typed");
+        expectButtonsWhole();
+    }
+    rootViewController(small)->dismiss(false);
+    smallDriver.advance(1);
+}
+
 TEST_F(StockDialogTest, ActionSheetForwardsActionsAndCancelOnlyCloses)
 {
     auto row = [](std::string id) {
