@@ -55,8 +55,9 @@ rx::Single<Audio> DataRepository::getAudio(std::string id, bool fetchContent) co
 std::vector<Audio> DataRepository::loadWordAudios(int64_t wordId, std::optional<int64_t> variant, WordAudiosOptions options) const
 {
     const auto [fetchContent, onlyWithContent] = options;
-    auto audios = selectRows<Audio>("SELECT A.* FROM WORD_AUDIO WA INNER JOIN AUDIO A ON A.ID = WA.AUDIO_ID WHERE WA.WORD_ID = "
-                                    + std::to_string(wordId) + " AND " + variantPart(variant) + " ORDER BY WA.ORD ASC");
+    // A failed read must not look like a word without recordings: an editor would store that.
+    auto audios = selectRowsOrFail<Audio>("SELECT A.* FROM WORD_AUDIO WA INNER JOIN AUDIO A ON A.ID = WA.AUDIO_ID WHERE WA.WORD_ID = "
+                                          + std::to_string(wordId) + " AND " + variantPart(variant) + " ORDER BY WA.ORD ASC");
     std::vector<Audio> kept;
     for (auto& audio : audios) {
         if (fetchContent && !audio.content)
