@@ -152,21 +152,7 @@ void MenuPresenter::onItemClick(const ListItem& item)
 
 void MenuPresenter::resetAllProgress()
 {
-    if (!view())
-        return;
-    view()->showProgress();
-    run(
-        RepositoryDI::dataRepository().resetAllProgress(),
-        [this] {
-            if (view())
-                view()->flashSuccess();
-        },
-        [this](const rx::Error& error) {
-            if (!view())
-                return;
-            view()->hideProgress();
-            view()->showError(error.message());
-        });
+    runWithProgress(RepositoryDI::dataRepository().resetAllProgress(), {});
 }
 
 void MenuPresenter::signOut()
@@ -177,13 +163,19 @@ void MenuPresenter::signOut()
 
 void MenuPresenter::deleteAccount()
 {
+    runWithProgress(AccountDI::accountRepository().deleteAccount(), [this] { reload(); });
+}
+
+void MenuPresenter::runWithProgress(const rx::Completable& work, std::function<void()> done)
+{
     if (!view())
         return;
     view()->showProgress();
     run(
-        AccountDI::accountRepository().deleteAccount(),
-        [this] {
-            reload();
+        work,
+        [this, done] {
+            if (done)
+                done();
             if (view())
                 view()->flashSuccess();
         },

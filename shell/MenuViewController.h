@@ -90,6 +90,9 @@ private:
     // Runs a backup or restore with the progress shown. A backup that succeeded flashes, or shows
     // `backupDoneText` when there is one; a restore shows its message; a failure its alert.
     void runOperation(const rx::Completable& operation, Operation kind, std::optional<std::string> backupDoneText = std::nullopt);
+    // Runs `work` with the progress shown; on success `done` (when given), then the success mark; a
+    // failure ends the progress and shows its alert.
+    void runWithProgress(const rx::Completable& work, std::function<void()> done);
 };
 
 class MenuViewController final : public MvpController<MenuView, MenuPresenter>,
