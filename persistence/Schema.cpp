@@ -4,6 +4,7 @@
 #include "persistence/SQLValue.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace Schema {
@@ -54,6 +55,21 @@ const std::vector<std::string>& statements()
 }
 
 namespace {
+
+// A unit of the schema steps, which may run inside the upgrade's own transaction: a savepoint named
+// `name` that `body` keeps or undoes by its result. False when the unit could not start, was undone,
+// or could not be kept.
+bool inSavepoint(SQLiteBase& db, const std::string& name, const std::function<TransactionBody()>& body)
+{
+    if (!db.executeWithChanges("SAVEPOINT " + name).ok)
+        return false;
+    if (body() == TransactionBody::RollBack) {
+        db.executeWithChanges("ROLLBACK TO " + name);
+        db.executeWithChanges("RELEASE " + name);
+        return false;
+    }
+    return db.executeWithChanges("RELEASE " + name).ok;
+}
 
 const std::vector<std::string>& plainIndexStatements()
 {
@@ -250,39 +266,34 @@ bool createReviewFigures(SQLiteBase& db)
         return true;
     // Missing, partial or of another definition: made anew from the log in one transaction, the tables filled before their
     // triggers exist.
-    if (!db.executeWithChanges("SAVEPOINT review_figures").ok)
-        return false;
-    bool ok = dropReviewFigures(db);
-    for (const auto& statement : reviewFigureStatements()) {
-        if (!ok)
-            break;
-        if (statement.rfind("CREATE TRIGGER", 0) != 0)
-            ok = db.executeWithChanges(statement).ok;
-    }
-    if (ok)
-        ok = db.executeWithChanges("INSERT INTO stat_review_day (word_id, day, rows, prev_day) SELECT word_id, local_date, n,"
-                                   " LAG(local_date) OVER (PARTITION BY word_id ORDER BY local_date) FROM (SELECT word_id, local_date, COUNT(*) AS n"
-                                   " FROM log AS l WHERE " + countedReview("l") + " GROUP BY word_id, local_date)").ok
-            && db.executeWithChanges("INSERT INTO stat_review_month (month, words) SELECT substr(day, 1, 7), COUNT(DISTINCT word_id)"
-                                     " FROM stat_review_day GROUP BY 1").ok
-            && db.executeWithChanges("WITH r AS (SELECT word_id, local_date, mode FROM log AS l INDEXED BY log_transition WHERE " + memorizingRow("l")
-                                     + "), w AS (SELECT word_id, MAX(MIN(CASE WHEN mode = 1 THEN local_date END), MIN(CASE WHEN mode = 2 THEN local_date END))"
-                                       " AS done FROM r GROUP BY word_id)"
-                                       " INSERT INTO stat_memorized_day (word_id, day, prev_day) SELECT word_id, d, LAG(d) OVER (PARTITION BY word_id ORDER BY d)"
-                                       " FROM (SELECT word_id, done AS d FROM w WHERE done IS NOT NULL"
-                                       " UNION SELECT r.word_id, r.local_date FROM r JOIN w ON w.word_id = r.word_id WHERE r.local_date > w.done)").ok;
-    for (const auto& statement : reviewFigureStatements()) {
-        if (!ok)
-            break;
-        if (statement.rfind("CREATE TRIGGER", 0) == 0)
-            ok = db.executeWithChanges(statement).ok;
-    }
-    if (!ok) {
-        db.executeWithChanges("ROLLBACK TO review_figures");
-        db.executeWithChanges("RELEASE review_figures");
-        return false;
-    }
-    return db.executeWithChanges("RELEASE review_figures").ok;
+    return inSavepoint(db, "review_figures", [&db] {
+        bool ok = dropReviewFigures(db);
+        for (const auto& statement : reviewFigureStatements()) {
+            if (!ok)
+                break;
+            if (statement.rfind("CREATE TRIGGER", 0) != 0)
+                ok = db.executeWithChanges(statement).ok;
+        }
+        if (ok)
+            ok = db.executeWithChanges("INSERT INTO stat_review_day (word_id, day, rows, prev_day) SELECT word_id, local_date, n,"
+                                       " LAG(local_date) OVER (PARTITION BY word_id ORDER BY local_date) FROM (SELECT word_id, local_date, COUNT(*) AS n"
+                                       " FROM log AS l WHERE " + countedReview("l") + " GROUP BY word_id, local_date)").ok
+                && db.executeWithChanges("INSERT INTO stat_review_month (month, words) SELECT substr(day, 1, 7), COUNT(DISTINCT word_id)"
+                                         " FROM stat_review_day GROUP BY 1").ok
+                && db.executeWithChanges("WITH r AS (SELECT word_id, local_date, mode FROM log AS l INDEXED BY log_transition WHERE " + memorizingRow("l")
+                                         + "), w AS (SELECT word_id, MAX(MIN(CASE WHEN mode = 1 THEN local_date END), MIN(CASE WHEN mode = 2 THEN local_date END))"
+                                           " AS done FROM r GROUP BY word_id)"
+                                           " INSERT INTO stat_memorized_day (word_id, day, prev_day) SELECT word_id, d, LAG(d) OVER (PARTITION BY word_id ORDER BY d)"
+                                           " FROM (SELECT word_id, done AS d FROM w WHERE done IS NOT NULL"
+                                           " UNION SELECT r.word_id, r.local_date FROM r JOIN w ON w.word_id = r.word_id WHERE r.local_date > w.done)").ok;
+        for (const auto& statement : reviewFigureStatements()) {
+            if (!ok)
+                break;
+            if (statement.rfind("CREATE TRIGGER", 0) == 0)
+                ok = db.executeWithChanges(statement).ok;
+        }
+        return ok ? TransactionBody::Commit : TransactionBody::RollBack;
+    });
 }
 
 const std::vector<std::string>& wordSearchStatements()
@@ -322,22 +333,17 @@ bool createWordSearch(SQLiteBase& db)
         return false;
     if (*present)
         return true;
-    if (!db.executeWithChanges("SAVEPOINT word_search").ok)
-        return false;
-    bool ok = true;
-    for (const char* statement : {"DROP TRIGGER IF EXISTS word_search_insert", "DROP TRIGGER IF EXISTS word_search_delete",
-                                  "DROP TRIGGER IF EXISTS word_search_update", "DROP TABLE IF EXISTS word_search"})
-        ok = ok && db.executeWithChanges(statement).ok;
-    for (const auto& statement : wordSearchStatements())
-        ok = ok && db.executeWithChanges(statement).ok;
-    ok = ok && db.executeWithChanges("INSERT INTO word_search (rowid, word, rus, eng, tur) SELECT id, lower(word), lower(rus), lower(eng), lower(tur)"
-                                     " FROM word").ok;
-    if (!ok) {
-        db.executeWithChanges("ROLLBACK TO word_search");
-        db.executeWithChanges("RELEASE word_search");
-        return false;
-    }
-    return db.executeWithChanges("RELEASE word_search").ok;
+    return inSavepoint(db, "word_search", [&db] {
+        bool ok = true;
+        for (const char* statement : {"DROP TRIGGER IF EXISTS word_search_insert", "DROP TRIGGER IF EXISTS word_search_delete",
+                                      "DROP TRIGGER IF EXISTS word_search_update", "DROP TABLE IF EXISTS word_search"})
+            ok = ok && db.executeWithChanges(statement).ok;
+        for (const auto& statement : wordSearchStatements())
+            ok = ok && db.executeWithChanges(statement).ok;
+        ok = ok && db.executeWithChanges("INSERT INTO word_search (rowid, word, rus, eng, tur) SELECT id, lower(word), lower(rus), lower(eng), lower(tur)"
+                                         " FROM word").ok;
+        return ok ? TransactionBody::Commit : TransactionBody::RollBack;
+    });
 }
 
 const std::vector<std::string>& ownIndexStatements()
