@@ -18,7 +18,6 @@ AccountScreenBase::AccountScreenBase() = default;
 
 AccountScreenBase::~AccountScreenBase()
 {
-    m_keyboard.stop();
     // The adapter's data source serves the table; it goes first.
     m_adapter.reset();
 }
@@ -71,52 +70,12 @@ void AccountScreenBase::viewWillAppear(bool animated)
 {
     BaseController::viewWillAppear(animated);
     Window* window = view().window() ? view().window() : Window::keyWindow();
-    if (!window || window == m_keyboard.window())
-        return;
-    keyboardScrollHelper.attach(*m_table, adapter(), *window);
-    // Removed in viewWillDisappear and when this screen goes.
-    m_keyboard.observe(window, keyboardHandler([this](Rect endFrame) { keyboardWillShow(endFrame); }, [this] { keyboardWillHide(); }));
+    if (window)
+        keyboardScrollHelper.attach(*m_table, adapter(), *window);
+    // No keyboard is drawn over the window: the buttons keep their place while the learner types.
 }
 
-void AccountScreenBase::viewWillDisappear(bool animated)
-{
-    m_keyboard.stop();
-    BaseController::viewWillDisappear(animated);
-}
-
-double AccountScreenBase::bottomMarginForKeyboard(double keyboardHeight) const
-{
-    // The first button stands 16 pt above the keyboard; the ones below it go under the keyboard.
-    double below = 0;
-    for (size_t i = 1; i < m_layout->buttons.size(); ++i)
-        if (!m_layout->buttons[i]->isHidden())
-            below += AccountScreenLayout::kButtonHeight + AccountScreenLayout::kSpacing;
-    return keyboardHeight + AccountScreenLayout::kMargin - m_layout->safeAreaInsets().bottom - below;
-}
-
-void AccountScreenBase::keyboardWillShow(Rect endFrame)
-{
-    if (endFrame.size.isEmpty())
-        return;
-    m_layout->bottomMargin = bottomMarginForKeyboard(endFrame.height());
-    relayoutAnimated();
-}
-
-void AccountScreenBase::keyboardWillHide()
-{
-    m_layout->bottomMargin = AccountScreenLayout::kMargin;
-    relayoutAnimated();
-}
-
-void AccountScreenBase::relayoutAnimated()
-{
-    AccountScreenLayout* root = m_layout;
-    // The root belongs to this screen, which outlives the animation's block (run at once).
-    animate(kKeyboardAnimation, [root] {
-        root->setNeedsLayout();
-        root->layoutIfNeeded();
-    });
-}
+void AccountScreenBase::viewWillDisappear(bool animated) { BaseController::viewWillDisappear(animated); }
 
 void AccountScreenBase::showOverlay()
 {

@@ -19,7 +19,7 @@
 class ActionFab;
 
 // What the account screens share: the form as a list over the whole screen, the buttons in a column
-// at its bottom that rise with the keyboard, the progress overlay, the "Unknown error" alert, the
+// at its bottom, the progress overlay, the "Unknown error" alert, the
 // delayed focus of a text row and the close of the whole flow after a sign-in.
 //
 // The screen lives on a navigation stack of the modal account flow; the stack owns it. `delegate`
@@ -57,7 +57,6 @@ public:
     void onEditingEnded(const std::string& itemId) override { keyboardScrollHelper.lastFocusedTextItemId = itemId; }
 
     static constexpr double kFocusDelay = 0.5;
-    static constexpr double kKeyboardAnimation = 0.5;
     static constexpr double kSuccessFlash = 0.3;
 
 protected:
@@ -68,18 +67,11 @@ protected:
     ActionFab& addButton(const std::string& title, std::function<void()> action);
     // Rows' sections into the list; the first fill is not animated.
     void updateSections(std::vector<SectionItem> sections);
-    // Where the column of buttons stands while the keyboard shows: the first button 16 pt above it.
-    double bottomMarginForKeyboard(double keyboardHeight) const;
 
 private:
-    void keyboardWillShow(platform::kit::Rect endFrame);
-    void keyboardWillHide();
-    void relayoutAnimated();
-
     AccountScreenLayout* m_layout = nullptr;
     TableViewWithoutProgrammaticalScrolling* m_table = nullptr;
     std::unique_ptr<DiffAdapter> m_adapter;
-    platform::kit::KeyboardSubscription m_keyboard;
     StatusDialogController m_statusDialogController;
 };
 

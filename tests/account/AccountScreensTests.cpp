@@ -396,6 +396,22 @@ TEST_F(AccountScreensTest, SignUpChecksThePasswordsAndHandsOverToTheConfirmation
     EXPECT_EQ(confirmation->email, "new@b.c");
 }
 
+TEST_F(AccountScreensTest, TypingLeavesTheButtonsWhereTheyAreForNoKeyboardIsDrawn)
+{
+    auto& screen = present<SignUpViewController>(SignUpViewController::create(&delegate, "", SignInFlow::SIGN_UP_FIRST));
+    settle();
+    const auto before = screen.signUpButton->frame();
+    auto* cell = dynamic_cast<TextFieldAdapterDelegateCell*>(screen.tableView().cellForRow({ 0, 0 }));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->textField->becomeFirstResponder());
+    ASSERT_NE(screen.view().window(), nullptr);
+    EXPECT_FALSE(screen.view().window()->keyboardFrame().isEmpty());
+    time.advanceSeconds(1);
+    settle();
+    EXPECT_EQ(screen.signUpButton->frame(), before);
+    cell->textField->resignFirstResponder();
+}
+
 TEST_F(AccountScreensTest, ConfirmationCountsDownAndConfirms)
 {
     auto& signUp = present<SignUpViewController>(SignUpViewController::create(&delegate, "", SignInFlow::SIGN_UP_FIRST));
