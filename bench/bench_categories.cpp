@@ -152,7 +152,7 @@ void languageTapToRows(benchmark::State& state, bool big)
         screen.tableView->layoutIfNeeded();
         state.PauseTiming();
         f.driver.advance(1);
-        screen.backToLanguagesFromCategories();
+        screen.backTo(ChooseLanguageViewController::Step::Languages);
         f.driver.advance(1);
         state.ResumeTiming();
     }
@@ -174,7 +174,7 @@ void BM_StepChangeCategoriesToGoalAndBack(benchmark::State& state)
         state.PauseTiming();
         f.driver.advance(1);
         state.ResumeTiming();
-        screen.backToCategoriesFromGoal();
+        screen.backTo(ChooseLanguageViewController::Step::Categories);
         state.PauseTiming();
         f.driver.advance(1);
         state.ResumeTiming();

@@ -96,7 +96,9 @@ struct Journal {
 
 Journal g_journal;
 
+#if defined(__SANITIZE_ADDRESS__)
 void onDeath() { g_journal.print(); }
+#endif
 
 void onSignal(int signal)
 {
