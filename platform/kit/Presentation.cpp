@@ -117,7 +117,9 @@ void PageSheetPresentationController::presentationTransitionWillBegin()
     m_dim = c->addSubview(std::move(dim));
     auto card = std::make_unique<View>();
     card->setCornerRadius(10);
-    card->setMaskedCorners(TopLeft | TopRight);
+    // On a phone the sheet runs off the bottom edge; on a tablet it floats in the middle, rounded all round.
+    Window* w = c->window();
+    card->setMaskedCorners(w && w->profile().idiom == DeviceIdiom::Pad ? AllCorners : TopLeft | TopRight);
     card->setClipsToBounds(true);
     card->setFrame(frameOfPresentedViewInContainerView());
     m_card = c->addSubview(std::move(card));

@@ -300,6 +300,37 @@ public:
     }
 };
 
+// A sheet that runs off the phone's bottom edge rounds its top; one floating in a tablet's middle rounds
+// every corner.
+TEST(PageSheetShapeTest, RoundsTheCornersThatShow)
+{
+    struct Case {
+        const char* device;
+        uint8_t corners;
+        bool centred;
+    };
+    Application::ensure();
+    platform::VirtualTime time;
+    for (const Case& c : { Case { "phone-notch", uint8_t(TopLeft | TopRight), false }, Case { "tablet", uint8_t(AllCorners), true } }) {
+        SCOPED_TRACE(c.device);
+        Window window { *DeviceProfile::named(c.device) };
+        TestDriver driver { window };
+        setRootViewController(window, std::make_unique<ViewController>());
+        auto sheet = std::make_unique<ViewController>();
+        sheet->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+        ViewController* s = sheet.get();
+        rootViewController(window)->present(std::move(sheet), true);
+        driver.advance(0.5);
+        View* card = s->view().superview();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->maskedCorners(), c.corners);
+        const Rect frame = card->frame();
+        EXPECT_EQ(frame.origin.y + frame.height() < window.bounds().height() - 1, c.centred);
+        setRootViewController(window, nullptr);
+        driver.advance(1);
+    }
+}
+
 TEST_F(ViewControllerTest, PageSheetWithAListDismissesOnlyFromItsTop)
 {
     setRootViewController(window, make("A"));
