@@ -89,6 +89,8 @@ void CategoriesVocabularyController::installSearch()
     m_searchController->delegate = this;
     m_searchController->automaticallyShowsSearchResultsController = false;
     m_searchController->hidesSearchBarWhenScrolling = true;
+    // Where the navigation bar offers Cancel while searching, the field shows none of its own.
+    m_searchController->automaticallyShowsCancelButton = !(UiUtils::usesIOS26Design() && isTabletDevice());
     m_searchController->searchBar().setPlaceholder(localized("search_words"));
     m_searchController->searchBar().cancelButton().setTitle(localized("common_cancel"));
     m_searchController->install(*this);

@@ -53,7 +53,7 @@ void SearchController::setActive(bool active)
     if (delegate)
         active ? delegate->willPresentSearchController(*this) : delegate->willDismissSearchController(*this);
     m_active = active;
-    m_barRaw->setShowsCancelButton(active);
+    m_barRaw->setShowsCancelButton(active && automaticallyShowsCancelButton);
     if (active) {
         m_collapsed = false;
         notifyOwner();

@@ -57,6 +57,9 @@ public:
     // Shows the results screen by itself while the search is active and the text is not empty.
     bool automaticallyShowsSearchResultsController = true;
     bool hidesSearchBarWhenScrolling = true;
+    // The search bar shows its Cancel button while the search is active; off where the screen offers
+    // its own way out.
+    bool automaticallyShowsCancelButton = true;
 
     // Puts the search bar into `owner`'s navigation item; the results screen covers `owner`'s view.
     void install(ViewController& owner);

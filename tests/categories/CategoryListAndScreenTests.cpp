@@ -557,6 +557,7 @@ TEST_F(CategoryScreenOperationsTest, TheTabsSearchBarSwapsTheImportButtonOnlyOnA
         EXPECT_TRUE(tab.searchIsActive);
         EXPECT_TRUE(tab.searchController()->isSearchResultsControllerVisible());
         EXPECT_EQ(rightItemIds(tab), std::vector<std::string> { c.cancelButton ? "cancel_search_button" : "import_button" });
+        EXPECT_NE(tab.searchController()->searchBar().showsCancelButton(), c.cancelButton) << "one Cancel, in the field or in the bar";
 
         auto listOpens = [this] {
             const auto names = eventNames();
