@@ -73,6 +73,7 @@ private:
     TableViewWithoutProgrammaticalScrolling* m_table = nullptr;
     std::unique_ptr<DiffAdapter> m_adapter;
     StatusDialogController m_statusDialogController;
+    platform::kit::KeyboardSubscription m_keyboard;
 };
 
 // The screen pattern over the base: implements `ViewT` and owns its presenter `P`, which it detaches
