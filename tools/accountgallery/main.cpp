@@ -128,7 +128,7 @@ std::unique_ptr<ViewController> signIn(const RemoteConfig& config)
     return flow;
 }
 
-// The form dragged up to its end, as far as the learner can scroll it.
+// The form scrolled to its end, as far as the learner can scroll it.
 void scrollToEnd(ViewController& root, TestDriver& driver)
 {
     auto& table = dynamic_cast<AccountScreenBase&>(topScreen(root)).tableView();
