@@ -97,16 +97,14 @@ private:
     std::vector<View*> m_rows;
 };
 
-// The explanation in the page's font and colour: the marked-up text comes in black, which the dark
-// appearance cannot show.
-AttributedText helpText(const Font& font, const Color& color)
+// The explanation in the page's font; its plain runs take the label's colour.
+AttributedText helpText(const Font& font)
 {
     const std::string html = StudyText::formatWithTexts(localized("achieved_goal_help_text"), { localized("settings_review_interval_completely_learned") });
     auto text = htmlAttributedString(html);
     if (!text)
         return {};
     replaceFontKeepingTraits(*text, font);
-    text->setColor(0, text->length(), color);
     return *text;
 }
 
@@ -161,7 +159,7 @@ void DailyGoalPage::build(Layout layout, bool secondButtonVisible)
         column.divider();
         const Font helpFont = layout == Layout::Review ? Fonts::mediumText() : Fonts::mediumSmallText();
         auto* help = column.label("goalHelpText", helpFont, ColorScheme::textLight());
-        help->setAttributedText(helpText(helpFont, ColorScheme::textLight()));
+        help->setAttributedText(helpText(helpFont));
         help->setTextColor(ColorScheme::textLight());
     }
 

@@ -36,7 +36,7 @@ void AccountScreenBase::loadView()
     auto table = std::make_unique<TableViewWithoutProgrammaticalScrolling>(TableViewStyle::InsetGrouped);
     table->keyboardDismissMode = KeyboardDismissMode::OnDrag;
     m_table = root->addSubview(std::move(table));
-    m_layout->table = m_table;
+    m_layout->setTable(*m_table);
     setView(std::move(root));
 }
 
@@ -45,7 +45,7 @@ void AccountScreenBase::setupForm(const std::string& title)
     view().setBackgroundColor(ColorScheme::mainBackground());
     m_table->setBackgroundColor(ColorScheme::mainBackground());
     m_table->separatorColor = ColorScheme::divider();
-    m_table->setContentInset({ 0, 0, 100, 0 });
+    // The bottom inset is the layout's: room for its column of buttons.
     setTitle(title);
     adapter().attach(*m_table, this);
 }
@@ -70,9 +70,14 @@ void AccountScreenBase::viewWillAppear(bool animated)
 {
     BaseController::viewWillAppear(animated);
     Window* window = view().window() ? view().window() : Window::keyWindow();
-    if (window)
-        keyboardScrollHelper.attach(*m_table, adapter(), *window);
-    // No keyboard is drawn over the window: the buttons keep their place while the learner types.
+    if (!window)
+        return;
+    keyboardScrollHelper.attach(*m_table, adapter(), *window);
+    // No keyboard is drawn over the window: the buttons keep their place while the learner types,
+    // and the table keeps the room for them that the helper's keyboard inset replaces. Heard after
+    // the helper, which observes the window first.
+    AccountScreenLayout* root = m_layout;
+    m_keyboard.observe(window, [root](bool, Rect) { root->updateTableInset(); });
 }
 
 void AccountScreenBase::viewWillDisappear(bool animated) { BaseController::viewWillDisappear(animated); }

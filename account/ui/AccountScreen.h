@@ -19,8 +19,9 @@
 class ActionFab;
 
 // What the account screens share: the form as a list over the whole screen, the buttons in a column
-// at its bottom, the progress overlay, the "Unknown error" alert, the
-// delayed focus of a text row and the close of the whole flow after a sign-in.
+// at its bottom or after the form's last row (AccountScreenLayout), the progress overlay, the
+// "Unknown error" alert, the delayed focus of a text row and the close of the whole flow after a
+// sign-in.
 //
 // The screen lives on a navigation stack of the modal account flow; the stack owns it. `delegate`
 // is the flow's, which outlives the flow (the menu that presented it). Main thread.
@@ -73,6 +74,7 @@ private:
     TableViewWithoutProgrammaticalScrolling* m_table = nullptr;
     std::unique_ptr<DiffAdapter> m_adapter;
     StatusDialogController m_statusDialogController;
+    platform::kit::KeyboardSubscription m_keyboard;
 };
 
 // The screen pattern over the base: implements `ViewT` and owns its presenter `P`, which it detaches

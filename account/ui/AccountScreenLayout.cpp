@@ -1,12 +1,58 @@
 #include "account/ui/AccountScreenLayout.h"
 
+#include "platform/kit/ScrollView.h"
 #include "ui/ActionFab.h"
+
+#include <algorithm>
 
 using namespace platform::kit;
 
 AccountScreenLayout::AccountScreenLayout()
     : View(Rect { 0, 0, 375, 667 })
 {
+}
+
+AccountScreenLayout::~AccountScreenLayout()
+{
+    // The table is a subview: it is still here, and goes after this body.
+    if (m_table) {
+        m_table->removeOffsetObserver(m_offsetObserver);
+        m_table->removeContentSizeObserver(m_sizeObserver);
+    }
+}
+
+void AccountScreenLayout::setTable(ScrollView& table)
+{
+    m_table = &table;
+    // The table is this view's subview, so it never outlives the observers' target.
+    m_offsetObserver = table.addOffsetObserver([this](Point, Point) { placeButtons(); });
+    m_sizeObserver = table.addContentSizeObserver([this](Size, Size) { placeButtons(); });
+    setNeedsLayout();
+}
+
+double AccountScreenLayout::columnHeight() const
+{
+    double height = 0;
+    for (const ActionFab* button : buttons)
+        if (!button->isHidden())
+            height += (height > 0 ? kSpacing : 0) + kButtonHeight;
+    return height;
+}
+
+double AccountScreenLayout::tableBottomInset() const
+{
+    const double column = columnHeight();
+    return column > 0 ? kSpacing + column + bottomMargin : 0;
+}
+
+void AccountScreenLayout::updateTableInset()
+{
+    if (!m_table)
+        return;
+    EdgeInsets inset = m_table->contentInset();
+    inset.bottom = tableBottomInset();
+    if (inset != m_table->contentInset())
+        m_table->setContentInset(inset);
 }
 
 double AccountScreenLayout::otherButtonsTop() const
@@ -20,18 +66,28 @@ double AccountScreenLayout::otherButtonsTop() const
 void AccountScreenLayout::layoutSubviews()
 {
     View::layoutSubviews();
-    Rect area = bounds();
-    if (table)
-        table->setFrame(area);
+    if (m_table) {
+        m_table->setFrame(bounds());
+        updateTableInset();
+    }
+    placeButtons();
+}
+
+void AccountScreenLayout::placeButtons()
+{
+    const Rect area = bounds();
     const EdgeInsets safe = safeAreaInsets();
-    double y = area.height() - safe.bottom - bottomMargin;
-    double width = area.width() - safe.left - safe.right - 2 * kMargin;
-    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
-        ActionFab* button = *it;
+    // At the bottom, or right after the form's last row where that lies lower.
+    double y = area.height() - safe.bottom - bottomMargin - columnHeight();
+    if (m_table) {
+        const double formBottom = m_table->frame().minY() + m_table->contentSize().height - m_table->contentOffset().y;
+        y = std::max(y, formBottom + kSpacing);
+    }
+    const double width = area.width() - safe.left - safe.right - 2 * kMargin;
+    for (ActionFab* button : buttons) {
         if (button->isHidden())
             continue;
-        y -= kButtonHeight;
         button->setFrame({ safe.left + kMargin, y, width, kButtonHeight });
-        y -= kSpacing;
+        y += kButtonHeight + kSpacing;
     }
 }

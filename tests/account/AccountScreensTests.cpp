@@ -16,6 +16,7 @@
 #include "platform/kit/Window.h"
 #include "tests/account/AccountFixture.h"
 #include "tests/core/MapRemoteConfigStorage.h"
+#include "ui/CustomNavigationController.h"
 #include "ui/ActionFab.h"
 #include "ui/ButtonRows.h"
 #include "ui/TextRows.h"
@@ -123,7 +124,17 @@ protected:
     {
         Application::ensure();
         AccountDI::override(&service, &repository);
-        window = std::make_unique<Window>(*DeviceProfile::named("phone-notch"));
+        openWindow("phone-notch");
+    }
+    // A fresh window of the device `name` in place of the current one.
+    void openWindow(const std::string& name)
+    {
+        if (window) {
+            rootScreen->dismiss(false);
+            time.advanceSeconds(2);
+            window.reset();
+        }
+        window = std::make_unique<Window>(*DeviceProfile::named(name));
         window->makeKey();
         auto root = std::make_unique<ViewController>();
         rootScreen = root.get();
@@ -410,6 +421,113 @@ TEST_F(AccountScreensTest, TypingLeavesTheButtonsWhereTheyAreForNoKeyboardIsDraw
     settle();
     EXPECT_EQ(screen.signUpButton->frame(), before);
     cell->textField->resignFirstResponder();
+}
+
+namespace {
+
+// Where the form's rows and the visible buttons stand, in the screen's coordinates.
+struct FormGeometry {
+    std::vector<Rect> rows;
+    std::vector<Rect> buttons;
+};
+
+FormGeometry formGeometry(AccountScreenBase& screen)
+{
+    FormGeometry g;
+    auto& table = screen.tableView();
+    for (int s = 0; s < table.numberOfSections(); ++s)
+        for (int r = 0; r < table.numberOfRows(s); ++r)
+            g.rows.push_back(table.convertTo(table.rectForRow({ s, r }), &screen.view()));
+    for (auto* button : screen.layout().buttons)
+        if (!button->isHidden())
+            g.buttons.push_back(button->frame());
+    return g;
+}
+
+std::string span(const Rect& r) { return std::to_string(r.minY()) + ".." + std::to_string(r.maxY()); }
+
+void expectNoRowUnderAButton(const FormGeometry& g)
+{
+    for (const Rect& button : g.buttons)
+        for (const Rect& row : g.rows)
+            EXPECT_FALSE(row.intersects(button)) << "row " << span(row) << " under button " << span(button);
+}
+
+} // namespace
+
+TEST_F(AccountScreensTest, NoRowOfTheFormLiesUnderTheButtons)
+{
+    auto storage = std::make_shared<coretest::MapRemoteConfigStorage>();
+    storage->values["ios_sign_in_options"] = "email,apple,google";
+    RemoteConfig allProviders(storage, AccountDefaults::shared());
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ViewController>()> make;
+    };
+    const std::vector<Case> screens {
+        { "sign-in",
+            [&] {
+                auto flow = SignInViewController::create(&delegate, "", SignInFlow::SIGN_IN_FIRST);
+                dynamic_cast<SignInViewController&>(*dynamic_cast<NavigationController&>(*flow).topViewController()).remoteConfig = &allProviders;
+                return flow;
+            } },
+        { "sign-up",
+            [&] {
+                auto flow = SignUpViewController::create(&delegate, "", SignInFlow::SIGN_UP_FIRST);
+                dynamic_cast<SignUpViewController&>(*dynamic_cast<NavigationController&>(*flow).topViewController()).remoteConfig = &allProviders;
+                return flow;
+            } },
+        { "link",
+            [&] {
+                return std::make_unique<CustomNavigationController>(
+                    EnterPasswordToLinkAccountsViewController::create(&delegate, { "a@b.c", "code", "token", std::nullopt }));
+            } },
+        { "reset", [&] { return std::make_unique<CustomNavigationController>(std::make_unique<ResetPasswordViewController>()); } },
+        { "confirmation",
+            [&] { return std::make_unique<CustomNavigationController>(EmailConfirmationViewController::create(&delegate, 42, "a@b.c", 30)); } },
+    };
+    for (const char* device : { "phone-small", "phone", "phone-notch", "tablet" }) {
+        openWindow(device);
+        for (const Case& c : screens) {
+            SCOPED_TRACE(std::string(device) + " " + c.name);
+            auto& screen = present<AccountScreenBase>(c.make());
+            const Rect area = screen.view().bounds();
+            const double bottom = area.height() - screen.view().safeAreaInsets().bottom;
+            const FormGeometry atRest = formGeometry(screen);
+            ASSERT_FALSE(atRest.buttons.empty());
+            expectNoRowUnderAButton(atRest);
+            if (std::string(device) != "phone-small") { // roomy: the column stands at the bottom
+                EXPECT_DOUBLE_EQ(atRest.buttons.back().maxY(), bottom - AccountScreenLayout::kMargin);
+            }
+
+            // Typing once leaves the room for the buttons.
+            for (auto* cell : screen.tableView().visibleCells())
+                if (auto* field = dynamic_cast<TextFieldAdapterDelegateCell*>(cell); field && field->textField) {
+                    ASSERT_TRUE(field->textField->becomeFirstResponder());
+                    settle();
+                    field->textField->resignFirstResponder();
+                    settle();
+                    break;
+                }
+
+            // The learner drags the form up to its end, beside the buttons.
+            TestDriver driver(*window);
+            const Point from = screen.view().convertTo(Point { 4, bottom - 10 }, nullptr);
+            const Point to = screen.view().convertTo(Point { 4, area.height() * 0.2 }, nullptr);
+            for (int i = 0; i < 3; ++i) {
+                driver.drag(from, to);
+                settle(3);
+            }
+            auto& table = screen.tableView();
+            EXPECT_NEAR(table.contentOffset().y, table.maximumContentOffset().y, 0.5);
+            const FormGeometry atEnd = formGeometry(screen);
+            expectNoRowUnderAButton(atEnd);
+            EXPECT_LE(atEnd.rows.back().maxY(), atEnd.buttons.front().minY());
+            EXPECT_NEAR(atEnd.buttons.back().maxY(), bottom - AccountScreenLayout::kMargin, 0.5); // every button in reach
+            rootScreen->dismiss(false);
+            settle();
+        }
+    }
 }
 
 TEST_F(AccountScreensTest, ConfirmationCountsDownAndConfirms)

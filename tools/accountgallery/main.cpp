@@ -1,7 +1,7 @@
 // The account gallery: each page shows one account screen in one state, over a scripted account
 // service and a throwaway preference store, in a desktop window or photographed offscreen.
 //
-//   accountgallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]
+//   accountgallery [--device NAME] [--dark] [--page NAME] [--ui-language CODE] [--list] [--screenshot FILE [--scale N]]
 
 #include "tools/gallerycommon/GalleryCommon.h"
 
@@ -18,6 +18,7 @@
 #include "core/RemoteConfigStorage.h"
 #include "platform/base/PreferenceStore.h"
 #include "platform/kit/NavigationController.h"
+#include "platform/kit/ScrollView.h"
 #include "platform/kit/TableView.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/ViewController.h"
@@ -38,6 +39,8 @@
 using namespace platform::kit;
 
 namespace {
+
+std::string g_uiLanguage = "en";
 
 // Every request fails with the server's text, so the error page shows its red row.
 class GalleryAccountService final : public AccountService {
@@ -98,7 +101,11 @@ struct Fixture {
     RemoteConfig allProviders { std::make_shared<MapStorage>(std::map<std::string, std::string> { { "ios_sign_in_options", "email,apple,google" } }),
         AccountDefaults::shared() };
 
-    Fixture() { AccountDI::override(&service, &repository); }
+    Fixture()
+    {
+        prefs.standard().setString("ui_language", g_uiLanguage);
+        AccountDI::override(&service, &repository);
+    }
 };
 
 Fixture& fixture()
@@ -118,6 +125,21 @@ std::unique_ptr<ViewController> signIn(const RemoteConfig& config)
 {
     auto flow = SignInViewController::create(nullptr, "", SignInFlow::SIGN_IN_FIRST);
     dynamic_cast<SignInViewController&>(topScreen(*flow)).remoteConfig = &config;
+    return flow;
+}
+
+// The form scrolled to its end, as far as the learner can scroll it.
+void scrollToEnd(ViewController& root, TestDriver& driver)
+{
+    auto& table = dynamic_cast<AccountScreenBase&>(topScreen(root)).tableView();
+    static_cast<ScrollView&>(table).setContentOffset(table.maximumContentOffset());
+    driver.advance(1);
+}
+
+std::unique_ptr<ViewController> signUp()
+{
+    auto flow = SignUpViewController::create(nullptr, "", SignInFlow::SIGN_UP_FIRST);
+    dynamic_cast<SignUpViewController&>(topScreen(*flow)).remoteConfig = &fixture().allProviders;
     return flow;
 }
 
@@ -182,13 +204,8 @@ const std::vector<Page>& pages()
                 screen.presenter().signIn();
                 driver.advance(1);
             } },
-        { "sign-up", "Sign-up with the legal text",
-            [] {
-                auto flow = SignUpViewController::create(nullptr, "", SignInFlow::SIGN_UP_FIRST);
-                dynamic_cast<SignUpViewController&>(topScreen(*flow)).remoteConfig = &fixture().allProviders;
-                return flow;
-            },
-            {} },
+        { "sign-up", "Sign-up with the legal text", signUp, {} },
+        { "sign-up-end", "Sign-up scrolled to its end", signUp, scrollToEnd },
         { "confirmation-30", "E-mail confirmation, 30 s to wait",
             [] { return inNavigation(EmailConfirmationViewController::create(nullptr, 42, "learner@example.org", 30)); }, {} },
         { "confirmation-0", "E-mail confirmation, resend enabled",
@@ -198,6 +215,11 @@ const std::vector<Page>& pages()
                 return inNavigation(EnterPasswordToLinkAccountsViewController::create(nullptr, { "learner@example.org", "code", "token", std::nullopt }));
             },
             {} },
+        { "link-end", "Linking scrolled to its end",
+            [] {
+                return inNavigation(EnterPasswordToLinkAccountsViewController::create(nullptr, { "learner@example.org", "code", "token", std::nullopt }));
+            },
+            scrollToEnd },
         { "reset", "Password reset",
             [] {
                 auto screen = std::make_unique<ResetPasswordViewController>();
@@ -228,8 +250,16 @@ int main(int argc, char** argv)
 {
     gallery::GalleryOptions options;
     const Page* page = nullptr;
+    const auto own = [&](const std::string& flag, const char* value) {
+        if (flag == "--ui-language" && value) {
+            g_uiLanguage = value;
+            return 2;
+        }
+        return 0;
+    };
     if (auto status = gallery::parseGalleryPage(argc, argv,
-            "usage: accountgallery [--device NAME] [--dark] [--page NAME] [--list] [--screenshot FILE [--scale N]]", options, pages(), page))
+            "usage: accountgallery [--device NAME] [--dark] [--page NAME] [--ui-language CODE] [--list] [--screenshot FILE [--scale N]]", options,
+            pages(), page, own))
         return *status;
 
     gallery::GalleryWindow galleryWindow(argc, argv, options);
