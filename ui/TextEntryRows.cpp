@@ -189,6 +189,8 @@ void TextFieldAdapterDelegate::bindItem(TextFieldAdapterDelegateCell& cell, cons
         } else if (!value) {
             cell.textField->setText("");
             cell.suffixLabel->setText(item.hint);
+            // The hint shows once: beside the field, not also inside it.
+            cell.textField->setAttributedPlaceholder(AttributedText());
         }
         break;
     }

@@ -524,12 +524,17 @@ TEST_F(RowsTest, TextFieldStylesAndNumbersThatAreNotWhole)
     delegate.bind(*cell, TextFieldAdapterDelegate::Item("e", "", "E-mail", Style::email), false);
     EXPECT_EQ(cell->textField->keyboardType, KeyboardType::EmailAddress);
     EXPECT_FALSE(cell->textField->isSecureTextEntry());
-    delegate.bind(*cell, TextFieldAdapterDelegate::Item("n", "1.5", "words", Style::number), false);
-    EXPECT_EQ(cell->textField->text(), "");
-    EXPECT_EQ(cell->suffixLabel->text(), "words");
+    // No whole number: the hint shows once, beside the field and not also as its placeholder.
+    for (const char* text : { "1.5", "" }) {
+        delegate.bind(*cell, TextFieldAdapterDelegate::Item("n", text, "words", Style::number), false);
+        EXPECT_EQ(cell->textField->text(), "");
+        EXPECT_EQ(cell->suffixLabel->text(), "words");
+        EXPECT_EQ(cell->textField->attributedPlaceholder().plainText(), "") << '"' << text << '"';
+    }
     delegate.bind(*cell, TextFieldAdapterDelegate::Item("n", "7", "words", Style::number), false);
     EXPECT_EQ(cell->textField->text(), "7");
     EXPECT_EQ(cell->suffixLabel->text(), "");
+    EXPECT_EQ(cell->textField->attributedPlaceholder().plainText(), "words");
 }
 
 TEST_F(RowsTest, EditableTextClearButtonFollowsTheText)
