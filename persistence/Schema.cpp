@@ -346,12 +346,119 @@ bool createWordSearch(SQLiteBase& db)
     });
 }
 
+namespace {
+
+// A word row that is new in both directions.
+std::string isNewWord(const char* row)
+{
+    const std::string r(row);
+    return r + ".q_rec = 0 AND " + r + ".q_rep = 0";
+}
+
+// One more new word in the category `category`.
+std::string addNewWord(const std::string& category)
+{
+    return "INSERT INTO category_new_words (category_id, words) VALUES (" + category + ", 1)"
+           " ON CONFLICT (category_id) DO UPDATE SET words = words + 1;";
+}
+
+// One new word fewer in the category `category`; a category left without any goes.
+std::string removeNewWord(const std::string& category)
+{
+    return "UPDATE category_new_words SET words = words - 1 WHERE category_id = " + category + ";"
+           " DELETE FROM category_new_words WHERE category_id = " + category + " AND words <= 0;";
+}
+
+// One more new word in each category that the word `wordId` is linked to.
+std::string addNewWordToItsCategories(const std::string& wordId)
+{
+    return "INSERT INTO category_new_words (category_id, words) SELECT category_id, 1 FROM word_category WHERE word_id = " + wordId
+        + " ON CONFLICT (category_id) DO UPDATE SET words = words + 1;";
+}
+
+// One new word fewer in each category that the word `wordId` is linked to.
+std::string removeNewWordFromItsCategories(const std::string& wordId)
+{
+    return "UPDATE category_new_words SET words = words - 1 WHERE category_id IN (SELECT category_id FROM word_category WHERE word_id = "
+        + wordId + "); DELETE FROM category_new_words WHERE words <= 0;";
+}
+
+// Whether the link's word exists and is new.
+std::string linksNewWord(const char* row)
+{
+    return "EXISTS (SELECT 1 FROM word AS n WHERE n.id = " + std::string(row) + ".word_id AND " + isNewWord("n") + ")";
+}
+
+} // namespace
+
+const std::vector<std::string>& newWordCountStatements()
+{
+    // Per category, the number of its links to words that are new in both directions (categories
+    // without any have no row), so the choice of a new word skips the categories that have none
+    // without reading their words. The triggers on the links and on the words keep it.
+    static const std::vector<std::string> sql {
+        "CREATE TABLE IF NOT EXISTS category_new_words (category_id TEXT PRIMARY KEY NOT NULL, words INTEGER NOT NULL) WITHOUT ROWID",
+        "CREATE TRIGGER IF NOT EXISTS category_new_words_link_insert AFTER INSERT ON word_category WHEN " + linksNewWord("NEW") + " BEGIN "
+            + addNewWord("NEW.category_id") + " END",
+        "CREATE TRIGGER IF NOT EXISTS category_new_words_link_delete AFTER DELETE ON word_category WHEN " + linksNewWord("OLD") + " BEGIN "
+            + removeNewWord("OLD.category_id") + " END",
+        // An update is the old link taken out before it and the new one added after it.
+        "CREATE TRIGGER IF NOT EXISTS category_new_words_link_update_old BEFORE UPDATE OF word_id, category_id ON word_category WHEN "
+            + linksNewWord("OLD") + " BEGIN " + removeNewWord("OLD.category_id") + " END",
+        "CREATE TRIGGER IF NOT EXISTS category_new_words_link_update_new AFTER UPDATE OF word_id, category_id ON word_category WHEN "
+            + linksNewWord("NEW") + " BEGIN " + addNewWord("NEW.category_id") + " END",
+        "CREATE TRIGGER IF NOT EXISTS category_new_words_word_insert AFTER INSERT ON word WHEN " + isNewWord("NEW") + " BEGIN "
+            + addNewWordToItsCategories("NEW.id") + " END",
+        "CREATE TRIGGER IF NOT EXISTS category_new_words_word_delete AFTER DELETE ON word WHEN " + isNewWord("OLD") + " BEGIN "
+            + removeNewWordFromItsCategories("OLD.id") + " END",
+        // A word stops or starts counting when it leaves or enters the new state or changes its id.
+        "CREATE TRIGGER IF NOT EXISTS category_new_words_word_update_old BEFORE UPDATE OF id, q_rec, q_rep ON word WHEN " + isNewWord("OLD")
+            + " AND NOT (" + isNewWord("NEW") + " AND NEW.id = OLD.id) BEGIN " + removeNewWordFromItsCategories("OLD.id") + " END",
+        "CREATE TRIGGER IF NOT EXISTS category_new_words_word_update_new AFTER UPDATE OF id, q_rec, q_rep ON word WHEN " + isNewWord("NEW")
+            + " AND NOT (" + isNewWord("OLD") + " AND NEW.id = OLD.id) BEGIN " + addNewWordToItsCategories("NEW.id") + " END",
+    };
+    return sql;
+}
+
+bool createNewWordCounts(SQLiteBase& db)
+{
+    auto columns = db.checkedQuery("SELECT (SELECT COUNT(*) FROM pragma_table_info('word') WHERE name IN ('id', 'q_rec', 'q_rep'))"
+                                   " + (SELECT COUNT(*) FROM pragma_table_info('word_category') WHERE name IN ('word_id', 'category_id')) AS n");
+    if (!columns.ok())
+        return false;
+    if (columns.rows.empty() || rowInt(columns.rows.front(), "n").value_or(0) != 5)
+        return true;
+    const auto present = holdsExactly(db, "substr(name, 1, 18) = 'category_new_words'", newWordCountStatements());
+    if (!present)
+        return false;
+    if (*present)
+        return true;
+    // Missing, partial or of another definition: made anew from the links in one transaction.
+    return inSavepoint(db, "new_word_counts", [&db] {
+        bool ok = true;
+        auto names = db.checkedQuery("SELECT type, name FROM sqlite_master WHERE substr(name, 1, 18) = 'category_new_words' AND type IN ('trigger', 'table')");
+        ok = names.ok();
+        for (const auto& row : names.rows) {
+            const auto* type = rowText(row, "type");
+            const auto* name = rowText(row, "name");
+            if (ok && type && name)
+                ok = db.executeWithChanges(std::string(*type == "trigger" ? "DROP TRIGGER IF EXISTS " : "DROP TABLE IF EXISTS ") + *name).ok;
+        }
+        for (const auto& statement : newWordCountStatements())
+            ok = ok && db.executeWithChanges(statement).ok;
+        ok = ok && db.executeWithChanges("INSERT INTO category_new_words (category_id, words) SELECT wc.category_id, COUNT(*) FROM word_category AS wc"
+                                         " JOIN word AS w ON w.id = wc.word_id WHERE " + isNewWord("w") + " GROUP BY wc.category_id").ok;
+        return ok ? TransactionBody::Commit : TransactionBody::RollBack;
+    });
+}
+
 const std::vector<std::string>& ownIndexStatements()
 {
     static const std::vector<std::string> sql = [] {
         auto all = plainIndexStatements();
         all.insert(all.end(), reviewFigureStatements().begin(), reviewFigureStatements().end());
         all.insert(all.end(), wordSearchStatements().begin(), wordSearchStatements().end());
+        all.insert(all.end(), newWordCountStatements().begin(), newWordCountStatements().end());
         return all;
     }();
     return sql;
@@ -362,6 +469,7 @@ bool createOwnIndexes(SQLiteBase& db)
     constexpr std::string_view kOn = " ON ";
     bool ok = createReviewFigures(db);
     ok = createWordSearch(db) && ok;
+    ok = createNewWordCounts(db) && ok;
     for (const auto& statement : plainIndexStatements()) {
         const size_t on = statement.find(kOn);
         const size_t start = on == std::string::npos ? statement.size() : on + kOn.size();
