@@ -63,11 +63,12 @@ DataRepository::Selection DataRepository::getRandomNewWord(int64_t now, NewWords
     std::string clauses = usableClauses(language) + " AND w.q_rec = 0 AND w.q_rep = 0";
     if (excludePostponed)
         clauses += " AND (w.t_rec IS NULL OR (w.i_rec IS NOT NULL AND w.t_rec + w.i_rec <= " + std::to_string(now) + "))";
-    // Each selected category once, found by its first usable word instead of by joining every new word;
-    // the kept counts of new words pass over the categories that have none without reading their words.
+    // Each selected category once, in the table's order, found by its first usable word instead of by
+    // joining every new word; the kept counts of new words pass over the categories that have none
+    // without reading their words (tested per category row, so the order stays the table's).
     const std::string categories = "SELECT c.id AS id FROM category c WHERE c.is_selected%s AND EXISTS (SELECT 1 FROM word_category wc"
                                    " INNER JOIN word w ON w.id = wc.word_id WHERE wc.category_id = c.id" + clauses + ")";
-    auto counted = SQLiteBase::shared().checkedQuery(withCategoryFilter(categories, " AND c.id IN (SELECT category_id FROM category_new_words)"));
+    auto counted = SQLiteBase::shared().checkedQuery(withCategoryFilter(categories, " AND +c.id IN (SELECT category_id FROM category_new_words)"));
     // A file without the counts (one that could not be written) reads every selected category.
     auto rows = counted.ok() ? std::move(counted.rows) : SQLiteBase::shared().query(withCategoryFilter(categories, ""));
     if (rows.empty())
