@@ -42,13 +42,19 @@ std::string withCategoryFilter(const std::string& sql, const std::string& filter
 int64_t DataRepository::countWordsInLearning(std::optional<int64_t> region, NativeLanguage language, std::optional<int64_t> upTo) const
 {
     // From the words in learning to their links, each link tested against the list of usable
-    // categories made once; a word's row is read only for a link that passes.
+    // categories made once; a word's row is read only for a link that passes. The kept counts tell
+    // at once when no usable category has a word in learning.
     std::string categories = "SELECT c.id FROM category c WHERE c.is_selected AND c." + categoryNameColumn(language) + " IS NOT NULL";
     std::string word = "w." + translationColumn(language) + " IS NOT NULL";
     if (region) {
         categories += " AND (c.reg IS NULL OR c.reg = " + std::to_string(*region) + ")";
         word += " AND (w.reg IS NULL OR w.reg = " + std::to_string(*region) + ")";
     }
+    auto any = SQLiteBase::shared().checkedQuery("SELECT EXISTS (" + categories
+                                                 + " AND +c.id IN (SELECT category_id FROM category_word_counts WHERE learning_words > 0)) AS n");
+    // A file without the counts (one that could not be written) tests the words.
+    if (any.ok() && !any.rows.empty() && rowInt(any.rows.front(), "n").value_or(1) == 0)
+        return 0;
     std::string sql = "SELECT COUNT(*) FROM (SELECT DISTINCT wc.word_id FROM word_category wc"
                       " WHERE wc.word_id IN (SELECT id FROM word WHERE q_rec = 1 OR q_rep = 1) AND +wc.category_id IN (" + categories + ")"
                       " AND (SELECT " + word + " FROM word w WHERE w.id = wc.word_id)";
@@ -68,7 +74,7 @@ DataRepository::Selection DataRepository::getRandomNewWord(int64_t now, NewWords
     // without reading their words (tested per category row, so the order stays the table's).
     const std::string categories = "SELECT c.id AS id FROM category c WHERE c.is_selected%s AND EXISTS (SELECT 1 FROM word_category wc"
                                    " INNER JOIN word w ON w.id = wc.word_id WHERE wc.category_id = c.id" + clauses + ")";
-    auto counted = SQLiteBase::shared().checkedQuery(withCategoryFilter(categories, " AND +c.id IN (SELECT category_id FROM category_new_words)"));
+    auto counted = SQLiteBase::shared().checkedQuery(withCategoryFilter(categories, " AND +c.id IN (SELECT category_id FROM category_word_counts WHERE new_words > 0)"));
     // A file without the counts (one that could not be written) reads every selected category.
     auto rows = counted.ok() ? std::move(counted.rows) : SQLiteBase::shared().query(withCategoryFilter(categories, ""));
     if (rows.empty())

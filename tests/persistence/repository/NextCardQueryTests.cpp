@@ -1,7 +1,7 @@
 // The next card's statements checked against the statements they replace, on the benchmarks' data
 // and on the seed: the words in learning counted, the new word drawn, the ten most due reviews in
-// their order, the variants from the card's own categories; and the kept counts of new words per
-// category after every kind of write.
+// their order, the variants from the card's own categories; and the kept counts of new words and of
+// words in learning per category after every kind of write.
 
 #include "RepositoryFixture.h"
 
@@ -308,9 +308,9 @@ TEST(NextCardQueries, SameCardsAsBeforeOnTheSeed)
 
 namespace {
 
-class NewWordCounts : public RepositoryTest {
+class KeptWordCounts : public RepositoryTest {
 protected:
-    NewWordCounts()
+    KeptWordCounts()
     {
         for (const char* id : {"a", "b", "c"})
             addCategory(id, std::string("Категория ") + id);
@@ -330,28 +330,32 @@ protected:
     {
         std::vector<std::string> out;
         for (const auto& row : SQLiteBase::shared().query(sql))
-            out.push_back(*rowText(row, "category_id") + " " + std::to_string(rowInt(row, "words").value_or(-1)));
+            out.push_back(*rowText(row, "category_id") + " " + std::to_string(rowInt(row, "new_words").value_or(-1)) + " "
+                          + std::to_string(rowInt(row, "learning_words").value_or(-1)));
         return out;
     }
 
     // The kept counts equal those counted from the links and words as they are now.
     void expectCountsKept(const std::string& after)
     {
-        auto counted = rows("SELECT wc.category_id AS category_id, COUNT(*) AS words FROM word_category wc JOIN word w ON w.id = wc.word_id"
-                            " WHERE w.q_rec = 0 AND w.q_rep = 0 GROUP BY wc.category_id ORDER BY 1");
-        EXPECT_EQ(rows("SELECT category_id, words FROM category_new_words ORDER BY 1"), counted) << "after " << after;
+        auto counted = rows("SELECT wc.category_id AS category_id, SUM(w.q_rec = 0 AND w.q_rep = 0) AS new_words,"
+                            " SUM(w.q_rec = 1 OR w.q_rep = 1) AS learning_words FROM word_category wc JOIN word w ON w.id = wc.word_id"
+                            " WHERE (w.q_rec = 0 AND w.q_rep = 0) OR w.q_rec = 1 OR w.q_rep = 1 GROUP BY wc.category_id ORDER BY 1");
+        EXPECT_EQ(rows("SELECT * FROM category_word_counts ORDER BY 1"), counted) << "after " << after;
     }
 };
 
 } // namespace
 
-TEST_F(NewWordCounts, FollowEveryChangeOfTheWordsAndTheirLinks)
+TEST_F(KeptWordCounts, FollowEveryChangeOfTheWordsAndTheirLinks)
 {
     auto& db = SQLiteBase::shared();
     expectCountsKept("adding");
-    ASSERT_FALSE(rows("SELECT category_id, words FROM category_new_words").empty());
+    ASSERT_FALSE(rows("SELECT * FROM category_word_counts").empty());
     const std::vector<std::pair<const char*, const char*>> writes {
         {"answers", "UPDATE word SET q_rec = 1, t_rec = 1, i_rec = 600 WHERE id % 3 = 0"},
+        {"words learned", "UPDATE word SET q_rec = 2 WHERE q_rec = 1 AND id % 2 = 0"},
+        {"words back in learning", "UPDATE word SET q_rep = 1 WHERE id % 5 = 1"},
         {"an answer that keeps a word new", "UPDATE word SET q_rec = 0, s_rec = 1 WHERE id % 3 = 1"},
         {"a reset", "UPDATE word SET q_rec = 0, q_rep = 0 WHERE id % 4 = 0"},
         {"a link removed", "DELETE FROM word_category WHERE id % 5 = 0"},
@@ -363,40 +367,42 @@ TEST_F(NewWordCounts, FollowEveryChangeOfTheWordsAndTheirLinks)
         {"ids changed", "UPDATE word SET id = id + 1000 WHERE id % 11 = 0"},
         {"links following their words", "UPDATE word_category SET word_id = word_id + 1000 WHERE word_id % 11 = 0"},
         {"a category's links removed", "DELETE FROM word_category WHERE category_id = 'b'"},
-        {"every word learned", "UPDATE word SET q_rep = 2"},
+        {"every word learned", "UPDATE word SET q_rec = 2, q_rep = 2"},
     };
     for (const auto& [what, sql] : writes) {
         ASSERT_TRUE(db.executeWithChanges(sql).ok) << sql;
         expectCountsKept(what);
     }
-    EXPECT_TRUE(rows("SELECT category_id, words FROM category_new_words").empty());
+    EXPECT_TRUE(rows("SELECT * FROM category_word_counts").empty());
 }
 
-TEST_F(NewWordCounts, MadeAnewOnOpenAndNotNeededToDrawANewWord)
+TEST_F(KeptWordCounts, MadeAnewOnOpenAndNotNeededForTheNextCard)
 {
     auto& db = SQLiteBase::shared();
     // An earlier build's file: no counts; its words changed meanwhile.
-    for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND substr(name, 1, 18) = 'category_new_words'"))
+    for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND substr(name, 1, 20) = 'category_word_counts'"))
         db.execute("DROP TRIGGER " + *rowText(row, "name"));
-    db.execute("DROP TABLE category_new_words");
-    db.execute("UPDATE word SET q_rec = 2 WHERE id % 2 = 0");
+    db.execute("DROP TABLE category_word_counts");
+    db.execute("UPDATE word SET q_rep = 2 WHERE id % 3 = 0");
     // Without them a new word is still drawn, from every selected category.
     auto drawn = repository.getRandomNewWord(static_cast<int64_t>(kNow), NewWordsCardMode::Recognition, true);
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->first.queueRecognition, 0);
+    EXPECT_EQ(repository.countWordsInLearning(std::nullopt, NativeLanguage::Russian), referenceCount(std::nullopt, NativeLanguage::Russian, std::nullopt));
+    EXPECT_GT(repository.countWordsInLearning(std::nullopt, NativeLanguage::Russian), 0);
     ASSERT_TRUE(Schema::createOwnIndexes(db));
     expectCountsKept("made anew");
     db.execute("UPDATE word SET q_rec = 0 WHERE id % 4 = 0");
     expectCountsKept("an answer after");
     // A trigger missing, or of another definition: made anew as well.
-    db.execute("DROP TRIGGER category_new_words_word_update_old");
+    db.execute("DROP TRIGGER category_word_counts_word_update");
     db.execute("UPDATE word SET q_rec = 1 WHERE id % 3 = 0");
     ASSERT_TRUE(Schema::createOwnIndexes(db));
     expectCountsKept("a trigger made again");
-    db.execute("DROP TRIGGER category_new_words_link_insert");
-    db.execute("CREATE TRIGGER category_new_words_link_insert AFTER INSERT ON word_category BEGIN SELECT 1; END");
-    db.execute("UPDATE category_new_words SET words = 99");
+    db.execute("DROP TRIGGER category_word_counts_link_insert");
+    db.execute("CREATE TRIGGER category_word_counts_link_insert AFTER INSERT ON word_category BEGIN SELECT 1; END");
+    db.execute("UPDATE category_word_counts SET new_words = 99");
     ASSERT_TRUE(Schema::createOwnIndexes(db));
     expectCountsKept("a changed trigger");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE substr(name, 1, 18) = 'category_new_words'"), 9);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE substr(name, 1, 20) = 'category_word_counts'"), 7);
 }
