@@ -383,8 +383,6 @@ std::string removeWord(const std::string& r, const std::string& categories)
         " DELETE FROM category_word_counts WHERE category_id IN (" + categories + ") AND new_words <= 0 AND learning_words <= 0;";
 }
 
-} // namespace
-
 const std::vector<std::string>& wordCountStatements()
 {
     // Per category, the number of its links to words that are new in both directions and to words in
@@ -460,6 +458,8 @@ bool createWordCounts(SQLiteBase& db)
         return ok ? TransactionBody::Commit : TransactionBody::RollBack;
     });
 }
+
+} // namespace
 
 const std::vector<std::string>& ownIndexStatements()
 {
