@@ -346,12 +346,128 @@ bool createWordSearch(SQLiteBase& db)
     });
 }
 
+namespace {
+
+// Whether a word row is new in both directions, and whether it is in learning in either; 1 or 0.
+std::string isNewWord(const std::string& r)
+{
+    return "(" + r + ".q_rec = 0 AND " + r + ".q_rep = 0)";
+}
+
+std::string isLearningWord(const std::string& r)
+{
+    return "(" + r + ".q_rec = 1 OR " + r + ".q_rep = 1)";
+}
+
+std::string isCounted(const std::string& r)
+{
+    return "(" + isNewWord(r) + " OR " + isLearningWord(r) + ")";
+}
+
+// Adds the word row `r`'s share to the categories that `links` (a statement's FROM and WHERE over
+// the links, as `l`) give.
+std::string addWord(const std::string& r, const std::string& links)
+{
+    return "INSERT INTO category_word_counts (category_id, new_words, learning_words) SELECT l.category_id, " + isNewWord(r) + ", "
+        + isLearningWord(r) + " " + links + " AND " + isCounted(r)
+        + " ON CONFLICT (category_id) DO UPDATE SET new_words = new_words + excluded.new_words,"
+          " learning_words = learning_words + excluded.learning_words;";
+}
+
+// Takes the word row `r`'s share out of the categories that `categories` (a list of ids) give; a
+// category left with nothing counted goes.
+std::string removeWord(const std::string& r, const std::string& categories)
+{
+    return "UPDATE category_word_counts SET new_words = new_words - " + isNewWord(r) + ", learning_words = learning_words - "
+        + isLearningWord(r) + " WHERE category_id IN (" + categories + ") AND " + isCounted(r) + ";"
+        " DELETE FROM category_word_counts WHERE category_id IN (" + categories + ") AND new_words <= 0 AND learning_words <= 0;";
+}
+
+const std::vector<std::string>& wordCountStatements()
+{
+    // Per category, the number of its links to words that are new in both directions and to words in
+    // learning in either (categories with neither have no row), so the choice of a new word and the
+    // count of the words in learning pass over the categories that have none without reading their
+    // words. The triggers on the links and on the words keep it.
+    auto linksOfWord = [](const char* row) { return "FROM word_category AS l WHERE l.word_id = " + std::string(row) + ".id"; };
+    auto categoriesOfWord = [](const char* row) { return "SELECT category_id FROM word_category WHERE word_id = " + std::string(row) + ".id"; };
+    auto linkShare = [](const char* link, bool add) {
+        const std::string l(link);
+        if (add)
+            return "INSERT INTO category_word_counts (category_id, new_words, learning_words) SELECT " + l + ".category_id, "
+                + isNewWord("n") + ", " + isLearningWord("n") + " FROM word AS n WHERE n.id = " + l + ".word_id AND " + isCounted("n")
+                + " ON CONFLICT (category_id) DO UPDATE SET new_words = new_words + excluded.new_words,"
+                  " learning_words = learning_words + excluded.learning_words;";
+        return "UPDATE category_word_counts SET new_words = new_words - (SELECT " + isNewWord("n") + " FROM word AS n WHERE n.id = " + l
+            + ".word_id), learning_words = learning_words - (SELECT " + isLearningWord("n") + " FROM word AS n WHERE n.id = " + l
+            + ".word_id) WHERE category_id = " + l + ".category_id AND EXISTS (SELECT 1 FROM word AS n WHERE n.id = " + l + ".word_id AND "
+            + isCounted("n") + "); DELETE FROM category_word_counts WHERE category_id = " + l
+            + ".category_id AND new_words <= 0 AND learning_words <= 0;";
+    };
+    // A word's share changes when it changes its id or enters or leaves either state.
+    const std::string changed = "(NEW.id != OLD.id OR " + isNewWord("NEW") + " != " + isNewWord("OLD") + " OR " + isLearningWord("NEW")
+        + " != " + isLearningWord("OLD") + ")";
+    static const std::vector<std::string> sql {
+        "CREATE TABLE IF NOT EXISTS category_word_counts (category_id TEXT PRIMARY KEY NOT NULL, new_words INTEGER NOT NULL,"
+        " learning_words INTEGER NOT NULL) WITHOUT ROWID",
+        "CREATE TRIGGER IF NOT EXISTS category_word_counts_link_insert AFTER INSERT ON word_category BEGIN " + linkShare("NEW", true) + " END",
+        "CREATE TRIGGER IF NOT EXISTS category_word_counts_link_delete AFTER DELETE ON word_category BEGIN " + linkShare("OLD", false) + " END",
+        // An update takes the old link out and adds the new one; only rows that were updated fire it.
+        "CREATE TRIGGER IF NOT EXISTS category_word_counts_link_update AFTER UPDATE OF word_id, category_id ON word_category BEGIN "
+            + linkShare("OLD", false) + " " + linkShare("NEW", true) + " END",
+        "CREATE TRIGGER IF NOT EXISTS category_word_counts_word_insert AFTER INSERT ON word WHEN " + isCounted("NEW") + " BEGIN "
+            + addWord("NEW", linksOfWord("NEW")) + " END",
+        "CREATE TRIGGER IF NOT EXISTS category_word_counts_word_delete AFTER DELETE ON word WHEN " + isCounted("OLD") + " BEGIN "
+            + removeWord("OLD", categoriesOfWord("OLD")) + " END",
+        // The links still name the old id after the word's row changed.
+        "CREATE TRIGGER IF NOT EXISTS category_word_counts_word_update AFTER UPDATE OF id, q_rec, q_rep ON word WHEN " + changed + " BEGIN "
+            + removeWord("OLD", categoriesOfWord("OLD")) + " " + addWord("NEW", linksOfWord("NEW")) + " END",
+    };
+    return sql;
+}
+
+bool createWordCounts(SQLiteBase& db)
+{
+    auto columns = db.checkedQuery("SELECT (SELECT COUNT(*) FROM pragma_table_info('word') WHERE name IN ('id', 'q_rec', 'q_rep'))"
+                                   " + (SELECT COUNT(*) FROM pragma_table_info('word_category') WHERE name IN ('word_id', 'category_id')) AS n");
+    if (!columns.ok())
+        return false;
+    if (columns.rows.empty() || rowInt(columns.rows.front(), "n").value_or(0) != 5)
+        return true;
+    const std::string names = "substr(name, 1, 20) = 'category_word_counts'";
+    const auto present = holdsExactly(db, names, wordCountStatements());
+    if (!present)
+        return false;
+    if (*present)
+        return true;
+    // Missing, partial or of another definition: made anew from the links in one transaction.
+    return inSavepoint(db, "word_counts", [&] {
+        auto old = db.checkedQuery("SELECT type, name FROM sqlite_master WHERE " + names + " AND type IN ('trigger', 'table')");
+        bool ok = old.ok();
+        for (const auto& row : old.rows) {
+            const auto* type = rowText(row, "type");
+            const auto* name = rowText(row, "name");
+            if (ok && type && name)
+                ok = db.executeWithChanges(std::string(*type == "trigger" ? "DROP TRIGGER IF EXISTS " : "DROP TABLE IF EXISTS ") + *name).ok;
+        }
+        for (const auto& statement : wordCountStatements())
+            ok = ok && db.executeWithChanges(statement).ok;
+        ok = ok && db.executeWithChanges("INSERT INTO category_word_counts (category_id, new_words, learning_words) SELECT wc.category_id,"
+                                         " SUM(" + isNewWord("w") + "), SUM(" + isLearningWord("w") + ") FROM word_category AS wc"
+                                         " JOIN word AS w ON w.id = wc.word_id WHERE " + isCounted("w") + " GROUP BY wc.category_id").ok;
+        return ok ? TransactionBody::Commit : TransactionBody::RollBack;
+    });
+}
+
+} // namespace
+
 const std::vector<std::string>& ownIndexStatements()
 {
     static const std::vector<std::string> sql = [] {
         auto all = plainIndexStatements();
         all.insert(all.end(), reviewFigureStatements().begin(), reviewFigureStatements().end());
         all.insert(all.end(), wordSearchStatements().begin(), wordSearchStatements().end());
+        all.insert(all.end(), wordCountStatements().begin(), wordCountStatements().end());
         return all;
     }();
     return sql;
@@ -362,6 +478,7 @@ bool createOwnIndexes(SQLiteBase& db)
     constexpr std::string_view kOn = " ON ";
     bool ok = createReviewFigures(db);
     ok = createWordSearch(db) && ok;
+    ok = createWordCounts(db) && ok;
     for (const auto& statement : plainIndexStatements()) {
         const size_t on = statement.find(kOn);
         const size_t start = on == std::string::npos ? statement.size() : on + kOn.size();

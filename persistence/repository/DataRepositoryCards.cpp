@@ -60,24 +60,33 @@ std::vector<Word> DataRepository::getSelectionVariants(const Word& word, const s
 
     // The ranking puts words of the card word's own categories first. When those categories hold
     // three candidates, the three come from them alone, so a statement over them alone gives the
-    // same choice without ranking every word of the database.
-    auto candidates = [&](bool ownOnly) {
+    // same choice without ranking every word of the database. Over them alone every candidate is of
+    // an own category, and each word is read once from its links.
+    const std::string isNewOrKnown = "CASE WHEN " + wordStatusFilter({WordStatus::NEW, WordStatus::ALREADY_KNOWN}, "W.") + " THEN 1 ELSE 0 END";
+    auto ownCandidates = [&] {
+        std::string sql = "SELECT T.* FROM WORD T WHERE ID IN (SELECT W.ID FROM WORD W WHERE W.ID IN (SELECT WC.WORD_ID FROM WORD_CATEGORY WC"
+                          " WHERE WC.CATEGORY_ID IN (SELECT C.ID FROM CATEGORY C WHERE C.ID IN (SELECT value FROM json_each(?1)) AND C."
+            + categoryNameColumn(language) + " IS NOT NULL)) AND W.ID != ?2 AND W." + translationColumn(language) + " IS NOT NULL"
+            " AND LOWER(W.WORD) != ?3 ORDER BY CASE WHEN (CASE WHEN W.POS IS NULL THEN 0 ELSE W.POS END) & " + std::to_string(pos)
+            + " THEN 1 ELSE 0 END DESC, " + isNewOrKnown + " ASC, ABS(LENGTH(W.WORD) - " + std::to_string(length) + ") ASC, RANDOM() LIMIT 3)";
+        return selectRows<Word>(sql, SQLParams {jsonTextList(ownIds), *word.id, key});
+    };
+    auto allCandidates = [&] {
         std::string sql =
             "SELECT T.* FROM WORD T WHERE ID IN (SELECT TMP.ID FROM (SELECT W.ID AS ID, W.WORD AS WORD,"
             " CASE WHEN POS IS NULL THEN 0 ELSE POS END AS POS_NORM,"
             " CASE WHEN C.ID IN (SELECT value FROM json_each(?1)) THEN 1 ELSE 0 END AS IS_SELECTED,"
-            " CASE WHEN " + wordStatusFilter({WordStatus::NEW, WordStatus::ALREADY_KNOWN}, "W.") + " THEN 1 ELSE 0 END AS IS_NEW_OR_KNOWN"
+            " " + isNewOrKnown + " AS IS_NEW_OR_KNOWN"
             " FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID INNER JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID"
             " WHERE W.ID != ?2 AND C." + categoryNameColumn(language) + " IS NOT NULL AND W." + translationColumn(language) + " IS NOT NULL"
-            " AND LOWER(W.WORD) != ?3" + std::string(ownOnly ? " AND WC.CATEGORY_ID IN (SELECT value FROM json_each(?1))" : "")
-            + ") TMP GROUP BY TMP.ID"
+            " AND LOWER(W.WORD) != ?3) TMP GROUP BY TMP.ID"
             " ORDER BY MAX(TMP.IS_SELECTED) DESC, CASE WHEN TMP.POS_NORM & " + std::to_string(pos) + " THEN 1 ELSE 0 END DESC,"
             " MIN(TMP.IS_NEW_OR_KNOWN) ASC, ABS(LENGTH(TMP.WORD) - " + std::to_string(length) + ") ASC, RANDOM() LIMIT 3)";
         return selectRows<Word>(sql, SQLParams {jsonTextList(ownIds), *word.id, key});
     };
-    auto others = ownIds.empty() ? std::vector<Word> {} : candidates(true);
+    auto others = ownIds.empty() ? std::vector<Word> {} : ownCandidates();
     if (others.size() < 3)
-        others = candidates(false);
+        others = allCandidates();
     if (others.size() != 3)
         return {};
     std::vector<Word> result {word};

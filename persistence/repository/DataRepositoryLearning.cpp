@@ -29,20 +29,35 @@ std::string usableClauses(NativeLanguage language)
     return " AND c." + categoryNameColumn(language) + " IS NOT NULL AND w." + translationColumn(language) + " IS NOT NULL";
 }
 
+// `sql` with its "%s" replaced by `filter`.
+std::string withCategoryFilter(const std::string& sql, const std::string& filter)
+{
+    std::string out = sql;
+    out.replace(out.find("%s"), 2, filter);
+    return out;
+}
+
 } // namespace
 
 int64_t DataRepository::countWordsInLearning(std::optional<int64_t> region, NativeLanguage language, std::optional<int64_t> upTo) const
 {
-    std::string sql = "SELECT COUNT(*) FROM (SELECT DISTINCT w.id FROM word w INNER JOIN word_category wc ON w.id = wc.word_id"
-                      " INNER JOIN category c ON c.id = wc.category_id WHERE 1 AND c.is_selected"
-                      " AND c." + categoryNameColumn(language) + " IS NOT NULL";
-    if (region)
-        sql += " AND (c.reg IS NULL OR c.reg = " + std::to_string(*region) + ")";
-    sql += " AND w." + translationColumn(language) + " IS NOT NULL";
-    if (region)
-        sql += " AND (w.reg IS NULL OR w.reg = " + std::to_string(*region) + ")";
-    // The queue test as a set of ids: the planner then starts from the (few) words in learning.
-    sql += " AND w.id IN (SELECT id FROM word WHERE q_rec = 1 OR q_rep = 1)";
+    // From the words in learning to their links, each link tested against the list of usable
+    // categories made once; a word's row is read only for a link that passes. The kept counts tell
+    // at once when no usable category has a word in learning.
+    std::string categories = "SELECT c.id FROM category c WHERE c.is_selected AND c." + categoryNameColumn(language) + " IS NOT NULL";
+    std::string word = "w." + translationColumn(language) + " IS NOT NULL";
+    if (region) {
+        categories += " AND (c.reg IS NULL OR c.reg = " + std::to_string(*region) + ")";
+        word += " AND (w.reg IS NULL OR w.reg = " + std::to_string(*region) + ")";
+    }
+    auto any = SQLiteBase::shared().checkedQuery("SELECT EXISTS (" + categories
+                                                 + " AND +c.id IN (SELECT category_id FROM category_word_counts WHERE learning_words > 0)) AS n");
+    // A file without the counts (one that could not be written) tests the words.
+    if (any.ok() && !any.rows.empty() && rowInt(any.rows.front(), "n").value_or(1) == 0)
+        return 0;
+    std::string sql = "SELECT COUNT(*) FROM (SELECT DISTINCT wc.word_id FROM word_category wc"
+                      " WHERE wc.word_id IN (SELECT id FROM word WHERE q_rec = 1 OR q_rep = 1) AND +wc.category_id IN (" + categories + ")"
+                      " AND (SELECT " + word + " FROM word w WHERE w.id = wc.word_id)";
     if (upTo)
         sql += " LIMIT " + std::to_string(std::max<int64_t>(*upTo, 0)); // the count stops there
     return queryCount(sql + ")");
@@ -54,9 +69,14 @@ DataRepository::Selection DataRepository::getRandomNewWord(int64_t now, NewWords
     std::string clauses = usableClauses(language) + " AND w.q_rec = 0 AND w.q_rep = 0";
     if (excludePostponed)
         clauses += " AND (w.t_rec IS NULL OR (w.i_rec IS NOT NULL AND w.t_rec + w.i_rec <= " + std::to_string(now) + "))";
-    // Each selected category once, found by its first usable word instead of by joining every new word.
-    auto rows = SQLiteBase::shared().query("SELECT c.id AS id FROM category c WHERE c.is_selected AND EXISTS (SELECT 1 FROM word_category wc"
-                                           " INNER JOIN word w ON w.id = wc.word_id WHERE wc.category_id = c.id" + clauses + ")");
+    // Each selected category once, in the table's order, found by its first usable word instead of by
+    // joining every new word; the kept counts of new words pass over the categories that have none
+    // without reading their words (tested per category row, so the order stays the table's).
+    const std::string categories = "SELECT c.id AS id FROM category c WHERE c.is_selected%s AND EXISTS (SELECT 1 FROM word_category wc"
+                                   " INNER JOIN word w ON w.id = wc.word_id WHERE wc.category_id = c.id" + clauses + ")";
+    auto counted = SQLiteBase::shared().checkedQuery(withCategoryFilter(categories, " AND +c.id IN (SELECT category_id FROM category_word_counts WHERE new_words > 0)"));
+    // A file without the counts (one that could not be written) reads every selected category.
+    auto rows = counted.ok() ? std::move(counted.rows) : SQLiteBase::shared().query(withCategoryFilter(categories, ""));
     if (rows.empty())
         return std::nullopt;
     const auto* categoryId = rowText(rows[drawIndex(rows.size())], "id");
@@ -160,14 +180,17 @@ DataRepository::Selection DataRepository::getRandomReviewWord(int64_t now, Learn
     std::string bound = std::to_string(now) + (withMargin ? " + 60" : "");
     std::string rec = reviewDirectionCondition("rec", "rep", offersRecognition(mode), bound);
     std::string rep = reviewDirectionCondition("rep", "rec", offersReproduction(mode), bound);
-    // The ten most due words are found and ranked by id alone; only the one drawn is loaded.
-    std::string sql = "SELECT DISTINCT w.id AS id, " + rec + " AS _mode_rec_allowed, " + rep + " AS _mode_rep_allowed FROM word w"
-                      " INNER JOIN word_category wc ON wc.word_id = w.id INNER JOIN category c ON c.id = wc.category_id WHERE 1";
+    // The ten most due words are found and ranked by id alone; only the one drawn is loaded. The due
+    // words are read in the order of their due index, each once: its links are tested against the
+    // list of usable categories made once, and ties keep that order.
+    std::string categories = "SELECT c.id FROM category c WHERE c." + categoryNameColumn(language) + " IS NOT NULL";
     if (onlySelected)
-        sql += " AND c.is_selected";
-    sql += usableClauses(language) + " AND " + modeCondition(mode);
+        categories += " AND c.is_selected";
+    std::string sql = "SELECT w.id AS id, " + rec + " AS _mode_rec_allowed, " + rep + " AS _mode_rep_allowed FROM word w WHERE w."
+        + translationColumn(language) + " IS NOT NULL AND " + modeCondition(mode);
     if (excludeWordId)
         sql += " AND w.id != " + std::to_string(*excludeWordId);
+    sql += " AND EXISTS (SELECT 1 FROM word_category wc WHERE wc.word_id = w.id AND +wc.category_id IN (" + categories + "))";
     sql += " ORDER BY CASE   WHEN w.q_rec = 2 AND w.q_rep = 2 THEN MIN(t_rec + i_rec, t_rep + i_rep)   WHEN w.q_rec = 2 THEN t_rec + i_rec"
            "   WHEN w.q_rep = 2 THEN t_rep + i_rep END ASC, CASE   WHEN w.q_rec = 2 AND w.q_rep = 2 THEN MIN(s_rec, s_rep)"
            "   WHEN w.q_rec = 2 THEN s_rec   WHEN w.q_rep = 2 THEN s_rep END ASC LIMIT 10";
