@@ -91,7 +91,13 @@ struct Section {
         adapter.attach(*table, nullptr);
     }
 
-    void load(const Period& period)
+    struct Loaded {
+        std::vector<StatValue> timeline;
+        DataRepository::CombinedStatValue combined;
+    };
+
+    // The rows of a period as the start tab reads them.
+    Loaded read(const Period& period)
     {
         DataRepository& repository = *database().repository;
         auto calendar = platform::Calendar::current();
@@ -110,15 +116,21 @@ struct Section {
                 "daily_goal", std::string("Statistics"));
             sections.emplace_back(std::vector<ListItemPtr> {}, "stats");
         }
-        auto timeline = runSingle(repository.getStatTimeline(period.groupBy, start, tomorrow));
-        auto combined = runSingle(repository.getCombinedStat(start, tomorrow));
+        return { runSingle(repository.getStatTimeline(period.groupBy, start, tomorrow)), runSingle(repository.getCombinedStat(start, tomorrow)) };
+    }
+
+    // The section's diff update with those rows and one rendered frame.
+    void show(const Period& period, const Loaded& loaded)
+    {
         sections[1].items = {
-            makeItem<StatsChartAdapterDelegate::Item>("stats_chart", timeline, period.groupBy, period.isWeek),
-            makeItem<StatsLegendAdapterDelegate::Item>("stats_legend", "period", combined),
+            makeItem<StatsChartAdapterDelegate::Item>("stats_chart", loaded.timeline, period.groupBy, period.isWeek),
+            makeItem<StatsLegendAdapterDelegate::Item>("stats_legend", "period", loaded.combined),
         };
         adapter.dataSource()->update(sections, false);
         window.renderFrame(image.painter(), 2, false);
     }
+
+    void load(const Period& period) { show(period, read(period)); }
 };
 
 void StatsSectionFirstFrame(benchmark::State& state)
@@ -155,6 +167,25 @@ void StatsPeriodSwitch(benchmark::State& state)
     bench::goal(state, bench::kTimePerIteration, 15);
 }
 BENCHMARK(StatsPeriodSwitch)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// What the section itself takes of a switch: the diff update with the period's rows read before,
+// and one rendered frame.
+void StatsPeriodSwitchView(benchmark::State& state)
+{
+    prepare();
+    Section section;
+    const Section::Loaded first = section.read(kPeriods[0]);
+    section.show(kPeriods[0], first);
+    const Period& period = kPeriods[state.range(0)];
+    const Section::Loaded loaded = section.read(period);
+    for (auto _ : state) {
+        section.show(period, loaded);
+        state.PauseTiming();
+        section.show(kPeriods[0], first);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(StatsPeriodSwitchView)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The first switch to a period after the section's first frame, on a repository that has kept
 // nothing yet: the counts of the period and the all-time ones read from the database.
