@@ -126,7 +126,8 @@ struct Section {
             makeItem<StatsChartAdapterDelegate::Item>("stats_chart", loaded.timeline, period.groupBy, period.isWeek),
             makeItem<StatsLegendAdapterDelegate::Item>("stats_legend", "period", loaded.combined),
         };
-        adapter.dataSource()->update(sections, false);
+        // As the start tab shows its sections: a diff against the rows on screen once there are any.
+        adapter.dataSource()->update(sections, !adapter.dataSource()->sections().empty());
         window.renderFrame(image.painter(), 2, false);
     }
 
