@@ -1,6 +1,6 @@
 // The statistics section of the start menu on the large learning database (50,000 words, about
 // 1,000,000 log rows): its first frame (repository loads, binds, layout and paint of the streak,
-// goal, 7-day chart and legend), a switch to each other period (the all-time counts, kept by the
+// goal, period selector, 7-day chart and legend), a switch to each other period (the all-time counts, kept by the
 // repository while the database is unchanged, come from the first frame), the first switch to each
 // on a repository that has kept nothing, a frame of the 30-day chart while it
 // is dragged, and a bind of a 100-bar timeline. A 390 × 844 point phone at scale 2, offscreen.
@@ -24,6 +24,7 @@
 #include "tests/support/fixtures/LearningDatabase.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffDataSource.h"
+#include "ui/SegmentedControls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +79,8 @@ const Period kPeriods[] { { GroupBy::DAY, true, 7 }, { GroupBy::DAY, false, 30 }
 struct Section {
     Window window { *DeviceProfile::named("phone-notch") };
     DiffAdapter adapter { { std::make_shared<StreakProgressViewAdapterDelegate>(), std::make_shared<GoalProgressAdapterDelegate>(nullptr),
-        std::make_shared<StatsChartAdapterDelegate>(), std::make_shared<StatsLegendAdapterDelegate>() } };
+        std::make_shared<SegmentedControlAdapterDelegate>(nullptr), std::make_shared<StatsChartAdapterDelegate>(),
+        std::make_shared<StatsLegendAdapterDelegate>() } };
     TableView* table = nullptr;
     ImagePainter image { { 390, 844 }, 2 };
     std::vector<SectionItem> sections;
@@ -123,6 +125,8 @@ struct Section {
     void show(const Period& period, const Loaded& loaded)
     {
         sections[1].items = {
+            makeItem<SegmentedControlAdapterDelegate::Item>("stats_period", std::vector<std::string> { "7 days", "30 days", "90 days", "All time" },
+                int(&period - kPeriods)),
             makeItem<StatsChartAdapterDelegate::Item>("stats_chart", loaded.timeline, period.groupBy, period.isWeek),
             makeItem<StatsLegendAdapterDelegate::Item>("stats_legend", "period", loaded.combined),
         };
