@@ -1,9 +1,9 @@
 // The statistics section of the start menu on the large learning database (50,000 words, about
 // 1,000,000 log rows): its first frame (repository loads, binds, layout and paint of the streak,
-// goal, period selector, 7-day chart and legend), a switch to each other period (the all-time counts, kept by the
-// repository while the database is unchanged, come from the first frame), the first switch to each
-// on a repository that has kept nothing, a frame of the 30-day chart while it
-// is dragged, and a bind of a 100-bar timeline. A 390 × 844 point phone at scale 2, offscreen.
+// goal, period selector, 7-day chart and legend), a switch to each other period and back again (the
+// counts and charts, kept by the repository while the database is unchanged, come from the switches
+// before), the first switch to each on a repository that has kept nothing, a frame of the 30-day
+// chart while it is dragged, and a bind of a 100-bar timeline. A 390 × 844 point phone at scale 2, offscreen.
 // Reports the process's peak memory.
 
 #include "bench/BenchSupport.h"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -273,9 +274,23 @@ struct DataRepository::PeriodStatMemo {
     using Key = std::pair<std::optional<std::string>, std::optional<std::string>>;
     static constexpr size_t kLimit = 4096; // far more than the periods the start tab shows
 
+    // A chart by its grouping, its bounds and their days.
+    using TimelineKey = std::tuple<int, int64_t, int64_t, std::string, std::string>;
+
     std::mutex mutex;
     std::optional<SQLiteBase::ContentVersion> version;
     std::map<Key, StatValue> values;
+    std::map<TimelineKey, std::vector<StatValue>> timelines;
+
+    // Starts keeping the counts of `now` (the caller holds the lock).
+    void keepFor(const SQLiteBase::ContentVersion& now)
+    {
+        if (version != now || values.size() >= kLimit || timelines.size() >= kLimit) {
+            values.clear();
+            timelines.clear();
+            version = now;
+        }
+    }
 };
 
 std::shared_ptr<DataRepository::PeriodStatMemo> DataRepository::makePeriodStatMemo()
@@ -307,10 +322,7 @@ DataRepository::StatValue DataRepository::getPeriodStatKept(std::optional<int64_
     if (before && after == before) {
         std::lock_guard lock(m_periodStatMemo->mutex);
         auto& memo = *m_periodStatMemo;
-        if (memo.version != before || memo.values.size() >= PeriodStatMemo::kLimit) {
-            memo.values.clear();
-            memo.version = before;
-        }
+        memo.keepFor(*before);
         memo.values[key] = value;
     }
     return value;
@@ -328,6 +340,8 @@ void DataRepository::keepPeriodStatsAcross(const TransactionOutcome& outcome, co
     // its end day or later. Periods ending after the first changed day are counted anew.
     if (earliestDay)
         std::erase_if(memo.values, [&](const auto& entry) { return !entry.first.second || *entry.first.second > *earliestDay; });
+    // A chart's last bar may reach past its end: every chart is counted anew.
+    memo.timelines.clear();
     memo.version = outcome.versionAfter;
 }
 
@@ -374,6 +388,18 @@ rx::Single<std::vector<DataRepository::StatValue>> DataRepository::getStatTimeli
 {
     return rx::Single<std::vector<StatValue>>::fromCallable([this, groupBy, start, end] {
         auto calendar = platform::Calendar::current();
+        // Kept while the database content stays the same, as the periods' counts are: the start tab
+        // switches between its charts back and forth.
+        auto& db = SQLiteBase::shared();
+        const PeriodStatMemo::TimelineKey key { int(groupBy), start, end, calendar->formatDay(start), calendar->formatDay(end) };
+        const auto before = db.contentVersion();
+        if (before) {
+            std::lock_guard lock(m_periodStatMemo->mutex);
+            if (m_periodStatMemo->version == before) {
+                if (auto found = m_periodStatMemo->timelines.find(key); found != m_periodStatMemo->timelines.end())
+                    return found->second;
+            }
+        }
         // The bars' periods: days from `start` while before `end`; weeks or calendar months (the first
         // one from `start`) up to the one that holds `end`.
         std::vector<std::pair<int64_t, int64_t>> periods;
@@ -396,7 +422,14 @@ rx::Single<std::vector<DataRepository::StatValue>> DataRepository::getStatTimeli
                 next = after(cursor);
             } while (cursor < end);
         }
-        return statTimeline(periods, groupBy == StatGroupBy::MONTH);
+        auto values = statTimeline(periods, groupBy == StatGroupBy::MONTH);
+        // Kept only when nothing changed while counting.
+        if (before && db.contentVersion() == before) {
+            std::lock_guard lock(m_periodStatMemo->mutex);
+            m_periodStatMemo->keepFor(*before);
+            m_periodStatMemo->timelines[key] = values;
+        }
+        return values;
     });
 }
 
