@@ -272,7 +272,14 @@ void StatsRepositoryParts(benchmark::State& state)
     const int64_t now = platform::currentClock().unixSeconds();
     const int64_t tomorrow = calendar->addDays(calendar->startOfDay(now), 1);
     const int64_t firstYear = *calendar->date(int(repository.getFirstActivityYear()), 1, 1);
+    const bool timeline = state.range(0) % 2 == 1 && state.range(0) < 7;
     for (auto _ : state) {
+        if (timeline) {
+            // The charts are kept between reads too: a change to the database has them counted anew.
+            state.PauseTiming();
+            SQLiteBase::shared().execute("UPDATE log SET flags = flags WHERE id = 1");
+            state.ResumeTiming();
+        }
         switch (state.range(0)) {
         case 0: benchmark::DoNotOptimize(repository.getPeriodStat(std::nullopt, std::nullopt)); break;
         case 1: benchmark::DoNotOptimize(runSingle(repository.getStatTimeline(GroupBy::DAY, calendar->addDays(tomorrow, -30), tomorrow))); break;
