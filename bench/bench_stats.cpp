@@ -1,9 +1,9 @@
 // The statistics section of the start menu on the large learning database (50,000 words, about
 // 1,000,000 log rows): its first frame (repository loads, binds, layout and paint of the streak,
-// goal, 7-day chart and legend), a switch to each other period (the all-time counts, kept by the
-// repository while the database is unchanged, come from the first frame), the first switch to each
-// on a repository that has kept nothing, a frame of the 30-day chart while it
-// is dragged, and a bind of a 100-bar timeline. A 390 × 844 point phone at scale 2, offscreen.
+// goal, period selector, 7-day chart and legend), a switch to each other period and back again (the
+// counts and charts, kept by the repository while the database is unchanged, come from the switches
+// before), the first switch to each on a repository that has kept nothing, a frame of the 30-day
+// chart while it is dragged, and a bind of a 100-bar timeline. A 390 × 844 point phone at scale 2, offscreen.
 // Reports the process's peak memory.
 
 #include "bench/BenchSupport.h"
@@ -24,6 +24,7 @@
 #include "tests/support/fixtures/LearningDatabase.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffDataSource.h"
+#include "ui/SegmentedControls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +79,8 @@ const Period kPeriods[] { { GroupBy::DAY, true, 7 }, { GroupBy::DAY, false, 30 }
 struct Section {
     Window window { *DeviceProfile::named("phone-notch") };
     DiffAdapter adapter { { std::make_shared<StreakProgressViewAdapterDelegate>(), std::make_shared<GoalProgressAdapterDelegate>(nullptr),
-        std::make_shared<StatsChartAdapterDelegate>(), std::make_shared<StatsLegendAdapterDelegate>() } };
+        std::make_shared<SegmentedControlAdapterDelegate>(nullptr), std::make_shared<StatsChartAdapterDelegate>(),
+        std::make_shared<StatsLegendAdapterDelegate>() } };
     TableView* table = nullptr;
     ImagePainter image { { 390, 844 }, 2 };
     std::vector<SectionItem> sections;
@@ -91,7 +93,13 @@ struct Section {
         adapter.attach(*table, nullptr);
     }
 
-    void load(const Period& period)
+    struct Loaded {
+        std::vector<StatValue> timeline;
+        DataRepository::CombinedStatValue combined;
+    };
+
+    // The rows of a period as the start tab reads them.
+    Loaded read(const Period& period)
     {
         DataRepository& repository = *database().repository;
         auto calendar = platform::Calendar::current();
@@ -110,15 +118,24 @@ struct Section {
                 "daily_goal", std::string("Statistics"));
             sections.emplace_back(std::vector<ListItemPtr> {}, "stats");
         }
-        auto timeline = runSingle(repository.getStatTimeline(period.groupBy, start, tomorrow));
-        auto combined = runSingle(repository.getCombinedStat(start, tomorrow));
+        return { runSingle(repository.getStatTimeline(period.groupBy, start, tomorrow)), runSingle(repository.getCombinedStat(start, tomorrow)) };
+    }
+
+    // The section's diff update with those rows and one rendered frame.
+    void show(const Period& period, const Loaded& loaded)
+    {
         sections[1].items = {
-            makeItem<StatsChartAdapterDelegate::Item>("stats_chart", timeline, period.groupBy, period.isWeek),
-            makeItem<StatsLegendAdapterDelegate::Item>("stats_legend", "period", combined),
+            makeItem<SegmentedControlAdapterDelegate::Item>("stats_period", std::vector<std::string> { "7 days", "30 days", "90 days", "All time" },
+                int(&period - kPeriods)),
+            makeItem<StatsChartAdapterDelegate::Item>("stats_chart", loaded.timeline, period.groupBy, period.isWeek),
+            makeItem<StatsLegendAdapterDelegate::Item>("stats_legend", "period", loaded.combined),
         };
-        adapter.dataSource()->update(sections, false);
+        // As the start tab shows its sections: a diff against the rows on screen once there are any.
+        adapter.dataSource()->update(sections, !adapter.dataSource()->sections().empty());
         window.renderFrame(image.painter(), 2, false);
     }
+
+    void load(const Period& period) { show(period, read(period)); }
 };
 
 void StatsSectionFirstFrame(benchmark::State& state)
@@ -155,6 +172,25 @@ void StatsPeriodSwitch(benchmark::State& state)
     bench::goal(state, bench::kTimePerIteration, 15);
 }
 BENCHMARK(StatsPeriodSwitch)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// What the section itself takes of a switch: the diff update with the period's rows read before,
+// and one rendered frame.
+void StatsPeriodSwitchView(benchmark::State& state)
+{
+    prepare();
+    Section section;
+    const Section::Loaded first = section.read(kPeriods[0]);
+    section.show(kPeriods[0], first);
+    const Period& period = kPeriods[state.range(0)];
+    const Section::Loaded loaded = section.read(period);
+    for (auto _ : state) {
+        section.show(period, loaded);
+        state.PauseTiming();
+        section.show(kPeriods[0], first);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(StatsPeriodSwitchView)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The first switch to a period after the section's first frame, on a repository that has kept
 // nothing yet: the counts of the period and the all-time ones read from the database.
@@ -236,7 +272,14 @@ void StatsRepositoryParts(benchmark::State& state)
     const int64_t now = platform::currentClock().unixSeconds();
     const int64_t tomorrow = calendar->addDays(calendar->startOfDay(now), 1);
     const int64_t firstYear = *calendar->date(int(repository.getFirstActivityYear()), 1, 1);
+    const bool timeline = state.range(0) % 2 == 1 && state.range(0) < 7;
     for (auto _ : state) {
+        if (timeline) {
+            // The charts are kept between reads too: a change to the database has them counted anew.
+            state.PauseTiming();
+            SQLiteBase::shared().execute("UPDATE log SET flags = flags WHERE id = 1");
+            state.ResumeTiming();
+        }
         switch (state.range(0)) {
         case 0: benchmark::DoNotOptimize(repository.getPeriodStat(std::nullopt, std::nullopt)); break;
         case 1: benchmark::DoNotOptimize(runSingle(repository.getStatTimeline(GroupBy::DAY, calendar->addDays(tomorrow, -30), tomorrow))); break;

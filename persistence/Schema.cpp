@@ -145,6 +145,21 @@ std::string firstMemorizedDay(const std::string& wordId)
     return "(SELECT day FROM stat_memorized_day WHERE word_id = " + wordId + " AND prev_day IS NULL)";
 }
 
+// Counts the day `row` of a word in `gap` under its previous day.
+std::string addGap(const char* gap, const char* row)
+{
+    const std::string r(row);
+    return "INSERT INTO " + std::string(gap) + " (day, prev_day, words) VALUES (" + r + ".day, IFNULL(" + r + ".prev_day, ''), 1)"
+           " ON CONFLICT (day, prev_day) DO UPDATE SET words = words + 1;";
+}
+
+std::string removeGap(const char* gap, const char* row)
+{
+    const std::string r(row);
+    const std::string where = " WHERE day = " + r + ".day AND prev_day = IFNULL(" + r + ".prev_day, '')";
+    return "UPDATE " + std::string(gap) + " SET words = words - 1" + where + "; DELETE FROM " + gap + where + " AND words <= 0;";
+}
+
 // A statement as SQLite keeps it in sqlite_master: without its IF NOT EXISTS.
 std::string storedForm(std::string statement)
 {
@@ -224,8 +239,11 @@ const std::vector<std::string>& reviewFigureStatements()
             + firstMemorizedDay("NEW.word_id") + " IS NOT " + memorizedDay("NEW.word_id") + " BEGIN " + refreshMemorizedDays("NEW.word_id") + " END",
         "CREATE TRIGGER IF NOT EXISTS stat_memorized_log_insert_later AFTER INSERT ON log WHEN " + memorizingRow("NEW") + " AND "
             + firstMemorizedDay("NEW.word_id") + " IS " + memorizedDay("NEW.word_id") + " AND NEW.local_date > " + firstMemorizedDay("NEW.word_id")
-            + " BEGIN INSERT OR IGNORE INTO stat_memorized_day (word_id, day, prev_day) VALUES (NEW.word_id, NEW.local_date,"
-              " (SELECT MAX(day) FROM stat_memorized_day WHERE word_id = NEW.word_id AND day < NEW.local_date));"
+            // Not INSERT OR IGNORE: an answer written with OR REPLACE makes every conflict in its triggers
+            // a replacement, whose removal of the old day no trigger sees.
+            + " BEGIN INSERT INTO stat_memorized_day (word_id, day, prev_day) SELECT NEW.word_id, NEW.local_date,"
+              " (SELECT MAX(day) FROM stat_memorized_day WHERE word_id = NEW.word_id AND day < NEW.local_date)"
+              " WHERE NOT EXISTS (SELECT 1 FROM stat_memorized_day WHERE word_id = NEW.word_id AND day = NEW.local_date);"
               " UPDATE stat_memorized_day SET prev_day = NEW.local_date WHERE word_id = NEW.word_id"
               " AND day = (SELECT MIN(day) FROM stat_memorized_day WHERE word_id = NEW.word_id AND day > NEW.local_date); END",
         "CREATE TRIGGER IF NOT EXISTS stat_memorized_log_delete AFTER DELETE ON log WHEN " + memorizingRow("OLD") + " BEGIN "
@@ -233,6 +251,24 @@ const std::vector<std::string>& reviewFigureStatements()
         "CREATE TRIGGER IF NOT EXISTS stat_memorized_log_update AFTER UPDATE OF word_id, local_date, mode, queue, nqueue, flags ON log WHEN ("
             + memorizingRow("OLD") + ") OR (" + memorizingRow("NEW") + ") BEGIN " + refreshMemorizedDays("OLD.word_id")
             + " " + refreshMemorizedDays("NEW.word_id") + " END",
+        // Per day, the number of reviewed and of memorised days there by their previous day ('' for
+        // none): the words of a period are those of its days whose previous day lies before it, so a
+        // period reads one row per previous day of each of its days instead of one per word. Kept by
+        // the days' own triggers.
+        "CREATE TABLE IF NOT EXISTS stat_review_gap (day TEXT NOT NULL, prev_day TEXT NOT NULL, words INTEGER NOT NULL,"
+        " PRIMARY KEY (day, prev_day)) WITHOUT ROWID",
+        "CREATE TRIGGER IF NOT EXISTS stat_review_gap_insert AFTER INSERT ON stat_review_day BEGIN " + addGap("stat_review_gap", "NEW") + " END",
+        "CREATE TRIGGER IF NOT EXISTS stat_review_gap_delete AFTER DELETE ON stat_review_day BEGIN " + removeGap("stat_review_gap", "OLD") + " END",
+        "CREATE TRIGGER IF NOT EXISTS stat_review_gap_update AFTER UPDATE OF day, prev_day ON stat_review_day BEGIN "
+            + removeGap("stat_review_gap", "OLD") + " " + addGap("stat_review_gap", "NEW") + " END",
+        "CREATE TABLE IF NOT EXISTS stat_memorized_gap (day TEXT NOT NULL, prev_day TEXT NOT NULL, words INTEGER NOT NULL,"
+        " PRIMARY KEY (day, prev_day)) WITHOUT ROWID",
+        "CREATE TRIGGER IF NOT EXISTS stat_memorized_gap_insert AFTER INSERT ON stat_memorized_day BEGIN " + addGap("stat_memorized_gap", "NEW")
+            + " END",
+        "CREATE TRIGGER IF NOT EXISTS stat_memorized_gap_delete AFTER DELETE ON stat_memorized_day BEGIN "
+            + removeGap("stat_memorized_gap", "OLD") + " END",
+        "CREATE TRIGGER IF NOT EXISTS stat_memorized_gap_update AFTER UPDATE OF day, prev_day ON stat_memorized_day BEGIN "
+            + removeGap("stat_memorized_gap", "OLD") + " " + addGap("stat_memorized_gap", "NEW") + " END",
     };
     return sql;
 }
@@ -244,7 +280,8 @@ bool dropReviewFigures(SQLiteBase& db)
                                   "DROP TRIGGER IF EXISTS stat_memorized_log_insert", "DROP TRIGGER IF EXISTS stat_memorized_log_insert_later",
                                   "DROP TRIGGER IF EXISTS stat_memorized_log_delete",
                                   "DROP TRIGGER IF EXISTS stat_memorized_log_update", "DROP TABLE IF EXISTS stat_review_day",
-                                  "DROP TABLE IF EXISTS stat_review_month", "DROP TABLE IF EXISTS stat_memorized_day"})
+                                  "DROP TABLE IF EXISTS stat_review_month", "DROP TABLE IF EXISTS stat_memorized_day",
+                                  "DROP TABLE IF EXISTS stat_review_gap", "DROP TABLE IF EXISTS stat_memorized_gap"})
         if (!db.executeWithChanges(statement).ok)
             return false;
     return true;
@@ -285,7 +322,11 @@ bool createReviewFigures(SQLiteBase& db)
                                            " AS done FROM r GROUP BY word_id)"
                                            " INSERT INTO stat_memorized_day (word_id, day, prev_day) SELECT word_id, d, LAG(d) OVER (PARTITION BY word_id ORDER BY d)"
                                            " FROM (SELECT word_id, done AS d FROM w WHERE done IS NOT NULL"
-                                           " UNION SELECT r.word_id, r.local_date FROM r JOIN w ON w.word_id = r.word_id WHERE r.local_date > w.done)").ok;
+                                           " UNION SELECT r.word_id, r.local_date FROM r JOIN w ON w.word_id = r.word_id WHERE r.local_date > w.done)").ok
+                && db.executeWithChanges("INSERT INTO stat_review_gap (day, prev_day, words) SELECT day, IFNULL(prev_day, ''), COUNT(*)"
+                                         " FROM stat_review_day GROUP BY 1, 2").ok
+                && db.executeWithChanges("INSERT INTO stat_memorized_gap (day, prev_day, words) SELECT day, IFNULL(prev_day, ''), COUNT(*)"
+                                         " FROM stat_memorized_day GROUP BY 1, 2").ok;
         for (const auto& statement : reviewFigureStatements()) {
             if (!ok)
                 break;

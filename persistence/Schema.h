@@ -26,8 +26,8 @@ const std::vector<std::string>& statements();
 // table (...)" each. A file of the current version may or may not have them; nothing else.
 const std::vector<std::string>& ownIndexStatements();
 
-// The part of `ownIndexStatements()` that keeps figures for statistics: the reviewed words (two
-// tables) and the memorised words (one table), their indexes and the triggers on the log and on
+// The part of `ownIndexStatements()` that keeps figures for statistics: the reviewed words (three
+// tables) and the memorised words (two tables), their indexes and the triggers on the log and on
 // them that keep them in step with the log.
 const std::vector<std::string>& reviewFigureStatements();
 

@@ -34,6 +34,8 @@ public:
 
     std::string identifier() const override { return "StatsChartAdapterDelegate"; }
     void bindItem(StatsChartAdapterDelegateCell& cell, const Item& item, bool isUpdate);
+    // The chart's row is as tall for every timeline: a new one redraws the row alone.
+    bool needsRelayout(const ListItem&, const ListItem&) const override { return false; }
 
     // The share of the tallest bar below which a non-zero segment is raised.
     static constexpr double kMinimumShare = 0.1;

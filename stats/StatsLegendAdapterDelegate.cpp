@@ -25,8 +25,31 @@ bool StatsLegendAdapterDelegate::Item::isContentTheSame(const ListItem& other) c
     return o && id == o->id && selectedPeriod == o->selectedPeriod && values == o->values;
 }
 
-void StatsLegendAdapterDelegate::bindItem(StatsLegendAdapterDelegateCell& cell, const Item& item, bool)
+StatsLegendAdapterDelegate::StatsLegendAdapterDelegate() = default;
+StatsLegendAdapterDelegate::~StatsLegendAdapterDelegate() = default;
+
+bool StatsLegendAdapterDelegate::needsRelayout(const ListItem& old, const ListItem& now) const
 {
+    const auto* before = dynamic_cast<const Item*>(&old);
+    const auto* after = dynamic_cast<const Item*>(&now);
+    if (!before || !after || !(*m_width > 0))
+        return true;
+    if (before->selectedPeriod == after->selectedPeriod && before->values.memorizingNow == after->values.memorizingNow)
+        return false;
+    if (!m_sizingCell)
+        m_sizingCell = std::make_unique<StatsLegendAdapterDelegateCell>();
+    const double width = *m_width;
+    auto height = [&](const Item& item) {
+        bindItem(*m_sizingCell, item, false);
+        return std::ceil(m_sizingCell->sizeThatFits({ width, 0 }).height);
+    };
+    return height(*before) != height(*after);
+}
+
+void StatsLegendAdapterDelegate::bindItem(StatsLegendAdapterDelegateCell& cell, const Item& item, bool) const
+{
+    if (&cell != m_sizingCell.get())
+        cell.laidOutWidth = m_width;
     const auto& all = item.values.statAllTime;
     const auto& period = item.values.statPeriod;
     cell.columnPeriod->setText(item.selectedPeriod);
@@ -121,6 +144,8 @@ double StatsLegendAdapterDelegateCell::rowHeight() const
 void StatsLegendAdapterDelegateCell::layoutSubviews()
 {
     CustomizedTableViewCell::layoutSubviews();
+    if (laidOutWidth)
+        *laidOutWidth = bounds().width();
     layout(contentView().bounds().width(), true);
 }
 

@@ -3,6 +3,7 @@
 #include "persistence/repository/DataRepository.h"
 #include "ui/RowDelegate.h"
 
+#include <memory>
 #include <string>
 
 namespace platform::kit {
@@ -25,8 +26,20 @@ public:
         bool isContentTheSame(const ListItem& other) const override;
     };
 
+    StatsLegendAdapterDelegate();
+    ~StatsLegendAdapterDelegate() override;
+
     std::string identifier() const override { return "StatsLegendAdapterDelegate"; }
-    void bindItem(StatsLegendAdapterDelegateCell& cell, const Item& item, bool isUpdate);
+    void bindItem(StatsLegendAdapterDelegateCell& cell, const Item& item, bool isUpdate) const;
+    // Whether the row's height differs for the two items at the width of the row last bound: its
+    // wrapping texts (the line on the words being learned, the period's heading) measured in a cell
+    // of its own. Other changes redraw the row alone.
+    bool needsRelayout(const ListItem& old, const ListItem& now) const override;
+
+private:
+    // The width its rows were last laid out at, written by the rows themselves.
+    std::shared_ptr<double> m_width = std::make_shared<double>(0);
+    mutable std::unique_ptr<StatsLegendAdapterDelegateCell> m_sizingCell;
 };
 
 class StatsLegendAdapterDelegateCell : public CustomizedTableViewCell {
@@ -53,6 +66,9 @@ public:
     platform::kit::View* reviewedRect = nullptr;
     platform::kit::View* learnedRect = nullptr;
     platform::kit::View* alreadyKnownRect = nullptr;
+
+    // Where layoutSubviews writes the width the row was laid out at (its delegate's), if anywhere.
+    std::shared_ptr<double> laidOutWidth;
 
     void layoutSubviews() override;
     platform::kit::Size sizeThatFits(platform::kit::Size size) const override;

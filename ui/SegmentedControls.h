@@ -113,6 +113,8 @@ public:
     SegmentedControlAdapterDelegateListener* const listener;
     std::string identifier() const override { return "SegmentedControlAdapterDelegate"; }
     void bindItem(SegmentedControlAdapterDelegateCell& cell, const Item& item, bool isUpdate);
+    // Its row is as tall for every choice: a new selection redraws the row alone.
+    bool needsRelayout(const ListItem&, const ListItem&) const override { return false; }
 };
 
 class LargeSegmentedControlAdapterDelegateListener {

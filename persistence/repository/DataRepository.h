@@ -319,6 +319,8 @@ public:
     // database, or a transaction that did not start from the kept counts' version, lets the next
     // read count everything anew.
     void keepPeriodStatsAcross(const TransactionOutcome& outcome, const std::optional<std::string>& earliestDay) const;
+    // The chart's bars from `start` to `end`, kept between reads as getPeriodStatKept keeps its counts
+    // (any change of the database lets the next read count them anew).
     rx::Single<std::vector<StatValue>> getStatTimeline(StatGroupBy groupBy, int64_t start, int64_t end) const;
     // The values of each of `periods` ([start, end) each), read by one grouped statement; `months`
     // when they are consecutive calendar months.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -97,23 +98,59 @@ std::string pairedTransitionCondition(const DataRepository::TransitionPairs& pai
     return sql + ")";
 }
 
-// The words with a day of `table` (a figure of days per word, each with the word's previous day) in
-// the period: one day each, the first of the period (its previous day lies before the period or
-// there is none). Appends its parameters to `params`.
-std::string wordsWithFirstDayIn(const std::string& table, const DayBounds& bounds, SQLParams& params)
+// The words with a day of a figure of days per word in the period, one day each, the first of the
+// period (its previous day lies before the period or there is none), by that figure's `gap` table
+// (its days counted by day and previous day, '' for none). Appends its parameters to `params`.
+std::string wordsWithFirstDayIn(const std::string& gap, const DayBounds& bounds, SQLParams& params)
 {
-    std::string sql = "SELECT COUNT(*) FROM " + table + " WHERE ";
+    std::string sql = "SELECT IFNULL(SUM(words), 0) FROM " + gap + " WHERE ";
     if (bounds.from) {
         sql += "day >= ?";
         params.emplace_back(*bounds.from);
         sql += bounds.before("day", params);
-        sql += " AND (prev_day IS NULL OR prev_day < ?)";
+        sql += " AND prev_day < ?";
         params.emplace_back(*bounds.from);
     } else {
-        sql += "prev_day IS NULL";
+        sql += "prev_day = ''";
         sql += bounds.before("day", params);
     }
     return sql;
+}
+
+// The words that completed learning in both directions in a period, as groups of their completion
+// rows in it: a word counts when its rows there hold both directions, or when the other direction
+// has a row before the period's end (`hi`). `self` says that one of its rows in the period is a
+// counted review itself (not automatic), so that the word has a review day there without a look-up.
+// Grouping by word first looks up the other direction and the review days once per word instead of
+// once per row, and not at all for a word whose rows decide it.
+const char* const kCompletedGroupColumns = "c.word_id AS w, MIN(c.mode) AS m, MIN(c.mode) != MAX(c.mode) AS both, MIN(c.flags & 2) = 0 AS self";
+
+std::string completedRowFilter()
+{
+    return transitionFilter({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, "c.") + " AND c.mode IN (1, 2) AND (c.flags & 1) = 0";
+}
+
+std::string otherDirectionBefore(const std::string& hiCondition)
+{
+    return "(both OR EXISTS (SELECT 1 FROM log o WHERE o.word_id = w AND " + transitionFilter({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, "o.")
+        + " AND o.mode = 3 - m AND (o.flags & 1) = 0" + hiCondition + "))";
+}
+
+// 1 for a completed word with a counted review day in the period, by `self` or else by its days.
+std::string reviewedToo(const std::string& dayConditions)
+{
+    return "CASE WHEN self THEN 1 WHEN EXISTS (SELECT 1 FROM stat_review_day r WHERE r.word_id = w" + dayConditions + ") THEN 1 ELSE 0 END";
+}
+
+// n: the words completed in both directions in the period (its start given); x: those of them with a
+// counted review day in it. Appends its parameters to `params`.
+std::string completedInPeriod(const DayBounds& bounds, SQLParams& params)
+{
+    std::string sql = "SELECT COUNT(*) AS n, IFNULL(SUM(" + reviewedToo(bounds.within("r.day", params)) + "), 0) AS x FROM (SELECT "
+        + kCompletedGroupColumns + " FROM log c WHERE " + completedRowFilter();
+    sql += bounds.within("c.local_date", params);
+    sql += " GROUP BY c.word_id) WHERE ";
+    return sql + otherDirectionBefore(bounds.before("o.local_date", params));
 }
 
 } // namespace
@@ -165,9 +202,16 @@ int64_t DataRepository::countReviewedWords(std::optional<int64_t> from, std::opt
 {
     const DayBounds bounds(from, to);
     SQLParams params;
+    if (bounds.from) {
+        // The period's completed words from its own completion rows: a statement that grows with the
+        // period, not with the log before it.
+        std::string sql = "SELECT (" + wordsWithFirstDayIn("stat_review_gap", bounds, params) + ") - (SELECT x FROM (";
+        sql += completedInPeriod(bounds, params) + ")) AS n";
+        return queryCount(sql, params);
+    }
     // The words with a counted review day in the period: one day each, the first of the period (its
     // previous day lies before the period or there is none).
-    std::string sql = "SELECT (" + wordsWithFirstDayIn("stat_review_day", bounds, params);
+    std::string sql = "SELECT (" + wordsWithFirstDayIn("stat_review_gap", bounds, params);
     // Less those that completed learning in both directions in the period: the words whose rows of
     // that transition before its end hold both directions and one row in the period, grouped by word.
     // The transition's rows are read as its range of log_transition: left to itself the planner skips
@@ -191,7 +235,7 @@ int64_t DataRepository::countMemorizedWordsIn(std::optional<int64_t> from, std::
     // The words memorised in both directions with a memorising row in the period, by their memorised
     // days that the log's triggers keep.
     SQLParams params;
-    const std::string sql = wordsWithFirstDayIn("stat_memorized_day", DayBounds(from, to), params);
+    const std::string sql = wordsWithFirstDayIn("stat_memorized_gap", DayBounds(from, to), params);
     return queryCount(sql, params);
 }
 
@@ -199,9 +243,22 @@ DataRepository::StatValue DataRepository::getPeriodStat(std::optional<int64_t> f
 {
     StatValue value;
     value.memorized = countMemorizedWordsIn(from, to);
-    value.reviewed = countReviewedWords(from, to);
-    value.learnedCompletely = countWordsWithTransitions({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}},
-                                                        LearningWordCardMode::Random, from, to, {.distinct = true, .excludeAuto = false});
+    if (from) {
+        // The completed words of the period and the reviewed words less those of them, in one statement.
+        const DayBounds bounds(from, to);
+        SQLParams params;
+        std::string sql = "SELECT (" + wordsWithFirstDayIn("stat_review_gap", bounds, params) + ") AS days, n, x FROM (";
+        sql += completedInPeriod(bounds, params) + ")";
+        auto rows = SQLiteBase::shared().query(sql, params);
+        if (!rows.empty()) {
+            value.learnedCompletely = rowInt(rows.front(), "n").value_or(0);
+            value.reviewed = rowInt(rows.front(), "days").value_or(0) - rowInt(rows.front(), "x").value_or(0);
+        }
+    } else {
+        value.reviewed = countReviewedWords(from, to);
+        value.learnedCompletely = countWordsWithTransitions({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}},
+                                                            LearningWordCardMode::Random, from, to, {.distinct = true, .excludeAuto = false});
+    }
     value.alreadyKnown = countWordsWithTransitions({{WordStatus::NEW, WordStatus::ALREADY_KNOWN},
                                                     {WordStatus::ALREADY_KNOWN, WordStatus::ALREADY_KNOWN}},
                                                    LearningWordCardMode::RecognitionOrReproduction, from, to, {.distinct = true, .excludeAuto = false});
@@ -217,9 +274,23 @@ struct DataRepository::PeriodStatMemo {
     using Key = std::pair<std::optional<std::string>, std::optional<std::string>>;
     static constexpr size_t kLimit = 4096; // far more than the periods the start tab shows
 
+    // A chart by its grouping, its bounds and their days.
+    using TimelineKey = std::tuple<int, int64_t, int64_t, std::string, std::string>;
+
     std::mutex mutex;
     std::optional<SQLiteBase::ContentVersion> version;
     std::map<Key, StatValue> values;
+    std::map<TimelineKey, std::vector<StatValue>> timelines;
+
+    // Starts keeping the counts of `now` (the caller holds the lock).
+    void keepFor(const SQLiteBase::ContentVersion& now)
+    {
+        if (version != now || values.size() >= kLimit || timelines.size() >= kLimit) {
+            values.clear();
+            timelines.clear();
+            version = now;
+        }
+    }
 };
 
 std::shared_ptr<DataRepository::PeriodStatMemo> DataRepository::makePeriodStatMemo()
@@ -251,10 +322,7 @@ DataRepository::StatValue DataRepository::getPeriodStatKept(std::optional<int64_
     if (before && after == before) {
         std::lock_guard lock(m_periodStatMemo->mutex);
         auto& memo = *m_periodStatMemo;
-        if (memo.version != before || memo.values.size() >= PeriodStatMemo::kLimit) {
-            memo.values.clear();
-            memo.version = before;
-        }
+        memo.keepFor(*before);
         memo.values[key] = value;
     }
     return value;
@@ -272,6 +340,8 @@ void DataRepository::keepPeriodStatsAcross(const TransactionOutcome& outcome, co
     // its end day or later. Periods ending after the first changed day are counted anew.
     if (earliestDay)
         std::erase_if(memo.values, [&](const auto& entry) { return !entry.first.second || *entry.first.second > *earliestDay; });
+    // A chart's last bar may reach past its end: every chart is counted anew.
+    memo.timelines.clear();
     memo.version = outcome.versionAfter;
 }
 
@@ -318,6 +388,18 @@ rx::Single<std::vector<DataRepository::StatValue>> DataRepository::getStatTimeli
 {
     return rx::Single<std::vector<StatValue>>::fromCallable([this, groupBy, start, end] {
         auto calendar = platform::Calendar::current();
+        // Kept while the database content stays the same, as the periods' counts are: the start tab
+        // switches between its charts back and forth.
+        auto& db = SQLiteBase::shared();
+        const PeriodStatMemo::TimelineKey key { int(groupBy), start, end, calendar->formatDay(start), calendar->formatDay(end) };
+        const auto before = db.contentVersion();
+        if (before) {
+            std::lock_guard lock(m_periodStatMemo->mutex);
+            if (m_periodStatMemo->version == before) {
+                if (auto found = m_periodStatMemo->timelines.find(key); found != m_periodStatMemo->timelines.end())
+                    return found->second;
+            }
+        }
         // The bars' periods: days from `start` while before `end`; weeks or calendar months (the first
         // one from `start`) up to the one that holds `end`.
         std::vector<std::pair<int64_t, int64_t>> periods;
@@ -340,7 +422,14 @@ rx::Single<std::vector<DataRepository::StatValue>> DataRepository::getStatTimeli
                 next = after(cursor);
             } while (cursor < end);
         }
-        return statTimeline(periods, groupBy == StatGroupBy::MONTH);
+        auto values = statTimeline(periods, groupBy == StatGroupBy::MONTH);
+        // Kept only when nothing changed while counting.
+        if (before && db.contentVersion() == before) {
+            std::lock_guard lock(m_periodStatMemo->mutex);
+            m_periodStatMemo->keepFor(*before);
+            m_periodStatMemo->timelines[key] = values;
+        }
+        return values;
     });
 }
 
@@ -367,31 +456,23 @@ std::vector<DataRepository::StatValue> DataRepository::statTimeline(const std::v
         values[i].periodEnd = periods[i].second - 1;
     }
     sql += ")";
-    // Words of a period whose two directions both made one of `pairs`, the later row in the period:
-    // its rows of either direction in the period whose other direction has a row before its end.
-    // `x` counts those of them that also have a counted review day in the period.
-    auto paired = [](const TransitionPairs& pairs, int series, bool reviewedToo) {
-        return "SELECT " + std::to_string(series) + " AS s, b.i AS i, COUNT(DISTINCT c.word_id) AS n, "
-            + (reviewedToo ? "COUNT(DISTINCT CASE WHEN EXISTS (SELECT 1 FROM stat_review_day r WHERE r.word_id = c.word_id"
-                             " AND r.day >= b.lo AND r.day < b.hi) THEN c.word_id END)"
-                           : "0")
-            + " AS x FROM b CROSS JOIN log c WHERE " + transitionFilter(pairs, "c.")
-            + " AND c.local_date >= b.lo AND c.local_date < b.hi AND c.mode IN (1, 2) AND (c.flags & 1) = 0"
-              " AND EXISTS (SELECT 1 FROM log o WHERE o.word_id = c.word_id AND o.queue = c.queue AND o.nqueue = c.nqueue"
-              " AND o.mode = 3 - c.mode AND (o.flags & 1) = 0 AND o.local_date < b.hi) GROUP BY b.i";
-    };
     enum Series { Memorized, Reviewed, LearnedCompletely, AlreadyKnown };
     // Memorised words: those with a memorised day in the period, counted by the first of them there.
-    sql += " SELECT 0 AS s, b.i AS i, COUNT(*) AS n, 0 AS x FROM b CROSS JOIN stat_memorized_day m WHERE m.day >= b.lo AND m.day < b.hi"
-           " AND (m.prev_day IS NULL OR m.prev_day < b.lo) GROUP BY b.i";
+    sql += " SELECT 0 AS s, b.i AS i, SUM(m.words) AS n, 0 AS x FROM b CROSS JOIN stat_memorized_gap m WHERE m.day >= b.lo AND m.day < b.hi"
+           " AND m.prev_day < b.lo GROUP BY b.i";
     // Reviewed words: those with a counted review day in the period, less those that completed
     // learning in it (the completed ones with such a day, `x` of the completed).
     if (wholeMonths)
         sql += " UNION ALL SELECT 1, b.i, m.words, 0 FROM b CROSS JOIN stat_review_month m WHERE m.month = substr(b.lo, 1, 7)";
     else
-        sql += " UNION ALL SELECT 1, b.i, COUNT(*), 0 FROM b CROSS JOIN stat_review_day r WHERE r.day >= b.lo AND r.day < b.hi"
-               " AND (r.prev_day IS NULL OR r.prev_day < b.lo) GROUP BY b.i";
-    sql += " UNION ALL " + paired({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, LearnedCompletely, true);
+        sql += " UNION ALL SELECT 1, b.i, SUM(r.words), 0 FROM b CROSS JOIN stat_review_gap r WHERE r.day >= b.lo AND r.day < b.hi"
+               " AND r.prev_day < b.lo GROUP BY b.i";
+    // Completed words, and in `x` those of them with a counted review day in the period: the period's
+    // completion rows grouped by word.
+    sql += " UNION ALL SELECT " + std::to_string(int(LearnedCompletely)) + ", i, COUNT(*), SUM(" + reviewedToo(" AND r.day >= lo AND r.day < hi")
+        + ") FROM (SELECT b.i AS i, b.lo AS lo, b.hi AS hi, " + kCompletedGroupColumns + " FROM b CROSS JOIN log c WHERE " + completedRowFilter()
+        + " AND c.local_date >= b.lo AND c.local_date < b.hi GROUP BY b.i, c.word_id) WHERE " + otherDirectionBefore(" AND o.local_date < hi")
+        + " GROUP BY i";
     // New or known words marked as known: one queue range each, both leading to the known queue.
     sql += " UNION ALL SELECT 3, b.i, COUNT(DISTINCT c.word_id), 0 FROM b CROSS JOIN log c WHERE c.queue IN ("
         + std::to_string(rawValue(WordStatus::NEW)) + ", " + std::to_string(rawValue(WordStatus::ALREADY_KNOWN)) + ") AND c.nqueue = "

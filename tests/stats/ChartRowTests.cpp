@@ -7,6 +7,7 @@
 #include "platform/charts/BarChartView.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/Image.h"
+#include "platform/kit/ImagePainter.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
 #include "stats/CustomRenderer.h"
@@ -335,6 +336,74 @@ TEST_F(ChartRowTest, InAListSidewaysDragsScrollTheChartAndUpAndDownDragsTheList)
     driver.advance(2);
     EXPECT_GT(table->contentOffset().y, table->minimumContentOffset().y + 50);
     EXPECT_DOUBLE_EQ(chart.lowestVisibleX(), sideways);
+}
+
+// The start tab switches period by a diff of its sections: the chart and the legend are bound
+// anew and only their rows are drawn again, unless the legend's height changes with its texts.
+TEST_F(ChartRowTest, AnotherPeriodRedrawsTheChartAndLegendRowsAlone)
+{
+    cell->removeFromSuperview();
+    DiffAdapter adapter({ std::make_shared<StatsChartAdapterDelegate>(), std::make_shared<StatsLegendAdapterDelegate>() });
+    auto* table = window.addSubview(std::make_unique<TableView>(TableViewStyle::InsetGrouped));
+    table->setFrame(window.bounds());
+    adapter.attach(*table, nullptr);
+    using Legend = StatsLegendAdapterDelegate::Item;
+    const DataRepository::CombinedStatValue values { 2, stat(10, 5, 1, 0), stat(3, 1, 0, 0) };
+    auto sections = [&](size_t bars, const std::string& heading, int64_t memorizingNow) {
+        auto shown = values;
+        shown.memorizingNow = memorizingNow;
+        shown.statPeriod.reviewed = int64_t(bars);
+        return std::vector<SectionItem> {
+            SectionItem({ makeItem<Legend>("above", "7 days", values) }, "top"),
+            SectionItem({ makeItem<Item>("stats_chart", days(bars, stat(1, int64_t(bars), 0, 0)), GroupBy::DAY, bars == 7),
+                            makeItem<Legend>("stats_legend", heading, shown) },
+                "stats"),
+        };
+    };
+    ImagePainter image({ 390, 844 }, 2);
+    adapter.dataSource()->update(sections(7, "7 days", 2), false);
+    window.renderFrame(image.painter(), 2, true);
+    auto deviceFrame = [&](const std::string& id) {
+        TableViewCell* row = adapter.cellForItem(id);
+        return row ? Transform::scale(2).apply(row->convertTo(row->bounds(), nullptr)) : Rect {};
+    };
+    const Rect above = deviceFrame("above");
+    const Rect chartAndLegend = deviceFrame("stats_chart").united(deviceFrame("stats_legend"));
+    ASSERT_FALSE(above.isEmpty());
+    ASSERT_FALSE(chartAndLegend.isEmpty());
+
+    struct Case {
+        const char* what;
+        size_t bars;
+        std::string heading;
+        int64_t memorizingNow;
+    };
+    const std::vector<Case> cases {
+        { "another period", 30, "30 days", 2 },
+        { "other counts", 30, "30 days", 3 },
+        { "back to the week", 7, "7 days", 40 },
+    };
+    for (const auto& c : cases) {
+        adapter.dataSource()->update(sections(c.bars, c.heading, c.memorizingNow), true);
+        const Rect dirty = window.renderFrame(image.painter(), 2, false);
+        EXPECT_FALSE(dirty.isEmpty()) << c.what;
+        EXPECT_GE(dirty.minY(), chartAndLegend.minY() - 2) << c.what;
+        EXPECT_LE(dirty.maxY(), chartAndLegend.maxY() + 2) << c.what;
+        EXPECT_TRUE(dirty.intersection(above).isEmpty()) << c.what;
+        auto* chartRow = dynamic_cast<StatsChartAdapterDelegateCell*>(adapter.cellForItem("stats_chart"));
+        ASSERT_TRUE(chartRow && chartRow->barChartView->data()) << c.what;
+        EXPECT_EQ(chartRow->barChartView->data()->dataSets.front().entries.size(), c.bars) << c.what;
+    }
+
+    // A heading that wraps makes the legend's row taller: the list lays its rows out anew.
+    const double before = deviceFrame("stats_legend").height();
+    adapter.dataSource()->update(sections(30, "From the first year with any activity at all until today", 2), true);
+    driver.advance(1);
+    window.renderFrame(image.painter(), 2, false);
+    auto* legend = adapter.cellForItem("stats_legend");
+    ASSERT_TRUE(legend);
+    EXPECT_GT(deviceFrame("stats_legend").height(), before);
+    EXPECT_DOUBLE_EQ(legend->bounds().height(), std::ceil(legend->sizeThatFits({ legend->bounds().width(), 0 }).height));
 }
 
 } // namespace

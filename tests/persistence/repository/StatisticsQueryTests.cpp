@@ -168,6 +168,9 @@ protected:
             for (const auto& row : db.query("SELECT word_id || ' ' || day || ' ' || IFNULL(prev_day, '-') AS line FROM stat_memorized_day"
                                             " ORDER BY word_id, day"))
                 out += "memorized " + *rowText(row, "line") + "\n";
+            for (const char* gap : {"stat_review_gap", "stat_memorized_gap"})
+                for (const auto& row : db.query(std::string("SELECT day || ' ' || prev_day || ' ' || words AS line FROM ") + gap + " ORDER BY day, prev_day"))
+                    out += std::string(gap) + " " + *rowText(row, "line") + "\n";
             return out;
         };
         const auto before = kept();
@@ -250,7 +253,8 @@ TEST_F(StatisticsQueries, ResetOfAllProgressLeavesFiguresThatKeepCounting)
     generate(4, 20, 400);
     EXPECT_EQ(outcomeOf(repository.resetAllProgress()), "");
     EXPECT_EQ(count("SELECT COUNT(*) FROM stat_review_day") + count("SELECT COUNT(*) FROM stat_review_month")
-                  + count("SELECT COUNT(*) FROM stat_memorized_day"),
+                  + count("SELECT COUNT(*) FROM stat_memorized_day") + count("SELECT COUNT(*) FROM stat_review_gap")
+                  + count("SELECT COUNT(*) FROM stat_memorized_gap"),
               0);
     addLog(1, "2026-05-04", 1, 2, 2);
     addLog(1, "2026-05-05", 2, 2, 2);
