@@ -11,10 +11,10 @@
 #include "persistence/repository/SqlText.h"
 #include "platform/base/Text.h"
 #include "tests/support/fixtures/LearningDatabase.h"
+#include "tests/support/fixtures/TestData.h"
 
 #include <sqlite3.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -276,17 +276,11 @@ TEST(NextCardQueries, SameCardsAsBeforeOnTheBenchmarkData)
 
 TEST(NextCardQueries, SameCardsAsBeforeOnTheSeed)
 {
-    const char* bundle = std::getenv("LEXAFY_BUNDLE");
-    if (!bundle)
+    const testdata::SeedCopy seed("seed_next_card");
+    if (!seed.bundleNamed())
         GTEST_SKIP() << "LEXAFY_BUNDLE names the folder of the seed database";
-    const auto seed = std::filesystem::path(bundle) / "englishwordsdb";
-    ASSERT_TRUE(std::filesystem::exists(seed)) << seed;
-    const auto copy = std::filesystem::temp_directory_path() / ("seed_next_card_" + std::to_string(::getpid()) + ".db");
-    std::filesystem::copy_file(seed, copy, std::filesystem::copy_options::overwrite_existing);
-    struct Remove {
-        std::filesystem::path path;
-        ~Remove() { std::filesystem::remove(path); }
-    } removeCopy {copy};
+    ASSERT_FALSE(seed.path().empty()) << "no seed database in the bundle";
+    const auto& copy = seed.path();
     platform::VirtualClock clock {RepositoryTest::kNow};
     platform::setCurrentClock(&clock);
     auto previous = platform::PreferenceStore::setStandard(std::make_shared<platform::PreferenceStore>());

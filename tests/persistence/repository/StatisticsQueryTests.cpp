@@ -4,12 +4,12 @@
 #include "RepositoryFixture.h"
 
 #include "persistence/Schema.h"
+#include "tests/support/fixtures/TestData.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
-#include <unistd.h>
 #include <random>
 
 namespace {
@@ -293,17 +293,11 @@ TEST_F(StatisticsQueries, FiguresAreMadeFromTheLogOnceWhenMissing)
 
 TEST_F(StatisticsQueries, OnTheSeedWithALearnersLog)
 {
-    const char* bundle = std::getenv("LEXAFY_BUNDLE");
-    if (!bundle)
+    const testdata::SeedCopy seed("seed_stats");
+    if (!seed.bundleNamed())
         GTEST_SKIP() << "LEXAFY_BUNDLE names the folder of the seed database";
-    const auto seed = std::filesystem::path(bundle) / "englishwordsdb";
-    ASSERT_TRUE(std::filesystem::exists(seed)) << seed;
-    const auto copy = std::filesystem::temp_directory_path() / ("seed_stats_" + std::to_string(::getpid()) + ".db");
-    std::filesystem::copy_file(seed, copy, std::filesystem::copy_options::overwrite_existing);
-    struct Remove {
-        std::filesystem::path path;
-        ~Remove() { std::filesystem::remove(path); }
-    } removeCopy {copy};
+    ASSERT_FALSE(seed.path().empty()) << "no seed database in the bundle";
+    const auto& copy = seed.path();
     auto& db = SQLiteBase::shared();
     db.close();
     ASSERT_TRUE(db.open(copy.string()));
