@@ -358,6 +358,19 @@ protected:
     {
         return push(CategoryViewController::create(*repository, *settings, UiCacheDefaults::shared(), category, jumpTo, nullptr));
     }
+    // The vocabulary tab at the root of its own navigation stack in `deviceWindow`, made the key
+    // window, laid out and loaded.
+    CategoriesVocabularyController& openVocabularyTab(Window& deviceWindow)
+    {
+        deviceWindow.makeKey();
+        auto root = std::make_unique<NavigationController>(
+            std::make_unique<CategoriesVocabularyController>(*repository, *settings, UiCacheDefaults::shared()));
+        auto& tab = dynamic_cast<CategoriesVocabularyController&>(*root->topViewController());
+        setRootViewController(deviceWindow, std::move(root));
+        deviceWindow.layoutIfNeeded();
+        driver.advance(1);
+        return tab;
+    }
     static void scrollTo(CategoryViewController& screen, double y)
     {
         auto& table = screen.tableView();
@@ -541,13 +554,7 @@ TEST_F(CategoryScreenOperationsTest, TheTabsSearchBarSwapsTheImportButtonOnlyOnA
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);
         Window deviceWindow { *DeviceProfile::named(c.device) };
-        deviceWindow.makeKey();
-        auto root = std::make_unique<NavigationController>(
-            std::make_unique<CategoriesVocabularyController>(*repository, *settings, UiCacheDefaults::shared()));
-        auto& tab = dynamic_cast<CategoriesVocabularyController&>(*root->topViewController());
-        setRootViewController(deviceWindow, std::move(root));
-        deviceWindow.layoutIfNeeded();
-        driver.advance(1);
+        auto& tab = openVocabularyTab(deviceWindow);
         ASSERT_NE(tab.searchController(), nullptr);
         EXPECT_TRUE(tab.navigationItem().leftItems().empty()) << "no search button beside the bar";
         EXPECT_EQ(rightItemIds(tab), std::vector<std::string> { "import_button" });
@@ -583,13 +590,7 @@ TEST_F(CategoryScreenOperationsTest, TheTabsSearchCancelFollowsTheInterfaceLangu
     auto saved = categoriesOpeners().searchResults;
     categoriesOpeners().searchResults = [](ViewController&) -> std::unique_ptr<ViewController> { return std::make_unique<FakeSearchResults>(); };
     Window deviceWindow { *DeviceProfile::named("phone-small") };
-    deviceWindow.makeKey();
-    auto root = std::make_unique<NavigationController>(
-        std::make_unique<CategoriesVocabularyController>(*repository, *settings, UiCacheDefaults::shared()));
-    auto& tab = dynamic_cast<CategoriesVocabularyController&>(*root->topViewController());
-    setRootViewController(deviceWindow, std::move(root));
-    deviceWindow.layoutIfNeeded();
-    driver.advance(1);
+    auto& tab = openVocabularyTab(deviceWindow);
     ASSERT_NE(tab.searchController(), nullptr);
     const Button& cancel = tab.searchController()->searchBar().cancelButton();
     EXPECT_EQ(cancel.currentTitle(), "Cancel");

@@ -36,6 +36,7 @@
 #include "ui/ActionFabRows.h"
 #include "ui/ProgressViews.h"
 #include "ui/ProgressHud.h"
+#include "tests/support/fixtures/TestData.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -379,11 +380,7 @@ TEST_F(BrowseScreenTest, RemovingAMiddleWordKeepsTheOtherRevealedFlagsAndTheLast
 TEST_F(BrowseScreenTest, CopyTargetsAreOwnCategoriesTheWordIsNotIn)
 {
     addWord("der Hund", "собака");
-    Category own;
-    own.id = "mine";
-    own.nameRus = "Мои";
-    own.isCustom = 1;
-    ASSERT_NE(own.insert(), 0);
+    testdata::addCategory({ .id = "mine", .nameRus = "Мои", .isCustom = true });
     struct CapturingView : BrowseFlashcardsView {
         void showCards(const std::vector<std::shared_ptr<WordCardData>>& c, int) override { cards = c; }
         void showNoCards() override { }
@@ -448,17 +445,10 @@ TEST_F(BrowseScreenTest, TheCardMenuIsTheSharedWordSheetAndRemovingAsksFirst)
 TEST_F(BrowseScreenTest, AFailedWordActionEndsItsProgressAndShowsTheAlert)
 {
     addWord("der Hund", "собака");
-    Category own;
-    own.id = "mine";
-    own.nameRus = "Мои";
-    own.isCustom = 1;
-    ASSERT_NE(own.insert(), 0);
+    testdata::addCategory({ .id = "mine", .nameRus = "Мои", .isCustom = true });
     auto& screen = open(Manual);
     ASSERT_EQ(screen.words.size(), 1u);
-    for (const std::string op : { "INSERT", "UPDATE", "DELETE" })
-        for (const std::string table : { "word", "word_category" })
-            SQLiteBase::shared().execute("CREATE TRIGGER fail_" + op + "_" + table + " BEFORE " + op + " ON " + table
-                + " BEGIN SELECT RAISE(ABORT, 'no'); END");
+    testdata::refuseWrites({ "word", "word_category" });
     struct Case {
         const char* name;
         std::function<void(BrowseFlashcardsController&)> act;

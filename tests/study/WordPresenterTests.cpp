@@ -12,6 +12,7 @@
 #include "learning/rules/WordCardStateHelper.h"
 #include "learning/rules/WordsForReviewInfo.h"
 #include "study/WordPresenter.h"
+#include "tests/support/fixtures/TestData.h"
 
 #include <type_traits>
 
@@ -301,18 +302,11 @@ TEST_F(WordPresenterTest, AFailedAnswerShowsTheAlertAndLoadsTheNextCard)
 TEST_F(WordPresenterTest, AFailedWordActionShowsTheErrorAlert)
 {
     auto w = addWord("der Hund", "собака");
-    Category own;
-    own.id = "mine";
-    own.nameRus = "Мои";
-    own.isCustom = 1;
-    ASSERT_NE(own.insert(), 0);
+    testdata::addCategory({ .id = "mine", .nameRus = "Мои", .isCustom = true });
     attach();
     loadNext();
     ASSERT_NE(shownWord(), nullptr);
-    for (const std::string op : { "INSERT", "UPDATE", "DELETE" })
-        for (const std::string table : { "word", "word_category" })
-            SQLiteBase::shared().execute("CREATE TRIGGER fail_" + op + "_" + table + " BEFORE " + op + " ON " + table
-                + " BEGIN SELECT RAISE(ABORT, 'no'); END");
+    testdata::refuseWrites({ "word", "word_category" });
     struct Case {
         const char* name;
         std::function<void(WordPresenter&)> act;
