@@ -389,6 +389,66 @@ bool createWordSearch(SQLiteBase& db)
 
 namespace {
 
+// Each word's spelling and translations lower-cased, by text and column (0 the spelling, 1 rus, 2
+// eng, 3 tur): a search finds the words a query names exactly without lower-casing every word. The
+// word table's triggers keep it; a row goes by the texts it was stored under.
+const std::vector<std::string>& wordLowerStatements()
+{
+    auto remove = [](const char* row) {
+        const std::string r(row);
+        std::string sql;
+        const char* columns[] {"word", "rus", "eng", "tur"};
+        for (int c = 0; c < 4; ++c)
+            sql += " DELETE FROM word_lower WHERE text = lower(" + r + "." + columns[c] + ") AND col = " + std::to_string(c) + " AND word_id = " + r + ".id;";
+        return sql;
+    };
+    auto add = [](const char* row) {
+        const std::string r(row);
+        return " INSERT OR IGNORE INTO word_lower (text, col, word_id) SELECT column1, column2, " + r + ".id FROM (VALUES (lower(" + r
+            + ".word), 0), (lower(" + r + ".rus), 1), (lower(" + r + ".eng), 2), (lower(" + r + ".tur), 3)) WHERE column1 IS NOT NULL;";
+    };
+    static const std::vector<std::string> sql {
+        "CREATE TABLE IF NOT EXISTS word_lower (text TEXT NOT NULL, col INTEGER NOT NULL, word_id INTEGER NOT NULL,"
+        " PRIMARY KEY (text, col, word_id)) WITHOUT ROWID",
+        "CREATE TRIGGER IF NOT EXISTS word_lower_insert AFTER INSERT ON word BEGIN" + add("NEW") + " END",
+        "CREATE TRIGGER IF NOT EXISTS word_lower_delete AFTER DELETE ON word BEGIN" + remove("OLD") + " END",
+        "CREATE TRIGGER IF NOT EXISTS word_lower_update AFTER UPDATE OF id, word, rus, eng, tur ON word BEGIN" + remove("OLD") + add("NEW") + " END",
+    };
+    return sql;
+}
+
+// Makes the lower-cased texts from the words when the table or a trigger is missing or differs (all
+// anew, in one transaction); a file whose word table lacks the columns gets none.
+bool createWordLower(SQLiteBase& db)
+{
+    auto columns = db.checkedQuery("SELECT COUNT(*) AS n FROM pragma_table_info('word') WHERE name IN ('id', 'word', 'rus', 'eng', 'tur')");
+    if (!columns.ok())
+        return false;
+    if (columns.rows.empty() || rowInt(columns.rows.front(), "n").value_or(0) != 5)
+        return true;
+    const auto present = holdsExactly(db, "substr(name, 1, 10) = 'word_lower'", wordLowerStatements());
+    if (!present)
+        return false;
+    if (*present)
+        return true;
+    return inSavepoint(db, "word_lower", [&db] {
+        bool ok = true;
+        for (const char* statement : {"DROP TRIGGER IF EXISTS word_lower_insert", "DROP TRIGGER IF EXISTS word_lower_delete",
+                                      "DROP TRIGGER IF EXISTS word_lower_update", "DROP TABLE IF EXISTS word_lower"})
+            ok = ok && db.executeWithChanges(statement).ok;
+        for (const auto& statement : wordLowerStatements())
+            ok = ok && db.executeWithChanges(statement).ok;
+        ok = ok && db.executeWithChanges("INSERT OR IGNORE INTO word_lower (text, col, word_id) SELECT text, col, id FROM (SELECT lower(word) AS text, 0 AS col, id FROM word"
+                                         " UNION ALL SELECT lower(rus), 1, id FROM word UNION ALL SELECT lower(eng), 2, id FROM word"
+                                         " UNION ALL SELECT lower(tur), 3, id FROM word) WHERE text IS NOT NULL ORDER BY 1, 2, 3").ok;
+        return ok ? TransactionBody::Commit : TransactionBody::RollBack;
+    });
+}
+
+} // namespace
+
+namespace {
+
 // Whether a word row is new in both directions, and whether it is in learning in either; 1 or 0.
 std::string isNewWord(const std::string& r)
 {
@@ -509,6 +569,7 @@ const std::vector<std::string>& ownIndexStatements()
         all.insert(all.end(), reviewFigureStatements().begin(), reviewFigureStatements().end());
         all.insert(all.end(), wordSearchStatements().begin(), wordSearchStatements().end());
         all.insert(all.end(), wordCountStatements().begin(), wordCountStatements().end());
+        all.insert(all.end(), wordLowerStatements().begin(), wordLowerStatements().end());
         return all;
     }();
     return sql;
@@ -520,6 +581,7 @@ bool createOwnIndexes(SQLiteBase& db)
     bool ok = createReviewFigures(db);
     ok = createWordSearch(db) && ok;
     ok = createWordCounts(db) && ok;
+    ok = createWordLower(db) && ok;
     for (const auto& statement : plainIndexStatements()) {
         const size_t on = statement.find(kOn);
         const size_t start = on == std::string::npos ? statement.size() : on + kOn.size();

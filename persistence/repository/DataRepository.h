@@ -279,6 +279,36 @@ public:
     rx::Single<bool> hasWordsWithTranscription() const;
     rx::Single<int64_t> countWordsWithStatuses(std::vector<WordStatus> statuses) const;
     rx::Single<std::vector<SearchWord>> searchWords(std::string query) const;
+    // Where a word search goes on. A search lists the words whose spelling or translation is the
+    // whole query first, then the others that hold it, each part by spelling, category name, word id
+    // and category id; a page starts after the row the page before it ended with.
+    struct SearchCursor {
+        struct Key {
+            std::string word;
+            std::string categoryName;
+            int64_t id { 0 };
+            std::string categoryId;
+        };
+        std::string query;
+        bool started { false };         // the fields below are known
+        std::vector<int64_t> exactIds;  // the words the query names exactly, found by the first page
+        bool pastExact { false };       // the exact matches are all read
+        bool alongSpelling { false };   // the others are read along the spelling index, not from their trigrams
+        std::optional<Key> after;       // the last row read of the current part
+        static SearchCursor start(std::string query)
+        {
+            SearchCursor cursor;
+            cursor.query = std::move(query);
+            return cursor;
+        }
+    };
+    struct SearchPage {
+        std::vector<SearchWord> words;
+        std::optional<SearchCursor> next; // none after the last row
+    };
+    // The next `limit` rows of a search from `from` on (all of them for a limit of 0): the rows of
+    // searchWords, in its order.
+    rx::Single<SearchPage> searchWordsPage(SearchCursor from, int limit) const;
     std::vector<Word> selectCategoryWords(const std::string& categoryId, CategoryWordOrder order) const;
     // `cardCategoryIds`, when given, names the categories the cards show and rank first for the
     // guessing game in place of `categoryIds`, which then only filters the words (a resumed browse

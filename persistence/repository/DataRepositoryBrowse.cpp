@@ -10,6 +10,8 @@
 #include "platform/base/Text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <map>
 #include <variant>
 
@@ -88,80 +90,230 @@ rx::Single<int64_t> DataRepository::countWordsWithStatuses(std::vector<WordStatu
     });
 }
 
+namespace {
+
+// What a search matches: the query lower-cased for German and for the native language (one text when
+// both agree), in the spelling and in the native translation.
+struct SearchTerms {
+    std::string translation; // the translation column
+    std::string categoryName; // the category name column
+    int translationColumnIndex { 0 }; // of the translation in the kept lower-cased texts
+    std::vector<std::string> lowered;
+    // "LOWER(WORD) = ? OR ...": the row's word is named exactly.
+    std::string exact;
+    SQLParams exactParams;
+    // "WORD LIKE ? ESCAPE '\' OR ...": the row's word holds the query.
+    std::string match;
+    SQLParams matchParams;
+    // The words holding the query's trigrams, when it has any (a full-text query of word_search).
+    std::optional<std::string> trigrams;
+};
+
+SearchTerms searchTerms(NativeLanguage language, const std::string& query)
+{
+    SearchTerms t;
+    t.translation = translationColumn(language);
+    t.categoryName = categoryNameColumn(language);
+    t.translationColumnIndex = language == NativeLanguage::Russian ? 1 : language == NativeLanguage::English ? 2 : 3;
+    const auto* german = Language::findForCode("deu");
+    const auto* native = Language::findForCode(code(language));
+    t.lowered.push_back(platform::text::lowercase(query, german ? german->locale() : std::string("de")));
+    auto nativeLowered = platform::text::lowercase(query, native ? native->locale() : std::string());
+    if (nativeLowered != t.lowered.front())
+        t.lowered.push_back(std::move(nativeLowered));
+    // The typed text is bound; in the LIKE patterns "%" and "_" are literal (ESCAPE '\'). LIKE
+    // lower-cases both of its sides itself, so the column goes to it as it is.
+    for (const auto& column : {std::string("WORD"), t.translation}) {
+        for (const auto& text : t.lowered) {
+            t.exact += (t.exact.empty() ? "" : " OR ") + std::string("LOWER(W.") + column + ") = ?";
+            t.exactParams.emplace_back(text);
+            t.match += (t.match.empty() ? "" : " OR ") + std::string("W.") + column + " LIKE ? ESCAPE '\\'";
+            t.matchParams.emplace_back(likeContains(text));
+        }
+    }
+    t.trigrams = trigramMatch(t.lowered, {"WORD", t.translation});
+    return t;
+}
+
+// The shown columns of a search row and the rows a search may list: words with a translation in
+// categories with a name. CROSS JOIN keeps the word table outermost: the text filter runs once per
+// word, instead of once per link after a look-up by id.
+std::string searchSelect(const SearchTerms& t, const char* exact, const char* wordTable)
+{
+    return "SELECT W.ID AS ID, W.WORD AS WORD, W.TRANSCRIPTION AS TRANSCRIPTION, W." + t.translation + " AS TRANSLATION, C.ID AS CATEGORY_ID, C."
+        + t.categoryName + " AS CATEGORY_NAME, " + exact + " AS EXACT FROM " + wordTable + " CROSS JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID"
+        + " CROSS JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE C." + t.categoryName + " IS NOT NULL AND W." + t.translation + " IS NOT NULL";
+}
+
+std::string searchOrder(const SearchTerms& t)
+{
+    return " ORDER BY W.WORD, C." + t.categoryName + ", W.ID, C.ID";
+}
+
+// The condition for the rows after `key` in searchOrder, with its parameters. Read along the spelling
+// index, the index starts at the key's word; else the key only filters the words read by id.
+std::string afterKey(const SearchTerms& t, const DataRepository::SearchCursor::Key& key, bool alongSpelling, SQLParams& params)
+{
+    if (alongSpelling)
+        params.emplace_back(key.word);
+    params.insert(params.end(), {key.word, key.categoryName, key.id, key.categoryId});
+    return std::string(alongSpelling ? " AND W.WORD >= ? AND (W.WORD" : " AND (+W.WORD") + ", C." + t.categoryName + ", W.ID, C.ID) > (?, ?, ?, ?)";
+}
+
+std::string withLimit(int limit)
+{
+    return limit > 0 ? " LIMIT " + std::to_string(limit) : std::string();
+}
+
+// The words the query names exactly, as the lower-cased texts kept beside the words tell (read again
+// from the words, so a text kept from before a change of lower-casing cannot name a word wrongly);
+// without them, from every word.
+std::vector<int64_t> exactWordIds(const SearchTerms& t)
+{
+    auto& db = SQLiteBase::shared();
+    const bool kept = !db.query("SELECT 1 AS found FROM sqlite_master WHERE type = 'table' AND name = 'word_lower'").empty();
+    std::string sql = "SELECT W.ID AS ID FROM WORD W WHERE ";
+    SQLParams params;
+    if (kept) {
+        std::string texts;
+        for (const auto& text : t.lowered) {
+            texts += texts.empty() ? "?" : ", ?";
+            params.emplace_back(text);
+        }
+        sql += "W.ID IN (SELECT word_id FROM word_lower WHERE text IN (" + texts + ") AND col IN (0, " + std::to_string(t.translationColumnIndex)
+            + ")) AND ";
+    }
+    sql += "(" + t.exact + ")";
+    params.insert(params.end(), t.exactParams.begin(), t.exactParams.end());
+    std::vector<int64_t> ids;
+    for (const auto& row : db.query(sql, params))
+        if (auto id = rowInt(row, "ID"))
+            ids.push_back(*id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// How many of the words the trigrams name a search reads itself and sorts; with more, reading along
+// the spelling index finds a page sooner. Reading a candidate costs about what passing a word of the
+// index does, and a page of `limit` rows passes limit × words / candidates of them.
+int64_t narrowingBound(int limit, int64_t words)
+{
+    return std::max<int64_t>(256, static_cast<int64_t>(std::sqrt(double(std::max(limit, 1)) * double(std::max<int64_t>(words, 1)))));
+}
+
+// Reads the rows of a search statement as SearchWords. A row is read as a word would read it: the id
+// an integer, the word a text, the transcription and the translation texts when present; any other
+// row is skipped. `last` gets the order key of the last row read, skipped or not.
+std::vector<SearchWord> searchRows(const std::string& sql, const SQLParams& params, std::optional<DataRepository::SearchCursor::Key>& last,
+                                   size_t* read)
+{
+    auto rows = SQLiteBase::shared().query(sql, params);
+    *read = rows.size();
+    std::vector<SearchWord> result;
+    result.reserve(rows.size());
+    enum class Cell { Absent, Text, Other };
+    auto text = [](Row& row, const char* key, std::string* out) {
+        auto it = row.find(key);
+        if (it == row.end())
+            return Cell::Absent;
+        auto* value = std::get_if<std::string>(&it->second);
+        if (!value)
+            return Cell::Other;
+        *out = std::move(*value);
+        return Cell::Text;
+    };
+    for (auto& row : rows) {
+        SearchWord hit;
+        const auto id = rowInt(row, "ID");
+        DataRepository::SearchCursor::Key key;
+        key.id = id.value_or(0);
+        if (const auto* word = rowText(row, "WORD"))
+            key.word = *word;
+        if (const auto* name = rowText(row, "CATEGORY_NAME"))
+            key.categoryName = *name;
+        if (const auto* category = rowText(row, "CATEGORY_ID"))
+            key.categoryId = *category;
+        last = std::move(key);
+        if ((!id && row.contains("ID")) || text(row, "WORD", &hit.word) != Cell::Text
+            || text(row, "TRANSCRIPTION", &hit.transcription) == Cell::Other
+            || text(row, "TRANSLATION", &hit.translation) == Cell::Other)
+            continue;
+        hit.id = id.value_or(0);
+        hit.transcription = platform::text::trim(hit.transcription);
+        text(row, "CATEGORY_ID", &hit.categoryId);
+        text(row, "CATEGORY_NAME", &hit.categoryName);
+        result.push_back(std::move(hit));
+    }
+    return result;
+}
+
+} // namespace
+
 rx::Single<std::vector<SearchWord>> DataRepository::searchWords(std::string query) const
 {
-    return rx::Single<std::vector<SearchWord>>::fromCallable([this, query] {
+    return searchWordsPage(SearchCursor::start(std::move(query)), 0).map([](const SearchPage& page) { return page.words; });
+}
+
+rx::Single<DataRepository::SearchPage> DataRepository::searchWordsPage(SearchCursor from, int limit) const
+{
+    return rx::Single<SearchPage>::fromCallable([this, from = std::move(from), limit] {
+        SearchPage page;
         auto language = nativeLanguage();
         if (language == NativeLanguage::None)
-            return std::vector<SearchWord> {};
-        const auto L = translationColumn(language);
-        const auto* german = Language::findForCode("deu");
-        const auto* native = Language::findForCode(code(language));
-        std::vector<std::string> lowered {platform::text::lowercase(query, german ? german->locale() : std::string("de"))};
-        auto nativeLowered = platform::text::lowercase(query, native ? native->locale() : std::string());
-        if (nativeLowered != lowered.front())
-            lowered.push_back(nativeLowered);
-
-        // The typed text is bound; in the LIKE patterns "%" and "_" are literal (ESCAPE '\').
-        // CROSS JOIN keeps the word table outermost: the text filter runs once per word during one
-        // pass over the table, instead of once per link after a look-up by id. LIKE lower-cases both
-        // of its sides itself, so the column goes to it as it is.
-        std::string exact;
-        std::string match;
-        SQLParams exactParams;
-        SQLParams matchParams;
-        for (const auto& column : {std::string("WORD"), L}) {
-            for (const auto& text : lowered) {
-                exact += (exact.empty() ? "" : " OR ") + std::string("LOWER(") + column + ") = ?";
-                exactParams.emplace_back(text);
-                match += (match.empty() ? "" : " OR ") + column + " LIKE ? ESCAPE '\\'";
-                matchParams.emplace_back(likeContains(text));
+            return page;
+        const auto t = searchTerms(language, from.query);
+        SearchCursor cursor = from;
+        if (!cursor.started) {
+            cursor.started = true;
+            cursor.exactIds = exactWordIds(t);
+            cursor.pastExact = cursor.exactIds.empty();
+            // A page of a query that many words hold is found sooner along the spelling index than by
+            // sorting them all; all rows, or a query that few words hold, come from the words its
+            // trigrams name (every word for a query too short for trigrams).
+            if (limit > 0) {
+                cursor.alongSpelling = !t.trigrams;
+                if (t.trigrams) {
+                    const int64_t words = queryCount("SELECT MAX(ID) FROM WORD");
+                    const int64_t bound = narrowingBound(limit, words);
+                    cursor.alongSpelling = queryCount("SELECT COUNT(*) FROM (SELECT 1 FROM word_search WHERE word_search MATCH ? LIMIT "
+                                                          + std::to_string(bound + 1) + ")",
+                                                      SQLParams {*t.trigrams})
+                        > bound;
+                }
             }
         }
-        // The words that hold the text's trigrams, when it has any: the rows LIKE then reads.
-        const auto trigrams = trigramMatch(lowered, {"WORD", L});
-        const std::string narrowing = trigrams ? " AND W.ID IN (SELECT rowid FROM word_search WHERE word_search MATCH ?)" : "";
-        // Only the shown columns are read: whole word rows made the sort and the row maps several
-        // times as costly for the short queries, which match most of the table.
-        std::string sql = "SELECT W.ID AS ID, W.WORD AS WORD, W.TRANSCRIPTION AS TRANSCRIPTION, W." + L
-            + " AS TRANSLATION, C.ID AS CATEGORY_ID, C." + categoryNameColumn(language) + " AS CATEGORY_NAME, CASE WHEN " + exact
-            + " THEN 1 ELSE 0 END AS EXACT FROM WORD W CROSS JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID"
-              " CROSS JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID WHERE CATEGORY_NAME IS NOT NULL AND " + L + " IS NOT NULL"
-            + narrowing + " AND (" + match + ") ORDER BY EXACT DESC, WORD, CATEGORY_NAME";
-        SQLParams params = exactParams;
-        if (trigrams)
-            params.emplace_back(*trigrams);
-        params.insert(params.end(), matchParams.begin(), matchParams.end());
-        auto rows = SQLiteBase::shared().query(sql, params);
-        std::vector<SearchWord> result;
-        result.reserve(rows.size());
-        // A row is read as a word would read it: the id an integer, the word a text, the transcription
-        // and the translation texts when present; any other row is skipped.
-        enum class Cell { Absent, Text, Other };
-        auto text = [](Row& row, const char* key, std::string* out) {
-            auto it = row.find(key);
-            if (it == row.end())
-                return Cell::Absent;
-            auto* value = std::get_if<std::string>(&it->second);
-            if (!value)
-                return Cell::Other;
-            *out = std::move(*value);
-            return Cell::Text;
-        };
-        for (auto& row : rows) {
-            SearchWord hit;
-            const auto id = rowInt(row, "ID");
-            if ((!id && row.contains("ID")) || text(row, "WORD", &hit.word) != Cell::Text
-                || text(row, "TRANSCRIPTION", &hit.transcription) == Cell::Other
-                || text(row, "TRANSLATION", &hit.translation) == Cell::Other)
-                continue;
-            hit.id = id.value_or(0);
-            hit.transcription = platform::text::trim(hit.transcription);
-            text(row, "CATEGORY_ID", &hit.categoryId);
-            text(row, "CATEGORY_NAME", &hit.categoryName);
-            result.push_back(std::move(hit));
+        size_t read = 0;
+        if (!cursor.pastExact) {
+            SQLParams params = t.matchParams;
+            std::string sql = searchSelect(t, "1", "WORD W") + " AND W.ID IN (" + joinIds(cursor.exactIds, 0) + ") AND (" + t.match + ")";
+            if (cursor.after)
+                sql += afterKey(t, *cursor.after, false, params);
+            page.words = searchRows(sql + searchOrder(t) + withLimit(limit), params, cursor.after, &read);
+            if (limit > 0 && read >= size_t(limit)) {
+                page.next = cursor;
+                return page;
+            }
+            cursor.pastExact = true;
+            cursor.after.reset();
         }
-        return result;
+        const int rest = limit > 0 ? limit - int(read) : 0;
+        SQLParams params;
+        std::string sql = searchSelect(t, "0", cursor.alongSpelling ? "WORD W INDEXED BY word_word" : "WORD W");
+        if (!cursor.alongSpelling && t.trigrams) {
+            sql += " AND W.ID IN (SELECT rowid FROM word_search WHERE word_search MATCH ?)";
+            params.emplace_back(*t.trigrams);
+        }
+        sql += " AND (" + t.match + ")";
+        params.insert(params.end(), t.matchParams.begin(), t.matchParams.end());
+        if (!cursor.exactIds.empty())
+            sql += " AND W.ID NOT IN (" + joinIds(cursor.exactIds, 0) + ")";
+        if (cursor.after)
+            sql += afterKey(t, *cursor.after, cursor.alongSpelling, params);
+        auto others = searchRows(sql + searchOrder(t) + withLimit(rest), params, cursor.after, &read);
+        page.words.insert(page.words.end(), std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
+        if (rest > 0 && read >= size_t(rest))
+            page.next = cursor;
+        return page;
     });
 }
 

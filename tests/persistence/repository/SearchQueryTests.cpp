@@ -1,6 +1,7 @@
-// Search narrowed by the trigram table gives the words, in the order, of the search that reads every
-// word: on Cyrillic, umlauts, ß, dotted and dotless i, final sigma, single letters and texts that
-// change the words after they were found.
+// Search narrowed by the trigram table, its exact matches found through the kept lower-cased texts,
+// gives the words, in the order, of the search that reads every word and lower-cases each: as a
+// whole and page by page, on Cyrillic, umlauts, ß, dotted and dotless i, final sigma, single letters
+// and texts that change the words after they were found.
 
 #include "RepositoryFixture.h"
 
@@ -51,6 +52,24 @@ std::vector<std::string> referenceSearch(const std::string& query, NativeLanguag
     return lines;
 }
 
+// The rows of a search read page by page, `size` rows a page, as "id category" lines.
+std::vector<std::string> searchInPages(const DataRepository& repository, const std::string& query, int size)
+{
+    std::vector<std::string> lines;
+    std::optional<DataRepository::SearchCursor> cursor = DataRepository::SearchCursor::start(query);
+    for (int pages = 0; cursor && pages < 100000; ++pages) {
+        const auto page = valueOf(repository.searchWordsPage(*cursor, size));
+        EXPECT_LE(page.words.size(), size_t(size)) << query;
+        if (page.next) {
+            EXPECT_EQ(page.words.size(), size_t(size)) << query << ": only the last page is short";
+        }
+        for (const auto& hit : page.words)
+            lines.push_back(std::to_string(hit.id) + " " + hit.categoryId);
+        cursor = page.next;
+    }
+    return lines;
+}
+
 class SearchQueries : public RepositoryTest {
 protected:
     SearchQueries()
@@ -87,8 +106,12 @@ protected:
                                   "strasse", "raß", "RASS", "ẞE", "füß", "FÜSSE", "Übung", "UBU", "über", "öff", "ÖFF", "ädc", "улиц", "УЛИ",
                                   "лиц", "ёлк", "ЁЛКА", "елк", "ЕЖ", "ёж", "İst", "ist", "IST", "ısı", "ISI", "οσ", "ΟΔΟ", "δός", "ΟΣ", "kel",
                                   "KEL", "0%", "50%", "a_b", "_b", "\"zi", "tat\"", "\"", "zwei", "два", "над, ", " zw", "xyz", "",
-                                  "Hausaufgaben"})
-            EXPECT_EQ(search(query), referenceSearch(query, NativeLanguage::Russian)) << "query \"" << query << "\"";
+                                  "Hausaufgaben"}) {
+            const auto reference = referenceSearch(query, NativeLanguage::Russian);
+            EXPECT_EQ(search(query), reference) << "query \"" << query << "\"";
+            for (int size : {1, 2, 7})
+                EXPECT_EQ(searchInPages(repository, query, size), reference) << "query \"" << query << "\" in pages of " << size;
+        }
     }
 };
 
@@ -119,6 +142,20 @@ TEST_F(SearchQueries, TrigramTableFollowsEveryChangeOfTheWords)
     db.execute("UPDATE word SET word = word || 'x' WHERE id % 2 = 0");
     ASSERT_TRUE(Schema::createOwnIndexes(db));
     expectSameAsBefore("made anew");
+    // Without the lower-cased texts every word is lower-cased; a text kept from another lower-casing
+    // names no word wrongly; made anew when missing.
+    for (const char* statement : {"DROP TRIGGER word_lower_insert", "DROP TRIGGER word_lower_delete", "DROP TRIGGER word_lower_update",
+                                  "DROP TABLE word_lower"})
+        db.execute(statement);
+    db.execute("UPDATE word SET rus = rus || 'ы' WHERE id % 3 = 1");
+    expectSameAsBefore("without the lower-cased texts");
+    ASSERT_TRUE(Schema::createOwnIndexes(db));
+    db.execute("UPDATE word_lower SET text = 'haus' WHERE col = 0 AND word_id % 2 = 1");
+    expectSameAsBefore("with texts that name other words");
+    db.execute("DROP TRIGGER word_lower_update");
+    ASSERT_TRUE(Schema::createOwnIndexes(db));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_lower WHERE text = 'haus' AND col = 0"), count("SELECT COUNT(*) FROM word WHERE lower(word) = 'haus'"));
+    expectSameAsBefore("lower-cased texts made anew");
 }
 
 TEST(TrigramMatch, NarrowsOnlyTextsOfThreeCharactersOrMore)
@@ -150,11 +187,15 @@ TEST(SearchOnTheSeed, SameWordsInTheSameOrderAsReadingEveryWord)
                                         std::pair {NativeLanguage::Turkish, "TUR"}}) {
         platform::PreferenceStore::standard().setString("native_language", raw);
         for (const char* query : {"e", "ß", "ö", "Ü", "sch", "SCH", "der", "die Stra", "ung", "hau", "über", "äch", "соб", "СОБ", "ить",
-                                  "ть", "the", "ing", "ış", "İ", "iş", "ğı", "xyzq", "das Haus"}) {
+                                  "ть", "the", "ing", "ış", "İ", "iş", "ğı", "xyzq", "das Haus", "ein", "ver", "при", "çal", "Bank"}) {
             std::vector<std::string> lines;
             for (const auto& hit : valueOf(repository.searchWords(query)))
                 lines.push_back(std::to_string(hit.id) + " " + hit.categoryId);
-            EXPECT_EQ(lines, referenceSearch(query, language)) << raw << " \"" << query << "\"";
+            const auto reference = referenceSearch(query, language);
+            EXPECT_EQ(lines, reference) << raw << " \"" << query << "\"";
+            // Pages of a screenful and more: read along the spelling index or from the trigrams' words.
+            for (int size : {5, 40, 100})
+                EXPECT_EQ(searchInPages(repository, query, size), reference) << raw << " \"" << query << "\" in pages of " << size;
         }
     }
     db.close();
