@@ -11,6 +11,7 @@
 #include "study/WordView.h"
 #include "ui/Presenter.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -189,4 +190,6 @@ private:
     std::vector<Prepared> m_prepared;
     std::uint64_t m_preparation = 0; // counts the preparations begun; only the last one lands
     bool m_preparing = false;
+    // Set when the running preparation is dropped: it stops at its next step.
+    std::shared_ptr<std::atomic<bool>> m_preparationCancelled;
 };

@@ -15,6 +15,7 @@
 #include "ui/StatusDialogController.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -98,19 +99,36 @@ WordPresenter::AnswerOperation WordPresenter::operationFor(AnswerKind kind)
 
 namespace {
 
-// The computation of one answer: stored, then today's goal information, then the next state.
-WordPresenter::Computation answerComputation(const WordPresenter::Snapshot& context, const rx::Single<DailyGoalInfo>& goalInfo,
-    std::function<rx::Single<Result>()> store, Mode mode, std::optional<int64_t> wordId)
+using Cancelled = std::shared_ptr<const std::atomic<bool>>;
+
+// Fails the computation at this step once `cancelled` is set (a preparation no longer wanted).
+template <class T>
+rx::Single<T> unlessCancelled(const Cancelled& cancelled, std::function<rx::Single<T>()> next)
 {
-    auto stored = rx::Single<Result>::deferred(std::move(store));
-    return stored.flatMap([context, goalInfo, mode, wordId](const Result& result) {
+    return rx::Single<T>::deferred([cancelled, next = std::move(next)] {
+        if (cancelled && cancelled->load(std::memory_order_acquire))
+            return rx::Single<T>::error(rx::Error("the preparation is no longer wanted"));
+        return next();
+    });
+}
+
+// The computation of one answer: stored, then today's goal information, then the next state. With
+// `cancelled`, each step first checks that it is still wanted.
+WordPresenter::Computation answerComputation(const WordPresenter::Snapshot& context, const rx::Single<DailyGoalInfo>& goalInfo,
+    std::function<rx::Single<Result>()> store, Mode mode, std::optional<int64_t> wordId, Cancelled cancelled = nullptr)
+{
+    auto stored = unlessCancelled<Result>(cancelled, std::move(store));
+    return stored.flatMap([context, goalInfo, mode, wordId, cancelled](const Result& result) {
         Computed::Answer answer { wordId.value_or(0), result.logsIds, result.deletedLogs };
-        return goalInfo.flatMap([context, mode, wordId, answer](const DailyGoalInfo& info) {
-            return WordPresenter::nextStateFor(context, info, mode, wordId).map([answer](Computed computed) {
-                computed.answer = answer;
-                return computed;
+        return unlessCancelled<DailyGoalInfo>(cancelled, [goalInfo] { return goalInfo; })
+            .flatMap([context, mode, wordId, answer, cancelled](const DailyGoalInfo& info) {
+                return unlessCancelled<Computed>(cancelled, [context, info, mode, wordId] {
+                    return WordPresenter::nextStateFor(context, info, mode, wordId);
+                }).map([answer](Computed computed) {
+                    computed.answer = answer;
+                    return computed;
+                });
             });
-        });
     });
 }
 
@@ -227,6 +245,10 @@ void WordPresenter::dropPreparedAnswers()
     m_prepared.clear();
     ++m_preparation;
     m_preparing = false;
+    // A preparation still running stops at its next step and leaves the connection to the answer.
+    if (m_preparationCancelled)
+        m_preparationCancelled->store(true, std::memory_order_release);
+    m_preparationCancelled.reset();
 }
 
 void WordPresenter::refreshPreparedAnswers(Mode mode)
@@ -264,13 +286,17 @@ void WordPresenter::prepareAnswers(Mode mode)
     context.ahead = true;
     const auto goalInfo = m_dailyGoalInfoProvider.load();
     const DataRepository* repository = m_services.dataRepository;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_preparationCancelled = cancelled;
     // Runs in the background; each answer in a unit of its own that is rolled back. A unit only
     // counts when the database did not change between the units: all prepared states then hold for
-    // the version the last unit left.
-    auto work = rx::Single<std::vector<Prepared>>::fromCallable([context, goalInfo, repository, word, cardMode, mode, kinds] {
+    // the version the last unit left. A preparation dropped meanwhile stops at its next step.
+    auto work = rx::Single<std::vector<Prepared>>::fromCallable([context, goalInfo, repository, word, cardMode, mode, kinds, cancelled] {
         std::vector<Prepared> out;
         std::optional<DatabaseContentVersion> lastVersion;
         for (const AnswerKind kind : kinds) {
+            if (cancelled->load(std::memory_order_acquire))
+                return std::vector<Prepared> {};
             Snapshot answerContext = context;
             // A learnt answer counts itself among the memorized words before it is stored.
             if (kind == AnswerKind::Learnt && answerContext.memorizedInAnyModeCount)
@@ -284,8 +310,10 @@ void WordPresenter::prepareAnswers(Mode mode)
                 startVersion = repository->contentVersion();
                 const int64_t at = nowSeconds();
                 auto subscription = answerComputation(answerContext, goalInfo,
-                    [repository, operation, word, cardMode] { return operation(*repository, word, cardMode); }, mode, word.id)
+                    [repository, operation, word, cardMode] { return operation(*repository, word, cardMode); }, mode, word.id, cancelled)
                                         .subscribe([&](const Computed& value) { computed = value; }, [](const rx::Error&) { });
+                if (cancelled->load(std::memory_order_acquire))
+                    return;
                 const auto calendar = platform::Calendar::current();
                 validUntil = calendar->addDays(calendar->startOfDay(at), 1);
                 if (const auto change = repository->nextScheduleChange(at))

@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 using Mode = WordCardsAppearanceMode;
@@ -256,6 +257,40 @@ TEST_F(SwipeAheadTest, WhatTheScreenShowsAsDoneIsCommittedToTheFile)
     runUntilIdle();
     EXPECT_EQ(shownId(), shown.id);
     EXPECT_EQ(storedQueue(*shown.id), 0);
+}
+
+// A swipe while the next answers are still being prepared drops the preparation, which stops at its
+// next step: the answer is stored without waiting for work it made useless (the units the
+// preparation would have run and rolled back), and its next card comes as the rules give it.
+TEST_F(SwipeAheadTest, ASwipeDuringThePreparationStopsItBeforeTheAnswerIsStored)
+{
+    setSetting("daily_goal", "2");
+    const Word shown = addWord("das Gezeigte");
+    addOtherWord("das Neue");
+    start(Mode::NewOnly);
+    selectOther();
+    presenter.refreshPreparedAnswers(Mode::NewOnly); // queued behind nothing, not run yet
+    ASSERT_TRUE(presenter.isPreparingAnswers());
+    ASSERT_EQ(presenter.preparedAnswerCount(), 0u);
+    // The ends of the transactions on the connection, in their order.
+    std::vector<std::string> ends;
+    sqlite3_trace_v2(
+        SQLiteBase::shared().handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void*, void* text) {
+            const std::string sql = text ? static_cast<const char*>(text) : "";
+            if (sql.rfind("COMMIT", 0) == 0 || sql.rfind("ROLLBACK", 0) == 0)
+                static_cast<std::vector<std::string>*>(context)->push_back(sql.substr(0, sql.find(' ')));
+            return 0;
+        },
+        &ends);
+    presenter.onSwipe(true, Mode::NewOnly); // already known
+    runUntilIdle();
+    sqlite3_trace_v2(SQLiteBase::shared().handle(), 0, nullptr, nullptr);
+    ASSERT_FALSE(ends.empty());
+    EXPECT_EQ(ends.front(), "COMMIT") << "the answer is the first unit to end";
+    EXPECT_EQ(storedQueue(*shown.id), rawValue(WordStatus::ALREADY_KNOWN));
+    ASSERT_TRUE(shownId());
+    EXPECT_EQ(word(*shownId())->word(), "das Neue");
 }
 
 // An answer that cannot be stored after its next card was shown: the alert, and the next state
