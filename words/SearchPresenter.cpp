@@ -12,6 +12,7 @@
 #include "ui/TextRows.h"
 #include "words/WordAdapterDelegate.h"
 
+#include <algorithm>
 #include <tuple>
 
 SearchPresenter::SearchPresenter(DataRepository& dataRepository)
@@ -24,9 +25,9 @@ SearchPresenter::SearchPresenter()
 {
 }
 
-rx::Single<std::vector<SearchWord>> SearchPresenter::search(const std::string& query) const
+rx::Single<DataRepository::SearchPage> SearchPresenter::search(const DataRepository::SearchCursor& from, int limit) const
 {
-    return m_dataRepository.searchWords(query);
+    return m_dataRepository.searchWordsPage(from, limit);
 }
 
 SectionItem SearchPresenter::section(const std::string& query, const std::vector<SearchWord>& results)
@@ -57,29 +58,75 @@ void SearchPresenter::attach(SearchView& view)
                        .debounce(platform::milliseconds(kDebounceMs), rx::schedulers::background());
     // Each search runs on the background queue; the debounced pipeline reports on the main loop and
     // is bound to the attachment, so the search closure may hold the presenter.
-    auto sections = toMainLoop(rx::combineLatest(queries, refreshSubject.asObservable())
+    auto results = toMainLoop(rx::combineLatest(queries, refreshSubject.asObservable())
                      .flatMapLatest([this](const std::tuple<std::string, int>& pair) {
                          const std::string query = std::get<0>(pair);
                          if (query.empty())
-                             return rx::Observable<SectionItem>::just(section(query, {}));
+                             return rx::Observable<Result>::just(Result { query, {} });
+                         // A refresh of the shown query reads as many rows as are shown.
+                         size_t rows = kFirstPageRows;
+                         {
+                             std::lock_guard lock(m_shownLock);
+                             if (query == m_shownQuery)
+                                 rows = std::max(rows, m_shownRows);
+                         }
                          // One failed search is logged and shows nothing new; the next query
                          // still runs.
-                         return inBackground(search(query)
-                                                 .map([query](const std::vector<SearchWord>& results) { return section(query, results); })
+                         return inBackground(search(DataRepository::SearchCursor::start(query), int(rows))
+                                                 .map([query](const DataRepository::SearchPage& page) { return Result { query, page }; })
                                                  .asObservable())
                              .catchError([query](const rx::Error& error) {
                                  platform::log("word search failed: " + error.message());
-                                 return rx::Observable<SectionItem>::empty();
+                                 return rx::Observable<Result>::empty();
                              });
                      }));
-    observe(sections, [this](const SectionItem& section) {
-        SearchView* v = this->view();
-        if (!v)
-            return;
-        const bool hasRows = !section.items.empty();
-        v->showSections({ section });
-        v->setAddWordButtonVisible(hasRows);
+    observe(results, [this](const Result& result) {
+        ++m_generation;
+        m_readingMore = false;
+        m_rows = result.page.words;
+        m_next = result.page.next;
+        show(result.query);
     });
+}
+
+void SearchPresenter::show(const std::string& query)
+{
+    m_query = query;
+    {
+        std::lock_guard lock(m_shownLock);
+        m_shownQuery = query;
+        m_shownRows = m_rows.size();
+    }
+    SearchView* v = this->view();
+    if (!v)
+        return;
+    const SectionItem shown = section(query, m_rows);
+    const bool hasRows = !shown.items.empty();
+    v->showSections({ shown });
+    v->setAddWordButtonVisible(hasRows);
+}
+
+void SearchPresenter::loadMore()
+{
+    if (!isAttached() || !m_next || m_readingMore)
+        return;
+    m_readingMore = true;
+    const uint64_t generation = m_generation;
+    run(
+        search(*m_next, kNextPageRows),
+        [this, generation](const DataRepository::SearchPage& page) {
+            if (generation != m_generation)
+                return; // another result took the list's place meanwhile
+            m_readingMore = false;
+            m_rows.insert(m_rows.end(), page.words.begin(), page.words.end());
+            m_next = page.next;
+            show(m_query);
+        },
+        [this, generation](const rx::Error& error) {
+            platform::log("word search: the next rows failed: " + error.message());
+            if (generation == m_generation)
+                m_readingMore = false;
+        });
 }
 
 void SearchPresenter::onWordClicked(const SearchWord& result)

@@ -131,6 +131,16 @@ void SearchViewController::onItemClick(const ListItem& item)
         m_presenter->onWordClicked(*result);
 }
 
+void SearchViewController::onScroll()
+{
+    if (!m_presenter->hasMore())
+        return;
+    const TableView& table = tableView();
+    const double height = table.bounds().height();
+    if (table.contentOffset().y + height >= table.contentSize().height - 2 * height)
+        m_presenter->loadMore();
+}
+
 void SearchViewController::showWordActions(const Word& word, const Category& category, const std::vector<Category>& targetCategories)
 {
     const std::string categoryId = category.id.value_or("");

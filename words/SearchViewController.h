@@ -33,7 +33,7 @@ SearchOpeners& searchOpeners();
 // itself the `listener`, and hands it to a platform::kit::SearchController as its results screen and
 // results updater with automatic showing switched off: this screen fades itself in while there is
 // text. A row opens the word's actions; the floating button opens the add-word form with the typed
-// text. Owned by the search controller of the vocabulary tab; main thread.
+// text. The list holds the rows read so far and asks for more as it is scrolled towards its end. Owned by the search controller of the vocabulary tab; main thread.
 class SearchViewController : public MvpTableController<SearchView, SearchPresenter>,
                              public SearchView,
                              public platform::kit::SearchResultsUpdating,
@@ -62,6 +62,8 @@ public:
     void viewWillDisappear(bool animated) override;
     void onItemClick(const ListItem& item) override;
     using MvpTableController::onItemClick;
+    // Within two screenfuls of the last row read, the presenter reads the next ones.
+    void onScroll() override;
 
     // The text of the search bar, on every change.
     void updateSearchResults(platform::kit::SearchController& searchController) override;

@@ -49,13 +49,13 @@ public:
     mutable int failuresLeft = 0;
 
 protected:
-    rx::Single<std::vector<SearchWord>> search(const std::string& query) const override
+    rx::Single<DataRepository::SearchPage> search(const DataRepository::SearchCursor& from, int limit) const override
     {
         if (failuresLeft > 0) {
             --failuresLeft;
-            return rx::Single<std::vector<SearchWord>>::error(rx::Error("disk I/O error"));
+            return rx::Single<DataRepository::SearchPage>::error(rx::Error("disk I/O error"));
         }
-        return SearchPresenter::search(query);
+        return SearchPresenter::search(from, limit);
     }
 };
 
@@ -210,6 +210,58 @@ TEST_F(SearchTest, CopyRefreshesAtOnceAndTheNewCategoryRowAppears)
     scheduler.runUntilIdle(); // no 400 ms wait: the refresh re-runs the current query
     EXPECT_EQ(view.copied, 1);
     EXPECT_EQ(view.rowIds().size(), 2u);
+}
+
+TEST_F(SearchTest, ALongResultShowsItsFirstRowsAndTheNextOnesAsTheListAsksForMore)
+{
+    // 3 exact matches of "haus" (das Haus in two categories is one of them), then 150 others.
+    addWord("HAUS", { "home" }, "дом (прописными)");
+    for (int i = 0; i < 150; ++i)
+        addWord("das Haus " + std::to_string(1000 + i), { "home" }, "дом " + std::to_string(i));
+    presenter.attach(view);
+    type("haus", 400);
+    scheduler.runUntilIdle();
+    auto searchAll = [this](const std::string& query) {
+        std::vector<SearchWord> hits;
+        const auto subscription = repository.searchWords(query).subscribe([&](const std::vector<SearchWord>& found) { hits = found; });
+        return hits;
+    };
+    const auto all = searchAll("haus");
+    ASSERT_EQ(all.size(), 154u);
+    auto idsOf = [](const std::vector<SearchWord>& hits, size_t n) {
+        std::vector<std::string> ids;
+        for (size_t i = 0; i < n && i < hits.size(); ++i)
+            ids.push_back("word_" + std::to_string(hits[i].id) + "_" + hits[i].categoryId);
+        return ids;
+    };
+    EXPECT_EQ(view.rowIds(), idsOf(all, SearchPresenter::kFirstPageRows)) << "the first rows of the whole result, in its order";
+    ASSERT_TRUE(presenter.hasMore());
+
+    presenter.loadMore();
+    presenter.loadMore(); // asked again while the rows are read: nothing more is read
+    scheduler.runUntilIdle();
+    EXPECT_EQ(view.rowIds(), idsOf(all, SearchPresenter::kFirstPageRows + SearchPresenter::kNextPageRows));
+    EXPECT_EQ(view.shown.back().id, "result_haus");
+
+    // A refresh reads as many rows as are shown; the last page ends the result.
+    addWord("Hausboot", { "home" }, "плавучий дом");
+    presenter.refresh();
+    scheduler.runUntilIdle();
+    const auto after = searchAll("haus");
+    EXPECT_EQ(view.rowIds(), idsOf(after, SearchPresenter::kFirstPageRows + SearchPresenter::kNextPageRows));
+    presenter.loadMore();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(view.rowIds(), idsOf(after, after.size()));
+    EXPECT_FALSE(presenter.hasMore());
+
+    // Rows of a query no longer shown never join the list of a newer one.
+    type("haus 10", 400);
+    scheduler.runUntilIdle();
+    presenter.loadMore();
+    type("baum", 400);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(view.shown.back().id, "result_baum");
+    EXPECT_EQ(view.rowIds().size(), 1u);
 }
 
 TEST_F(SearchTest, WordActionsOfferOnlyOtherCustomCategories)
