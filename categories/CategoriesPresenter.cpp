@@ -10,6 +10,23 @@
 
 #include <cmath>
 
+namespace {
+
+// The number of holds kept.
+rx::BehaviorSubject<int>& loadHolds()
+{
+    static rx::BehaviorSubject<int> holds { 0 };
+    return holds;
+}
+
+} // namespace
+
+CategoriesPresenter::LoadHold CategoriesPresenter::holdLoads()
+{
+    loadHolds().onNext(loadHolds().value() + 1);
+    return LoadHold(nullptr, [](void*) { loadHolds().onNext(loadHolds().value() - 1); });
+}
+
 CategoriesPresenter::CategoriesPresenter(DataRepository& dataRepository, SettingsDefaults& settings, Options options)
     : allowSelection(options.allowSelection)
     , allowsAddCategories(options.allowsAddCategories)
@@ -81,8 +98,11 @@ void CategoriesPresenter::attach(CategoriesView& view)
 
     DataRepository* repository = &m_dataRepository;
     auto selected = selectedCategoryIdsSubject;
-    // A failed load is logged and leaves the list as it is; the next refresh loads again.
-    auto loads = refreshSubject.asObservable().flatMapLatest([repository](const bool&) {
+    auto refreshes = refreshSubject;
+    // Nothing loads while a hold is kept; then every refresh loads. A failed load is logged and
+    // leaves the list as it is; the next refresh loads again.
+    auto released = loadHolds().asObservable().filter([](const int& holds) { return holds <= 0; }).take(1);
+    auto loads = released.flatMap([refreshes](const int&) { return refreshes.asObservable(); }).flatMapLatest([repository](const bool&) {
         return inBackgroundToMainLoop(repository->getCategories({ .withWordsCount = true, .withLearnedCount = true }).asObservable())
             .doOnError([](const rx::Error& error) { platform::log(std::string("Categories: ") + error.message()); })
             .onErrorComplete();

@@ -7,6 +7,7 @@
 #include "platform/rx/BehaviorSubject.h"
 #include "ui/Presenter.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,8 +16,8 @@ class DataRepository;
 class SettingsDefaults;
 
 // Lists every category with its word count and progress, in the sections of the vocabulary tab or of
-// the selection sheet, and keeps the selected set in step with the database. Owned by its screen;
-// main thread.
+// the selection sheet, and keeps the selected set in step with the database. The lists load once no
+// hold (holdLoads) is kept. Owned by its screen; main thread.
 class CategoriesPresenter : public Presenter<CategoriesView> {
 public:
     struct Options {
@@ -40,6 +41,12 @@ public:
 
     // "42 %" for 0.42; empty below one whole percent.
     static std::string percentText(double progress);
+
+    // While the returned hold lives, no category list loads; each starts its first load once the
+    // last hold has gone. The main screen keeps one until the start tab shows its first content, so
+    // the start list never waits for the lists' counts on the connection. Main thread.
+    using LoadHold = std::shared_ptr<void>;
+    static LoadHold holdLoads();
 
 private:
     DataRepository& m_dataRepository;

@@ -1,5 +1,6 @@
 #include "shell/MainViewController.h"
 
+#include "categories/CategoriesPresenter.h"
 #include "core/Analytics.h"
 #include "core/ColorScheme.h"
 #include "core/Environment.h"
@@ -55,8 +56,11 @@ MainViewController::~MainViewController() = default;
 void MainViewController::viewDidLoad()
 {
     TabBarController::viewDidLoad();
+    // The start list is drawn first: the other tabs' lists wait for it on the connection.
+    m_otherTabsHold = CategoriesPresenter::holdLoads();
     auto start = std::make_unique<StartMenuController>();
     startMenuController = start.get();
+    start->presenter().firstContentShown = [this] { releaseOtherTabs(); };
     std::unique_ptr<ViewController> vocabulary;
     if (shellOpeners().vocabularyTab)
         vocabulary = shellOpeners().vocabularyTab();
@@ -167,6 +171,8 @@ void MainViewController::onTabSelected(int index)
 {
     if (index < 0 || index >= int(contentViewControllers.size()))
         return;
+    if (index != kStartTab)
+        releaseOtherTabs();
     if (index == lastSelectedIndex)
         if (auto* scrollable = dynamic_cast<MainScrollableTab*>(contentViewControllers[size_t(index)]))
             scrollable->scrollToTop();
@@ -176,6 +182,8 @@ void MainViewController::onTabSelected(int index)
 
 void MainViewController::switchToTab(int index)
 {
+    if (index != kStartTab)
+        releaseOtherTabs();
     setSelectedIndex(index);
     lastSelectedIndex = index;
     if (customTabBarView) {

@@ -26,8 +26,9 @@ public:
 };
 
 // The three-tab main screen: start, vocabulary, menu. On phones with a notch the app's own tab bar
-// replaces the system one. Carries out the quick action or opened file it was created with. Main
-// thread.
+// replaces the system one. Carries out the quick action or opened file it was created with. The
+// start tab loads first: the vocabulary tab's list waits until the start tab has shown its first
+// content or another tab is chosen. Main thread.
 class MainViewController final : public platform::kit::TabBarController, public MenuViewControllerListener {
 public:
     static constexpr int kStartTab = 0;
@@ -66,5 +67,9 @@ public:
     void updateTexts();
 
 private:
+    // Lets the other tabs' lists load.
+    void releaseOtherTabs() { m_otherTabsHold.reset(); }
+
+    std::shared_ptr<void> m_otherTabsHold;
     rx::DisposeBag m_disposeBag; // last member
 };

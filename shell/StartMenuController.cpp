@@ -33,6 +33,8 @@
 #include "ui/ModalInfoViewController.h"
 #include "ui/PanModalPresentable.h"
 
+#include <utility>
+
 using namespace platform::kit;
 using GroupBy = DataRepository::StatGroupBy;
 
@@ -204,8 +206,18 @@ void StartMenuPresenter::load()
                 return; // a newer load is on its way
             view()->showSections(loaded, true);
             startWordsForReviewCountdown();
+            notifyFirstContent();
         },
-        [](const rx::Error& error) { platform::log("the start tab could not load: " + error.message()); });
+        [this](const rx::Error& error) {
+            platform::log("the start tab could not load: " + error.message());
+            notifyFirstContent();
+        });
+}
+
+void StartMenuPresenter::notifyFirstContent()
+{
+    if (auto shown = std::exchange(firstContentShown, nullptr))
+        shown();
 }
 
 void StartMenuPresenter::startWordsForReviewCountdown()

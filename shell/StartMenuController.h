@@ -75,6 +75,8 @@ public:
     std::function<rx::Single<std::vector<SectionItem>>(int periodIndex)> sectionsLoader = [](int periodIndex) {
         return loadSnapshot(periodIndex).map([](const StartMenuSnapshot& snapshot) { return buildSections(snapshot); });
     };
+    // Called once, after the first load has been handed to the view (or has failed).
+    std::function<void()> firstContentShown;
 
     static rx::Single<StartMenuSnapshot> loadSnapshot(int periodIndex);
     static rx::Single<StartMenuSnapshot::StatData> loadStatData(int periodIndex);
@@ -84,6 +86,7 @@ public:
 
 private:
     void load();
+    void notifyFirstContent();
     int m_periodIndex = 0;
     uint64_t m_generation = 0;
     rx::PublishSubject<rx::Unit> m_countdownStopped;

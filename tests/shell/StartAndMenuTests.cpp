@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 
 #include "categories/AllAssets.h"
+#include "categories/CategoriesPresenter.h"
+#include "persistence/repository/RepositoryDI.h"
 #include "persistence/SQLiteBase.h"
 #include "platform/base/Log.h"
 #include "settings/SettingsDI.h"
@@ -18,6 +20,8 @@
 #include "platform/kit/ViewController.h"
 #include "ui/ActionFab.h"
 #include "ui/ButtonRows.h"
+#include "ui/CustomNavigationController.h"
+#include "ui/DiffDataSource.h"
 #include "platform/kit/Label.h"
 #include "ui/ModalInfoViewController.h"
 
@@ -284,6 +288,68 @@ TEST_F(ShellTest, ClosingTheStartTabWhileItLoadsRunsNothingOfItsPresenter)
         time.advanceSeconds(StartMenuPresenter::kCountdownInterval.count() * 2);
         EXPECT_EQ(*loads, c.loadsAfterClosing);
         EXPECT_EQ(loads.use_count(), 1) << "the presenter's loader went with it";
+    }
+}
+
+namespace {
+
+// A vocabulary tab whose category list tells each time it is shown.
+class RecordingCategoriesScreen final : public ViewController, public CategoriesView {
+public:
+    explicit RecordingCategoriesScreen(std::function<void()> shown)
+        : m_shown(std::move(shown))
+    {
+    }
+    void viewDidLoad() override
+    {
+        ViewController::viewDidLoad();
+        m_presenter.attach(*this);
+    }
+    void updateTexts() override { }
+    void showSections(std::vector<SectionItem>, bool) override { m_shown(); }
+
+private:
+    std::function<void()> m_shown;
+    CategoriesPresenter m_presenter { RepositoryDI::dataRepository(), SettingsDI::settingsDefaults(), {} };
+};
+
+} // namespace
+
+// The start list is shown before the vocabulary tab's category list loads, so its counts never hold
+// the connection while the start list waits for it; a learner who chooses the vocabulary tab first
+// has its list at once.
+TEST_F(ShellTest, TheVocabularyListLoadsOnceTheStartListIsShownOrItsTabIsChosen)
+{
+    for (const bool startLoads : { true, false }) {
+        SCOPED_TRACE(startLoads ? "the start list loads" : "the start list never comes");
+        rx::BackgroundOnMainLoop background; // loads wait on the loop, in the order they were asked for
+        MainViewController* main = nullptr;
+        std::vector<bool> startShownAtEachList;
+        shellOpeners().vocabularyTab = [&]() -> ShellOpeners::Screen {
+            return std::make_unique<RecordingCategoriesScreen>([&] {
+                startShownAtEachList.push_back(main && !main->startMenuController->adapter().dataSource()->sections().empty());
+            });
+        };
+        Window window(*DeviceProfile::named("phone"));
+        auto screen = MainViewController::create(std::nullopt, std::nullopt);
+        main = screen.get();
+        screen->view(); // every tab set up, as before it is first shown
+        if (!startLoads)
+            main->startMenuController->presenter().sectionsLoader = [](int) { return rx::Single<std::vector<SectionItem>>::never(); };
+        setRootViewController(window, std::make_unique<CustomNavigationController>(std::move(screen)));
+        window.layoutIfNeeded();
+        time.runUntilIdle();
+        if (startLoads) {
+            ASSERT_FALSE(startShownAtEachList.empty());
+            EXPECT_TRUE(startShownAtEachList.front()) << "the category list came before the start list";
+        } else {
+            EXPECT_TRUE(startShownAtEachList.empty()) << "the category list waits for the start list";
+            main->selectTab(MainViewController::kVocabularyTab);
+            time.runUntilIdle();
+            EXPECT_EQ(startShownAtEachList.size(), 1u);
+        }
+        setRootViewController(window, nullptr);
+        time.runUntilIdle();
     }
 }
 
