@@ -2,10 +2,12 @@
 // running window, then opens the window with the splash, which prepares the database and routes on.
 //
 //   lexafy [--data-dir DIR] [--api-base URL] [--device NAME] [--dark | --light]
-//          [--quick-action ID] [--screenshot FILE] [--house-ads] [FILE]
+//          [--quick-action ID] [--screenshot FILE] [--house-ads] [--exit-when-started] [FILE]
 //
 // --house-ads (for developers): both ad networks fill with a local test creative and consent is
 // asked with a house form, so the advertising flows can be tried without any network.
+// --exit-when-started (for the start-up benchmark): once a frame shows the main screen with its
+// start list, prints "started" on its own line and ends the program.
 
 #include "app/AppWiring.h"
 
@@ -48,7 +50,7 @@ int printUsage(FILE* out, int status)
 {
     std::fprintf(out,
         "usage: lexafy [--data-dir DIR] [--api-base URL] [--device NAME] [--dark | --light]\n"
-        "              [--quick-action ID] [--screenshot FILE] [--house-ads] [FILE]\n"
+        "              [--quick-action ID] [--screenshot FILE] [--house-ads] [--exit-when-started] [FILE]\n"
         "devices:");
     for (const auto& name : DeviceProfile::names())
         std::fprintf(out, " %s", name.c_str());
@@ -125,11 +127,30 @@ int takeScreenshot(Window& window, platform::VirtualTime& time, const std::strin
     return showsStartupError(window) ? std::max(1, SplashPresenter::startupFailureStatus()) : 0;
 }
 
+// Ends the program after the first frame drawn once the main screen shows its start list.
+platform::Cancellable exitWhenStarted(Window& window)
+{
+    auto filledAt = std::make_shared<std::optional<int>>();
+    return platform::RunLoop::main().repeat(std::chrono::milliseconds(1), [&window, filledAt] {
+        if (!*filledAt) {
+            if (hasRouted(window) && startListFilled(window))
+                *filledAt = window.frameCount();
+            return;
+        }
+        if (window.frameCount() > **filledAt) {
+            std::printf("started\n");
+            std::fflush(stdout);
+            WindowHost::quit();
+        }
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string screenshot;
+    bool exitAfterStart = false;
     std::optional<UserInterfaceStyle> style;
     const auto& valueOptions = platform::DesktopAppLifecycle::defaultValueOptions();
     for (int i = 1; i < argc; ++i) {
@@ -140,6 +161,10 @@ int main(int argc, char** argv)
             return printUsage(stdout, 0);
         if (arg == "--house-ads")
             continue;
+        if (arg == "--exit-when-started") {
+            exitAfterStart = true;
+            continue;
+        }
         if (arg == "--dark" || arg == "--light") {
             style = arg == "--dark" ? UserInterfaceStyle::Dark : UserInterfaceStyle::Light;
             continue;
@@ -227,6 +252,9 @@ int main(int argc, char** argv)
         return takeScreenshot(window, *time, screenshot);
     WindowHost host(window);
     lifecycle.followWindowHost();
+    std::optional<platform::Cancellable> startedProbe;
+    if (exitAfterStart)
+        startedProbe = exitWhenStarted(window);
     host.show();
     const int status = host.exec();
     return exitStatus != 0 ? exitStatus : status;

@@ -1,7 +1,8 @@
 // The learning screen offscreen on a 390 × 844 window at scale 2 over the large learning database
 // (50,000 words, about 1,000,000 log rows): a swipe from release to the next card's first frame,
-// with and without a coach mark up (goal: median under 25 ms, 95th percentile under 40 ms), undo to the restored card drawn, a card's
-// setWordData and reveal, one drag frame, and the view tree and memory after 1,000 swipes.
+// with and without a coach mark up, and when the next card was not computed ahead (goals: median
+// under 25 ms, 95th percentile under 40 ms), undo to the restored card drawn, a card's setWordData
+// and reveal, one drag frame, and the view tree and memory after 1,000 swipes.
 
 #include "bench/BenchScreens.h"
 #include "bench/BenchSupport.h"
@@ -196,6 +197,62 @@ void BM_SwipeToNextCardDrawn(benchmark::State& state)
     state.counters["coach_mark_share"] = times.empty() ? 0 : double(underMark) / double(times.size());
 }
 
+// Release to the next card's first frame when the next card was not computed ahead: each swipe comes
+// as soon as the last answer is stored, while the next answers are still being prepared in the
+// background (a learner swiping again within a few milliseconds). 100 swipes, the work running in
+// the background as in the application; "prepared_share" tells how many found their next card
+// prepared all the same.
+void BM_SwipeUnprepared(benchmark::State& state)
+{
+    auto& f = fixture();
+    for (const char* key : { WordController::kSwipeLeftShowcaseKey, WordController::kSwipeRightShowcaseKey,
+             WordController::kKeyboardInputShowcaseKey, WordController::kGuessingGameShowcaseKey, WordController::kInputCheckShowcaseKey })
+        f.prefs.standard().setBool(key, true);
+    rx::schedulers::setBackground(nullptr);
+    f.open();
+    auto stored = [&] { return !f.screen->presenter().isFetchingNow; };
+    auto idle = [&] { return stored() && !f.screen->presenter().isPreparingAnswers(); };
+    std::vector<double> times;
+    int prepared = 0;
+    for (auto _ : state) {
+        times.clear();
+        for (int i = 0; i < 100; ++i) {
+            state.PauseTiming();
+            // The last answer is stored; its animations run out in virtual time, so the preparation
+            // of the next answers goes on meanwhile.
+            if (!runUntil(f, stored)) {
+                state.SkipWithError("the answer was not stored");
+                break;
+            }
+            f.settle();
+            f.frame();
+            prepared += f.screen->presenter().preparedAnswerCount() > 0 ? 1 : 0;
+            View* before = f.screen->kolodaView()->mainCard();
+            state.ResumeTiming();
+            bool drawn = false;
+            times.push_back(millisecondsOf([&] {
+                if (!(i % 3 != 0 ? f.screen->swipeLeft() : f.screen->swipeRight()))
+                    return;
+                drawn = runUntil(f, [&] {
+                    View* now = f.screen->kolodaView()->mainCard();
+                    return now && now != before;
+                });
+                f.frame();
+            }));
+            if (!drawn) {
+                state.SkipWithError("no next card drawn");
+                break;
+            }
+        }
+    }
+    // After the timed loop: nothing below is measured.
+    f.settle();
+    runUntil(f, idle);
+    rx::schedulers::setBackground(rx::schedulers::immediate());
+    bench::reportTimes(state, times, { .medianMs = 25, .p95Ms = 40 });
+    state.counters["prepared_share"] = times.empty() ? 0 : double(prepared) / double(times.size());
+}
+
 void BM_UndoToRestoredCardDrawn(benchmark::State& state)
 {
     auto& f = fixture();
@@ -326,6 +383,7 @@ void BM_ThousandSwipesMemory(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SwipeToNextCardDrawn)->Arg(0)->Arg(1)->ArgName("coach_mark")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SwipeUnprepared)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UndoToRestoredCardDrawn)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_CardSetWordData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardReveal)->Unit(benchmark::kMillisecond);
