@@ -365,6 +365,22 @@ bool WindowHost::grabToPng(const std::string& path) const
     return shot.save(QString::fromStdString(path), "PNG");
 }
 
+void WindowHost::bringToFront()
+{
+    if (!QGuiApplication::instance())
+        return;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* host = dynamic_cast<HostWindow*>(window);
+        if (!host)
+            continue;
+        host->setWindowStates(host->windowStates() & ~Qt::WindowMinimized);
+        if (!host->isVisible())
+            host->show();
+        host->raise();
+        host->requestActivate();
+    }
+}
+
 UserInterfaceStyle WindowHost::desktopStyle()
 {
     Application::ensure();

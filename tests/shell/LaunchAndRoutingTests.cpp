@@ -118,20 +118,31 @@ TEST_F(ShellTest, LaunchClearsPendingRemindersKeepsOnlyPastTimesAndSetsTheUserPr
 TEST_F(ShellTest, NotificationResponsesLogShowThenOpenOrDismissAndAlwaysComplete)
 {
     using Action = platform::NotificationResponse::Action;
-    const std::pair<Action, std::vector<std::string>> cases[] {
-        { Action::Default, { "push_show", "push_open" } },
-        { Action::Dismiss, { "push_show", "push_dismiss" } },
-        { Action::Custom, { "push_show" } },
+    const struct {
+        Action action;
+        std::vector<std::string> events;
+        bool bringsWindowForward;
+    } cases[] {
+        { Action::Default, { "push_show", "push_open" }, true },
+        { Action::Dismiss, { "push_show", "push_dismiss" }, false },
+        { Action::Custom, { "push_show" }, false },
     };
+    platform::DesktopAppLifecycle lifecycle;
+    int raised = 0;
+    lifecycle.setBringToFront([&] { ++raised; });
+    platform::setAppLifecycle(&lifecycle);
     AppDelegate delegate;
-    for (const auto& [action, events] : cases) {
+    for (const auto& c : cases) {
         const size_t before = eventNames().size();
+        const int raisedBefore = raised;
         bool completed = false;
-        delegate.didReceive({ action, action == Action::Custom ? "snooze" : "", "r1", "body" }, [&] { completed = true; });
+        delegate.didReceive({ c.action, c.action == Action::Custom ? "snooze" : "", "r1", "body" }, [&] { completed = true; });
         const auto names = eventNames();
-        EXPECT_EQ(std::vector<std::string>(names.begin() + long(before), names.end()), events);
+        EXPECT_EQ(std::vector<std::string>(names.begin() + long(before), names.end()), c.events);
         EXPECT_TRUE(completed);
+        EXPECT_EQ(raised - raisedBefore, c.bringsWindowForward ? 1 : 0);
     }
+    platform::setAppLifecycle(nullptr);
 }
 
 TEST_F(ShellTest, ForegroundClearsRemindersAndBackgroundSchedulesThem)
