@@ -340,10 +340,13 @@ TEST_F(ImportScreensTest, MenuButtonsOpenTheirPickers)
 // ---- The screen in a window ------------------------------------------------------------------
 
 #include "platform/kit/DeviceProfile.h"
+#include "platform/kit/Label.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
 #include "platform/kit/TextInput.h"
+#include "core/Fonts.h"
+#include "transfer/ApkgImportViewController.h"
 #include "transfer/ImportCategoryViewController.h"
 #include "ui/ActionFab.h"
 #include "ui/DiffAdapter.h"
@@ -411,6 +414,31 @@ TEST_F(ImportScreenTest, OpenedFileSheetImportsAndCloses)
     EXPECT_EQ(owner.imported, 1);
     EXPECT_FALSE(base->presentedViewController());
     EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE name_eng = 'Vokabeln'"), 1);
+}
+
+// The package screen's button grows with its count ("Импортировать 8 слов") instead of wrapping
+// it inside the pill.
+TEST_F(ImportScreenTest, TheAnkiImportButtonShowsItsCountOnOneLine)
+{
+    for (const char* language : { "ru", "en", "tr" }) {
+        SCOPED_TRACE(language);
+        prefs.standard().setString("ui_language", language);
+        auto screen = std::make_unique<ApkgImportViewController>(apkg, provider);
+        auto* raw = screen.get();
+        base->pushViewController(std::move(screen), false);
+        window.layoutIfNeeded();
+        ASSERT_TRUE(raw->importButton);
+        raw->setImportWordsCount(8);
+        driver.advance(1);
+        ActionFab& button = *raw->importButton;
+        EXPECT_EQ(button.titleLineCount(*button.titleView()), 1) << button.titleView()->text();
+        EXPECT_EQ(button.titleView()->font(), Fonts::boldButton());
+        EXPECT_FALSE(button.titleView()->isTruncated());
+        EXPECT_DOUBLE_EQ(button.frame().midX(), raw->view().bounds().midX());
+        EXPECT_LE(button.frame().width(), raw->view().bounds().width());
+        base->popViewController(false);
+        driver.advance(1);
+    }
 }
 
 TEST_F(ImportScreenTest, CancelClosesWithoutImporting)
