@@ -62,7 +62,7 @@ std::vector<SectionItem> MenuPresenter::buildSections(const std::optional<std::s
         if (account.userEmail)
             row = makeItem<UserAdapterDelegate::Item>("user", *account.userEmail);
         else
-            row = makeItem<SignInAdapterDelegate::Item>("sign_in");
+            row = makeItem<SignInAdapterDelegate::Item>("sign_in", localized("account_btn_sign_in"));
         sections.emplace_back(std::vector<ListItemPtr> { row }, "sign_in_section");
     }
     sections.emplace_back(std::vector<ListItemPtr> { makeItem<MenuButton>("settings", localized("main_menu_settings"),
