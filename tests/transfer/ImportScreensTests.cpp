@@ -12,6 +12,7 @@
 #include "transfer/LexafyCategoryExporterImporter.h"
 #include "transfer/TransferMessages.h"
 #include "ui/ButtonRows.h"
+#include "ui/TextRows.h"
 #include "ui/TextEntryRows.h"
 
 #include <algorithm>
@@ -278,6 +279,30 @@ TEST_F(ImportScreensTest, FailedImportRemovesTheNewCategory)
     EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE word = 'Baum'"), 0);
     ASSERT_EQ(eventsWithParameters().size(), 1u);
     EXPECT_EQ(eventsWithParameters()[0].first, "import_apkg_error");
+}
+
+// A large file lists its first words and counts the others in a last row; the import takes them all.
+TEST_F(ImportScreensTest, ListOfALargeFileEndsWithTheCountOfTheOthers)
+{
+    prefs.standard().setString("ui_language", "en");
+    source({ sourceWord("Haus", "house"), sourceWord("Baum", "tree"), sourceWord("Quaxel", "quax"), sourceWord("Blöpp", "blop"),
+        sourceWord("Wurzelzwerg", "root gnome") });
+    presenter.emplace(*repository, *settings, provider);
+    presenter->maxListedWords = 2;
+    presenter->attach(view);
+    presenter->load(std::string("top100"), true);
+    time.runUntilIdle();
+    // "Haus" is in top100 already: four words to add, one in the target.
+    EXPECT_EQ(view.layout(), "top:edit_category_name|new_words:word_0,word_1,more_new_words|existing_words:word_4");
+    auto* more = dynamic_cast<const TextAdapterDelegate::Item*>(view.row("more_new_words"));
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->text, "and 2 more words");
+    presenter->importCategory();
+    time.runUntilIdle();
+    EXPECT_EQ(view.finished, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'top100' AND word_id IN"
+                    " (SELECT id FROM word WHERE word IN ('Baum', 'Quaxel', 'Blöpp', 'Wurzelzwerg'))"),
+        4);
 }
 
 TEST_F(ImportScreensTest, ClosedScreenDropsTheResult)
