@@ -4,12 +4,12 @@
 #include "core/Environment.h"
 #include "core/Localization.h"
 #include "core/UiCacheDefaults.h"
+#include "persistence/SQLiteBase.h"
 #include "persistence/repository/RepositoryDI.h"
 #include "platform/base/Bundle.h"
 #include "platform/kit/DeviceProfile.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/ScrollView.h"
-#include "platform/kit/TableView.h"
 #include "platform/services/FakeRemoteConfigClient.h"
 #include "platform/services/RemoteConfigClient.h"
 #include "settings/SettingsDI.h"
@@ -51,18 +51,19 @@ std::set<std::string> tableTexts(const std::string& folder)
     return texts;
 }
 
-void collectVisible(View& root, const Window& window, std::vector<View*>& found, bool (*wanted)(View&))
+// The views under `root`, itself included, that are shown and `wanted`.
+void collectVisible(View& root, std::vector<View*>& found, bool (*wanted)(View&))
 {
     if (root.isHidden() || root.alpha() <= 0)
         return;
     if (wanted(root))
         found.push_back(&root);
     for (const auto& child : root.subviews())
-        collectVisible(*child, window, found, wanted);
+        collectVisible(*child, found, wanted);
 }
 
-// The texts drawn in the window, with each visible scroll view of `screen` scrolled through from top
-// to bottom.
+// The texts drawn in the window as it is, then with each visible scroll view of `screen` scrolled
+// through from top to bottom, where it stays.
 std::set<std::string> drawnTexts(Window& window, View& screen)
 {
     std::set<std::string> texts;
@@ -75,16 +76,18 @@ std::set<std::string> drawnTexts(Window& window, View& screen)
     };
     draw();
     std::vector<View*> scrollViews;
-    collectVisible(screen, window, scrollViews, [](View& v) { return dynamic_cast<ScrollView*>(&v) != nullptr; });
+    collectVisible(screen, scrollViews, [](View& v) { return dynamic_cast<ScrollView*>(&v) != nullptr; });
     for (View* view : scrollViews) {
         auto& scroll = static_cast<ScrollView&>(*view);
         const double top = -scroll.adjustedContentInset().top;
+        const double bottom = std::max(top, scroll.contentSize().height + scroll.adjustedContentInset().bottom - scroll.bounds().height());
         const double page = std::max(40.0, scroll.bounds().height() / 2);
-        for (double y = top; y < scroll.contentSize().height; y += page) {
+        for (double y = top;; y = std::min(bottom, y + page)) {
             scroll.setContentOffset({ 0, y }, false);
             draw();
+            if (y >= bottom)
+                break;
         }
-        scroll.setContentOffset({ 0, top }, false);
     }
     return texts;
 }
@@ -111,11 +114,19 @@ protected:
 
 } // namespace
 
-// Each tab opened once in English; then the language changes in the settings, and no tab, scrolled
-// through, shows a text of the English table that the Russian one lacks.
+// Each tab opened once in English and left at its bottom; then the language changes in the
+// settings, and no tab, as it was left or scrolled through, shows a text of the English table that
+// the Russian one lacks.
 TEST_F(InterfaceLanguageTest, ANewLanguageLeavesNoTextOfTheOldOneOnAnyTab)
 {
-    auto profile = *DeviceProfile::named("phone");
+    // A chosen category with two words, so the rows that count show their counts.
+    auto& db = SQLiteBase::shared();
+    db.execute("INSERT INTO category (id, is_selected, name_eng) VALUES ('animals', 1, 'Animals')");
+    for (const char* word : { "der Hund", "die Katze" }) {
+        const int64_t id = db.execute("INSERT INTO word (word, eng) VALUES (?, 'x')", SQLParams { std::string(word) });
+        db.execute("INSERT INTO word_category (word_id, category_id) VALUES (?, 'animals')", SQLParams { id });
+    }
+    auto profile = *DeviceProfile::named("phone-notch-max");
     Environment::setNativeScreenSize(int(profile.pixelSize().width), int(profile.pixelSize().height));
     Window window(profile);
     auto& main = showMainScreen(window);
@@ -130,8 +141,11 @@ TEST_F(InterfaceLanguageTest, ANewLanguageLeavesNoTextOfTheOldOneOnAnyTab)
     }
     ASSERT_TRUE(english[0].contains(localized("stats_current_streak")));
     ASSERT_TRUE(english[0].contains(localized("stats_learned_today")));
+    ASSERT_TRUE(english[1].contains(localizedFormat("n_words", 2)));
     ASSERT_TRUE(english[2].contains(localized("account_btn_sign_in")));
 
+    main.selectTab(2); // once more: the menu goes back to its top
+    driver.advance(1);
     View* settingsRow = driver.find("menu_btn_settings");
     ASSERT_NE(settingsRow, nullptr);
     ASSERT_TRUE(driver.tap(*settingsRow));
@@ -171,7 +185,7 @@ TEST_F(InterfaceLanguageTest, TheWeekMarksTheNewDayAfterMidnightOnItsOwn)
     driver.advance(1);
     auto todayOnTheWeek = [&]() -> int {
         std::vector<View*> found;
-        collectVisible(window, window, found, [](View& v) { return dynamic_cast<StreakProgressView*>(&v) != nullptr; });
+        collectVisible(window, found, [](View& v) { return dynamic_cast<StreakProgressView*>(&v) != nullptr; });
         if (found.size() != 1)
             return -1;
         for (const auto& day : static_cast<StreakProgressView*>(found[0])->days())
