@@ -11,6 +11,29 @@ namespace K = PreferenceKeys;
 constexpr const char* kUserUuidClaim = "user_uuid";
 } // namespace
 
+rx::Error accountFailure(AccountOperation operation)
+{
+    switch (operation) {
+    case AccountOperation::SignInWithApple:
+        return rx::Error::withTextKey("account_error_sign_in_with_apple", "Sign in with Apple error");
+    case AccountOperation::SignInWithGoogle:
+        return rx::Error::withTextKey("account_error_sign_in_with_google", "Sign in with Google error");
+    case AccountOperation::SignIn:
+        return rx::Error::withTextKey("account_error_sign_in", "Sign in error");
+    case AccountOperation::SignUp:
+        return rx::Error::withTextKey("account_error_sign_up", "Sign up error");
+    case AccountOperation::ConfirmEmail:
+        return rx::Error::withTextKey("account_error_confirm_email", "Confirm email error");
+    case AccountOperation::ResendCode:
+        return rx::Error::withTextKey("account_error_resend_code", "Resend code error");
+    case AccountOperation::ResetPassword:
+        return rx::Error::withTextKey("account_error_reset_password", "Reset password error");
+    case AccountOperation::DeleteAccount:
+        break;
+    }
+    return rx::Error::withTextKey("account_error_delete_account", "Delete account error");
+}
+
 AccountRepository::AccountRepository(AccountService& accountService, AccountDefaults& accountDefaults, RemoteConfig* remoteConfig)
     : m_accountService(accountService)
     , m_accountDefaults(accountDefaults)
@@ -38,17 +61,17 @@ bool AccountRepository::storeSignIn(const std::string& token, const std::string&
     return true;
 }
 
-void AccountRepository::storeOrFail(const std::string& token, const std::string& email, const char* failureText)
+void AccountRepository::storeOrFail(const std::string& token, const std::string& email, AccountOperation operation)
 {
     if (!storeSignIn(token, email))
-        throw rx::Error(failureText);
+        throw accountFailure(operation);
 }
 
 rx::Single<SignInWithGoogleResult> AccountRepository::signInWithGoogle(const std::string& idToken, const std::string& password)
 {
     return m_accountService.signInWithGoogle(idToken, password).doOnSuccess([this](const SignInWithGoogleResult& result) {
         if (result.access_token)
-            storeOrFail(*result.access_token, result.email.value_or(""), "Sign in with Google error");
+            storeOrFail(*result.access_token, result.email.value_or(""), AccountOperation::SignInWithGoogle);
     });
 }
 
@@ -56,7 +79,7 @@ rx::Single<SignInResult> AccountRepository::signIn(const std::string& email, con
 {
     return m_accountService.signIn(email, password).doOnSuccess([this, email](const SignInResult& result) {
         if (result.access_token)
-            storeOrFail(*result.access_token, email, "Sign in error");
+            storeOrFail(*result.access_token, email, AccountOperation::SignIn);
     });
 }
 
@@ -64,14 +87,14 @@ rx::Single<SignUpResult> AccountRepository::signUp(const std::string& email, con
 {
     return m_accountService.signUp(email, password).doOnSuccess([this, email](const SignUpResult& result) {
         if (result.access_token)
-            storeOrFail(*result.access_token, email, "Sign up error");
+            storeOrFail(*result.access_token, email, AccountOperation::SignUp);
     });
 }
 
 rx::Completable AccountRepository::confirmEmail(int64_t userId, const std::string& code, const std::string& email)
 {
     return m_accountService.confirmEmail(userId, code)
-        .doOnSuccess([this, email](const ConfirmEmailResult& result) { storeOrFail(result.access_token, email, "Confirm email error"); })
+        .doOnSuccess([this, email](const ConfirmEmailResult& result) { storeOrFail(result.access_token, email, AccountOperation::ConfirmEmail); })
         .asCompletable();
 }
 
@@ -91,7 +114,7 @@ SignInWithAppleResult AccountRepository::signInWithApple(const SignInWithAppleRe
 {
     if (result.access_token) {
         std::string email = result.email ? *result.email : m_accountDefaults.getString(K::appleIdCredentialEmail).value_or("");
-        storeOrFail(*result.access_token, email, "Sign in with Apple error");
+        storeOrFail(*result.access_token, email, AccountOperation::SignInWithApple);
     }
     return result;
 }
