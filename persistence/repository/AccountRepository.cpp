@@ -3,7 +3,9 @@
 #include "core/AccountDefaults.h"
 #include "core/JwtTokenDecoder.h"
 #include "core/PreferenceKeys.h"
+#include "platform/base/RunLoop.h"
 #include "platform/rx/Error.h"
+#include "platform/services/GoogleSignIn.h"
 
 namespace {
 namespace K = PreferenceKeys;
@@ -108,6 +110,13 @@ void AccountRepository::signOut()
     m_accountDefaults.setAccessToken(std::nullopt);
     m_accountDefaults.setString(K::userEmail, std::nullopt);
     m_accountDefaults.setString(K::userUuid, std::nullopt);
+    // The Google tokens go too: kept, they would sign the next person at this desktop in without
+    // asking, and bring back an account the learner has just deleted. The Google client is the
+    // main thread's; a deletion without a stored token completes on its subscriber's thread.
+    if (platform::RunLoop::main().isCurrent())
+        platform::googleSignIn().signOut();
+    else
+        platform::RunLoop::main().post([] { platform::googleSignIn().signOut(); });
 }
 
 SignInWithAppleResult AccountRepository::signInWithApple(const SignInWithAppleResult& result)

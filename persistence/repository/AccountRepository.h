@@ -68,6 +68,8 @@ public:
 
 // The account screens' façade: forwards to the account service and keeps the sign-in (access token
 // in the secrets store, e-mail and user id in the preference store). The token is never logged.
+// Signing out, also after a deletion, ends the Google sign-in as well, so that the next sign-in
+// with Google, for the account or for Drive, asks the learner in the browser again.
 // Its owner keeps it for as long as the streams it returns run: their steps capture `this`.
 class AccountRepository {
 public:
@@ -78,7 +80,10 @@ public:
     virtual rx::Single<SignInResult> signIn(const std::string& email, const std::string& password);
     virtual rx::Single<SignUpResult> signUp(const std::string& email, const std::string& password);
     virtual rx::Completable confirmEmail(int64_t userId, const std::string& code, const std::string& email);
+    // The server's deletion, then the sign-out below.
     virtual rx::Completable deleteAccount();
+    // Forgets the stored sign-in and ends the Google sign-in (on the main loop when called from
+    // another thread).
     virtual void signOut();
 
     // Stores the sign-in of a result the screens got from the Apple sign-in, and passes it on.

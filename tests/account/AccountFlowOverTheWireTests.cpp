@@ -363,3 +363,41 @@ TEST_F(AccountFlowTest, FailedProviderSignInsSayWhyAndACancelledOneStaysSilent)
     for (const auto& shown : { notConfigured, failed, unavailable })
         EXPECT_TRUE(fixtures::isMadeOfInterfaceTexts(shown, "ru")) << shown;
 }
+
+TEST_F(AccountFlowTest, SigningOutOrDeletingTheAccountEndsTheGoogleSignIn)
+{
+    BrowserGoogle google(server, time.clock().now(), { "test-client-id", server.baseUrl() });
+    routes.reply("sign_in_with_google",
+        R"({"success":true,"data":{"email":"learner@example.com","access_token":")" + token(R"({"user_uuid":"g-1"})") + R"("}})");
+    routes.reply("delete", R"({"success":true})");
+    auto signInWithGoogle = [&] {
+        auto& screen = openSignIn();
+        screen.requestGoogleAuthorization();
+        // The browser opens only when no earlier sign-in could be restored.
+        pumpUntil([&] { return !google.opened.empty() || AccountDefaults::shared().accessToken().has_value(); });
+        if (!AccountDefaults::shared().accessToken()) {
+            EXPECT_TRUE(google.agree());
+        }
+        EXPECT_TRUE(pumpUntil([&] { return AccountDefaults::shared().accessToken().has_value(); }));
+        time.advanceSeconds(2);
+        time.runUntilIdle();
+    };
+
+    signInWithGoogle();
+    EXPECT_EQ(google.opened.size(), 1u);
+    MenuPresenter menu;
+    menu.signOut();
+    EXPECT_FALSE(platform::PreferenceStore::secrets().has(platform::kGoogleSignInSecretKey));
+
+    google.opened.clear();
+    signInWithGoogle();
+    EXPECT_EQ(google.opened.size(), 1u) << "signing in after a sign-out goes through the browser again";
+    EXPECT_EQ(routes.requests("sign_in_with_google").size(), 2u);
+
+    bool deleted = false;
+    auto subscription = AccountDI::accountRepository().deleteAccount().asObservable().subscribe([](const rx::Unit&) {}, [](const rx::Error&) {},
+        [&] { deleted = true; });
+    ASSERT_TRUE(pumpUntil([&] { return deleted; }));
+    EXPECT_EQ(platform::PreferenceStore::secrets().keys(), std::vector<std::string> {}) << "nothing of the account is left among the secrets";
+    EXPECT_FALSE(google.client.currentUser());
+}
