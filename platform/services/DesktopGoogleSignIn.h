@@ -38,6 +38,10 @@ public:
 
     // The running browser round (tests read its address); null when none runs.
     BrowserAuthorization* runningRound() const { return m_round.get(); }
+    const GoogleConfiguration& configuration() const { return m_environment.configuration; }
+    // Talks to other endpoints from now on: a running round is cancelled, and authorisers handed
+    // out before answer as signed out.
+    void setConfiguration(GoogleConfiguration configuration);
 
 private:
     void startRound(kit::ViewController& presenting, std::vector<std::string> scopes, std::string loginHint, GoogleSignInCompletion completion);

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -26,6 +28,11 @@ constexpr double kIdTokenMargin = 300;   // seconds before expiry at which a res
 constexpr double kAccessTokenMargin = 60;
 
 std::atomic<GoogleSignIn*> g_client { nullptr };
+
+std::mutex g_configurationMutex;
+std::optional<GoogleConfiguration> g_configuration;
+// The default client, once made (main thread).
+DesktopGoogleSignIn* g_desktop = nullptr;
 
 std::vector<std::string> splitScopes(const std::string& text)
 {
@@ -194,11 +201,32 @@ GoogleConfiguration googleConfigurationFromArguments(int argc, const char* const
     return configuration;
 }
 
+void setGoogleConfiguration(GoogleConfiguration configuration)
+{
+    {
+        std::lock_guard lock(g_configurationMutex);
+        g_configuration = configuration;
+    }
+    if (g_desktop)
+        g_desktop->setConfiguration(std::move(configuration));
+}
+
+GoogleConfiguration googleConfiguration()
+{
+    {
+        std::lock_guard lock(g_configurationMutex);
+        if (g_configuration)
+            return *g_configuration;
+    }
+    return googleConfigurationFromArguments(0, nullptr);
+}
+
 GoogleSignIn& googleSignIn()
 {
     if (auto* client = g_client.load(std::memory_order_acquire))
         return *client;
-    static DesktopGoogleSignIn* desktop = new DesktopGoogleSignIn(GoogleSignInEnvironment { googleConfigurationFromArguments(0, nullptr) });
+    // Kept for the whole process: authorisers and rounds may still refer to it at exit.
+    static DesktopGoogleSignIn* desktop = g_desktop = new DesktopGoogleSignIn(GoogleSignInEnvironment { googleConfiguration() });
     return *desktop;
 }
 
@@ -549,6 +577,17 @@ void DesktopGoogleSignIn::startRound(kit::ViewController& presenting, std::vecto
                 });
             });
         });
+}
+
+void DesktopGoogleSignIn::setConfiguration(GoogleConfiguration configuration)
+{
+    if (configuration == m_environment.configuration)
+        return;
+    if (m_round)
+        m_round->cancel();
+    m_round.reset();
+    m_environment.configuration = configuration;
+    m_keeper = std::make_shared<GoogleTokenKeeper>(std::move(configuration), m_environment.secrets);
 }
 
 bool DesktopGoogleSignIn::handleUrl(const std::string& url)
