@@ -1,15 +1,16 @@
 // Process entry: reads the flags, places the learner's data, hands a second start over to the
 // running window, then opens the window with the splash, which prepares the database and routes on.
 //
-//   lexafy [--data-dir DIR] [--api-base URL] [--device NAME] [--dark | --light]
-//          [--quick-action ID] [--screenshot FILE] [--house-ads] [FILE]
+//   lexafy [--data-dir DIR] [--api-base URL] [--google-base URL] [--apple-base URL]
+//          [--device NAME] [--dark | --light] [--quick-action ID] [--screenshot FILE] [--house-ads]
+//          [FILE]
 //
 // --house-ads (for developers): both ad networks fill with a local test creative and consent is
 // asked with a house form, so the advertising flows can be tried without any network.
 
 #include "app/AppWiring.h"
+#include "app/CommandLine.h"
 
-#include "core/BaseService.h"
 #include "core/Environment.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/Clock.h"
@@ -47,8 +48,9 @@ namespace {
 int printUsage(FILE* out, int status)
 {
     std::fprintf(out,
-        "usage: lexafy [--data-dir DIR] [--api-base URL] [--device NAME] [--dark | --light]\n"
-        "              [--quick-action ID] [--screenshot FILE] [--house-ads] [FILE]\n"
+        "usage: lexafy [--data-dir DIR] [--api-base URL] [--google-base URL] [--apple-base URL]\n"
+        "              [--device NAME] [--dark | --light] [--quick-action ID] [--screenshot FILE]\n"
+        "              [--house-ads] [FILE]\n"
         "devices:");
     for (const auto& name : DeviceProfile::names())
         std::fprintf(out, " %s", name.c_str());
@@ -131,7 +133,7 @@ int main(int argc, char** argv)
 {
     std::string screenshot;
     std::optional<UserInterfaceStyle> style;
-    const auto& valueOptions = platform::DesktopAppLifecycle::defaultValueOptions();
+    const auto& valueOptions = app::valueOptions();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--")
@@ -176,12 +178,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Lexafy: refusing the data folder %s. Choose another one with --data-dir DIR.\n", status.error.c_str());
         return 1;
     }
-    BaseService::configureApiBase(argc, argv);
+    app::configureEndpoints(argc, argv);
     const std::string dataRoot = platform::AppFolders::shared().root().string();
     platform::configureDesktopServices(dataRoot);
     if (platform::houseAdsRequested(argc, argv))
         platform::setDesktopAdServing(platform::AdServing::House);
-    const auto items = platform::DesktopAppLifecycle::parseArguments(argc, argv);
+    const auto items = platform::DesktopAppLifecycle::parseArguments(argc, argv, valueOptions);
 
     // A second start on the same data hands its request to the running window and stops.
     std::unique_ptr<platform::InstanceHandOff> handOff;

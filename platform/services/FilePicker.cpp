@@ -72,9 +72,18 @@ std::string joined(const std::vector<std::string>& parts)
     return text;
 }
 
+// The technical account of a file gone between the listing and the choice, for the log.
 std::string vanishedMessage(const std::filesystem::path& path)
 {
     return "The file \"" + path.filename().string() + "\" no longer exists.";
+}
+
+// What the learner reads when a chosen file cannot be handed over: the sheet's own text in the
+// interface language, naming the file; `detail` goes to the log.
+std::string pickFailure(const char* key, const std::filesystem::path& path, const std::string& detail)
+{
+    log("Picker: " + detail);
+    return serviceText(key, path.filename().string());
 }
 
 } // namespace
@@ -194,13 +203,15 @@ void DesktopFilePicker::pickDocument(kit::ViewController& presenting, DocumentPi
     callbacks->onCancel = [finish] { finish({ PickOutcome::Cancelled, {}, {} }); };
     callbacks->onChoose = [finish, mode = options.mode, imports = m_folders.imports](const std::filesystem::path& path) {
         if (!files::exists(path))
-            return finish({ PickOutcome::Failed, {}, vanishedMessage(path) });
+            return finish({ PickOutcome::Failed, {}, pickFailure("platform_picker_file_vanished", path, vanishedMessage(path)) });
         if (mode == DocumentPickerMode::Open)
             return finish({ PickOutcome::Picked, path.string(), {} });
         std::string error;
         auto copy = makePrivateCopy(path, imports, &error);
-        if (copy.empty())
-            return finish({ PickOutcome::Failed, {}, error });
+        if (copy.empty()) {
+            const char* key = files::exists(path) ? "platform_picker_copy_failed" : "platform_picker_file_vanished";
+            return finish({ PickOutcome::Failed, {}, pickFailure(key, path, "copying " + path.string() + ": " + error) });
+        }
         finish({ PickOutcome::Picked, copy.string(), {} });
     };
     presentFileSheet(presenting, callbacks, m_folders, joined(options.contentTypes), m_folders.documents);
@@ -223,11 +234,11 @@ void DesktopFilePicker::pickPhoto(kit::ViewController& presenting, std::function
         BackgroundPool::shared().post([finish, path] {
             PhotoPickResult result;
             if (!files::exists(path)) {
-                result = { PickOutcome::Failed, {}, vanishedMessage(path) };
+                result = { PickOutcome::Failed, {}, pickFailure("platform_picker_file_vanished", path, vanishedMessage(path)) };
             } else if (auto image = kit::Image::load(path.string())) {
                 result = { PickOutcome::Picked, image, {} };
             } else {
-                result = { PickOutcome::Failed, {}, "The file \"" + path.filename().string() + "\" is not an image." };
+                result = { PickOutcome::Failed, {}, pickFailure("platform_picker_not_an_image", path, path.string() + " does not decode as an image") };
             }
             RunLoop::main().post([finish, result] { finish(result); });
         });

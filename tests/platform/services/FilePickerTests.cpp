@@ -8,6 +8,8 @@
 #include "platform/services/ServiceTexts.h"
 #include "platform/kit/TextField.h"
 #include "platform/services/RecordingFilePicker.h"
+#include "platform/services/ServiceTexts.h"
+#include "platform/base/Log.h"
 
 #include <stdexcept>
 
@@ -193,6 +195,51 @@ TEST_F(FilePickerTest, PhotoPickerDecodesImagesAndReportsBrokenOnes)
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->outcome, PickOutcome::Failed);
     EXPECT_TRUE(bad->image.isNull());
+}
+
+// A chosen file the pickers cannot hand over is explained in the interface language with the file's
+// name; the technical reason goes to the log.
+TEST_F(FilePickerTest, AFileThatCannotBeHandedOverIsExplainedInTheInterfaceLanguage)
+{
+    write(folder / "pics/fake.png", "a text file with a picture's name");
+    const struct {
+        const char* language;
+        const char* notAnImage;
+        const char* vanished;
+    } cases[] = {
+        { "en", "The file \"fake.png\" is not an image.", "The file \"gone.csv\" no longer exists." },
+        { "ru", "Файл «fake.png» не является изображением.", "Файла «gone.csv» больше нет." },
+        { "tr", "\"fake.png\" dosyası bir resim değil.", "\"gone.csv\" dosyası artık yok." },
+    };
+    std::string language;
+    setServiceTextLanguage([&] { return language; });
+    struct Reset {
+        ~Reset() { setServiceTextLanguage({}); }
+    } reset;
+    LogCapture log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        language = c.language;
+        std::optional<PhotoPickResult> photo;
+        picker.pickPhoto(root(), [&](PhotoPickResult r) { photo = std::move(r); });
+        settle();
+        ASSERT_TRUE(shownBrowser());
+        shownBrowser()->choose("fake.png");
+        pumpUntil([&] { return photo.has_value(); });
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->outcome, PickOutcome::Failed);
+        EXPECT_EQ(photo->error, c.notAnImage);
+
+        write(folder / "docs/gone.csv", "x");
+        auto document = pick({ .mode = DocumentPickerMode::Import }, [&](FileBrowserController& b) {
+            fs::remove(folder / "docs/gone.csv");
+            b.choose("gone.csv");
+        });
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->error, c.vanished);
+        settle();
+    }
+    EXPECT_TRUE(log.contains("fake.png does not decode as an image"));
 }
 
 TEST_F(FilePickerTest, AnUnlistableFolderShowsWhy)
