@@ -480,7 +480,9 @@ void ImportCategoryPresenter::importCategory()
                 return;
             view()->hideImportProgress(false, {});
             platform::log("Import failed: " + error.message());
-            view()->showImportError(localized("import_error_words_not_saved"));
+            // A failure with a text of its own (a name taken by another category) says what to
+            // change; any other one says that nothing was saved.
+            view()->showImportError(localized(error.hasTextKey() ? error.textKey() : "import_error_words_not_saved"));
             if (existingCategoryNameWarning)
                 view()->focusItem(kNameItemId);
         });

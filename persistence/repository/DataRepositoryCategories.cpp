@@ -15,6 +15,12 @@
 
 namespace {
 
+// A custom category has the name already: the screens show the interface text of the error.
+rx::Error categoryNameTaken()
+{
+    return rx::Error::withTextKey("edit_category_title_exists_message", localized("edit_category_title_exists_message"));
+}
+
 std::optional<size_t> frequencyRank(const std::optional<std::string>& id)
 {
     if (!id)
@@ -209,7 +215,7 @@ rx::Single<Category> DataRepository::createCategory(std::string name, std::optio
         // The name check and the insert form one unit, so two requests cannot both pass the check.
         throwIfFailed(SQLiteBase::shared().transaction([&] {
             if (customNameTaken(language, name, std::nullopt))
-                throw rx::Error(localized("edit_category_title_exists_message"));
+                throw categoryNameTaken();
             auto seconds = platform::currentClock().unixSeconds();
             category.id = platform::md5Hex(name + std::to_string(seconds));
             category.setLocalizedName(name, language);
@@ -232,7 +238,7 @@ rx::Single<Category> DataRepository::updateCategory(std::string id, std::string 
         std::optional<Category> category;
         throwIfFailed(SQLiteBase::shared().transaction([&] {
             if (customNameTaken(language, name, id))
-                throw rx::Error(localized("edit_category_title_exists_message"));
+                throw categoryNameTaken();
             category = findCategory(id);
             if (!category)
                 throw rx::Error("category not found");

@@ -281,6 +281,27 @@ TEST_F(ImportScreensTest, FailedImportRemovesTheNewCategory)
     EXPECT_EQ(eventsWithParameters()[0].first, "import_apkg_error");
 }
 
+// A name that a custom category has already is refused by the repository with a text of its own:
+// the learner reads that text, in the interface language, not the general one.
+TEST_F(ImportScreensTest, TakenNameShowsItsOwnTextInTheInterfaceLanguage)
+{
+    prefs.standard().setString("ui_language", "ru");
+    execute("INSERT INTO category (id, is_custom, is_selected, name_eng) VALUES ('mine', 1, 0, 'Vokabeln')");
+    source({ sourceWord("Baum", "tree") });
+    open();
+    presenter->importCategory();
+    time.runUntilIdle();
+    EXPECT_EQ(view.finished, 0);
+    EXPECT_EQ(view.importErrors, std::vector<std::string> { "Категория с таким названием уже есть" });
+    // Any other failure says that the words were not saved.
+    execute("DELETE FROM category WHERE id = 'mine'");
+    execute("CREATE TRIGGER refuse_links BEFORE INSERT ON word_category BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    presenter->importCategory();
+    time.runUntilIdle();
+    ASSERT_EQ(view.importErrors.size(), 2u);
+    EXPECT_EQ(view.importErrors[1], "Не удалось импортировать слова.");
+}
+
 // A large file lists its first words and counts the others in a last row; the import takes them all.
 TEST_F(ImportScreensTest, ListOfALargeFileEndsWithTheCountOfTheOthers)
 {
