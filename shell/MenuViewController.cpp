@@ -416,7 +416,11 @@ void MenuViewController::showOperationFailed(const rx::Error& error, const char*
         signInToGoogle();
         return;
     }
-    showMessage(localized("error"), settings_ui::formatWithTexts(localized(templateKey), { error.message() }), {});
+    // An error that carries an interface text shows it; its message is the technical account.
+    if (error.hasTextKey())
+        platform::log(std::string(templateKey) + ": " + error.message());
+    const std::string reason = error.hasTextKey() ? localized(error.textKey()) : error.message();
+    showMessage(localized("error"), settings_ui::formatWithTexts(localized(templateKey), { reason }), {});
 }
 
 void MenuViewController::updateBadges()
