@@ -205,7 +205,8 @@ int main(int argc, char** argv)
     Environment::setNativeScreenSize(int(profile->pixelSize().width), int(profile->pixelSize().height));
     app::wireServices();
     // A failed start-up shows its reason on the splash; once the learner closes the message the
-    // program ends with the failure's status (2 damaged, 3 in use by another program, 1 otherwise).
+    // program ends with the failure's status (2 damaged, 3 in use by another program, 4 cannot be
+    // written, 5 written by a newer version, 1 otherwise).
     static int exitStatus = 0;
     shellOpeners().startupFailureAcknowledged = [] {
         exitStatus = SplashPresenter::startupFailureStatus();

@@ -3,6 +3,7 @@
 #include "core/Localization.h"
 #include "learning/rules/Language.h"
 #include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
 #include "persistence/repository/RowSelect.h"
 #include "persistence/repository/SqlText.h"
 #include "platform/base/Clock.h"
@@ -118,8 +119,10 @@ rx::Single<std::vector<SearchWord>> DataRepository::searchWords(std::string quer
                 matchParams.emplace_back(likeContains(text));
             }
         }
-        // The words that hold the text's trigrams, when it has any: the rows LIKE then reads.
-        const auto trigrams = trigramMatch(lowered, {"WORD", L});
+        // The words that hold the text's trigrams, when it has any and the file has their table: the
+        // rows LIKE then reads.
+        const auto trigrams = Schema::isKept(SQLiteBase::shared(), Schema::Kept::WordSearch) ? trigramMatch(lowered, {"WORD", L})
+                                                                                               : std::nullopt;
         const std::string narrowing = trigrams ? " AND W.ID IN (SELECT rowid FROM word_search WHERE word_search MATCH ?)" : "";
         // Only the shown columns are read: whole word rows made the sort and the row maps several
         // times as costly for the short queries, which match most of the table.

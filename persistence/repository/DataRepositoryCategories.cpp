@@ -1,4 +1,5 @@
 #include "persistence/repository/DataRepository.h"
+#include "persistence/repository/CategoryLanguages.h"
 
 #include "core/Localization.h"
 #include "learning/rules/Language.h"
@@ -87,21 +88,24 @@ bool DataRepository::categoryComesBefore(const Category& a, const Category& b, N
     return platform::text::compareCaseInsensitive(foldedA, foldedB) < 0;
 }
 
+std::vector<NativeLanguage> nativeLanguagesWithCategories()
+{
+    std::vector<NativeLanguage> result;
+    for (const auto& category : selectPage<Category>("")) {
+        for (auto language : {NativeLanguage::Russian, NativeLanguage::English, NativeLanguage::Turkish}) {
+            const auto& name = language == NativeLanguage::Russian ? category.nameRus
+                : language == NativeLanguage::English              ? category.nameEng
+                                                                   : category.nameTur;
+            if (name && !name->empty() && std::find(result.begin(), result.end(), language) == result.end())
+                result.push_back(language);
+        }
+    }
+    return result;
+}
+
 rx::Single<std::vector<NativeLanguage>> DataRepository::getNativeLanguagesWithCategories() const
 {
-    return rx::Single<std::vector<NativeLanguage>>::fromCallable([] {
-        std::vector<NativeLanguage> result;
-        for (const auto& category : selectPage<Category>("")) {
-            for (auto language : {NativeLanguage::Russian, NativeLanguage::English, NativeLanguage::Turkish}) {
-                const auto& name = language == NativeLanguage::Russian ? category.nameRus
-                    : language == NativeLanguage::English              ? category.nameEng
-                                                                       : category.nameTur;
-                if (name && !name->empty() && std::find(result.begin(), result.end(), language) == result.end())
-                    result.push_back(language);
-            }
-        }
-        return result;
-    });
+    return rx::Single<std::vector<NativeLanguage>>::fromCallable([] { return nativeLanguagesWithCategories(); });
 }
 
 rx::Single<Category> DataRepository::getCategory(std::string id, bool withWordsCount) const

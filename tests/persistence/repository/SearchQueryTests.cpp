@@ -117,6 +117,7 @@ TEST_F(SearchQueries, TrigramTableFollowsEveryChangeOfTheWords)
     for (const char* statement : {"DROP TRIGGER word_search_update", "DROP TABLE word_search"})
         db.execute(statement);
     db.execute("UPDATE word SET word = word || 'x' WHERE id % 2 = 0");
+    expectSameAsBefore("without the table"); // until it is made, every word is read
     ASSERT_TRUE(Schema::createOwnIndexes(db));
     expectSameAsBefore("made anew");
 }
