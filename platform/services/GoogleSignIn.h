@@ -27,7 +27,7 @@ struct GoogleSignInError {
         Insecure,         // tokens would travel over plain http to another host
     };
     Kind kind = Kind::Network;
-    std::string message; // for people ("Authentication Error" alerts show it)
+    std::string message; // what went wrong, for the log: screens show an interface text for the kind
     bool operator==(const GoogleSignInError&) const = default;
 };
 
