@@ -80,6 +80,9 @@ void Window::setSystemStyle(UserInterfaceStyle s)
 
 void Window::showKeyboard()
 {
+    // A hardware keyboard types: nothing covers the window, so no screen makes room for it.
+    if (!m_profile.hasSoftwareKeyboard())
+        return;
     Size s = m_profile.screenSize;
     double h = m_profile.keyboardHeight + m_profile.safeArea.bottom;
     Rect end { 0, s.height - h, s.width, h };

@@ -38,8 +38,8 @@ public:
     static Window* keyWindow();
     void makeKey();
 
-    // Keyboard: the frame it covers in window coordinates; empty when hidden. Observers hear
-    // will-show / will-hide with the end frame.
+    // The on-screen keyboard (only where the profile has one): the frame it covers in window
+    // coordinates; empty when hidden. Observers hear will-show / will-hide with the end frame.
     Rect keyboardFrame() const { return m_keyboardFrame; }
     void showKeyboard();
     void hideKeyboard();
