@@ -291,12 +291,16 @@ void Window::sendText(const std::string& text)
 
 void Window::sendKey(const std::string& key)
 {
-    if (!m_firstResponder)
+    const bool tab = key == "Tab" || key == "Shift+Tab";
+    if (!m_firstResponder) {
+        if (tab)
+            focusNextField(key == "Shift+Tab");
         return;
+    }
     if (key == "Backspace")
         m_firstResponder->deleteBackward();
-    else
-        m_firstResponder->keyCommand(key);
+    else if (!m_firstResponder->keyCommand(key) && tab)
+        focusNextField(key == "Shift+Tab");
 }
 
 // Rendering --------------------------------------------------------------------------------------------------
