@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/WeakPtr.h"
+#include "platform/kit/Keyboard.h"
 #include "platform/kit/SearchController.h"
 #include "ui/ActionFab.h"
 #include "ui/MvpTableController.h"
@@ -44,6 +45,7 @@ public:
 
     static constexpr double kFadeDuration = 0.3;
     static constexpr double kButtonFadeDuration = 0.4;
+    static constexpr double kKeyboardLayoutDuration = 0.5;
     static constexpr double kFabMargin = 16;
 
     // Weak: the vocabulary tab, which owns this screen through its search controller.
@@ -52,7 +54,7 @@ public:
     SearchPresenter& presenter() { return *m_presenter; }
     const std::string& lastSearchQuery() const { return m_lastSearchQuery; }
     ActionFab* addWordFab() const { return m_addWordFab; }
-    // The button's bottom gap above the safe area.
+    // The button's bottom gap above the safe area (16, or above the keyboard).
     double addWordFabBottomMargin() const;
 
     // MvpTableController
@@ -69,6 +71,8 @@ public:
     void updateSearchText(const std::string& text);
 
     void onAddWordClicked();
+    void keyboardWillShow(platform::kit::Rect endFrame);
+    void keyboardWillHide();
 
     // SearchView
     void showSections(std::vector<SectionItem> sections) override;
@@ -85,12 +89,14 @@ public:
     platform::WeakPtr<SearchViewController> weakPtr() { return m_weakFactory.weakPtr(); }
 
 private:
+    void observeKeyboard();
     void setFabBottomMargin(double margin);
 
     std::unique_ptr<SearchPresenter> m_presenter;
     std::string m_lastSearchQuery;
     ActionFab* m_addWordFab = nullptr;
     ActionFab::BottomConstraint* m_addWordFabBottom = nullptr;
+    platform::kit::KeyboardSubscription m_keyboard;
     bool m_buttonVisible = false;
     platform::WeakPtrFactory<SearchViewController> m_weakFactory { this }; // last member
 };

@@ -77,7 +77,9 @@ std::string keyCommandName(const QKeyEvent& e)
     case Qt::Key_Escape:
         return "Escape";
     case Qt::Key_Tab:
-        return ctrl || shift ? std::string() : "Tab";
+        return ctrl ? std::string() : shift ? "Shift+Tab" : "Tab";
+    case Qt::Key_Backtab: // Shift-Tab, as most desktops send it
+        return ctrl ? std::string() : "Shift+Tab";
     case Qt::Key_Delete:
         return ctrl || shift ? std::string() : "Delete";
     default:

@@ -417,7 +417,7 @@ TEST_F(AccountScreensTest, TypingLeavesTheButtonsWhereTheyAreForNoKeyboardIsDraw
     ASSERT_NE(cell, nullptr);
     ASSERT_TRUE(cell->textField->becomeFirstResponder());
     ASSERT_NE(screen.view().window(), nullptr);
-    EXPECT_FALSE(screen.view().window()->keyboardFrame().isEmpty());
+    EXPECT_TRUE(screen.view().window()->keyboardFrame().isEmpty());
     time.advanceSeconds(1);
     settle();
     EXPECT_EQ(screen.signUpButton->frame(), before);

@@ -314,7 +314,7 @@ private:
 
     void key()
     {
-        static const char* const keys[] = { "Return", "Escape", "Backspace", "Tab", "Delete", "Left", "Right", "Up", "Down",
+        static const char* const keys[] = { "Return", "Escape", "Backspace", "Tab", "Shift+Tab", "Delete", "Left", "Right", "Up", "Down",
             "Shift+Left", "Shift+Right", "Home", "End", "Ctrl+A", "Ctrl+C", "Ctrl+X", "Ctrl+V" };
         const char* k = keys[pick(int(std::size(keys)))];
         log("key %s", k);

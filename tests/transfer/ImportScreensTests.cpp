@@ -386,6 +386,7 @@ TEST_F(ImportScreensTest, MenuButtonsOpenTheirPickers)
 // ---- The screen in a window ------------------------------------------------------------------
 
 #include "platform/kit/DeviceProfile.h"
+#include "platform/kit/Keyboard.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/TestDriver.h"
@@ -516,11 +517,29 @@ TEST_F(ImportScreenTest, TypingTheNameLeavesTheImportButtonWhereItIs)
     TextInput* name = findInput(screen.view());
     ASSERT_TRUE(name);
     ASSERT_TRUE(name->becomeFirstResponder());
-    EXPECT_FALSE(window.keyboardFrame().isEmpty());
+    EXPECT_TRUE(window.keyboardFrame().isEmpty());
     driver.advance(1);
     EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 16);
     EXPECT_DOUBLE_EQ(screen.importButton->frame().maxY(), bottom);
     name->resignFirstResponder();
+}
+
+TEST_F(ImportScreenTest, AnOnScreenKeyboardLiftsTheImportButton)
+{
+    source({ sourceWord("Baum", "tree") });
+    setKeyboardHeight(window, 260);
+    auto& screen = openSheet();
+    ASSERT_TRUE(screen.importButton);
+    screen.keyboardWillShow(Rect { 0, 500, 390, 300 });
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 300);
+    screen.keyboardWillShow(std::nullopt);
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 300);
+    screen.keyboardWillHide();
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 16);
+    window.showKeyboard();
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, window.keyboardFrame().height());
+    window.hideKeyboard();
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 16);
 }
 
 #include "platform/services/FilePicker.h"
