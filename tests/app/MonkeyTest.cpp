@@ -235,7 +235,8 @@ std::optional<std::set<Milestone>> parseMilestones(const std::string& text)
         if (end == std::string::npos)
             end = text.size();
         const std::string name = text.substr(start, end - start);
-        auto it = std::find_if(kMilestoneNames.begin(), kMilestoneNames.end(), [&](const auto& entry) { return name == entry.second; });
+        auto it = std::find_if(kMilestoneNames.begin(), kMilestoneNames.end(),
+            [&](const auto& entry) { return name == entry.second; });
         if (it == kMilestoneNames.end())
             return std::nullopt;
         out.insert(it->first);
@@ -266,7 +267,8 @@ public:
         noteScreens();
         // A run that starts on the language step meets the first start's questions.
         const auto first = frontPath();
-        m_inFirstStart = std::any_of(first.begin(), first.end(), [](ViewController* vc) { return className(*vc) == "ChooseLanguageViewController"; });
+        m_inFirstStart = std::any_of(first.begin(), first.end(),
+            [](ViewController* vc) { return className(*vc) == "ChooseLanguageViewController"; });
         auto missing = [&] {
             return std::any_of(expected.begin(), expected.end(), [&](Milestone m) { return !m_reached.count(m); });
         };
@@ -685,7 +687,8 @@ private:
                 result.path = file->path.string();
                 if (options.mode == platform::DocumentPickerMode::Import) {
                     // As the desktop picker: a private copy the import may remove.
-                    const auto copy = platform::makePrivateCopy(file->path, platform::AppFolders::shared().tmp() / "Inbox", &result.error);
+                    const auto inbox = platform::AppFolders::shared().tmp() / "Inbox";
+                    const auto copy = platform::makePrivateCopy(file->path, inbox, &result.error);
                     result.outcome = copy.empty() ? platform::PickOutcome::Failed : platform::PickOutcome::Picked;
                     result.path = copy.string();
                 }
@@ -818,8 +821,8 @@ private:
             void (Monkey::*run)();
         };
         static const Action actions[] = {
-            { 40, &Monkey::tapTarget }, { 6, &Monkey::tapPrimary }, { 6, &Monkey::tapPoint }, { 3, &Monkey::longPress }, { 8, &Monkey::scrollDrag },
-            { 6, &Monkey::swipe }, { 3, &Monkey::swipeDown }, { 4, &Monkey::wheel }, { 5, &Monkey::key },
+            { 40, &Monkey::tapTarget }, { 6, &Monkey::tapPrimary }, { 6, &Monkey::tapPoint }, { 3, &Monkey::longPress },
+            { 8, &Monkey::scrollDrag }, { 6, &Monkey::swipe }, { 3, &Monkey::swipeDown }, { 4, &Monkey::wheel }, { 5, &Monkey::key },
             { 6, &Monkey::text }, { 5, &Monkey::back }, { 5, &Monkey::close }, { 6, &Monkey::tab }, { 4, &Monkey::wait },
             { 1, &Monkey::lifecycle },
         };
@@ -1138,7 +1141,8 @@ int main(int argc, char** argv)
     // the cloud holds no backup yet, the backup, or only its placeholder (the item arrives once its
     // download is asked for).
     auto files = testdata::writeLearnerFiles(root / "picker");
-    const fs::path cloudDocuments = root / "cloud" / platform::cloudContainerIdentifier(BackupRestore::kBundleIdentifier) / "Documents";
+    const fs::path cloudDocuments =
+        root / "cloud" / platform::cloudContainerIdentifier(BackupRestore::kBundleIdentifier) / "Documents";
     for (const auto& file : files) {
         if (file.kind != "backup" || seed / 3 % 3 == 0)
             continue;
