@@ -10,7 +10,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Thrown inside the decoders; its text is the description a screen shows.
+// Thrown inside the decoders; its text describes what did not decode, for the log.
 struct DecodingError {
     std::string description;
 };
@@ -114,11 +114,16 @@ Json parse(std::string_view body)
     return json;
 }
 
+rx::Error unreadable(const DecodingError& error)
+{
+    return rx::Error::withTextKey(kUnreadableReplyTextKey, error.description);
+}
+
 template <class T, class Read>
-Outcome<T> apply(const std::optional<std::string_view>& body, const std::string& fixedText, Read read)
+Outcome<T> apply(const std::optional<std::string_view>& body, const rx::Error& fixedFailure, Read read)
 {
     if (!body)
-        return fixedText;
+        return fixedFailure;
     try {
         Json json = parse(*body);
         Envelope envelope = readEnvelope(json);
@@ -131,9 +136,11 @@ Outcome<T> apply(const std::optional<std::string_view>& body, const std::string&
         }
         if (envelope.success && data)
             return *data;
-        return envelope.error.value_or(fixedText);
+        if (envelope.error)
+            return rx::Error(*envelope.error);
+        return fixedFailure;
     } catch (const DecodingError& error) {
-        return error.description;
+        return unreadable(error);
     }
 }
 
@@ -159,38 +166,40 @@ SignInResult readSignInResult(const Json& data)
 
 } // namespace
 
-Outcome<SignInWithAppleResult> signInWithApple(const std::optional<std::string_view>& body, const std::string& fixedText)
+Outcome<SignInWithAppleResult> signInWithApple(const std::optional<std::string_view>& body, const rx::Error& fixedFailure)
 {
-    return apply<SignInWithAppleResult>(body, fixedText, readProviderResult);
+    return apply<SignInWithAppleResult>(body, fixedFailure, readProviderResult);
 }
 
-Outcome<SignInResult> signIn(const std::optional<std::string_view>& body, const std::string& fixedText)
+Outcome<SignInResult> signIn(const std::optional<std::string_view>& body, const rx::Error& fixedFailure)
 {
-    return apply<SignInResult>(body, fixedText, readSignInResult);
+    return apply<SignInResult>(body, fixedFailure, readSignInResult);
 }
 
-Outcome<ConfirmEmailResult> confirmEmail(const std::optional<std::string_view>& body, const std::string& fixedText)
+Outcome<ConfirmEmailResult> confirmEmail(const std::optional<std::string_view>& body, const rx::Error& fixedFailure)
 {
-    return apply<ConfirmEmailResult>(body, fixedText, [](const Json& data) { return ConfirmEmailResult { requiredText(data, "access_token") }; });
+    return apply<ConfirmEmailResult>(body, fixedFailure, [](const Json& data) { return ConfirmEmailResult { requiredText(data, "access_token") }; });
 }
 
-Outcome<ResendEmailConfirmationCodeResult> resendCode(const std::optional<std::string_view>& body, const std::string& fixedText)
+Outcome<ResendEmailConfirmationCodeResult> resendCode(const std::optional<std::string_view>& body, const rx::Error& fixedFailure)
 {
-    return apply<ResendEmailConfirmationCodeResult>(body, fixedText,
+    return apply<ResendEmailConfirmationCodeResult>(body, fixedFailure,
         [](const Json& data) { return ResendEmailConfirmationCodeResult { requiredInteger(data, "seconds_until_resend_code") }; });
 }
 
-std::optional<std::string> emptyData(const std::optional<std::string_view>& body, const std::string& fixedText)
+std::optional<rx::Error> emptyData(const std::optional<std::string_view>& body, const rx::Error& fixedFailure)
 {
     if (!body)
-        return fixedText;
+        return fixedFailure;
     try {
         Envelope envelope = readEnvelope(parse(*body));
         if (envelope.success)
             return std::nullopt;
-        return envelope.error.value_or(fixedText);
+        if (envelope.error)
+            return rx::Error(*envelope.error);
+        return fixedFailure;
     } catch (const DecodingError& error) {
-        return error.description;
+        return unreadable(error);
     }
 }
 

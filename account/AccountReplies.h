@@ -1,6 +1,7 @@
 #pragma once
 
 #include "persistence/repository/AccountRepository.h"
+#include "platform/rx/Error.h"
 
 #include <optional>
 #include <string>
@@ -10,20 +11,24 @@
 // How the account endpoints' replies become values: the envelope {"success", "error", "data"} is
 // decoded strictly together with the record under "data" (required keys present, integers whole and
 // within 64 bits, booleans only true or false, texts only texts; other keys ignored), then the reply
-// rule turns it into the record or a failure text. Pure functions; any thread.
+// rule turns it into the record or a failure. Pure functions; any thread.
 namespace accountReplies {
 
-// The record the reply's "data" holds, or the failure text: the decoder's description of a body
-// that does not decode, else the envelope's "error" (an empty one too), else `fixedText`.
-template <class T>
-using Outcome = std::variant<T, std::string>;
+// The interface text of a reply that does not decode; the decoder's description is its detail.
+inline constexpr const char* kUnreadableReplyTextKey = "account_error_reply_unreadable";
 
-// `body` absent: the request got no reply, and the outcome is `fixedText`.
-Outcome<SignInWithAppleResult> signInWithApple(const std::optional<std::string_view>& body, const std::string& fixedText);
-Outcome<SignInResult> signIn(const std::optional<std::string_view>& body, const std::string& fixedText);
-Outcome<ConfirmEmailResult> confirmEmail(const std::optional<std::string_view>& body, const std::string& fixedText);
-Outcome<ResendEmailConfirmationCodeResult> resendCode(const std::optional<std::string_view>& body, const std::string& fixedText);
-// For the operations without a record: success whatever "data" holds, or the failure text.
-std::optional<std::string> emptyData(const std::optional<std::string_view>& body, const std::string& fixedText);
+// The record the reply's "data" holds, or the failure: a body that does not decode names
+// kUnreadableReplyTextKey, else the envelope's "error" text is the server's own (an empty one too),
+// else `fixedFailure`.
+template <class T>
+using Outcome = std::variant<T, rx::Error>;
+
+// `body` absent: the request got no reply, and the outcome is `fixedFailure`.
+Outcome<SignInWithAppleResult> signInWithApple(const std::optional<std::string_view>& body, const rx::Error& fixedFailure);
+Outcome<SignInResult> signIn(const std::optional<std::string_view>& body, const rx::Error& fixedFailure);
+Outcome<ConfirmEmailResult> confirmEmail(const std::optional<std::string_view>& body, const rx::Error& fixedFailure);
+Outcome<ResendEmailConfirmationCodeResult> resendCode(const std::optional<std::string_view>& body, const rx::Error& fixedFailure);
+// For the operations without a record: success whatever "data" holds, or the failure.
+std::optional<rx::Error> emptyData(const std::optional<std::string_view>& body, const rx::Error& fixedFailure);
 
 } // namespace accountReplies

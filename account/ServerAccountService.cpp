@@ -21,42 +21,58 @@ std::optional<std::string_view> replyBody(const HttpReply& reply)
     return std::string_view(reinterpret_cast<const char*>(reply.body->data()), reply.body->size());
 }
 
-// One POST per subscription, read by `read` (body or none, fixed text) into a value or a failure
-// text. The completion holds the session's reply only; it needs nothing of the service.
+// A request whose answer never arrived whole (refused, dropped, timed out) says that the server
+// cannot be reached; the operation's fixed text stays in the detail for the log.
+std::optional<rx::Error> unreachable(const HttpReply& reply, const rx::Error& fixedFailure)
+{
+    if (reply.body || !reply.error)
+        return std::nullopt;
+    if (reply.error->kind != platform::HttpError::Kind::Transport && reply.error->kind != platform::HttpError::Kind::Timeout)
+        return std::nullopt;
+    return rx::Error::withTextKey(ServerAccountService::kServerUnreachableTextKey, fixedFailure.message() + ": the server cannot be reached (" + reply.error->message + ")");
+}
+
+// One POST per subscription, read by `read` (body or none, fixed failure) into a value or a
+// failure. The completion holds the session's reply only; it needs nothing of the service.
 template <class T, class Read>
 rx::Single<T> post(const BaseService& service, const std::string& path, std::function<HttpParameters()> parameters,
-    std::string fixedText, Read read)
+    AccountOperation operation, Read read)
 {
     std::string base = service.baseUrl();
     platform::HttpSession* session = &service.session();
+    rx::Error fixedFailure = accountFailure(operation);
     // The session lives as long as the service, which the process keeps; requests already handed
     // to it run to their completion on their own.
-    return rx::Single<T>::create([base, session, path, parameters = std::move(parameters), fixedText, read](rx::SingleEmitter<T> emitter) {
+    return rx::Single<T>::create([base, session, path, parameters = std::move(parameters), fixedFailure, read](rx::SingleEmitter<T> emitter) {
         if (base.empty()) {
-            emitter.onError(rx::Error(fixedText));
+            emitter.onError(fixedFailure);
             return;
         }
-        session->postForm(base + path, parameters(), [emitter, fixedText, read](HttpReply reply) {
-            auto outcome = read(replyBody(reply), fixedText);
+        session->postForm(base + path, parameters(), [emitter, fixedFailure, read](HttpReply reply) {
+            if (auto failure = unreachable(reply, fixedFailure)) {
+                emitter.onError(*failure);
+                return;
+            }
+            auto outcome = read(replyBody(reply), fixedFailure);
             if (auto* value = std::get_if<T>(&outcome))
                 emitter.onSuccess(*value);
             else
-                emitter.onError(rx::Error(std::get<std::string>(outcome)));
+                emitter.onError(std::get<rx::Error>(outcome));
         });
     });
 }
 
-rx::Completable postEmpty(const BaseService& service, const std::string& path, std::function<HttpParameters()> parameters, std::string fixedText)
+rx::Completable postEmpty(const BaseService& service, const std::string& path, std::function<HttpParameters()> parameters, AccountOperation operation)
 {
     struct Done {
         bool operator==(const Done&) const = default;
     };
-    auto read = [](const std::optional<std::string_view>& body, const std::string& text) -> std::variant<Done, std::string> {
-        if (auto failure = accountReplies::emptyData(body, text))
+    auto read = [](const std::optional<std::string_view>& body, const rx::Error& fixedFailure) -> std::variant<Done, rx::Error> {
+        if (auto failure = accountReplies::emptyData(body, fixedFailure))
             return *failure;
         return Done {};
     };
-    return post<Done>(service, path, std::move(parameters), std::move(fixedText), read).asCompletable();
+    return post<Done>(service, path, std::move(parameters), operation, read).asCompletable();
 }
 
 } // namespace
@@ -80,7 +96,7 @@ rx::Single<SignInWithAppleResult> ServerAccountService::signInWithApple(const st
             return HttpParameters { { "flavor", std::string(kFlavor) }, { "authorization_code", authorizationCode }, { "id_token", idToken },
                 { "ui_lang", languageCode() }, { "native_lang", nativeLanguageCode() }, { "email", email }, { "password", password } };
         },
-        "Sign in with Apple error", accountReplies::signInWithApple);
+        AccountOperation::SignInWithApple, accountReplies::signInWithApple);
 }
 
 rx::Single<SignInWithGoogleResult> ServerAccountService::signInWithGoogle(const std::string& idToken, const std::string& password)
@@ -90,14 +106,14 @@ rx::Single<SignInWithGoogleResult> ServerAccountService::signInWithGoogle(const 
             return HttpParameters { { "flavor", std::string(kFlavor) }, { "id_token", idToken }, { "ui_lang", languageCode() },
                 { "native_lang", nativeLanguageCode() }, { "password", password } };
         },
-        "Sign in with Google error", accountReplies::signInWithApple);
+        AccountOperation::SignInWithGoogle, accountReplies::signInWithApple);
 }
 
 rx::Single<SignInResult> ServerAccountService::signIn(const std::string& email, const std::string& password)
 {
     return post<SignInResult>(*this, "/account/sign_in",
         [this, email, password] { return HttpParameters { { "email", email }, { "password", password }, { "ui_lang", languageCode() } }; },
-        "Sign in error", accountReplies::signIn);
+        AccountOperation::SignIn, accountReplies::signIn);
 }
 
 rx::Single<SignUpResult> ServerAccountService::signUp(const std::string& email, const std::string& password)
@@ -107,32 +123,32 @@ rx::Single<SignUpResult> ServerAccountService::signUp(const std::string& email, 
             return HttpParameters { { "email", email }, { "password", password }, { "ui_lang", languageCode() }, { "flavor", std::string(kFlavor) },
                 { "native_lang", nativeLanguageCode() } };
         },
-        "Sign up error", accountReplies::signIn);
+        AccountOperation::SignUp, accountReplies::signIn);
 }
 
 rx::Single<ConfirmEmailResult> ServerAccountService::confirmEmail(int64_t userId, const std::string& code)
 {
     return post<ConfirmEmailResult>(*this, "/account/confirm_email",
         [this, userId, code] { return HttpParameters { { "user_id", std::to_string(userId) }, { "code", code }, { "ui_lang", languageCode() } }; },
-        "Confirm email error", accountReplies::confirmEmail);
+        AccountOperation::ConfirmEmail, accountReplies::confirmEmail);
 }
 
 rx::Single<ResendEmailConfirmationCodeResult> ServerAccountService::resendCode(int64_t userId)
 {
     return post<ResendEmailConfirmationCodeResult>(*this, "/account/resend_code",
         [this, userId] { return HttpParameters { { "user_id", std::to_string(userId) }, { "ui_lang", languageCode() } }; },
-        "Resend code error", accountReplies::resendCode);
+        AccountOperation::ResendCode, accountReplies::resendCode);
 }
 
 rx::Completable ServerAccountService::sendPasswordResetLink(const std::string& email)
 {
     return postEmpty(*this, "/account/send_password_reset_link",
-        [this, email] { return HttpParameters { { "email", email }, { "ui_lang", languageCode() } }; }, "Reset password error");
+        [this, email] { return HttpParameters { { "email", email }, { "ui_lang", languageCode() } }; }, AccountOperation::ResetPassword);
 }
 
 rx::Completable ServerAccountService::deleteAccount()
 {
-    auto request = postEmpty(*this, "/account/delete", [this] { return HttpParameters { { "ui_lang", languageCode() } }; }, "Delete account error");
+    auto request = postEmpty(*this, "/account/delete", [this] { return HttpParameters { { "ui_lang", languageCode() } }; }, AccountOperation::DeleteAccount);
     AccountDefaults* defaults = &accountDefaults();
     // Without a stored token there is no account to name: nothing is sent.
     return rx::Completable::deferred([defaults, request] {

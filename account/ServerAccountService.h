@@ -8,7 +8,8 @@ class SettingsDefaults;
 // The client of the server's account endpoints: every operation is one form POST to
 // "<API base>/account/<operation>", read by the reply rule of accountReplies. It stores nothing;
 // keeping the sign-in is AccountRepository's business. Without an API base every operation fails at
-// once with its fixed text and sends nothing.
+// once with its fixed failure (accountFailure) and sends nothing; a request that never reaches the
+// server fails with kServerUnreachableTextKey.
 //
 // One per process (AccountDI); requests in flight do not refer to it, so it may go while they run.
 // Each subscription sends its own request; disposing it does not cancel the request. Replies are
@@ -28,6 +29,8 @@ public:
     rx::Completable deleteAccount() override;
 
     static constexpr const char* kFlavor = "de_ru";
+    // The interface text of a request that got no answer: refused, dropped or timed out.
+    static constexpr const char* kServerUnreachableTextKey = "account_error_server_unreachable";
 
 private:
     // "native_lang": the stored native language's lower-case code, empty when none.

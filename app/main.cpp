@@ -1,8 +1,9 @@
 // Process entry: reads the flags, places the learner's data, hands a second start over to the
 // running window, then opens the window with the splash, which prepares the database and routes on.
 //
-//   lexafy [--data-dir DIR] [--api-base URL] [--device NAME] [--dark | --light]
-//          [--quick-action ID] [--screenshot FILE] [--house-ads] [--exit-when-started] [FILE]
+//   lexafy [--data-dir DIR] [--api-base URL] [--google-base URL] [--apple-base URL]
+//          [--device NAME] [--dark | --light] [--quick-action ID] [--screenshot FILE] [--house-ads]
+//          [--exit-when-started] [FILE]
 //
 // --house-ads (for developers): both ad networks fill with a local test creative and consent is
 // asked with a house form, so the advertising flows can be tried without any network.
@@ -10,8 +11,8 @@
 // start list, prints "started" on its own line and ends the program.
 
 #include "app/AppWiring.h"
+#include "app/CommandLine.h"
 
-#include "core/BaseService.h"
 #include "core/Environment.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/Clock.h"
@@ -49,8 +50,9 @@ namespace {
 int printUsage(FILE* out, int status)
 {
     std::fprintf(out,
-        "usage: lexafy [--data-dir DIR] [--api-base URL] [--device NAME] [--dark | --light]\n"
-        "              [--quick-action ID] [--screenshot FILE] [--house-ads] [--exit-when-started] [FILE]\n"
+        "usage: lexafy [--data-dir DIR] [--api-base URL] [--google-base URL] [--apple-base URL]\n"
+        "              [--device NAME] [--dark | --light] [--quick-action ID] [--screenshot FILE]\n"
+        "              [--house-ads] [--exit-when-started] [FILE]\n"
         "devices:");
     for (const auto& name : DeviceProfile::names())
         std::fprintf(out, " %s", name.c_str());
@@ -152,7 +154,7 @@ int main(int argc, char** argv)
     std::string screenshot;
     bool exitAfterStart = false;
     std::optional<UserInterfaceStyle> style;
-    const auto& valueOptions = platform::DesktopAppLifecycle::defaultValueOptions();
+    const auto& valueOptions = app::valueOptions();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--")
@@ -201,12 +203,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Lexafy: refusing the data folder %s. Choose another one with --data-dir DIR.\n", status.error.c_str());
         return 1;
     }
-    BaseService::configureApiBase(argc, argv);
+    app::configureEndpoints(argc, argv);
     const std::string dataRoot = platform::AppFolders::shared().root().string();
     platform::configureDesktopServices(dataRoot);
     if (platform::houseAdsRequested(argc, argv))
         platform::setDesktopAdServing(platform::AdServing::House);
-    const auto items = platform::DesktopAppLifecycle::parseArguments(argc, argv);
+    const auto items = platform::DesktopAppLifecycle::parseArguments(argc, argv, valueOptions);
 
     // A second start on the same data hands its request to the running window and stops.
     std::unique_ptr<platform::InstanceHandOff> handOff;
@@ -228,7 +230,8 @@ int main(int argc, char** argv)
     Environment::setNativeScreenSize(int(profile->pixelSize().width), int(profile->pixelSize().height));
     app::wireServices();
     // A failed start-up shows its reason on the splash; once the learner closes the message the
-    // program ends with the failure's status (2 damaged, 3 in use by another program, 1 otherwise).
+    // program ends with the failure's status (2 damaged, 3 in use by another program, 4 cannot be
+    // written, 5 written by a newer version, 1 otherwise).
     static int exitStatus = 0;
     shellOpeners().startupFailureAcknowledged = [] {
         exitStatus = SplashPresenter::startupFailureStatus();

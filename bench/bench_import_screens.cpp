@@ -255,7 +255,7 @@ void BM_NameKeystrokeToRedrawnList(benchmark::State& state)
         screen.onTextChanged(ImportCategoryPresenter::kNameItemId, name);
         f.frame();
     }
-    state.counters["rows"] = double(screen.presenter.newWords.size());
+    state.counters["rows"] = double(screen.presenter.newWordsCount());
     state.counters["peak_rss_mb"] = peakRssMb();
     f.closeScreens();
 }

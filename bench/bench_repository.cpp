@@ -107,13 +107,12 @@ void BM_Import20000(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<WordToImport> file;
-        file.reserve(20000);
+        auto file = std::make_shared<ImportWordList>();
         for (int i = 0; i < 20000; ++i) {
             WordToImport item;
             item.word.setWord(LearningDatabase::randomWord(rng, 4, 12) + std::to_string(i));
             item.word.rus = "импорт " + std::to_string(round) + " " + std::to_string(i);
-            file.push_back(std::move(item));
+            file->push_back(item);
         }
         std::string category = "import" + std::to_string(round++);
         SQLiteBase::shared().execute("INSERT INTO category (id, is_custom, is_selected, name_rus) VALUES (?, 1, 0, ?)",
@@ -121,15 +120,10 @@ void BM_Import20000(benchmark::State& state)
         state.counters["peak_before_MB"] = peakMegabytes();
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
-        auto prepared = runSingle(f.repository->prepareImport(std::move(file), {}));
+        auto prepared = runSingle(f.repository->prepareImport(file, {}));
         auto t1 = std::chrono::steady_clock::now();
         state.counters["peak_prepared_MB"] = peakMegabytes();
-        auto words = std::make_shared<std::vector<Word>>();
-        words->reserve(prepared->first.size());
-        for (auto& item : prepared->first)
-            words->push_back(std::move(item.word));
-        // The import completes on this thread: the subscription has ended on return.
-        const auto imported = f.repository->importWords(words, std::move(prepared->second), category, {}).asObservable().subscribe([](const rx::Unit&) {});
+        const auto imported = runSingle(f.repository->importWords(file, prepared, category, {}));
         auto t2 = std::chrono::steady_clock::now();
         state.counters["prepare_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
         state.counters["insert_link_ms"] = std::chrono::duration<double, std::milli>(t2 - t1).count();

@@ -97,6 +97,7 @@ CategoryAdapterDelegate::Item::Item(std::string id, Fields fields)
     : ListItem(std::move(id))
     , title(std::move(fields.title))
     , wordsCount(fields.wordsCount)
+    , wordsCountText(CategoryAdapterDelegate::wordsCountText(fields.wordsCount))
     , iconName(std::move(fields.iconName))
     , selectionType(fields.selectionType)
     , selected(fields.selected)
@@ -112,7 +113,7 @@ const Category* CategoryAdapterDelegate::Item::category() const { return std::an
 bool CategoryAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
 {
     auto* o = dynamic_cast<const Item*>(&other);
-    return o && id == o->id && title == o->title && wordsCount == o->wordsCount && iconName == o->iconName
+    return o && id == o->id && title == o->title && wordsCount == o->wordsCount && wordsCountText == o->wordsCountText && iconName == o->iconName
         && selectionType == o->selectionType && selected == o->selected && rightText == o->rightText
         && clickable == o->clickable && nested == o->nested;
 }
@@ -129,12 +130,17 @@ void CategoryAdapterDelegate::showIcon(CategoryAdapterDelegateCell& cell, const 
     cell.setNeedsLayout();
 }
 
-void CategoryAdapterDelegate::showWordsCount(CategoryAdapterDelegateCell& cell, int wordsCount)
+std::string CategoryAdapterDelegate::wordsCountText(int wordsCount)
 {
-    if (wordsCount < 1) {
+    return wordsCount < 1 ? std::string() : localizedFormat("n_words", wordsCount);
+}
+
+void CategoryAdapterDelegate::showWordsCount(CategoryAdapterDelegateCell& cell, const std::string& wordsCountText)
+{
+    if (wordsCountText.empty()) {
         cell.wordsCountView->setHidden(true);
     } else {
-        cell.wordsCountView->setText(localizedFormat("n_words", wordsCount));
+        cell.wordsCountView->setText(wordsCountText);
         cell.wordsCountView->setHidden(false);
     }
     cell.setNeedsLayout();
@@ -144,7 +150,7 @@ void CategoryAdapterDelegate::bindItem(CategoryAdapterDelegateCell& cell, const 
 {
     showIcon(cell, item.iconName);
     cell.titleView->setText(item.title.value_or(""));
-    showWordsCount(cell, item.wordsCount);
+    showWordsCount(cell, item.wordsCountText);
     cell.rightText->setText(item.rightText);
     switch (item.selectionType) {
     case SelectionType::NONE:

@@ -68,6 +68,9 @@ public:
 
         std::optional<std::string> title;
         int wordsCount;
+        // The localized "n_words" for a count of 1 or more, else empty; fixed when the item is made,
+        // so a new interface language makes a different item and the row is drawn again.
+        std::string wordsCountText;
         std::optional<std::string> iconName;
         SelectionType selectionType;
         bool selected;
@@ -91,6 +94,8 @@ public:
     // The cell's icon: the named image, hidden without a name; an empty or unknown name shows an
     // empty icon area.
     static void showIcon(CategoryAdapterDelegateCell& cell, const std::optional<std::string>& iconName);
-    // The localized "n_words" for a count of 1 or more; hidden below 1.
-    static void showWordsCount(CategoryAdapterDelegateCell& cell, int wordsCount);
+    // The localized "n_words" for a count of 1 or more, else empty.
+    static std::string wordsCountText(int wordsCount);
+    // The count's text; hidden when empty.
+    static void showWordsCount(CategoryAdapterDelegateCell& cell, const std::string& wordsCountText);
 };

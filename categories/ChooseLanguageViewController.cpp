@@ -276,7 +276,7 @@ TableViewCell& ChooseLanguageViewController::cellForRow(TableView& table, IndexP
         const std::string icon = AllAssets::categoryIconName(*category);
         CategoryAdapterDelegate::showIcon(cell, icon);
         cell.titleView->setText(category->localizedName(storedLanguage()));
-        CategoryAdapterDelegate::showWordsCount(cell, category->wordsCount);
+        CategoryAdapterDelegate::showWordsCount(cell, CategoryAdapterDelegate::wordsCountText(category->wordsCount));
         cell.rightText->setText("");
         cell.rightTextToEdgePadding = CategoryAdapterDelegate::kCheckBoxEdgePadding;
         cell.checkBox->setHidden(false);

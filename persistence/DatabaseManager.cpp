@@ -2,6 +2,7 @@
 
 #include "persistence/AbstractMigration.h"
 #include "persistence/ConnectionSettings.h"
+#include "persistence/OwnObjectsBuild.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/PreferenceAccess.h"
 #include "persistence/Schema.h"
@@ -77,6 +78,12 @@ void removeJournals(const fs::path& database)
         removeQuietly(database.string() + suffix);
 }
 
+// A refusal of a restore: `detail` for the log, `key` the interface text the learner reads.
+DatabaseError refusal(const char* key, const std::string& detail)
+{
+    return DatabaseError(detail, DatabaseError::Kind::Failed, key);
+}
+
 // A failed query during placement or a restore check as the error to raise about `path`.
 DatabaseError unreadable(const fs::path& path, const SQLiteBase::QueryResult& result)
 {
@@ -110,6 +117,25 @@ void claimLock(SQLiteBase& db, const fs::path& path)
     }
     if (begin.ok() && !db.checkedQuery("COMMIT").ok())
         db.checkedQuery("ROLLBACK");
+}
+
+// Raises unless the file can be written as every answer writes it: a change to its schema, rolled
+// back at once, takes the write lock and opens the journal beside the file. A read-only file,
+// folder or mount fails here instead of at the learner's first answer; the file stays as it was.
+void refuseUnwritable(SQLiteBase& db, const fs::path& path)
+{
+    platform::LogCapture quiet; // the failure is reported below
+    auto begin = db.checkedQuery("BEGIN IMMEDIATE");
+    auto write = begin.ok() ? db.checkedQuery("CREATE TABLE lexafy_write_check (x)") : begin;
+    if (begin.ok())
+        db.checkedQuery("ROLLBACK");
+    if (write.ok())
+        return;
+    db.close();
+    if (write.failure != SQLiteBase::Failure::Other)
+        throw unreadable(path, write);
+    throw DatabaseError("The database file " + path.string() + " cannot be written (" + write.message + "); it was left as it is",
+        DatabaseError::Kind::Unwritable);
 }
 
 fs::path seedPath()
@@ -163,7 +189,7 @@ void refuseForeignSchema(SQLiteBase& candidate)
 {
     auto objects = candidate.checkedQuery("SELECT type, name, tbl_name, sql FROM sqlite_master");
     if (!objects.ok())
-        throw DatabaseError("The backup file is damaged");
+        throw refusal(restore_text::kDamaged, "The backup file is damaged");
     for (const auto& object : objects.rows) {
         const std::string type = textOf(object, "type");
         const std::string name = textOf(object, "name");
@@ -174,7 +200,7 @@ void refuseForeignSchema(SQLiteBase& candidate)
         const bool known = (type == "table" && isApplicationTable(name) && !sql.starts_with("CREATE VIRTUAL"))
             || (type == "index" && isApplicationTable(table)) || isOwnObject(type, name, table, textOf(object, "sql"));
         if (!known)
-            throw DatabaseError("The backup file holds a " + type + " \"" + name + "\" that the application does not create");
+            throw refusal(restore_text::kForeign, "The backup file holds a " + type + " \"" + name + "\" that the application does not create");
     }
 }
 
@@ -225,11 +251,15 @@ struct SchemaObject {
 };
 using SchemaObjects = std::map<std::pair<std::string, std::string>, SchemaObject>;
 
-SchemaObjects schemaObjects(SQLiteBase& db)
+// Nothing when the schema cannot be read; `failure` then says why.
+std::optional<SchemaObjects> schemaObjects(SQLiteBase& db, SQLiteBase::QueryResult* failure = nullptr)
 {
     auto rows = db.checkedQuery("SELECT type, name, tbl_name, sql FROM sqlite_master");
-    if (!rows.ok())
-        throw DatabaseError("The backup file is damaged");
+    if (!rows.ok()) {
+        if (failure)
+            *failure = std::move(rows);
+        return std::nullopt;
+    }
     SchemaObjects objects;
     for (const auto& row : rows.rows) {
         const std::string name = lowercased(textOf(row, "name"));
@@ -258,10 +288,10 @@ const ReferenceSchema& referenceSchema()
         for (const auto& statement : Schema::statements())
             if (!db.executeWithChanges(statement).ok)
                 platform::fatal("The schema statement failed: " + statement);
-        made.layout = schemaObjects(db);
+        made.layout = schemaObjects(db).value_or(SchemaObjects {});
         if (!Schema::createOwnIndexes(db))
             platform::fatal("An index of our own could not be created");
-        for (auto& [key, object] : schemaObjects(db))
+        for (auto& [key, object] : schemaObjects(db).value_or(SchemaObjects {}))
             if (!made.layout.count(key))
                 made.ownObjects.emplace(key, std::move(object));
         db.close();
@@ -277,25 +307,39 @@ bool isOwnObject(const std::string& type, const std::string& name, const std::st
     return found != own.end() && found->second == SchemaObject { lowercased(table), normalizedDefinition(sql) };
 }
 
-// Raises unless the file's tables, columns, constraints, indexes and triggers are exactly those of
-// the current layout, give or take our own objects as the application defines them. A backup
-// changed elsewhere (a unique index on the log, a check, a table cut down) would lose or refuse
-// the learner's answers after the swap.
-void refuseSchemaDifferences(SQLiteBase& db)
+// What sets the file's tables, columns, constraints, indexes and triggers apart from the current
+// layout, give or take our own objects as the application defines them; nothing when they are
+// exactly those. Raises `failure(result)` when the schema cannot be read.
+template <class Failure>
+std::optional<std::string> schemaDifference(SQLiteBase& db, Failure failure)
 {
     const auto& reference = referenceSchema();
-    const auto objects = schemaObjects(db);
-    for (const auto& [key, object] : objects) {
+    SQLiteBase::QueryResult unreadableSchema;
+    const auto objects = schemaObjects(db, &unreadableSchema);
+    if (!objects)
+        throw failure(unreadableSchema);
+    for (const auto& [key, object] : *objects) {
         auto layout = reference.layout.find(key);
         auto own = reference.ownObjects.find(key);
         const bool known = (layout != reference.layout.end() && layout->second == object)
             || (own != reference.ownObjects.end() && own->second == object);
         if (!known)
-            throw DatabaseError("The backup file holds a " + key.first + " \"" + key.second + "\" that the application does not create");
+            return "a " + key.first + " \"" + key.second + "\" that the application does not create";
     }
     for (const auto& [key, object] : reference.layout)
-        if (!objects.count(key))
-            throw DatabaseError("The backup file holds no " + key.first + " \"" + key.second + "\"");
+        if (!objects->count(key))
+            return "no " + key.first + " \"" + key.second + "\"";
+    return std::nullopt;
+}
+
+// Raises unless the backup's schema is exactly the current layout (see schemaDifference). A backup
+// changed elsewhere (a unique index on the log, a check, a table cut down) would lose or refuse the
+// learner's answers after the swap.
+void refuseSchemaDifferences(SQLiteBase& db)
+{
+    const auto difference = schemaDifference(db, [](const SQLiteBase::QueryResult&) { return refusal(restore_text::kDamaged, "The backup file is damaged"); });
+    if (difference)
+        throw refusal(restore_text::kForeign, "The backup file holds " + *difference);
 }
 
 // Raises unless the file at `path` is a sound database this application can read.
@@ -305,57 +349,59 @@ void validateReplacement(const fs::path& path)
     case DatabaseManager::FileState::Valid:
         break;
     case DatabaseManager::FileState::Empty:
-        throw DatabaseError("The backup file is empty");
+        throw refusal(restore_text::kEmpty, "The backup file is empty");
     case DatabaseManager::FileState::NotSQLite:
-        throw DatabaseError("The backup file is not a database");
+        throw refusal(restore_text::kNotDatabase, "The backup file is not a database");
     case DatabaseManager::FileState::Truncated:
-        throw DatabaseError("The backup file is incomplete");
+        throw refusal(restore_text::kIncomplete, "The backup file is incomplete");
     }
     SQLiteBase candidate;
     platform::LogCapture quiet; // the checks below report their own reason
+    const DatabaseError cannotOpen = refusal(restore_text::kDamaged, "The backup file cannot be opened");
+    const DatabaseError damaged = refusal(restore_text::kDamaged, "The backup file is damaged");
     if (!candidate.open(path.string(), SQLiteBase::OpenMode::ReadWrite))
-        throw DatabaseError("The backup file cannot be opened");
-    auto fail = [&](const std::string& reason) {
+        throw cannotOpen;
+    auto fail = [&](const DatabaseError& error) {
         candidate.close();
-        return DatabaseError(reason);
+        return error;
     };
     // Nothing the file's schema names (a trigger, a view, an index expression) may call a function
     // that is not marked harmless while the file is examined.
     if (!candidate.checkedQuery("PRAGMA trusted_schema=OFF").ok())
-        throw fail("The backup file cannot be opened");
+        throw fail(cannotOpen);
     // integrity_check, unlike quick_check, also compares every index with its table: a backup
     // whose indexes disagree with its rows would break the live database after the swap.
     auto check = candidate.checkedQuery("PRAGMA integrity_check");
     if (!check.ok() || check.rows.size() != 1 || textOf(check.rows[0], "integrity_check") != "ok")
-        throw fail("The backup file is damaged");
+        throw fail(damaged);
     try {
         refuseForeignSchema(candidate);
     } catch (const DatabaseError& error) {
-        throw fail(error.what());
+        throw fail(error);
     }
     for (const auto& table : Schema::coreTables()) {
         auto found = candidate.checkedQuery("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", SQLParams { table });
         if (!found.ok())
-            throw fail("The backup file is damaged");
+            throw fail(damaged);
         if (found.rows.empty())
-            throw fail("The backup file holds no " + table + " table");
+            throw fail(refusal(restore_text::kForeign, "The backup file holds no " + table + " table"));
     }
     auto versionRows = candidate.checkedQuery("PRAGMA user_version");
     if (!versionRows.ok() || versionRows.rows.size() != 1)
-        throw fail("The backup file is damaged");
+        throw fail(damaged);
     const int64_t version = rowInt(versionRows.rows[0], "user_version").value_or(0);
     // A file at our version is compared now; an older one once it has been upgraded.
     if (version == Schema::kVersion || version == Schema::kEarlierIndexVersion) {
         try {
             refuseSchemaDifferences(candidate);
         } catch (const DatabaseError& error) {
-            throw fail(error.what());
+            throw fail(error);
         }
     }
     if (!candidate.close())
-        throw DatabaseError("The backup file cannot be closed");
+        throw refusal(restore_text::kNotReplaced, "The backup file cannot be closed");
     if (version > Schema::kVersion && version != Schema::kEarlierIndexVersion)
-        throw DatabaseError("The backup was made by a newer version of the application (database version " + std::to_string(version) + ")");
+        throw refusal(restore_text::kNewer, "The backup was made by a newer version of the application (database version " + std::to_string(version) + ")");
 }
 
 } // namespace
@@ -464,6 +510,57 @@ DatabaseManager::DatabaseManager()
         SQLiteBase::shared().close(); // nothing may run on a file that is not at our layout
     if (m_failure)
         platform::printLine(std::string("caught: ") + m_failure->what());
+    else
+        checkOwnObjects();
+}
+
+DatabaseManager::DatabaseManager(Opened)
+{
+    checkOwnObjects();
+}
+
+DatabaseManager::~DatabaseManager()
+{
+    stopOwnObjectsBuild();
+}
+
+void DatabaseManager::checkOwnObjects()
+{
+    // A file whose schema cannot be read here fails at its first read anyway.
+    m_lacksOwnObjects = SQLiteBase::shared().isOpen() && Schema::lacksOwnObjects(SQLiteBase::shared()).value_or(false);
+}
+
+void DatabaseManager::buildOwnObjectsInBackground()
+{
+    std::lock_guard lock(m_buildMutex); // overlapping start-ups start one build
+    if (!m_lacksOwnObjects || m_build)
+        return;
+    m_build = std::make_unique<OwnObjectsBuild>(environment().applicationSupportFolder / kFileName);
+    m_buildThread = std::thread([build = m_build.get()] { build->run(); });
+}
+
+bool DatabaseManager::buildOwnObjects()
+{
+    stopOwnObjectsBuild();
+    if (m_lacksOwnObjects)
+        OwnObjectsBuild(environment().applicationSupportFolder / kFileName).run();
+    checkOwnObjects();
+    return !m_lacksOwnObjects;
+}
+
+void DatabaseManager::waitForOwnObjects()
+{
+    if (m_buildThread.joinable())
+        m_buildThread.join();
+}
+
+void DatabaseManager::stopOwnObjectsBuild()
+{
+    std::lock_guard lock(m_buildMutex);
+    if (m_build)
+        m_build->cancel();
+    waitForOwnObjects();
+    m_build.reset();
 }
 
 void DatabaseManager::rollBackHotJournal(const fs::path& path)
@@ -526,17 +623,18 @@ void DatabaseManager::openAndMigrate()
     ConnectionSettings::apply(db);
     claimLock(db, path);
     const int64_t version = db.userVersion();
-    if (version == Schema::kEarlierIndexVersion) {
-        if (!db.executeWithChanges("PRAGMA user_version=" + std::to_string(Schema::kVersion)).ok)
-            throw MigrationError("Upgrade to database version " + std::to_string(Schema::kVersion) + " failed, the version could not be written");
-    } else if (version > Schema::kVersion) {
+    // Only a file of exactly the layout our earlier build stamped with its version is ours; any
+    // other file past our version was written by a newer one, and stays as it is.
+    const bool stampedEarlier = version == Schema::kEarlierIndexVersion
+        && !schemaDifference(db, [&](const SQLiteBase::QueryResult& result) { return unreadable(path, result); });
+    if (version > Schema::kVersion && !stampedEarlier) {
         db.open(path.string(), SQLiteBase::OpenMode::ReadOnly);
         throw DatabaseError("The database was written by a newer version of the application (database version " + std::to_string(version) + "); it is opened read-only", DatabaseError::Kind::Newer);
     }
+    refuseUnwritable(db, path);
+    if (stampedEarlier && !db.executeWithChanges("PRAGMA user_version=" + std::to_string(Schema::kVersion)).ok)
+        throw MigrationError("Upgrade to database version " + std::to_string(Schema::kVersion) + " failed, the version could not be written");
     migrate();
-    // Only speed is lost without them: a file that cannot be written still opens.
-    if (!Schema::createOwnIndexes(db))
-        platform::log("Could not create the database's indexes");
 }
 
 void DatabaseManager::migrate()
@@ -576,6 +674,20 @@ void DatabaseManager::migrate()
 
 void DatabaseManager::replaceDatabase(const Blob& data)
 {
+    // Every failure reaches the learner as an interface text; the technical account is its message.
+    try {
+        replaceDatabaseFile(data);
+    } catch (const DatabaseError& error) {
+        if (error.hasTextKey())
+            throw;
+        throw DatabaseError(error.what(), error.kind(), restore_text::kNotReplaced);
+    } catch (const std::exception& error) {
+        throw DatabaseError(error.what(), DatabaseError::Kind::Failed, restore_text::kNotReplaced);
+    }
+}
+
+void DatabaseManager::replaceDatabaseFile(const Blob& data)
+{
     const fs::path target = databaseUrl();
     const fs::path incoming = temporaryBeside(target, "restore");
     try {
@@ -589,6 +701,8 @@ void DatabaseManager::replaceDatabase(const Blob& data)
     removeJournals(incoming);
 
     SQLiteBase& db = SQLiteBase::shared();
+    if (shared())
+        shared()->stopOwnObjectsBuild();
     if (!db.close()) {
         removeQuietly(incoming);
         throw DatabaseError("The database is in use and cannot be replaced");
@@ -602,9 +716,14 @@ void DatabaseManager::replaceDatabase(const Blob& data)
     const bool hadPrevious = fs::exists(target);
     if (hadPrevious)
         fs::create_hard_link(target, previous, linkError);
+    // The previous file open again, as at start-up.
+    auto reopen = [] {
+        shared() = std::unique_ptr<DatabaseManager>(new DatabaseManager());
+        shared()->buildOwnObjectsInBackground();
+    };
     if (hadPrevious && linkError) {
         removeQuietly(incoming);
-        shared() = std::unique_ptr<DatabaseManager>(new DatabaseManager());
+        reopen();
         throw DatabaseError("Could not keep the current database while restoring: " + linkError.message());
     }
     std::error_code renameError;
@@ -612,28 +731,39 @@ void DatabaseManager::replaceDatabase(const Blob& data)
     if (renameError) {
         removeQuietly(incoming);
         removeQuietly(previous);
-        shared() = std::unique_ptr<DatabaseManager>(new DatabaseManager());
+        reopen();
         throw DatabaseError("Could not put the restored database in place: " + renameError.message());
     }
     removeJournals(target);
 
-    bool upgraded = false;
-    try {
-        openAndMigrate();
-        upgraded = true;
-        refuseSchemaDifferences(db);
-    } catch (const std::exception& error) {
-        const std::string reason = error.what();
+    // Puts the previous file back and opens it again; `error` is then raised.
+    auto restorePrevious = [&](const DatabaseError& error) {
         db.close();
         if (hadPrevious) {
             fs::rename(previous, target);
             removeJournals(target);
         }
-        shared() = std::unique_ptr<DatabaseManager>(new DatabaseManager());
-        if (upgraded)
-            throw DatabaseError(reason);
-        throw DatabaseError("The restored database could not be opened: " + reason);
+        reopen();
+        return error;
+    };
+    try {
+        openAndMigrate();
+    } catch (const MigrationError& error) {
+        throw restorePrevious(refusal(restore_text::kUpgradeFailed, std::string("The restored database could not be opened: ") + error.what()));
+    } catch (const SQLiteDamagedError& error) {
+        throw restorePrevious(refusal(restore_text::kDamaged, std::string("The restored database could not be opened: ") + error.what()));
+    } catch (const DatabaseError& error) {
+        const char* key = error.kind() == DatabaseError::Kind::Damaged ? restore_text::kDamaged : restore_text::kNotReplaced;
+        throw restorePrevious(refusal(key, std::string("The restored database could not be opened: ") + error.what()));
+    } catch (const std::exception& error) {
+        throw restorePrevious(refusal(restore_text::kNotReplaced, std::string("The restored database could not be opened: ") + error.what()));
+    }
+    try {
+        refuseSchemaDifferences(db);
+    } catch (const DatabaseError& error) {
+        throw restorePrevious(error);
     }
     removeQuietly(previous);
     shared() = std::unique_ptr<DatabaseManager>(new DatabaseManager(Opened {}));
+    shared()->buildOwnObjectsInBackground();
 }

@@ -1,34 +1,55 @@
 #pragma once
 
 #include "persistence/SQLValue.h"
+#include "platform/rx/Error.h"
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
+class OwnObjectsBuild;
 class PreferenceAccess;
 
 // A file step of the database manager failed; the message says which and why, and names the file.
-class DatabaseError : public std::runtime_error {
+// An error the learner reads (a refused restore) also carries the key of the interface text that
+// tells it: as a stream error it keeps that key, and the message stays the account for the log.
+class DatabaseError : public std::runtime_error, public rx::Error {
 public:
     enum class Kind {
         Failed, // any other failure
         Damaged, // SQLite found the file damaged or not a database; it was left as it is
         InUse, // another running instance holds the file's lock; nothing was touched
         Newer, // written by a newer version of the application; opened read-only
+        Unwritable, // the file, its folder or its mount cannot be written; nothing was touched
     };
-    explicit DatabaseError(const std::string& message, Kind kind = Kind::Failed)
+    explicit DatabaseError(const std::string& message, Kind kind = Kind::Failed, std::string textKey = {})
         : std::runtime_error(message)
+        , rx::Error(textKey.empty() ? rx::Error(message) : rx::Error::withTextKey(std::move(textKey), message))
         , m_kind(kind)
     {
     }
+    const char* what() const noexcept override { return std::runtime_error::what(); }
     Kind kind() const { return m_kind; }
 
 private:
     Kind m_kind;
 };
+
+// Keys of the interface texts that tell why a restore was refused or failed.
+namespace restore_text {
+inline constexpr const char* kEmpty = "Empty file";
+inline constexpr const char* kNotDatabase = "restore_error_not_database";
+inline constexpr const char* kIncomplete = "restore_error_incomplete";
+inline constexpr const char* kDamaged = "restore_error_damaged";
+inline constexpr const char* kForeign = "restore_error_foreign";
+inline constexpr const char* kNewer = "restore_error_newer";
+inline constexpr const char* kUpgradeFailed = "restore_error_upgrade_failed";
+inline constexpr const char* kNotReplaced = "restore_error_not_replaced";
+} // namespace restore_text
 
 // Where the database manager finds its folders and package resources. The application sets it once
 // at start-up from its folders and bundle; tests point it at temporary folders.
@@ -49,6 +70,10 @@ struct DatabaseEnvironment {
 // table at version 0 gets the seed. Once open, the connection holds the file's lock for the whole
 // run, so a second instance finds it in use instead of sharing it.
 //
+// The objects of our own that keep figures for speed (Schema::createOwnIndexes) are not made on
+// open: a file that lacks them (one from an older build) gets them from a build that runs beside the
+// application once it has started (buildOwnObjectsInBackground).
+//
 // Runs on the caller's thread (start-up, restore) while no other database work is in progress.
 class DatabaseManager {
 public:
@@ -61,9 +86,23 @@ public:
     // anyway. Only a file of a newer version stays open (read-only) after an error; any other
     // failure, a failed upgrade step included, leaves the connection closed.
     DatabaseManager();
+    // Stops a build of our own objects that is still running.
+    ~DatabaseManager();
+    DatabaseManager(const DatabaseManager&) = delete;
+    DatabaseManager& operator=(const DatabaseManager&) = delete;
 
     // Why start-up could not make the database ready; nothing when it could.
     const std::optional<DatabaseError>& failure() const { return m_failure; }
+
+    // Whether the open file lacked objects of our own when it was opened.
+    bool lacksOwnObjects() const { return m_lacksOwnObjects; }
+    // Makes the objects of our own the file lacks on a thread of its own (see OwnObjectsBuild),
+    // once; nothing when none lacks.
+    void buildOwnObjectsInBackground();
+    // The same on the calling thread; true when none lacks afterwards.
+    bool buildOwnObjects();
+    // Waits until the background build has ended.
+    void waitForOwnObjects();
 
     // The live manager: absent until start-up creates it; replaced by a restore.
     static std::unique_ptr<DatabaseManager>& shared();
@@ -98,12 +137,22 @@ public:
 
 private:
     struct Opened {};
-    explicit DatabaseManager(Opened) { }
+    explicit DatabaseManager(Opened);
+    // replaceDatabase's steps; raises errors with or without a text key.
+    static void replaceDatabaseFile(const Blob& data);
     // Install, check, open and migrate; raises instead of printing.
     static void openAndMigrate();
     // Lets SQLite roll back a journal a killed commit left beside the file, so that the file is
     // judged as it was before that commit; raises when another instance holds the file.
     static void rollBackHotJournal(const std::filesystem::path& path);
+    // Notes whether the open file lacks objects of our own.
+    void checkOwnObjects();
+    // Cancels a running build and waits for it to end.
+    void stopOwnObjectsBuild();
 
     std::optional<DatabaseError> m_failure;
+    bool m_lacksOwnObjects { false };
+    std::mutex m_buildMutex; // guards the build's start and end
+    std::unique_ptr<OwnObjectsBuild> m_build;
+    std::thread m_buildThread;
 };

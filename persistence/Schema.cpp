@@ -4,7 +4,10 @@
 #include "persistence/SQLValue.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 
 namespace Schema {
@@ -186,7 +189,60 @@ std::optional<bool> holdsExactly(SQLiteBase& db, const std::string& names, const
     return true;
 }
 
+const std::vector<std::string>& wordCountStatements();
+const std::vector<std::string>& wordLowerStatements();
+
+// A group of our own objects: its names (a condition on sqlite_master's name), its statements, and
+// the columns it is made from (a query counting those the file has, and how many it needs).
+struct KeptGroup {
+    const char* names;
+    const std::vector<std::string>& (*statements)();
+    const char* columnsQuery;
+    int64_t columns;
+};
+
+const KeptGroup& keptGroup(Kept group)
+{
+    static const KeptGroup reviewFigures { "substr(name, 1, 12) = 'stat_review_' OR substr(name, 1, 15) = 'stat_memorized_'",
+        &reviewFigureStatements,
+        "SELECT COUNT(*) AS n FROM pragma_table_info('log') WHERE name IN ('word_id', 'local_date', 'queue', 'nqueue', 'flags')", 5 };
+    static const KeptGroup wordSearch { "name IN ('word_search', 'word_search_insert', 'word_search_delete', 'word_search_update')",
+        &wordSearchStatements, "SELECT COUNT(*) AS n FROM pragma_table_info('word') WHERE name IN ('id', 'word', 'rus', 'eng', 'tur')", 5 };
+    static const KeptGroup wordCounts { "substr(name, 1, 20) = 'category_word_counts'", &wordCountStatements,
+        "SELECT (SELECT COUNT(*) FROM pragma_table_info('word') WHERE name IN ('id', 'q_rec', 'q_rep'))"
+        " + (SELECT COUNT(*) FROM pragma_table_info('word_category') WHERE name IN ('word_id', 'category_id')) AS n",
+        5 };
+    static const KeptGroup wordLower { "substr(name, 1, 10) = 'word_lower'", &wordLowerStatements,
+        "SELECT COUNT(*) AS n FROM pragma_table_info('word') WHERE name IN ('id', 'word', 'rus', 'eng', 'tur')", 5 };
+    switch (group) {
+    case Kept::ReviewFigures:
+        return reviewFigures;
+    case Kept::WordSearch:
+        return wordSearch;
+    case Kept::WordLower:
+        return wordLower;
+    case Kept::WordCounts:
+        break;
+    }
+    return wordCounts;
+}
+
 } // namespace
+
+std::optional<bool> mustMake(SQLiteBase& db, Kept group)
+{
+    const auto& kept = keptGroup(group);
+    // An older file gets the columns from its upgrade first; a legacy one without them gets none.
+    auto columns = db.checkedQuery(kept.columnsQuery);
+    if (!columns.ok())
+        return std::nullopt;
+    if (columns.rows.empty() || rowInt(columns.rows.front(), "n").value_or(0) != kept.columns)
+        return false;
+    const auto present = holdsExactly(db, kept.names, kept.statements());
+    if (!present)
+        return std::nullopt;
+    return !*present;
+}
 
 const std::vector<std::string>& reviewFigureStatements()
 {
@@ -275,13 +331,14 @@ const std::vector<std::string>& reviewFigureStatements()
 
 bool dropReviewFigures(SQLiteBase& db)
 {
-    for (const char* statement : {"DROP TRIGGER IF EXISTS stat_review_log_insert", "DROP TRIGGER IF EXISTS stat_review_log_delete",
-                                  "DROP TRIGGER IF EXISTS stat_review_log_update_old", "DROP TRIGGER IF EXISTS stat_review_log_update_new",
-                                  "DROP TRIGGER IF EXISTS stat_memorized_log_insert", "DROP TRIGGER IF EXISTS stat_memorized_log_insert_later",
-                                  "DROP TRIGGER IF EXISTS stat_memorized_log_delete",
-                                  "DROP TRIGGER IF EXISTS stat_memorized_log_update", "DROP TABLE IF EXISTS stat_review_day",
-                                  "DROP TABLE IF EXISTS stat_review_month", "DROP TABLE IF EXISTS stat_memorized_day",
-                                  "DROP TABLE IF EXISTS stat_review_gap", "DROP TABLE IF EXISTS stat_memorized_gap"})
+    // Named in the file itself: an attached database may hold objects of the same names.
+    for (const char* statement : {"DROP TRIGGER IF EXISTS main.stat_review_log_insert", "DROP TRIGGER IF EXISTS main.stat_review_log_delete",
+                                  "DROP TRIGGER IF EXISTS main.stat_review_log_update_old", "DROP TRIGGER IF EXISTS main.stat_review_log_update_new",
+                                  "DROP TRIGGER IF EXISTS main.stat_memorized_log_insert", "DROP TRIGGER IF EXISTS main.stat_memorized_log_insert_later",
+                                  "DROP TRIGGER IF EXISTS main.stat_memorized_log_delete",
+                                  "DROP TRIGGER IF EXISTS main.stat_memorized_log_update", "DROP TABLE IF EXISTS main.stat_review_day",
+                                  "DROP TABLE IF EXISTS main.stat_review_month", "DROP TABLE IF EXISTS main.stat_memorized_day",
+                                  "DROP TABLE IF EXISTS main.stat_review_gap", "DROP TABLE IF EXISTS main.stat_memorized_gap"})
         if (!db.executeWithChanges(statement).ok)
             return false;
     return true;
@@ -289,17 +346,10 @@ bool dropReviewFigures(SQLiteBase& db)
 
 bool createReviewFigures(SQLiteBase& db)
 {
-    // Only a file whose log has the transition columns; an older one gets them from its upgrade first.
-    auto columns = db.checkedQuery("SELECT COUNT(*) AS n FROM pragma_table_info('log') WHERE name IN ('word_id', 'local_date', 'queue', 'nqueue', 'flags')");
-    if (!columns.ok())
+    const auto must = mustMake(db, Kept::ReviewFigures);
+    if (!must)
         return false;
-    if (columns.rows.empty() || rowInt(columns.rows.front(), "n").value_or(0) != 5)
-        return true;
-    const auto present = holdsExactly(db, "substr(name, 1, 12) = 'stat_review_' OR substr(name, 1, 15) = 'stat_memorized_'",
-                                      reviewFigureStatements());
-    if (!present)
-        return false;
-    if (*present)
+    if (!*must)
         return true;
     // Missing, partial or of another definition: made anew from the log in one transaction, the tables filled before their
     // triggers exist.
@@ -363,16 +413,10 @@ const std::vector<std::string>& wordSearchStatements()
 
 bool createWordSearch(SQLiteBase& db)
 {
-    auto columns = db.checkedQuery("SELECT COUNT(*) AS n FROM pragma_table_info('word') WHERE name IN ('id', 'word', 'rus', 'eng', 'tur')");
-    if (!columns.ok())
+    const auto must = mustMake(db, Kept::WordSearch);
+    if (!must)
         return false;
-    if (columns.rows.empty() || rowInt(columns.rows.front(), "n").value_or(0) != 5)
-        return true;
-    const auto present = holdsExactly(db, "name IN ('word_search', 'word_search_insert', 'word_search_delete', 'word_search_update')",
-                                      wordSearchStatements());
-    if (!present)
-        return false;
-    if (*present)
+    if (!*must)
         return true;
     return inSavepoint(db, "word_search", [&db] {
         bool ok = true;
@@ -417,19 +461,14 @@ const std::vector<std::string>& wordLowerStatements()
     return sql;
 }
 
-// Makes the lower-cased texts from the words when the table or a trigger is missing or differs (all
-// anew, in one transaction); a file whose word table lacks the columns gets none.
+} // namespace
+
 bool createWordLower(SQLiteBase& db)
 {
-    auto columns = db.checkedQuery("SELECT COUNT(*) AS n FROM pragma_table_info('word') WHERE name IN ('id', 'word', 'rus', 'eng', 'tur')");
-    if (!columns.ok())
+    const auto must = mustMake(db, Kept::WordLower);
+    if (!must)
         return false;
-    if (columns.rows.empty() || rowInt(columns.rows.front(), "n").value_or(0) != 5)
-        return true;
-    const auto present = holdsExactly(db, "substr(name, 1, 10) = 'word_lower'", wordLowerStatements());
-    if (!present)
-        return false;
-    if (*present)
+    if (!*must)
         return true;
     return inSavepoint(db, "word_lower", [&db] {
         bool ok = true;
@@ -444,8 +483,6 @@ bool createWordLower(SQLiteBase& db)
         return ok ? TransactionBody::Commit : TransactionBody::RollBack;
     });
 }
-
-} // namespace
 
 namespace {
 
@@ -527,23 +564,19 @@ const std::vector<std::string>& wordCountStatements()
     return sql;
 }
 
+} // namespace
+
 bool createWordCounts(SQLiteBase& db)
 {
-    auto columns = db.checkedQuery("SELECT (SELECT COUNT(*) FROM pragma_table_info('word') WHERE name IN ('id', 'q_rec', 'q_rep'))"
-                                   " + (SELECT COUNT(*) FROM pragma_table_info('word_category') WHERE name IN ('word_id', 'category_id')) AS n");
-    if (!columns.ok())
+    const auto must = mustMake(db, Kept::WordCounts);
+    if (!must)
         return false;
-    if (columns.rows.empty() || rowInt(columns.rows.front(), "n").value_or(0) != 5)
-        return true;
-    const std::string names = "substr(name, 1, 20) = 'category_word_counts'";
-    const auto present = holdsExactly(db, names, wordCountStatements());
-    if (!present)
-        return false;
-    if (*present)
+    if (!*must)
         return true;
     // Missing, partial or of another definition: made anew from the links in one transaction.
     return inSavepoint(db, "word_counts", [&] {
-        auto old = db.checkedQuery("SELECT type, name FROM sqlite_master WHERE " + names + " AND type IN ('trigger', 'table')");
+        auto old = db.checkedQuery("SELECT type, name FROM sqlite_master WHERE " + std::string(keptGroup(Kept::WordCounts).names)
+                                   + " AND type IN ('trigger', 'table')");
         bool ok = old.ok();
         for (const auto& row : old.rows) {
             const auto* type = rowText(row, "type");
@@ -560,8 +593,6 @@ bool createWordCounts(SQLiteBase& db)
     });
 }
 
-} // namespace
-
 const std::vector<std::string>& ownIndexStatements()
 {
     static const std::vector<std::string> sql = [] {
@@ -575,28 +606,148 @@ const std::vector<std::string>& ownIndexStatements()
     return sql;
 }
 
-bool createOwnIndexes(SQLiteBase& db)
+namespace {
+
+// The name a plain index statement gives its index.
+std::string indexName(const std::string& statement)
+{
+    constexpr std::string_view kExists = "IF NOT EXISTS ";
+    const size_t start = statement.find(kExists) + kExists.size();
+    return statement.substr(start, statement.find(' ', start) - start);
+}
+
+// The table a plain index statement is on.
+std::string indexedTable(const std::string& statement)
 {
     constexpr std::string_view kOn = " ON ";
+    const size_t on = statement.find(kOn);
+    const size_t start = on == std::string::npos ? statement.size() : on + kOn.size();
+    return statement.substr(start, statement.find(' ', start) - start);
+}
+
+// The plain indexes that must be made: those whose name the file lacks while it has their table.
+// Nothing when the schema cannot be read.
+std::optional<std::vector<std::string>> missingPlainIndexes(SQLiteBase& db)
+{
+    std::vector<std::string> missing;
+    for (const auto& statement : plainIndexStatements()) {
+        auto found = db.checkedQuery("SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE) AS tables,"
+                                     " (SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE) AS indexes",
+                                     SQLParams { indexedTable(statement), indexName(statement) });
+        if (!found.ok() || found.rows.empty())
+            return std::nullopt;
+        const auto& row = found.rows.front();
+        // An older file without the table gets none.
+        if (rowInt(row, "tables").value_or(0) != 0 && rowInt(row, "indexes").value_or(0) == 0)
+            missing.push_back(statement);
+    }
+    return missing;
+}
+
+} // namespace
+
+bool createPlainIndexes(SQLiteBase& db)
+{
+    const auto missing = missingPlainIndexes(db);
+    if (!missing)
+        return false;
+    bool ok = true;
+    for (const auto& statement : *missing)
+        ok = db.executeWithChanges(statement).ok && ok;
+    return ok;
+}
+
+bool createOwnIndexes(SQLiteBase& db)
+{
     bool ok = createReviewFigures(db);
     ok = createWordSearch(db) && ok;
     ok = createWordCounts(db) && ok;
     ok = createWordLower(db) && ok;
-    for (const auto& statement : plainIndexStatements()) {
-        const size_t on = statement.find(kOn);
-        const size_t start = on == std::string::npos ? statement.size() : on + kOn.size();
-        const std::string table = statement.substr(start, statement.find(' ', start) - start);
-        auto found = db.checkedQuery("SELECT 1 AS found FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", SQLParams { table });
-        if (!found.ok()) {
-            ok = false;
-            continue;
-        }
-        if (found.rows.empty())
-            continue; // an older file without the table
-        if (!db.executeWithChanges(statement).ok)
-            ok = false;
+    return createPlainIndexes(db) && ok;
+}
+
+std::optional<bool> lacksOwnObjects(SQLiteBase& db)
+{
+    for (Kept group : { Kept::ReviewFigures, Kept::WordSearch, Kept::WordCounts, Kept::WordLower }) {
+        const auto must = mustMake(db, group);
+        if (!must)
+            return std::nullopt;
+        if (*must)
+            return true;
     }
-    return ok;
+    const auto missing = missingPlainIndexes(db);
+    if (!missing)
+        return std::nullopt;
+    return !missing->empty();
+}
+
+bool isKept(SQLiteBase& db, Kept group)
+{
+    // Read once per schema of the connection: the schema version changes with every change of the
+    // file's schema, ours or another connection's.
+    struct Seen {
+        uint64_t opening { 0 };
+        int64_t schema { -1 };
+        std::array<std::optional<bool>, 4> kept;
+    };
+    static std::mutex mutex;
+    static std::map<const SQLiteBase*, Seen> seen;
+    const auto& kept = keptGroup(group);
+    const auto version = db.contentVersion();
+    auto schema = db.checkedQuery("PRAGMA schema_version");
+    if (!version || !schema.ok() || schema.rows.empty())
+        return holdsExactly(db, kept.names, kept.statements()).value_or(false);
+    const int64_t schemaVersion = rowInt(schema.rows.front(), "schema_version").value_or(-1);
+    const size_t index = static_cast<size_t>(group);
+    {
+        std::lock_guard lock(mutex);
+        auto& entry = seen[&db];
+        if (entry.opening != version->opening || entry.schema != schemaVersion)
+            entry = Seen { version->opening, schemaVersion, {} };
+        if (entry.kept[index])
+            return *entry.kept[index];
+    }
+    const bool present = holdsExactly(db, kept.names, kept.statements()).value_or(false);
+    std::lock_guard lock(mutex);
+    auto& entry = seen[&db];
+    if (entry.opening == version->opening && entry.schema == schemaVersion)
+        entry.kept[index] = present;
+    return present;
+}
+
+bool installReviewFigures(SQLiteBase& db, const std::string& from, const std::string& changedWords)
+{
+    std::vector<std::string> tables;
+    constexpr std::string_view kCreateTable = "CREATE TABLE IF NOT EXISTS ";
+    for (const auto& statement : reviewFigureStatements())
+        if (statement.starts_with(kCreateTable))
+            tables.push_back(statement.substr(kCreateTable.size(), statement.find(' ', kCreateTable.size()) - kCreateTable.size()));
+    return inSavepoint(db, "review_figures_install", [&] {
+        // Tables and indexes as defined, filled from the copy row for row before their triggers exist.
+        bool ok = dropReviewFigures(db);
+        for (const auto& statement : reviewFigureStatements())
+            if (ok && !statement.starts_with("CREATE TRIGGER"))
+                ok = db.executeWithChanges(statement).ok;
+        for (const auto& table : tables)
+            ok = ok && db.executeWithChanges("INSERT INTO main." + table + " SELECT * FROM " + from + "." + table).ok;
+        for (const auto& statement : reviewFigureStatements())
+            if (ok && statement.starts_with("CREATE TRIGGER"))
+                ok = db.executeWithChanges(statement).ok;
+        // The words whose log rows changed after the copy: their days are made anew from their rows
+        // now, through the days' own triggers, which keep the months and the gaps. A word's days are
+        // taken out, then its review days put back from the latest, each without a previous day at
+        // that moment, so that the earlier one that follows becomes it.
+        const std::string remake = "CREATE TEMP TRIGGER review_figures_remake_word AFTER INSERT ON review_figures_remake BEGIN"
+                                   " DELETE FROM stat_review_day WHERE word_id = NEW.word_id;"
+                                   " INSERT INTO stat_review_day (word_id, day, rows, prev_day) SELECT l.word_id, l.local_date, COUNT(*), NULL"
+                                   " FROM log AS l WHERE l.word_id = NEW.word_id AND " + countedReview("l") + " GROUP BY l.local_date"
+                                   " ORDER BY l.local_date DESC; " + refreshMemorizedDays("NEW.word_id") + " END";
+        ok = ok && db.executeWithChanges("CREATE TEMP TABLE review_figures_remake (word_id INTEGER)").ok;
+        ok = ok && db.executeWithChanges(remake).ok;
+        ok = ok && db.executeWithChanges("INSERT INTO review_figures_remake (word_id) SELECT word_id FROM " + changedWords).ok;
+        ok = ok && db.executeWithChanges("DROP TABLE temp.review_figures_remake").ok; // with its trigger
+        return ok ? TransactionBody::Commit : TransactionBody::RollBack;
+    });
 }
 
 bool create(SQLiteBase& db)

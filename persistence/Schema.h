@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,50 @@ const std::vector<std::string>& wordSearchStatements();
 // transaction); a file whose word table lacks the columns gets none. False when a statement failed.
 bool createWordSearch(SQLiteBase& db);
 
-// Creates the missing ones of `ownIndexStatements()`, skipping an index whose table the file does
-// not have; false when a statement failed.
+// The part of `ownIndexStatements()` that holds each word's spelling and translations lower-cased,
+// by text, column (0 the spelling, 1 rus, 2 eng, 3 tur) and word, and the word table's triggers that
+// keep it: a search finds the words a query names exactly along it instead of lower-casing every word.
+// Makes it from the words when it or a trigger is missing or differs (all anew, in one transaction);
+// a file whose word table lacks the columns gets none. False when a statement failed.
+bool createWordLower(SQLiteBase& db);
+
+// Makes the category counts of new words and of words in learning when any of them is missing
+// (all anew, in one transaction); false when a statement failed.
+bool createWordCounts(SQLiteBase& db);
+
+// Creates the missing plain indexes of `ownIndexStatements()`, skipping an index whose table the
+// file does not have; false when a statement failed.
+bool createPlainIndexes(SQLiteBase& db);
+
+// Creates the missing ones of `ownIndexStatements()`: all of the above; false when a statement failed.
 bool createOwnIndexes(SQLiteBase& db);
+
+// Whether createOwnIndexes would make anything: an object of ours missing, partial or of another
+// definition. Nothing when the schema cannot be read.
+std::optional<bool> lacksOwnObjects(SQLiteBase& db);
+
+// The groups of our own objects that keep figures in step with the tables they are made from.
+enum class Kept {
+    ReviewFigures, // reviewFigureStatements()
+    WordSearch, // wordSearchStatements()
+    WordCounts, // the category counts of createWordCounts
+    WordLower, // the lower-cased texts of createWordLower
+};
+
+// Whether the group must be made: the file has the columns it is made from, and the group is
+// missing, partial or of another definition. Nothing when the schema cannot be read.
+std::optional<bool> mustMake(SQLiteBase& db, Kept group);
+
+// Whether the group is in the file exactly as defined, so that its figures can be read; until then
+// readers use statements that do without it. Read once per schema of the connection (any change of
+// the file's schema reads it anew). Any thread.
+bool isKept(SQLiteBase& db, Kept group);
+
+// Puts the review figures that createReviewFigures made in the attached database `from` (on a copy
+// of this file's log) in place of this file's, in one transaction; then makes anew, from this file's
+// log, those of the words listed in the table `changedWords` (word_id), whose log rows may have
+// changed since the copy. False when a statement failed; the file is then as it was.
+bool installReviewFigures(SQLiteBase& db, const std::string& from, const std::string& changedWords);
 
 // Runs `statements()` and `ownIndexStatements()` and sets user_version to kVersion; false when any
 // statement failed.

@@ -146,7 +146,11 @@ void NotificationsScheduler::schedule(Run& run, const std::string& identifier, c
     platform::NotificationRequest request { .identifier = identifier, .body = body, .defaultSound = true };
     if (daily) {
         const auto parts = run.calendar->parts(time);
-        request.trigger = platform::CalendarTrigger { .hour = parts.hour, .minute = parts.minute, .repeats = true };
+        // The first fire is on the day of the recorded time, never earlier: the spacing was kept
+        // from that day's reminders.
+        request.trigger = platform::CalendarTrigger {
+            .hour = parts.hour, .minute = parts.minute, .repeats = true, .notBefore = run.calendar->startOfDay(time)
+        };
     } else {
         request.trigger = platform::TimeIntervalTrigger { .seconds = static_cast<double>(time - run.now) };
     }

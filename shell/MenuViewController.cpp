@@ -1,12 +1,14 @@
 #include "shell/MenuViewController.h"
 
 #include "account/AccountDI.h"
+#include "account/ui/ProviderAuthorization.h"
 #include "account/ui/SignInViewController.h"
 #include "account/ui/SignUpViewController.h"
 #include "core/AccountDefaults.h"
 #include "core/Analytics.h"
 #include "core/ColorScheme.h"
 #include "core/DI.h"
+#include "core/ErrorText.h"
 #include "core/Localization.h"
 #include "core/MiscHelper.h"
 #include "core/PreferenceKeys.h"
@@ -62,7 +64,7 @@ std::vector<SectionItem> MenuPresenter::buildSections(const std::optional<std::s
         if (account.userEmail)
             row = makeItem<UserAdapterDelegate::Item>("user", *account.userEmail);
         else
-            row = makeItem<SignInAdapterDelegate::Item>("sign_in");
+            row = makeItem<SignInAdapterDelegate::Item>("sign_in", localized("account_btn_sign_in"));
         sections.emplace_back(std::vector<ListItemPtr> { row }, "sign_in_section");
     }
     sections.emplace_back(std::vector<ListItemPtr> { makeItem<MenuButton>("settings", localized("main_menu_settings"),
@@ -183,7 +185,7 @@ void MenuPresenter::runWithProgress(const rx::Completable& work, std::function<v
             if (!view())
                 return;
             view()->hideProgress();
-            view()->showError(error.message());
+            view()->showError(errorText(error));
         });
 }
 
@@ -416,7 +418,7 @@ void MenuViewController::showOperationFailed(const rx::Error& error, const char*
         signInToGoogle();
         return;
     }
-    showMessage(localized("error"), settings_ui::formatWithTexts(localized(templateKey), { error.message() }), {});
+    showMessage(localized("error"), settings_ui::formatWithTexts(localized(templateKey), { errorText(error) }), {});
 }
 
 void MenuViewController::updateBadges()
@@ -472,8 +474,8 @@ void MenuViewController::signInToGoogle()
 void MenuViewController::onInteractiveSignInCompleted(std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError> error)
 {
     if (error) {
-        auto alert = AlertFactory::messageAlert(*this, view(), error->message, {});
-        alert->setTitle("Authentication Error");
+        auto alert = AlertFactory::messageAlert(*this, view(), errorText(providerAuthorization::googleFailure(*error)), {});
+        alert->setTitle(localized("drive_authentication_error_title"));
         present(std::move(alert), true);
         driveService().setAuthorizer(nullptr);
         return;

@@ -50,8 +50,11 @@ void AppDelegate::onLaunch()
 void AppDelegate::didReceive(const platform::NotificationResponse& response, std::function<void()> completion)
 {
     Analytics::logPushShow("unknown");
-    if (response.action == platform::NotificationResponse::Action::Default)
+    if (response.action == platform::NotificationResponse::Action::Default) {
+        // Opening a reminder asks for the window, minimised or behind others as it may be.
+        platform::appLifecycle().bringToFront();
         Analytics::logPushOpen("unknown");
+    }
     else if (response.action == platform::NotificationResponse::Action::Dismiss)
         Analytics::logPushDismiss("unknown");
     if (completion)

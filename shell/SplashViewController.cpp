@@ -13,6 +13,7 @@
 #include "persistence/NativeLanguage.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/Settings.h"
+#include "persistence/repository/CategoryLanguages.h"
 #include "persistence/repository/DataRepository.h"
 #include "persistence/repository/RepositoryDI.h"
 #include "platform/base/Log.h"
@@ -25,6 +26,7 @@
 #include "platform/rx/Rx.h"
 #include "settings/SettingsDI.h"
 #include "settings/SettingsDefaults.h"
+#include "settings/ui/TextFormat.h"
 #include "shell/MainViewController.h"
 #include "shell/SceneDelegate.h"
 #include "shell/ShellOpeners.h"
@@ -32,6 +34,7 @@
 #include "ui/CustomNavigationController.h"
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <mutex>
 
@@ -65,7 +68,9 @@ bool isKnownLanguageText(const std::optional<std::string>& text)
     return text && nativeLanguageFromRawValue(*text).has_value();
 }
 
-std::optional<std::string> settingsTableLanguage()
+// The language the settings table holds. A damaged file raises SQLiteDamagedError when
+// `raiseDamage`; any other failure reads as none.
+std::optional<std::string> settingsTableLanguage(bool raiseDamage = false)
 {
     if (!SQLiteBase::shared().isOpen())
         return std::nullopt;
@@ -74,6 +79,11 @@ std::optional<std::string> settingsTableLanguage()
         if (!row)
             return std::nullopt;
         return row->value.value_or("");
+    } catch (const SQLiteDamagedError&) {
+        if (raiseDamage)
+            throw;
+        platform::log("the stored native language could not be read: the database is damaged");
+        return std::nullopt;
     } catch (const std::exception& e) {
         platform::log(std::string("the stored native language could not be read: ") + e.what());
         return std::nullopt;
@@ -100,67 +110,111 @@ void SplashPresenter::ensureDatabaseManager()
 }
 
 namespace {
+
 std::atomic<int> g_failureStatus { 0 };
+
+std::filesystem::path databaseFolder() { return DatabaseManager::environment().applicationSupportFolder; }
+
+// Ends the start-up with `status`: the splash shows the interface text `textKey` (its "%@" the
+// database's folder) and `detail` goes to the log.
+rx::Error refuseStart(int status, const char* textKey, const std::string& detail)
+{
+    g_failureStatus = status;
+    platform::log("Lexafy: " + detail);
+    return rx::Error::withTextKey(textKey, detail);
 }
+
+rx::Error damagedStart(const std::string& detail)
+{
+    SQLiteBase::shared().close(); // nothing more is read from or written to a damaged file
+    return refuseStart(2, "splash_database_damaged", detail + ". Nothing was changed.");
+}
+
+} // namespace
 
 int SplashPresenter::startupFailureStatus() { return g_failureStatus.load(); }
 
 void SplashPresenter::prepareSharedDatabase()
 {
     ensureDatabaseManager();
-    const std::string path = (DatabaseManager::environment().applicationSupportFolder / DatabaseManager::kFileName).string();
+    const std::string path = (databaseFolder() / DatabaseManager::kFileName).string();
     if (const auto& failure = DatabaseManager::shared()->failure()) {
-        // A damaged file or one another program holds is left as it is.
-        if (failure->kind() == DatabaseError::Kind::InUse) {
-            g_failureStatus = 3;
-            platform::log("Lexafy: the database " + path + " is in use by another program; it was not touched.");
-            throw std::runtime_error(localized("splash_database_in_use"));
-        }
-        if (failure->kind() == DatabaseError::Kind::Damaged) {
-            g_failureStatus = 2;
-            platform::log(std::string("Lexafy: ") + failure->what() + ". Nothing was changed.");
-            throw std::runtime_error(localized("splash_database_damaged"));
+        // A file that cannot be used is left as it is.
+        switch (failure->kind()) {
+        case DatabaseError::Kind::InUse:
+            throw refuseStart(3, "splash_database_in_use", "the database " + path + " is in use by another program; it was not touched.");
+        case DatabaseError::Kind::Damaged:
+            throw damagedStart(failure->what());
+        case DatabaseError::Kind::Unwritable:
+            throw refuseStart(4, "splash_database_unwritable", std::string(failure->what()) + ". Nothing was changed.");
+        case DatabaseError::Kind::Newer:
+            SQLiteBase::shared().close();
+            throw refuseStart(5, "splash_database_newer", std::string(failure->what()) + ". Nothing was changed.");
+        case DatabaseError::Kind::Failed:
+            break;
         }
     }
     if (SQLiteBase::shared().isOpen()) {
         // A file whose header looks right can still be damaged inside: the first read tells.
         auto probe = SQLiteBase::shared().checkedQuery("SELECT COUNT(*) AS n FROM word");
-        if (probe.failure == SQLiteBase::Failure::Damaged) {
-            SQLiteBase::shared().close();
-            g_failureStatus = 2;
-            platform::log("Lexafy: the database " + path + " is damaged (" + probe.message + "). Nothing was changed.");
-            throw std::runtime_error(localized("splash_database_damaged"));
-        }
+        if (probe.failure == SQLiteBase::Failure::Damaged)
+            throw damagedStart("the database " + path + " is damaged (" + probe.message + ")");
     }
     if (!SQLiteBase::shared().isOpen()) {
         // Any other failure, a failed upgrade among them, closed the connection: nothing may run
         // on a file that is not at the application's layout.
-        g_failureStatus = 1;
         const auto& failure = DatabaseManager::shared()->failure();
-        platform::log("Lexafy: the database " + path + " could not be opened" + (failure ? std::string(" (") + failure->what() + ")" : std::string()));
-        throw std::runtime_error(localized("splash_database_not_opened"));
+        throw refuseStart(1, "splash_database_not_opened",
+            "the database " + path + " could not be opened" + (failure ? std::string(" (") + failure->what() + ")" : std::string()));
     }
 }
 
 void SplashPresenter::stopHints() { m_hintsStopped.onNext(rx::Unit {}); }
 
+std::vector<NativeLanguage> SplashPresenter::readStart(const std::function<void()>& prepare)
+{
+    g_failureStatus = 0;
+    try {
+        prepare();
+        // Every read of the start-up, the stored language among them, before anything is shown:
+        // damage met by any of them is a damaged file.
+        auto languages = nativeLanguagesWithCategories();
+        settingsTableLanguage(true);
+        // A file from an older build gets the objects that keep its figures beside the running
+        // application, once the start-up has read it without fault.
+        if (auto& manager = DatabaseManager::shared())
+            manager->buildOwnObjectsInBackground();
+        return languages;
+    } catch (const SQLiteDamagedError& error) {
+        throw damagedStart("the database " + (databaseFolder() / DatabaseManager::kFileName).string() + " is damaged (" + error.what() + ")");
+    }
+}
+
+std::string SplashPresenter::startupErrorText(const rx::Error& error)
+{
+    // Only the start-up's own refusals carry a text; anything else is told as a file that could not
+    // be opened, its own words kept for the log.
+    if (!error.hasTextKey())
+        return localized("splash_database_not_opened");
+    return settings_ui::formatWithTexts(localized(error.textKey()), { databaseFolder().string() });
+}
+
 void SplashPresenter::start(const std::optional<std::string>& shortcutId)
 {
     DI::remoteConfigStorage().fetch();
     // The database first, then the languages it offers; a failure of either ends the start-up.
-    auto chain = rx::Single<rx::Unit>::fromCallable([prepare = prepareDatabase] {
-        prepare();
-        return rx::Unit {};
-    }).flatMap([](const rx::Unit&) { return RepositoryDI::dataRepository().getNativeLanguagesWithCategories(); });
+    auto chain = rx::Single<std::vector<NativeLanguage>>::fromCallable([prepare = prepareDatabase] { return readStart(prepare); });
     // The preparation and the hints' timers are bound to the attachment (or, without a view, to
     // this presenter): a splash replaced while it prepares shows nothing later.
     run(
         chain, [this, shortcutId](const std::vector<NativeLanguage>& languages) { route(languages, shortcutId); },
         [this](const rx::Error& error) {
             platform::log("start-up failed: " + error.message());
+            if (g_failureStatus == 0)
+                g_failureStatus = 1;
             stopHints();
             if (view())
-                view()->showStartupError(error.message());
+                view()->showStartupError(startupErrorText(error));
         });
     const auto stopped = m_hintsStopped.asObservable();
     observe(rx::timer(3s).takeUntil(stopped), [this](int64_t) {

@@ -44,11 +44,17 @@ public:
     // be used (tests replace it).
     std::function<void()> prepareDatabase = [] { prepareSharedDatabase(); };
     static void prepareSharedDatabase();
-    // The exit status the last failed preparation calls for: 2 damaged, 3 in use elsewhere, 1 any
-    // other failure, 0 none.
+    // The exit status the last failed start-up calls for: 2 damaged, 3 in use by another program,
+    // 4 cannot be written, 5 written by a newer version, 1 any other failure, 0 none.
     static int startupFailureStatus();
 
 private:
+    // The start-up's reads on the calling thread: `prepare`, then the offered languages and the
+    // stored one. Damage met by any of them ends the start-up as a damaged file.
+    static std::vector<NativeLanguage> readStart(const std::function<void()>& prepare);
+    // What the splash shows for a failed start-up, in the interface language.
+    static std::string startupErrorText(const rx::Error& error);
+
     // Ends the "please wait" and "updating" hints' timers.
     void stopHints();
     rx::PublishSubject<rx::Unit> m_hintsStopped;

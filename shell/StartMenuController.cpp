@@ -49,6 +49,8 @@ std::vector<std::string> periodTitles()
     return titles;
 }
 
+int64_t currentDay() { return platform::Calendar::current()->startOfDay(platform::currentClock().unixSeconds()); }
+
 } // namespace
 
 std::string StartMenuPresenter::learnedTodayText(int64_t learnedToday, std::optional<int64_t> goal)
@@ -197,6 +199,7 @@ void StartMenuPresenter::load()
     if (!isAttached())
         return;
     const uint64_t generation = ++m_generation;
+    m_loadedDay = currentDay();
     // Deferred, so even making the loader's stream happens off the main thread.
     auto sections = rx::Single<std::vector<SectionItem>>::deferred([loader = sectionsLoader, period = m_periodIndex] { return loader(period); });
     run(
@@ -227,6 +230,10 @@ void StartMenuPresenter::startWordsForReviewCountdown()
         return; // the review row belongs to a view
     auto ticks = rx::interval(kCountdownInterval, rx::schedulers::main()).takeUntil(m_countdownStopped.asObservable());
     observe(ticks, [this](int64_t) {
+        if (m_loadedDay != currentDay()) {
+            load();
+            return;
+        }
         run(
             RepositoryDI::dataRepository().getWordsForReviewInfoSingle(),
             [this](const WordsForReviewInfo& info) { view()->updateItem("sr", buildReviewItem(info, platform::currentClock().unixSeconds())); },

@@ -52,7 +52,8 @@ struct StartMenuSnapshot {
 
 // Loads the start tab's content, builds its rows and turns taps into the entries' steps. Loads run
 // on the background queue; a load that a newer one superseded is dropped, and a failed one is
-// logged and leaves the list as it was (the next refresh loads again). Owned by its screen. Main
+// logged and leaves the list as it was (the next refresh loads again). While the review countdown
+// runs, a new day loads everything again. Owned by its screen. Main
 // thread.
 class StartMenuPresenter final : public Presenter<StartMenuView> {
 public:
@@ -89,6 +90,9 @@ private:
     void notifyFirstContent();
     int m_periodIndex = 0;
     uint64_t m_generation = 0;
+    // The day of the last load: a countdown tick on a later day loads every row again, so what
+    // shows the day (today's mark on the week, today's counts) follows the calendar.
+    std::optional<int64_t> m_loadedDay;
     rx::PublishSubject<rx::Unit> m_countdownStopped;
 };
 

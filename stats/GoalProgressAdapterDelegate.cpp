@@ -18,13 +18,15 @@ GoalProgressAdapterDelegate::Item::Item(std::string id, int64_t value, int64_t m
     : ListItem(std::move(id))
     , value(value)
     , maxValue(maxValue)
+    , title(localized("stats_learned_today"))
+    , buttonTitle(maxValue >= 1 ? std::string() : localized("stats_set_goal"))
 {
 }
 
 bool GoalProgressAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
 {
     auto* o = sameItemClass<Item>(other);
-    return o && id == o->id && value == o->value && maxValue == o->maxValue;
+    return o && id == o->id && value == o->value && maxValue == o->maxValue && title == o->title && buttonTitle == o->buttonTitle;
 }
 
 void GoalProgressAdapterDelegate::bindItem(GoalProgressAdapterDelegateCell& cell, const Item& item, bool)
@@ -42,7 +44,7 @@ void GoalProgressAdapterDelegate::bindItem(GoalProgressAdapterDelegateCell& cell
     cell.subtitleView->setAttributedText(subtitle);
 
     if (!hasGoal) {
-        cell.btnEdit->setTitle(localized("stats_set_goal"));
+        cell.btnEdit->setTitle(item.buttonTitle);
         cell.btnEdit->setImage(Image());
         cell.buttonAlignmentConstraint = 0;
     } else {
@@ -54,7 +56,7 @@ void GoalProgressAdapterDelegate::bindItem(GoalProgressAdapterDelegateCell& cell
         if (listener)
             listener->onEditGoalClicked();
     });
-    cell.titleView->setText(localized("stats_learned_today"));
+    cell.titleView->setText(item.title);
     cell.setNeedsLayout();
 }
 

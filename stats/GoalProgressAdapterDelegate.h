@@ -20,9 +20,14 @@ class GoalProgressAdapterDelegate : public RowDelegate<GoalProgressAdapterDelega
 public:
     class Item : public ListItem {
     public:
+        // The texts in the current interface language.
         Item(std::string id, int64_t value, int64_t maxValue);
         int64_t value;
         int64_t maxValue;
+        // The row's title and its button's title (empty: the edit image), fixed when the item is
+        // made: a new interface language makes a different item, and the row is drawn again.
+        std::string title;
+        std::string buttonTitle;
         bool isContentTheSame(const ListItem& other) const override;
     };
 

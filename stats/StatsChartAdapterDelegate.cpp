@@ -189,6 +189,9 @@ StatsChartAdapterDelegateCell::StatsChartAdapterDelegateCell()
     x.gridColor = ColorScheme::chartGrid();
     x.labelTextColor = ColorScheme::textNormal();
     x.labelFont = Fonts::chartLabel();
+    // The newest label sits under the last bar at the chart's right edge: it moves in to be read
+    // whole rather than being cut.
+    x.keepsLabelsInsideChart = true;
 
     chart.rightAxis().isEnabled = false;
 

@@ -16,13 +16,16 @@ StatsLegendAdapterDelegate::Item::Item(std::string id, std::string selectedPerio
     : ListItem(std::move(id))
     , selectedPeriod(std::move(selectedPeriod))
     , values(std::move(values))
+    , texts { localizedFormat("stats_now_learning_new_words", this->values.memorizingNow), localized("stats_total"),
+        localized("stats_learned"), localized("stats_reviewed_unique"), localized("stats_completely_learned"),
+        localized("stats_already_known") }
 {
 }
 
 bool StatsLegendAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
 {
     auto* o = sameItemClass<Item>(other);
-    return o && id == o->id && selectedPeriod == o->selectedPeriod && values == o->values;
+    return o && id == o->id && selectedPeriod == o->selectedPeriod && values == o->values && texts == o->texts;
 }
 
 StatsLegendAdapterDelegate::StatsLegendAdapterDelegate() = default;
@@ -34,7 +37,7 @@ bool StatsLegendAdapterDelegate::needsRelayout(const ListItem& old, const ListIt
     const auto* after = dynamic_cast<const Item*>(&now);
     if (!before || !after || !(*m_width > 0))
         return true;
-    if (before->selectedPeriod == after->selectedPeriod && before->values.memorizingNow == after->values.memorizingNow)
+    if (before->selectedPeriod == after->selectedPeriod && before->texts == after->texts)
         return false;
     if (!m_sizingCell)
         m_sizingCell = std::make_unique<StatsLegendAdapterDelegateCell>();
@@ -53,7 +56,7 @@ void StatsLegendAdapterDelegate::bindItem(StatsLegendAdapterDelegateCell& cell, 
     const auto& all = item.values.statAllTime;
     const auto& period = item.values.statPeriod;
     cell.columnPeriod->setText(item.selectedPeriod);
-    cell.wordsBeingMemorizedTitle->setText(localizedFormat("stats_now_learning_new_words", item.values.memorizingNow));
+    cell.wordsBeingMemorizedTitle->setText(item.texts.memorizingNow);
     // Plain digits, never grouped.
     cell.memorizedTotalValue->setText(std::to_string(all.memorized));
     cell.memorizedPeriodValue->setText(std::to_string(period.memorized));
@@ -63,12 +66,11 @@ void StatsLegendAdapterDelegate::bindItem(StatsLegendAdapterDelegateCell& cell, 
     cell.learnedPeriodValue->setText(std::to_string(period.learnedCompletely));
     cell.alreadyKnownTotalValue->setText(std::to_string(all.alreadyKnown));
     cell.alreadyKnownPeriodValue->setText(std::to_string(period.alreadyKnown));
-    // Titles last, from the keys, so a new interface language shows at once.
-    cell.columnTotal->setText(localized("stats_total"));
-    cell.memorizedTitle->setText(localized("stats_learned"));
-    cell.reviewedTitle->setText(localized("stats_reviewed_unique"));
-    cell.learnedTitle->setText(localized("stats_completely_learned"));
-    cell.alreadyKnownTitle->setText(localized("stats_already_known"));
+    cell.columnTotal->setText(item.texts.total);
+    cell.memorizedTitle->setText(item.texts.memorized);
+    cell.reviewedTitle->setText(item.texts.reviewed);
+    cell.learnedTitle->setText(item.texts.learned);
+    cell.alreadyKnownTitle->setText(item.texts.alreadyKnown);
     cell.setNeedsLayout();
 }
 

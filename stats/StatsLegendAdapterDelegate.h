@@ -20,9 +20,17 @@ class StatsLegendAdapterDelegate : public RowDelegate<StatsLegendAdapterDelegate
 public:
     class Item : public ListItem {
     public:
+        // The texts in the current interface language.
         Item(std::string id, std::string selectedPeriod, DataRepository::CombinedStatValue values);
         std::string selectedPeriod;
         DataRepository::CombinedStatValue values;
+        // The row's own texts, fixed when the item is made: a new interface language makes a
+        // different item, and the row is drawn again.
+        struct Texts {
+            std::string memorizingNow, total, memorized, reviewed, learned, alreadyKnown;
+            bool operator==(const Texts&) const = default;
+        };
+        Texts texts;
         bool isContentTheSame(const ListItem& other) const override;
     };
 
@@ -32,8 +40,8 @@ public:
     std::string identifier() const override { return "StatsLegendAdapterDelegate"; }
     void bindItem(StatsLegendAdapterDelegateCell& cell, const Item& item, bool isUpdate) const;
     // Whether the row's height differs for the two items at the width of the row last bound: its
-    // wrapping texts (the line on the words being learned, the period's heading) measured in a cell
-    // of its own. Other changes redraw the row alone.
+    // wrapping texts (the line on the words being learned, the period's heading, the titles)
+    // measured in a cell of its own. Other changes redraw the row alone.
     bool needsRelayout(const ListItem& old, const ListItem& now) const override;
 
 private:

@@ -46,22 +46,23 @@ const StreakProgressView::Palette& StreakProgressView::palette(UserInterfaceStyl
     return *slot;
 }
 
-void StreakProgressView::setData(const std::vector<DataRepository::StatValue>& weekStats, std::optional<int64_t> dailyGoal)
+void StreakProgressView::setData(const std::vector<DataRepository::StatValue>& weekStats, std::optional<int64_t> dailyGoal,
+    std::optional<int64_t> today)
 {
     m_days.clear();
     const auto calendar = platform::Calendar::current();
-    const int64_t now = platform::currentClock().unixSeconds();
-    const int64_t today = calendar->startOfDay(now);
+    const int64_t todayStart = calendar->startOfDay(today.value_or(platform::currentClock().unixSeconds()));
     const int64_t goal = dailyGoal.value_or(0);
     for (const auto& value : weekStats) {
         if (!value.periodStart)
             continue;
         const int64_t start = *value.periodStart;
+        const int64_t dayStart = calendar->startOfDay(start);
         Day day;
-        if (calendar->startOfDay(start) == today)
+        if (dayStart == todayStart)
             day.type = DayType::Today;
         else
-            day.type = now > start ? DayType::Past : DayType::Future;
+            day.type = dayStart < todayStart ? DayType::Past : DayType::Future;
         const int w = calendar->parts(start).weekday;
         day.dayNum = w + 5 < 7 ? w + 5 : w - 2;
         day.goalProgress = goal >= 1 ? float(value.memorized) / float(goal) : 0.0f;

@@ -32,7 +32,9 @@ public:
     const std::vector<Day>& days() const { return m_days; }
 
     // One value per day of the week, in the week's order; values without a period start are left out.
-    void setData(const std::vector<DataRepository::StatValue>& weekStats, std::optional<int64_t> dailyGoal);
+    // `today` is any moment of the day marked as today; nothing: today by the current clock.
+    void setData(const std::vector<DataRepository::StatValue>& weekStats, std::optional<int64_t> dailyGoal,
+        std::optional<int64_t> today = std::nullopt);
 
     // Sizes shared by every streak view, from the label font.
     static double radius();

@@ -4,27 +4,14 @@
 #include "core/Fonts.h"
 #include "core/Localization.h"
 #include "core/StringHelper.h"
+#include "platform/base/Calendar.h"
+#include "platform/base/Clock.h"
 #include "platform/kit/Label.h"
 #include "stats/StreakProgressView.h"
 
 #include <cmath>
 
 using namespace platform::kit;
-
-StreakProgressViewAdapterDelegate::Item::Item(std::string id, std::vector<DataRepository::StatValue> weekStats,
-    DataRepository::StreakData streakData, std::optional<int64_t> dailyGoal)
-    : ListItem(std::move(id))
-    , weekStats(std::move(weekStats))
-    , streakData(streakData)
-    , dailyGoal(dailyGoal)
-{
-}
-
-bool StreakProgressViewAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
-{
-    auto* o = sameItemClass<Item>(other);
-    return o && id == o->id && streakData == o->streakData && weekStats == o->weekStats && dailyGoal == o->dailyGoal;
-}
 
 namespace {
 
@@ -38,17 +25,35 @@ constexpr double kBoxInset = 12;
 
 } // namespace
 
+StreakProgressViewAdapterDelegate::Item::Item(std::string id, std::vector<DataRepository::StatValue> weekStats,
+    DataRepository::StreakData streakData, std::optional<int64_t> dailyGoal)
+    : ListItem(std::move(id))
+    , weekStats(std::move(weekStats))
+    , streakData(streakData)
+    , dailyGoal(dailyGoal)
+    , texts { StringHelper::localizedArray("stats_weekdays_short"), localized("stats_current_streak"), localized("stats_best_streak"),
+        streakText(streakData.currentStreak), streakText(streakData.bestStreak) }
+    , today(platform::Calendar::current()->startOfDay(platform::currentClock().unixSeconds()))
+{
+}
+
+bool StreakProgressViewAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
+{
+    auto* o = sameItemClass<Item>(other);
+    return o && id == o->id && streakData == o->streakData && weekStats == o->weekStats && dailyGoal == o->dailyGoal
+        && texts == o->texts && today == o->today;
+}
+
 void StreakProgressViewAdapterDelegate::bindItem(StreakProgressViewAdapterDelegateCell& cell, const Item& item, bool)
 {
-    cell.streakProgressView->setData(item.weekStats, item.dailyGoal);
+    cell.streakProgressView->dayTexts = item.texts.weekdays;
+    cell.streakProgressView->setData(item.weekStats, item.dailyGoal, item.today);
     cell.currentDays->setText(std::to_string(item.streakData.currentStreak));
-    cell.currentInARow->setText(streakText(item.streakData.currentStreak));
+    cell.currentInARow->setText(item.texts.currentInARow);
     cell.recordDays->setText(std::to_string(item.streakData.bestStreak));
-    cell.recordInARow->setText(streakText(item.streakData.bestStreak));
-    cell.currentTitle->setText(localized("stats_current_streak"));
-    cell.recordTitle->setText(localized("stats_best_streak"));
-    cell.streakProgressView->dayTexts = StringHelper::localizedArray("stats_weekdays_short");
-    cell.streakProgressView->setNeedsDisplay();
+    cell.recordInARow->setText(item.texts.bestInARow);
+    cell.currentTitle->setText(item.texts.currentTitle);
+    cell.recordTitle->setText(item.texts.bestTitle);
     cell.setNeedsLayout();
 }
 

@@ -22,11 +22,21 @@ class StreakProgressViewAdapterDelegate
 public:
     class Item : public ListItem {
     public:
+        // The texts in the current interface language, and today by the current clock.
         Item(std::string id, std::vector<DataRepository::StatValue> weekStats, DataRepository::StreakData streakData,
             std::optional<int64_t> dailyGoal);
         std::vector<DataRepository::StatValue> weekStats;
         DataRepository::StreakData streakData;
         std::optional<int64_t> dailyGoal;
+        // What the row shows besides the numbers, fixed when the item is made: a new interface
+        // language or a new day makes a different item, and the row is drawn again.
+        struct Texts {
+            std::vector<std::string> weekdays; // short names, Monday first
+            std::string currentTitle, bestTitle, currentInARow, bestInARow;
+            bool operator==(const Texts&) const = default;
+        };
+        Texts texts;
+        int64_t today; // the first moment of the day marked as today
         bool isContentTheSame(const ListItem& other) const override;
     };
 

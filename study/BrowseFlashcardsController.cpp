@@ -455,6 +455,7 @@ void BrowseFlashcardsController::updateCard(const std::shared_ptr<WordCardData>&
 
 void BrowseFlashcardsController::restartFromBeginning()
 {
+    m_presenter->restartSession(words);
     translationShown.assign(words.size(), showTranslationAtOnce.value_or(false));
     m_collectionView->reloadData();
     scrollToPosition(0, true);

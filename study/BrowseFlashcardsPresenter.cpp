@@ -32,6 +32,17 @@ std::vector<std::shared_ptr<WordCardData>> inStoredOrder(const std::vector<std::
     return sorted;
 }
 
+// The ids of the cards' words, in page order.
+std::vector<int64_t> wordIds(const std::vector<std::shared_ptr<WordCardData>>& cards)
+{
+    std::vector<int64_t> ids;
+    ids.reserve(cards.size());
+    for (const auto& card : cards)
+        if (card && card->word && card->word->id)
+            ids.push_back(*card->word->id);
+    return ids;
+}
+
 // A failure that leaves the screen as it was: only the log hears of it.
 std::function<void(const rx::Error&)> logFailure(std::string what)
 {
@@ -147,12 +158,7 @@ void BrowseFlashcardsPresenter::loadCards(BrowseFlashcardsMode mode, std::vector
         return repository->getBrowseWords(stored, std::nullopt, {}, BrowseWordsOrder::None, withVariants, cardMode, categoryIds)
             .map([stored](const std::vector<std::shared_ptr<WordCardData>>& cards) { return inStoredOrder(cards, stored); });
     }).map([stateDefaults, mode](const std::vector<std::shared_ptr<WordCardData>>& cards) {
-        std::vector<int64_t> ids;
-        ids.reserve(cards.size());
-        for (const auto& card : cards)
-            if (card && card->word && card->word->id)
-                ids.push_back(*card->word->id);
-        stateDefaults.setLoadedWordIds(ids, mode);
+        stateDefaults.setLoadedWordIds(wordIds(cards), mode);
         return cards;
     });
     run(
@@ -172,6 +178,12 @@ void BrowseFlashcardsPresenter::loadCards(BrowseFlashcardsMode mode, std::vector
             if (view())
                 view()->showLoadError(error.message());
         });
+}
+
+void BrowseFlashcardsPresenter::restartSession(const std::vector<std::shared_ptr<WordCardData>>& cards)
+{
+    if (!cards.empty())
+        m_stateDefaults.setLoadedWordIds(wordIds(cards), m_playback.mode);
 }
 
 void BrowseFlashcardsPresenter::reloadWordCard(int64_t wordId, std::vector<std::string> categoryIds, WordCardMode cardMode)

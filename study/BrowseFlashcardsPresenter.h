@@ -54,6 +54,9 @@ public:
 
     void loadCards(BrowseFlashcardsMode mode, std::vector<WordStatus> statuses, std::vector<std::string> categoryIds,
         WordCardMode cardMode, bool withVariants);
+    // Going back to the first card after the finish page starts a new session over the same cards
+    // in the same order: their order is stored again, so a later visit resumes it.
+    void restartSession(const std::vector<std::shared_ptr<WordCardData>>& cards);
     void reloadWordCard(int64_t wordId, std::vector<std::string> categoryIds, WordCardMode cardMode);
     void loadCardActions(const std::shared_ptr<WordCardData>& card);
     void copyToCategory(const std::shared_ptr<WordCardData>& card, const std::string& categoryId);

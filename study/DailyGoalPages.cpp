@@ -27,6 +27,27 @@ namespace {
 constexpr double kMargin = 24;
 constexpr double kFabHeight = 56;
 constexpr double kUndoSize = 48;
+// Type is never made smaller than this to fit a short page.
+constexpr double kSmallestFontSize = 10;
+
+// How tightly a page is laid out. A page takes the first of kFits (most generous first) whose text
+// fits whole above the buttons, so the message is read without scrolling on every device.
+struct PageFit {
+    bool icon = true;            // the check mark above the text
+    bool compactButtons = false; // lower buttons, the undo button beside the second one
+    double labelGap = 8;         // between two texts
+    double dividerGap = 12;      // the height a divider takes with its space
+    double fontScale = 1;        // of the page's type, down to kSmallestFontSize
+};
+
+constexpr PageFit kFits[] = {
+    {},
+    { .icon = false },
+    { .icon = false, .compactButtons = true },
+    { .icon = false, .compactButtons = true, .labelGap = 4, .dividerGap = 8 },
+    { .icon = false, .compactButtons = true, .labelGap = 4, .dividerGap = 8, .fontScale = 0.9 },
+    { .icon = false, .compactButtons = true, .labelGap = 3, .dividerGap = 7, .fontScale = 0.8 },
+};
 
 // The page's root: lays its content out again whenever its size changes.
 class GoalPageView final : public View {
@@ -41,7 +62,7 @@ public:
 };
 
 // The content above the buttons, top to bottom: labels as tall as their text at the page's width,
-// and dividers. It scrolls when it does not fit.
+// and dividers. It scrolls only when even the tightest fit leaves it taller than its place.
 class GoalPageContent final : public ScrollView {
 public:
     GoalPageContent()
@@ -50,9 +71,13 @@ public:
         icon->setTintColor(ColorScheme::mainAccent());
         m_icon = addSubview(std::move(icon));
         showsHorizontalScrollIndicator = false;
+        // The page is placed inside the safe area by its host; the rows start at the top.
+        setContentInsetAdjustmentBehavior(ContentInsetAdjustment::Never);
     }
 
-    Label* label(const std::string& identifier, const Font& font, const Color& color)
+    // `styled` gives a label its text again in another font (for marked-up text); plain labels
+    // just take the font.
+    Label* label(const std::string& identifier, const Font& font, const Color& color, std::function<void(Label&, const Font&)> styled = {})
     {
         auto label = std::make_unique<Label>();
         label->setFont(font);
@@ -61,7 +86,9 @@ public:
         label->setTextAlignment(TextAlignment::Center);
         label->setAccessibilityIdentifier(identifier);
         Label* raw = addSubview(std::move(label));
-        m_rows.push_back(raw);
+        m_rows.push_back({ raw, font, std::move(styled) });
+        if (m_rows.back().styled)
+            m_rows.back().styled(*raw, font);
         return raw;
     }
 
@@ -69,32 +96,54 @@ public:
     {
         auto line = std::make_unique<View>();
         line->setBackgroundColor(ColorScheme::divider());
-        m_rows.push_back(addSubview(std::move(line)));
+        m_rows.push_back({ addSubview(std::move(line)), {}, {} });
     }
 
-    // Places the rows for the current width and sets the content height.
-    void layoutRows()
+    // Places the rows for the current width as `fit` says and returns the height they take.
+    double layoutRows(const PageFit& fit)
     {
         const double width = bounds().width();
         const double inner = std::max(0.0, width - 2 * kMargin);
+        m_icon->setHidden(!fit.icon);
         m_icon->setFrame({ width / 2 - 24, 24, 48, 48 });
-        double y = 84;
-        for (View* row : m_rows) {
-            if (auto* label = dynamic_cast<Label*>(row)) {
+        double y = fit.icon ? 84 : 12;
+        for (Row& row : m_rows) {
+            if (auto* label = dynamic_cast<Label*>(row.view)) {
+                applyFont(row, *label, fit.fontScale);
                 const double height = label->text().empty() ? 0 : std::ceil(label->sizeThatFits({ inner, 0 }).height);
                 label->setFrame({ kMargin, y, inner, height });
-                y += height + 8;
+                y += height + (height > 0 ? fit.labelGap : 0);
             } else {
-                row->setFrame({ kMargin, y + 4, inner, 1 });
-                y += 12;
+                row.view->setFrame({ kMargin, y + fit.dividerGap / 2 - 2, inner, 1 });
+                y += fit.dividerGap;
             }
         }
         setContentSize({ width, y });
+        return y;
     }
 
 private:
+    struct Row {
+        View* view;
+        Font font; // as the page asks for it, before any fitting
+        std::function<void(Label&, const Font&)> styled;
+    };
+
+    static void applyFont(Row& row, Label& label, double scale)
+    {
+        Font font = row.font;
+        if (scale < 1)
+            font = font.withSize(std::max(std::min(font.size, kSmallestFontSize), font.size * scale));
+        if (font == label.font())
+            return;
+        if (row.styled)
+            row.styled(label, font);
+        else
+            label.setFont(font);
+    }
+
     ImageView* m_icon = nullptr;
-    std::vector<View*> m_rows;
+    std::vector<Row> m_rows;
 };
 
 // The explanation in the page's font; its plain runs take the label's colour.
@@ -158,9 +207,11 @@ void DailyGoalPage::build(Layout layout, bool secondButtonVisible)
             ColorScheme::textNormal());
         column.divider();
         const Font helpFont = layout == Layout::Review ? Fonts::mediumText() : Fonts::mediumSmallText();
-        auto* help = column.label("goalHelpText", helpFont, ColorScheme::textLight());
-        help->setAttributedText(helpText(helpFont));
-        help->setTextColor(ColorScheme::textLight());
+        column.label("goalHelpText", helpFont, ColorScheme::textLight(), [](Label& label, const Font& font) {
+            label.setFont(font);
+            label.setAttributedText(helpText(font));
+            label.setTextColor(ColorScheme::textLight());
+        });
     }
 
     auto first = std::make_unique<ActionFab>();
@@ -202,17 +253,34 @@ void DailyGoalPage::layoutPage()
         return;
     const Rect bounds = view().bounds();
     const double width = bounds.width();
-    // From the bottom: the undo slot (kept while the icon is hidden, so nothing jumps when it
-    // shows), the second button, the first; the text takes what is left above them.
-    const double undoTop = std::max(0.0, bounds.height() - kUndoSize - 12);
-    const double secondTop = std::max(0.0, undoTop - kFabHeight - 4);
-    const double firstTop = std::max(0.0, secondTop - kFabHeight - 8);
     const double fabWidth = std::max(0.0, width - 2 * kMargin);
-    m_undoButton->setFrame({ width / 2 - kUndoSize / 2, undoTop, kUndoSize, kUndoSize });
-    m_secondButton->setFrame({ kMargin, secondTop, fabWidth, kFabHeight });
-    m_goalLearnMoreButton->setFrame({ kMargin, firstTop, fabWidth, kFabHeight });
-    m_content->setFrame({ 0, 0, width, std::max(0.0, firstTop - 8) });
-    static_cast<GoalPageContent*>(m_content)->layoutRows();
+    auto& content = static_cast<GoalPageContent&>(*m_content);
+    for (const PageFit& fit : kFits) {
+        double firstTop = 0;
+        if (!fit.compactButtons) {
+            // From the bottom: the undo slot (kept while the icon is hidden, so nothing jumps when
+            // it shows), the second button, the first.
+            const double undoTop = std::max(0.0, bounds.height() - kUndoSize - 12);
+            const double secondTop = std::max(0.0, undoTop - kFabHeight - 4);
+            firstTop = std::max(0.0, secondTop - kFabHeight - 8);
+            m_undoButton->setFrame({ width / 2 - kUndoSize / 2, undoTop, kUndoSize, kUndoSize });
+            m_secondButton->setFrame({ kMargin, secondTop, fabWidth, kFabHeight });
+            m_goalLearnMoreButton->setFrame({ kMargin, firstTop, fabWidth, kFabHeight });
+        } else {
+            // One row for the second button with the undo button at its start, the first above it.
+            constexpr double row = 44, fab = 48;
+            const double rowTop = std::max(0.0, bounds.height() - row - 6);
+            firstTop = std::max(0.0, rowTop - fab - 6);
+            const bool beside = !m_secondButton->isHidden();
+            m_undoButton->setFrame({ beside ? kMargin - 8 : width / 2 - row / 2, rowTop, row, row });
+            m_secondButton->setFrame({ kMargin + row, rowTop, std::max(0.0, fabWidth - 2 * row), row });
+            m_goalLearnMoreButton->setFrame({ kMargin, firstTop, fabWidth, fab });
+        }
+        const double available = std::max(0.0, firstTop - 8);
+        m_content->setFrame({ 0, 0, width, available });
+        if (content.layoutRows(fit) <= available)
+            return;
+    }
 }
 
 void DailyGoalPage::applyReviewHint()

@@ -70,6 +70,7 @@ ApkgFieldPickerAdapterDelegate::Item::Item(std::string id, std::string fieldValu
     , apkgFieldName(std::move(apkgFieldName))
     , wordFieldName(std::move(wordFieldName))
     , isOptional(isOptional)
+    , apkgFieldTitle(localized("import_apkg_field"))
 {
 }
 
@@ -77,13 +78,13 @@ bool ApkgFieldPickerAdapterDelegate::Item::isContentTheSame(const ListItem& othe
 {
     auto* o = sameItemClass<Item>(other);
     return o && id == o->id && fieldValue == o->fieldValue && wordFieldName == o->wordFieldName && apkgFieldName == o->apkgFieldName
-        && isOptional == o->isOptional;
+        && isOptional == o->isOptional && apkgFieldTitle == o->apkgFieldTitle;
 }
 
 void ApkgFieldPickerAdapterDelegate::bindItem(ApkgFieldPickerAdapterDelegateCell& cell, const Item& item, bool)
 {
     cell.apkgFieldNameLabel->setText(item.apkgFieldName);
-    cell.apkgFieldTitleLabel->setText(localized("import_apkg_field"));
+    cell.apkgFieldTitleLabel->setText(item.apkgFieldTitle);
     cell.apkgFieldTitleLabel->setHidden(item.apkgFieldName.empty());
     cell.wordFieldNameLabel->setText(item.wordFieldName);
     cell.fieldValueLabel->setText(item.fieldValue);

@@ -32,6 +32,8 @@ public:
         std::string apkgFieldName; // empty: no field chosen
         std::string wordFieldName;
         bool isOptional;
+        // The heading over a chosen field, in the interface language of the item's making.
+        std::string apkgFieldTitle;
         bool isContentTheSame(const ListItem& other) const override;
     };
 

@@ -673,7 +673,6 @@ std::shared_ptr<const CategoryToImportData> ApkgReader::buildWords(const Mapping
     const NativeLanguage language = transfer::nativeLanguage(m_settings);
     const fs::path folder = m_applicationSupport / "anki_tmp";
     auto data = std::make_shared<CategoryToImportData>();
-    transfer::reserveLarge(data->words, size_t(total));
     // Each media file is read once, however many notes name it; the words share its bytes.
     transfer::MediaFiles media(folder);
     std::map<std::string, std::string> audioIds; // file name to the recording's id
@@ -725,7 +724,7 @@ std::shared_ptr<const CategoryToImportData> ApkgReader::buildWords(const Mapping
                 item.audio.push_back(std::move(audio));
             }
         }
-        data->words.push_back(std::move(item));
+        transfer::appendWord(data->words, item);
         if (!pictureToMake)
             reportBuilt(++built);
     });
@@ -804,7 +803,7 @@ void ApkgReader::makePictures(const std::vector<PictureJob>& jobs, CategoryToImp
         made[job]->content.reset();
         data.media.addPicture(*made[job], bytes);
         for (size_t word : jobs[job].words)
-            data.words[word].picture = *made[job];
+            data.words.setPicture(word, *made[job]);
     }
     if (progress && reported < wordsToMake)
         progress(wordsToMake); // the helpers made the last ones

@@ -23,11 +23,28 @@
 
 namespace {
 
-// A failed file step ends the operation with its reason.
+// The interface texts of the failures the backup sheet reports.
+constexpr const char* kFilesFailedTextKey = "backup_error_files";
+constexpr const char* kICloudNotSetUpTextKey = "backup_error_icloud_not_set_up";
+constexpr const char* kICloudBackupNotFoundTextKey = "backup_error_icloud_backup_not_found";
+constexpr const char* kICloudDownloadTimeoutTextKey = "backup_error_icloud_download_timeout";
+constexpr const char* kDriveNoBackupTextKey = "backup_error_drive_no_backup";
+constexpr const char* kDriveUnreachableTextKey = "backup_error_drive_unreachable";
+constexpr const char* kDriveFailedTextKey = "backup_error_drive_failed";
+constexpr const char* kDriveAuthorizationExpiredTextKey = "backup_error_drive_authorization_expired";
+// Whatever else goes wrong: a failure nobody planned for.
+constexpr const char* kUnexpectedTextKey = "error_try_again";
+
+// A failed file step ends the operation; its reason is the log's.
 void fail(const platform::FileStatus& status)
 {
     if (!status)
-        throw rx::Error(status.error);
+        throw rx::Error::withTextKey(kFilesFailedTextKey, status.error);
+}
+
+rx::Error unexpected(const std::exception& error)
+{
+    return rx::Error::withTextKey(kUnexpectedTextKey, error.what());
 }
 
 // The one preference this object writes: "last_backup_restore_ts" (preference store only).
@@ -70,7 +87,7 @@ void BackupRestore::snapshotDatabase(const std::filesystem::path& target)
     // dated name appears only once the copy is whole.
     auto& database = SQLiteBase::shared();
     if (!database.isOpen())
-        throw rx::Error("The database is not open");
+        throw rx::Error::withTextKey(kUnexpectedTextKey, "the database is not open");
     if (!database.executeWithChanges("VACUUM INTO ?", SQLParams { partial.string() }).ok) {
         platform::files::removeIfExists(partial);
         throw transfer::fileError(transfer::message::kFileUnwritable, target, "the database could not be copied");
@@ -93,7 +110,7 @@ std::vector<uint8_t> BackupRestore::snapshotBytes()
     auto bytes = platform::files::readBytes(file, &error);
     platform::files::removeIfExists(file);
     if (!bytes)
-        throw rx::Error(error);
+        throw rx::Error::withTextKey(kFilesFailedTextKey, error);
     return std::move(*bytes);
 }
 
@@ -123,7 +140,7 @@ rx::Completable BackupRestore::restoreFromFile(const std::string& path)
 {
     return rx::Completable::fromAction([this, path] {
         if (!path.ends_with(".backup"))
-            throw rx::Error(localized("Invalid file"));
+            throw rx::Error::withTextKey("Invalid file");
         platform::ScopedFileAccess access(path);
         if (!access)
             throw transfer::fileError(transfer::message::kFileUnreadable, path, "no access to the file");
@@ -136,7 +153,7 @@ rx::Completable BackupRestore::restoreFromFile(const std::string& path)
         if (!bytes)
             throw transfer::fileError(transfer::message::kFileUnreadable, path, error);
         if (bytes->empty())
-            throw rx::Error(localized("Empty file"));
+            throw rx::Error::withTextKey("Empty file");
         access.end();
         replaceAndReload(*bytes);
         storeTime();
@@ -146,7 +163,7 @@ rx::Completable BackupRestore::restoreFromFile(const std::string& path)
 void BackupRestore::restoreDatabase(const std::vector<uint8_t>& bytes)
 {
     if (bytes.empty())
-        throw rx::Error(localized("Empty file"));
+        throw rx::Error::withTextKey("Empty file");
     replaceAndReload(bytes);
     (m_ratingDefaults ? *m_ratingDefaults : DI::ratingDefaults()).syncWithSettingsTable();
 }
@@ -165,7 +182,7 @@ rx::Completable BackupRestore::backupToICloud()
     return rx::Completable::fromAction([this] {
         auto container = iCloudContainer();
         if (!container)
-            throw rx::Error("iCloud is not set up");
+            throw rx::Error::withTextKey(kICloudNotSetUpTextKey, "iCloud is not set up");
         fail(platform::files::createDirectories(*container));
         auto local = documentsFolder();
         fail(platform::files::createDirectories(local));
@@ -219,7 +236,7 @@ void BackupRestore::restoreFromICloudItem(const std::filesystem::path& item)
     std::string error;
     auto bytes = platform::files::readBytes(item, &error);
     if (!bytes)
-        throw rx::Error(error);
+        throw rx::Error::withTextKey(kFilesFailedTextKey, error);
     restoreDatabase(*bytes);
     storeTime();
 }
@@ -230,17 +247,17 @@ rx::Completable BackupRestore::restoreFromICloud()
         try {
             auto container = iCloudContainer();
             if (!container)
-                throw rx::Error("iCloud is not set up");
+                throw rx::Error::withTextKey(kICloudNotSetUpTextKey, "iCloud is not set up");
             fail(platform::files::createDirectories(*container));
             std::vector<std::filesystem::path> entries;
             std::error_code listError;
             for (std::filesystem::directory_iterator it(*container / "Documents", listError), end; !listError && it != end; it.increment(listError))
                 entries.push_back(it->path());
             if (listError)
-                throw rx::Error("Backup file not found");
+                throw rx::Error::withTextKey(kICloudBackupNotFoundTextKey, "Backup file not found");
             auto chosen = chooseICloudBackup(entries);
             if (!chosen)
-                throw rx::Error("Backup file not found");
+                throw rx::Error::withTextKey(kICloudBackupNotFoundTextKey, "Backup file not found");
             auto item = platform::itemPathOfPlaceholder(*chosen);
             if (!item || platform::files::exists(*item)) {
                 restoreFromICloudItem(item.value_or(*chosen));
@@ -252,7 +269,7 @@ rx::Completable BackupRestore::restoreFromICloud()
             // `this` is the process's shared instance (or a test's, which outlives the stream).
             platform::cloudContainer().waitForItem(*item, platform::seconds(kPlaceholderWaitSeconds), [this, emitter, path = *item](bool arrived) {
                 if (!arrived) {
-                    emitter.onError(rx::Error("The backup file did not download in time"));
+                    emitter.onError(rx::Error::withTextKey(kICloudDownloadTimeoutTextKey, "The backup file did not download in time"));
                     return;
                 }
                 rx::schedulers::background()->schedule([this, emitter, path] {
@@ -262,14 +279,14 @@ rx::Completable BackupRestore::restoreFromICloud()
                     } catch (const rx::Error& e) {
                         emitter.onError(e);
                     } catch (const std::exception& e) {
-                        emitter.onError(rx::Error(e.what()));
+                        emitter.onError(unexpected(e));
                     }
                 });
             });
         } catch (const rx::Error& e) {
             emitter.onError(e);
         } catch (const std::exception& e) {
-            emitter.onError(rx::Error(e.what()));
+            emitter.onError(unexpected(e));
         }
     });
 }
@@ -285,7 +302,8 @@ rx::Error driveError(const platform::DriveError& error)
 {
     if (error.kind == platform::DriveError::Kind::OAuthToken)
         return BackupRestore::driveAuthorizationExpiredError();
-    return rx::Error(error.message.empty() ? std::string("Google Drive request failed") : error.message);
+    const std::string detail = error.message.empty() ? std::string("Google Drive request failed") : error.message;
+    return rx::Error::withTextKey(error.kind == platform::DriveError::Kind::Network ? kDriveUnreachableTextKey : kDriveFailedTextKey, detail);
 }
 
 } // namespace
@@ -307,14 +325,14 @@ rx::Completable BackupRestore::backupToGoogleDrive(platform::DriveService& servi
                 emitter.onError(e);
                 return;
             } catch (const std::exception& e) {
-                emitter.onError(rx::Error(e.what()));
+                emitter.onError(unexpected(e));
                 return;
             }
             // Upload first: the earlier backups go only once the new one is on Drive.
             service.createFile(kBackupFileName, kBackupMimeType, std::move(bytes),
                 [this, &service, emitter, previous = std::move(previous)](platform::DriveResult<platform::DriveFile> created) {
                     if (created.error || !created.value) {
-                        emitter.onError(created.error ? driveError(*created.error) : rx::Error("Google Drive upload failed"));
+                        emitter.onError(created.error ? driveError(*created.error) : rx::Error::withTextKey(kDriveFailedTextKey, "Google Drive upload failed"));
                         return;
                     }
                     for (const auto& file : previous) {
@@ -350,7 +368,7 @@ rx::Completable BackupRestore::restoreFromGoogleDrive(platform::DriveService& se
             }
             auto chosen = chooseDriveBackup(listed.value.value_or(std::vector<platform::DriveFile> {}));
             if (!chosen) {
-                emitter.onError(rx::Error("Backup file does not exist"));
+                emitter.onError(rx::Error::withTextKey(kDriveNoBackupTextKey, "Backup file does not exist"));
                 return;
             }
             service.downloadFile(chosen->identifier, [this, emitter](platform::DriveResult<std::vector<uint8_t>> downloaded) {
@@ -365,16 +383,16 @@ rx::Completable BackupRestore::restoreFromGoogleDrive(platform::DriveService& se
                 } catch (const rx::Error& e) {
                     emitter.onError(e);
                 } catch (const std::exception& e) {
-                    emitter.onError(rx::Error(e.what()));
+                    emitter.onError(unexpected(e));
                 }
             });
         });
     });
 }
 
-rx::Error BackupRestore::driveAuthorizationExpiredError() { return rx::Error(kDriveAuthorizationExpired); }
+rx::Error BackupRestore::driveAuthorizationExpiredError() { return rx::Error::withTextKey(kDriveAuthorizationExpiredTextKey, kDriveAuthorizationExpired); }
 
-bool BackupRestore::isDriveAuthorizationExpired(const rx::Error& error) { return error.message() == kDriveAuthorizationExpired; }
+bool BackupRestore::isDriveAuthorizationExpired(const rx::Error& error) { return error.textKey() == kDriveAuthorizationExpiredTextKey; }
 
 int64_t BackupRestore::lastBackupTime() const
 {

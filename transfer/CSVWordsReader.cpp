@@ -94,30 +94,35 @@ rx::Single<std::shared_ptr<const CategoryToImportData>> CSVWordsReader::read(std
     // `this` is the process's shared reader (see the class comment).
     return rx::Single<std::shared_ptr<const CategoryToImportData>>::fromCallable([this, path = std::move(path)] {
         platform::ScopedFileAccess access(path); // its answer is not needed: reading reports the failure
-        const std::string text = transfer::readDocument(path);
-        if (!platform::text::isValidUtf8(text))
-            throw transfer::fileError(transfer::message::kFileNotText, path);
-        auto words = parseRows(text);
+        ImportWordList words;
+        {
+            const std::string text = transfer::readDocument(path);
+            if (!platform::text::isValidUtf8(text))
+                throw transfer::fileError(transfer::message::kFileNotText, path);
+            words = parseRows(text);
+        }
         if (words.empty())
             throw transfer::plainError(transfer::message::kNoWords);
         return makeCategory(std::move(words), path);
     });
 }
 
-std::vector<WordToImport> CSVWordsReader::parseRows(std::string_view text) const
+ImportWordList CSVWordsReader::parseRows(std::string_view text) const
 {
-    const NativeLanguage language = transfer::nativeLanguage(m_settings);
-    // The list grows as words are made: the size of the text says nothing about their number.
-    std::vector<WordToImport> words;
+    ImportWordList words;
+    parseRows(text, transfer::nativeLanguage(m_settings), words);
+    return words;
+}
+
+void CSVWordsReader::parseRows(std::string_view text, NativeLanguage language, ImportWordList& words) const
+{
     auto handleRow = [&](std::string_view row) {
         row = trimControlAndFormat(row);
         if (row.empty())
             return;
-        // A word is large: it is made in its place in the result, which gives it back when refused.
-        transfer::reserveOneMore(words);
-        words.emplace_back();
-        if (!CSVWordReader::makeWord(parseLine(row), language, words.back().word))
-            words.pop_back();
+        WordToImport item;
+        if (CSVWordReader::makeWord(parseLine(row), language, item.word))
+            transfer::appendWord(words, item, maxWords);
     };
     // A row ends at a line break outside quotes: a quoted field may hold line breaks. A quote left
     // open at the end of the text quotes nothing: its row ends at its own line break, as a row
@@ -154,17 +159,11 @@ std::vector<WordToImport> CSVWordsReader::parseRows(std::string_view text) const
         size_t next = breakAt;
         codepoints::next(text, next);
         handleRow(text.substr(rowStart, breakAt - rowStart));
-        if (next < text.size()) {
-            auto rest = parseRows(text.substr(next));
-            for (auto& word : rest) {
-                transfer::reserveOneMore(words);
-                words.push_back(std::move(word));
-            }
-        }
-        return words;
+        if (next < text.size())
+            parseRows(text.substr(next), language, words);
+        return;
     }
     handleRow(text.substr(rowStart));
-    return words;
 }
 
 std::vector<std::string> CSVWordsReader::parseLine(std::string_view line, char separator, char quote)
@@ -202,7 +201,7 @@ std::vector<std::string> CSVWordsReader::parseLine(std::string_view line, char s
     return result;
 }
 
-std::shared_ptr<const CategoryToImportData> CSVWordsReader::makeCategory(std::vector<WordToImport> words, const std::string& path) const
+std::shared_ptr<const CategoryToImportData> CSVWordsReader::makeCategory(ImportWordList words, const std::string& path) const
 {
     Category category;
     category.setLocalizedName(std::filesystem::path(path).stem().string(), transfer::nativeLanguage(m_settings));

@@ -34,15 +34,20 @@ public:
     virtual ~CSVWordsReader() = default;
 
     // Fails with the reading error naming the file (also for text that is not UTF-8 or a file over
-    // 256 MB), or with the no-words message when no row makes a word; the file's access ends on
-    // every path.
+    // 256 MB), with the no-words message when no row makes a word, or with the too-many-words
+    // message past ImportWordList::kMaxWords words; the file's access ends on every path.
     virtual rx::Single<std::shared_ptr<const CategoryToImportData>> read(std::string path) const;
 
-    // The words of the rows in their order.
-    std::vector<WordToImport> parseRows(std::string_view text) const;
+    // The words of the rows in their order, packed as each row is read.
+    ImportWordList parseRows(std::string_view text) const;
     static std::vector<std::string> parseLine(std::string_view line, char separator = ';', char quote = '"');
-    std::shared_ptr<const CategoryToImportData> makeCategory(std::vector<WordToImport> words, const std::string& path) const;
+    std::shared_ptr<const CategoryToImportData> makeCategory(ImportWordList words, const std::string& path) const;
+
+    // The most words a file may give (tests read the refusal with a smaller figure).
+    size_t maxWords = ImportWordList::kMaxWords;
 
 private:
+    void parseRows(std::string_view text, NativeLanguage language, ImportWordList& words) const;
+
     const BaseDefaults& m_settings;
 };

@@ -33,6 +33,6 @@ struct ImportMedia {
 // it on through a shared pointer to a const value, so the screens that pass it along share one copy.
 struct CategoryToImportData {
     Category category;
-    std::vector<WordToImport> words;
+    ImportWordList words;
     ImportMedia media;
 };

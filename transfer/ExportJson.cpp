@@ -202,9 +202,38 @@ std::string ExportCategoryJson::encode() const
 
 ExportCategoryJson ExportCategoryJson::decode(std::string_view text)
 {
+    std::vector<ExportWordJson> words;
+    auto category = decode(text, [&](ExportWordJson&& word) { words.push_back(std::move(word)); });
+    category.words = std::move(words);
+    return category;
+}
+
+ExportCategoryJson ExportCategoryJson::decode(std::string_view text, const std::function<void(ExportWordJson&&)>& onWord)
+{
+    // Each element of "words" is read as soon as it ends and then dropped from the document, so the
+    // parsed document never holds the words.
+    std::string topKey;
+    bool inWords = false;
+    json::parser_callback_t callback = [&](int depth, json::parse_event_t event, json& parsed) {
+        using Event = json::parse_event_t;
+        if (depth == 1) {
+            if (event == Event::key)
+                topKey = parsed.get<std::string>();
+            else if (event == Event::array_start)
+                inWords = topKey == "words";
+            else if (event == Event::array_end)
+                inWords = false;
+            return true;
+        }
+        if (depth == 2 && inWords && (event == Event::object_end || event == Event::array_end || event == Event::value)) {
+            onWord(decodeWord(parsed));
+            return false;
+        }
+        return true;
+    };
     json root;
     try {
-        root = json::parse(text);
+        root = json::parse(text, callback);
     } catch (const json::exception& error) {
         unreadable(error.what());
     }
@@ -216,8 +245,5 @@ ExportCategoryJson ExportCategoryJson::decode(std::string_view text)
         unreadable("it has no \"words\"");
     if (!words->is_array())
         unreadable("\"words\" is not an array");
-    category.words.reserve(words->size());
-    for (const auto& word : *words)
-        category.words.push_back(decodeWord(word));
     return category;
 }

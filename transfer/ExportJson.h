@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,4 +80,7 @@ struct ExportCategoryJson {
     std::string encode() const;
     // Throws rx::Error for a document that cannot be read (see above).
     static ExportCategoryJson decode(std::string_view text);
+    // The same, handing each word record to `onWord` as it is read, in order, instead of keeping it
+    // (the result has no words): a document of many words is never held as records.
+    static ExportCategoryJson decode(std::string_view text, const std::function<void(ExportWordJson&&)>& onWord);
 };

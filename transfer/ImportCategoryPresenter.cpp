@@ -56,14 +56,24 @@ ImportCategoryPresenter::ImportCategoryPresenter(DataRepository& dataRepository,
 
 ImportCategoryPresenter::~ImportCategoryPresenter() = default;
 
-ImportCategoryPresenter::ImportWeights ImportCategoryPresenter::importWeights(const std::vector<WordToImport>& words)
+ImportCategoryPresenter::ImportWeights ImportCategoryPresenter::importWeights(const ImportWordList& words)
+{
+    std::vector<uint32_t> all(words.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = uint32_t(i);
+    return importWeights(words, all);
+}
+
+ImportCategoryPresenter::ImportWeights ImportCategoryPresenter::importWeights(const ImportWordList& words, const std::vector<uint32_t>& indexes)
 {
     size_t pictures = 0;
     size_t audio = 0;
-    for (const auto& word : words) {
-        pictures += word.picture ? 1 : 0;
-        audio += word.audio.size();
-    }
+    words.forEachMedia([&](size_t index, const std::optional<Picture>& picture, const std::vector<Audio>& recordings) {
+        if (!std::binary_search(indexes.begin(), indexes.end(), uint32_t(index)))
+            return;
+        pictures += picture ? 1 : 0;
+        audio += recordings.size();
+    });
     if (pictures + audio == 0)
         return {};
     ImportWeights weights { .words = 0.2 };
@@ -108,10 +118,12 @@ void ImportCategoryPresenter::load(std::optional<std::string> targetCategoryId, 
             if (auto* indicator = view()->dataLoadingIndicator())
                 indicator->applyProgress(offset + fraction * (1 - offset));
     });
-    using Result = std::pair<std::shared_ptr<const CategoryToImportData>, std::shared_ptr<DataRepository::PreparedImport>>;
+    using Result = std::pair<std::shared_ptr<const CategoryToImportData>, std::shared_ptr<const DataRepository::PreparedImport>>;
     DataRepository* repository = &m_dataRepository;
     auto chain = m_provider.readCategory().flatMap([repository, progress](const std::shared_ptr<const CategoryToImportData>& data) {
-        return repository->prepareImport(data->words, progress).map([data](const std::shared_ptr<DataRepository::PreparedImport>& prepared) {
+        // The words stay in the file's data; the repository shares them.
+        std::shared_ptr<const ImportWordList> words(data, &data->words);
+        return repository->prepareImport(words, progress).map([data](const std::shared_ptr<const DataRepository::PreparedImport>& prepared) {
             return Result(data, prepared);
         });
     });
@@ -178,8 +190,29 @@ std::optional<Category> ImportCategoryPresenter::targetCategory() const
 
 ListItemPtr ImportCategoryPresenter::makeWordItem(const Word& word, size_t index) const
 {
+    return makeWordItem(word.word(), word.translation(m_lang), index);
+}
+
+ListItemPtr ImportCategoryPresenter::makeWordItem(std::string_view word, std::string translation, size_t index) const
+{
     return makeItem<WordAdapterDelegate::Item>("word_" + std::to_string(index), std::nullopt,
-        platform::kit::AttributedText(word.word(), { .color = ColorScheme::textNormal() }), word.translation(m_lang));
+        platform::kit::AttributedText(std::string(word), { .color = ColorScheme::textNormal() }), std::move(translation));
+}
+
+ListItemPtr ImportCategoryPresenter::wordRow(size_t index) const
+{
+    auto& row = m_wordRows[index];
+    if (!row) {
+        const auto& fresh = m_prepared->fresh;
+        if (index < fresh.size()) {
+            row = makeWordItem(m_data->words.wordAt(fresh[index]), index);
+        } else {
+            const auto& stored = m_prepared->stored;
+            const size_t at = index - fresh.size();
+            row = makeWordItem(stored.word(at), std::string(stored.translation(at)), index);
+        }
+    }
+    return row;
 }
 
 std::optional<std::vector<SectionItem>> ImportCategoryPresenter::buildSections() const
@@ -217,23 +250,42 @@ std::optional<std::vector<SectionItem>> ImportCategoryPresenter::buildSections()
         }
     }
 
-    std::vector<ListItemPtr> toAdd;
-    std::vector<ListItemPtr> inTarget;
-    const auto& newOnes = m_prepared->first;
-    const auto& stored = m_prepared->second;
-    for (size_t i = 0; i < newOnes.size(); ++i)
-        toAdd.push_back(m_wordItems[i]);
-    for (size_t i = 0; i < stored.size(); ++i) {
-        const auto& ids = stored[i].categoriesIds;
-        const bool isInTarget = merging && std::find(ids.begin(), ids.end(), *target->id) != ids.end();
-        (isInTarget ? inTarget : toAdd).push_back(m_wordItems[newOnes.size() + i]);
-    }
+    // The rows of the words to add and of those in the target, each list cut at maxListedWords
+    // rows with a last row that counts the rest.
+    struct WordSection {
+        std::vector<ListItemPtr> rows;
+        size_t count = 0;
+    };
+    WordSection toAdd;
+    WordSection inTarget;
+    auto previousRows = std::move(m_wordRows);
+    m_wordRows.clear();
+    auto list = [&](WordSection& section, size_t index) {
+        if (++section.count > maxListedWords)
+            return;
+        if (auto it = previousRows.find(index); it != previousRows.end())
+            m_wordRows.emplace(index, it->second);
+        section.rows.push_back(wordRow(index));
+    };
+    const size_t newCount = m_prepared->fresh.size();
+    const auto& stored = m_prepared->stored;
+    for (size_t i = 0; i < newCount; ++i)
+        list(toAdd, i);
+    for (size_t i = 0; i < stored.size(); ++i)
+        list(merging && stored.isInCategory(i, *target->id) ? inTarget : toAdd, newCount + i);
+    auto finish = [&](WordSection& section, const char* moreId) {
+        if (section.count > maxListedWords)
+            section.rows.push_back(makeItem<TextAdapterDelegate::Item>(moreId, Fonts::mediumSmallText(),
+                localizedFormat("import_more_words", int64_t(section.count - maxListedWords)), std::nullopt, ColorScheme::textLight(),
+                TextAdapterDelegate::CellBackground::clear(), platform::kit::TextAlignment::Center, 16, 16, false));
+        return std::move(section.rows);
+    };
 
     std::vector<SectionItem> sections { SectionItem(std::move(top), "top") };
-    if (!toAdd.empty())
-        sections.emplace_back(std::move(toAdd), "new_words", localized("import_new_words"));
-    if (!inTarget.empty())
-        sections.emplace_back(std::move(inTarget), "existing_words", localized("import_existing_words"));
+    if (toAdd.count > 0)
+        sections.emplace_back(finish(toAdd, "more_new_words"), "new_words", localized("import_new_words"));
+    if (inTarget.count > 0)
+        sections.emplace_back(finish(inTarget, "more_existing_words"), "existing_words", localized("import_existing_words"));
     if (sections.size() == 1)
         sections.emplace_back(std::vector<ListItemPtr> { spacer("no_words_space1", SpaceAdapterDelegate::BackgroundStyle::BACKGROUND),
                                   makeItem<TextAdapterDelegate::Item>("no_words", Fonts::mediumText(), localized("import_words_error_title"),
@@ -244,17 +296,11 @@ std::optional<std::vector<SectionItem>> ImportCategoryPresenter::buildSections()
     return sections;
 }
 
-void ImportCategoryPresenter::onPrepared(std::shared_ptr<const CategoryToImportData> data, std::shared_ptr<DataRepository::PreparedImport> prepared)
+void ImportCategoryPresenter::onPrepared(std::shared_ptr<const CategoryToImportData> data,
+    std::shared_ptr<const DataRepository::PreparedImport> prepared)
 {
     m_data = std::move(data);
-    m_wordItems.clear();
-    size_t index = 0;
-    for (const auto& word : prepared->first)
-        m_wordItems.push_back(makeWordItem(word.word, index++));
-    for (const auto& word : prepared->second)
-        m_wordItems.push_back(makeWordItem(word.word, index++));
-    newWords = prepared->first;
-    existingWords = prepared->second;
+    m_wordRows.clear();
     m_prepared = std::move(prepared);
     newCategoryNameSubject.onNext(m_data->category.localizedName(m_lang));
     if (m_data->category.customIcon)
@@ -278,7 +324,7 @@ void ImportCategoryPresenter::rebuild()
 
 void ImportCategoryPresenter::logOutcome(bool success, bool isCustom) const
 {
-    const auto count = int64_t(newWords.size() + existingWords.size());
+    const auto count = int64_t(newWordsCount() + existingWordsCount());
     switch (m_provider.type) {
     case CategoryToImportProvider::ImportType::Lexafy:
         success ? Analytics::logImportCategoryFileSuccess(count, isCustom) : Analytics::logImportCategoryFileError(count, isCustom);
@@ -292,26 +338,39 @@ void ImportCategoryPresenter::logOutcome(bool success, bool isCustom) const
     }
 }
 
-void ImportCategoryPresenter::importMedia(const std::vector<WordToImport>& words, const ImportMedia& media, const std::vector<Word>& inserted,
+void ImportCategoryPresenter::importMedia(const CategoryToImportData& data, const std::vector<uint32_t>& fresh, const std::vector<int64_t>& ids,
     const std::function<void(double, double)>& progress)
 {
+    // Only words with media take part: the others are never unpacked again.
+    struct WithMedia {
+        size_t position; // among the new words
+        const std::optional<Picture>* picture;
+        const std::vector<Audio>* audio;
+    };
+    std::vector<WithMedia> words;
     size_t pictureCount = 0;
     size_t audioCount = 0;
-    for (const auto& word : words) {
-        pictureCount += word.picture ? 1 : 0;
-        audioCount += word.audio.size();
-    }
+    data.words.forEachMedia([&](size_t index, const std::optional<Picture>& picture, const std::vector<Audio>& audio) {
+        auto it = std::lower_bound(fresh.begin(), fresh.end(), uint32_t(index));
+        if (it == fresh.end() || *it != uint32_t(index))
+            return;
+        words.push_back({ size_t(it - fresh.begin()), &picture, &audio });
+        pictureCount += picture ? 1 : 0;
+        audioCount += audio.size();
+    });
     size_t picturesDone = 0;
     size_t groupsDone = 0;
-    for (size_t i = 0; i < words.size() && i < inserted.size(); ++i) {
-        Word word = inserted[i];
-        if (!word.id)
+    for (const auto& source : words) {
+        if (source.position >= ids.size() || ids[source.position] == 0)
             continue; // its insertion failed
-        const auto& source = words[i];
-        if (pictureCount > 0 && source.picture) {
+        const int64_t wordId = ids[source.position];
+        if (pictureCount > 0 && *source.picture) {
+            const auto& picture = **source.picture;
+            // The word as inserted, with its id, for the update of its row.
+            Word word = data.words.wordAt(fresh[source.position]).makeCopy(true);
+            word.id = wordId;
             try {
-                DataRepository::setWordPicture(word, source.picture->source, source.picture->sourceId, media.pictureContent(*source.picture),
-                    source.picture->isCustom != 0);
+                DataRepository::setWordPicture(word, picture.source, picture.sourceId, data.media.pictureContent(picture), picture.isCustom != 0);
             } catch (...) {
                 platform::log("Error insert-or-replacing record!");
             }
@@ -319,7 +378,7 @@ void ImportCategoryPresenter::importMedia(const std::vector<WordToImport>& words
         }
         // One group per pronunciation variant, in the order of the records.
         std::vector<std::pair<std::optional<int64_t>, std::vector<Audio>>> groups;
-        for (const auto& audio : source.audio) {
+        for (const auto& audio : *source.audio) {
             if (!audio.id)
                 continue;
             auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == audio.pronunciationVariant; });
@@ -327,14 +386,14 @@ void ImportCategoryPresenter::importMedia(const std::vector<WordToImport>& words
                 group = groups.insert(groups.end(), { audio.pronunciationVariant, {} });
             try {
                 group->second.push_back(
-                    DataRepository::saveAudio(*audio.id, media.audioContent(audio), audio.isCustom == int64_t(1), audio.pronunciationVariant));
+                    DataRepository::saveAudio(*audio.id, data.media.audioContent(audio), audio.isCustom == int64_t(1), audio.pronunciationVariant));
             } catch (...) {
                 platform::log("Error insert-or-replacing record!");
             }
         }
         for (const auto& [variant, audios] : groups) {
             try {
-                DataRepository::setWordAudios(*word.id, variant, audios);
+                DataRepository::setWordAudios(wordId, variant, audios);
             } catch (...) {
                 platform::log("Error updating record!");
             }
@@ -357,18 +416,15 @@ void ImportCategoryPresenter::importCategory()
     view()->showImportProgress();
 
     auto tracker = std::make_shared<ImportProgressTracker>();
-    tracker->weights = importWeights(newWords);
+    tracker->weights = importWeights(m_data->words, m_prepared->fresh);
     tracker->show = onMainLoop([this](double figure) {
         if (view())
             if (auto* indicator = view()->progressDialogIndicator())
                 indicator->applyProgress(figure);
     });
-    auto words = std::make_shared<std::vector<Word>>();
-    for (const auto& word : newWords)
-        words->push_back(word.word);
-    auto sources = std::make_shared<const std::vector<WordToImport>>(newWords);
-    // The words' media bytes live once, in the file's data.
+    // The words and their media bytes live once, in the file's data.
     std::shared_ptr<const CategoryToImportData> data = m_data;
+    std::shared_ptr<const DataRepository::PreparedImport> prepared = m_prepared;
     auto created = std::make_shared<std::optional<std::string>>();
     DataRepository* repository = &m_dataRepository;
     CategoryToImportProvider* provider = &m_provider;
@@ -380,13 +436,16 @@ void ImportCategoryPresenter::importCategory()
               return category.id.value_or("");
           });
     auto chain = targetId
-                     .flatMapCompletable([=, existing = existingWords](const std::string& id) {
+                     .flatMap([=](const std::string& id) {
                          DataRepository::Progress wordsProgress = [tracker](double fraction) {
                              tracker->wordsProgress = fraction;
                              tracker->update();
                          };
-                         auto media = rx::Completable::fromAction([tracker, sources, words, data] {
-                             importMedia(*sources, data->media, *words, [tracker](double pictures, double audio) {
+                         return repository->importWords(std::shared_ptr<const ImportWordList>(data, &data->words), prepared, id, wordsProgress);
+                     })
+                     .flatMapCompletable([=](const std::shared_ptr<const std::vector<int64_t>>& ids) {
+                         auto media = rx::Completable::fromAction([tracker, prepared, ids, data] {
+                             importMedia(*data, prepared->fresh, *ids, [tracker](double pictures, double audio) {
                                  if (pictures >= 0)
                                      tracker->picturesProgress = pictures;
                                  if (audio >= 0)
@@ -394,7 +453,7 @@ void ImportCategoryPresenter::importCategory()
                                  tracker->update();
                              });
                          });
-                         return repository->importWords(words, existing, id, wordsProgress).andThen(media).andThen(provider->clearTemporaryFolders());
+                         return media.andThen(provider->clearTemporaryFolders());
                      })
                      // A category made by this tap holds no words after a failed insert: it goes
                      // again, so a retry with the same name is not refused.
@@ -421,7 +480,9 @@ void ImportCategoryPresenter::importCategory()
                 return;
             view()->hideImportProgress(false, {});
             platform::log("Import failed: " + error.message());
-            view()->showImportError(localized("import_error_words_not_saved"));
+            // A failure with a text of its own (a name taken by another category) says what to
+            // change; any other one says that nothing was saved.
+            view()->showImportError(localized(error.hasTextKey() ? error.textKey() : "import_error_words_not_saved"));
             if (existingCategoryNameWarning)
                 view()->focusItem(kNameItemId);
         });

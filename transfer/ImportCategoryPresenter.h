@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CategoryToImportProvider;
@@ -33,9 +35,15 @@ public:
     rx::BehaviorSubject<std::vector<Category>> allCategoriesSubject { std::vector<Category>() };
     bool fixedTargetCategoryId = false;
 
-    std::vector<WordToImport> newWords;
-    std::vector<WordWithCategoriesIds> existingWords;
     bool existingCategoryNameWarning = false;
+    // The words the import adds as new ones and the stored words that match, once the source is read.
+    size_t newWordsCount() const { return m_prepared ? m_prepared->fresh.size() : 0; }
+    size_t existingWordsCount() const { return m_prepared ? m_prepared->stored.size() : 0; }
+
+    // Each word section lists at most this many rows; a last row counts the others. The list of a
+    // large file would otherwise take more memory than its import.
+    static constexpr size_t kMaxListedWords = 20'000;
+    size_t maxListedWords = kMaxListedWords; // tests show the cut with a smaller figure
 
     // Weights of the three phases of an import, fixed from the new words: P words with a picture
     // and A sound records in all.
@@ -45,7 +53,9 @@ public:
         double audio = 0;
         bool operator==(const ImportWeights&) const = default;
     };
-    static ImportWeights importWeights(const std::vector<WordToImport>& words);
+    static ImportWeights importWeights(const ImportWordList& words);
+    // The same for the words at `indexes` (ascending) alone.
+    static ImportWeights importWeights(const ImportWordList& words, const std::vector<uint32_t>& indexes);
 
     void detach() override;
     virtual void load(std::optional<std::string> targetCategoryId, bool fixedTarget);
@@ -55,6 +65,7 @@ public:
     virtual void importCategory();
 
     ListItemPtr makeWordItem(const Word& word, size_t index) const;
+    ListItemPtr makeWordItem(std::string_view word, std::string translation, size_t index) const;
     // The sections for the current choice; none until the source has been read.
     std::optional<std::vector<SectionItem>> buildSections() const;
     bool isLoaded() const { return m_prepared != nullptr; }
@@ -69,11 +80,14 @@ public:
 
 private:
     void rebuild();
-    void onPrepared(std::shared_ptr<const CategoryToImportData> data, std::shared_ptr<DataRepository::PreparedImport> prepared);
+    void onPrepared(std::shared_ptr<const CategoryToImportData> data, std::shared_ptr<const DataRepository::PreparedImport> prepared);
     void logOutcome(bool success, bool isCustom) const;
-    // Stores the pictures and recordings of the inserted words, the bytes of each taken from the
-    // word or else from the file's shared media.
-    static void importMedia(const std::vector<WordToImport>& words, const ImportMedia& media, const std::vector<Word>& inserted,
+    // The row of the new word `index` of the prepared lists (new words first, then stored ones).
+    ListItemPtr wordRow(size_t index) const;
+    // Stores the pictures and recordings of the inserted words (`ids`, in the order of the new
+    // words; 0 for a word not inserted), the bytes of each taken from the word or else from the
+    // file's shared media.
+    static void importMedia(const CategoryToImportData& data, const std::vector<uint32_t>& fresh, const std::vector<int64_t>& ids,
         const std::function<void(double, double)>& progress);
 
     DataRepository& m_dataRepository;
@@ -81,7 +95,9 @@ private:
     CategoryToImportProvider& m_provider;
     NativeLanguage m_lang;
     std::shared_ptr<const CategoryToImportData> m_data;
-    std::shared_ptr<DataRepository::PreparedImport> m_prepared;
-    std::vector<ListItemPtr> m_wordItems; // new words first, then stored ones
+    std::shared_ptr<const DataRepository::PreparedImport> m_prepared;
+    // The rows of the words listed by the last build, by their index (new words first, then stored
+    // ones): a later build reuses them.
+    mutable std::unordered_map<size_t, ListItemPtr> m_wordRows;
     bool m_importing = false;
 };

@@ -28,6 +28,7 @@ using namespace platform::kit;
 
 namespace {
 constexpr double kTableBottomInset = 100;
+constexpr double kButtonMargin = 16;
 } // namespace
 
 ImportCategoryViewController::ImportCategoryViewController(DataRepository& dataRepository, SettingsDefaults& settings,
@@ -37,7 +38,11 @@ ImportCategoryViewController::ImportCategoryViewController(DataRepository& dataR
 {
 }
 
-ImportCategoryViewController::~ImportCategoryViewController() { detachPresenter(); }
+ImportCategoryViewController::~ImportCategoryViewController()
+{
+    m_keyboard.stop();
+    detachPresenter();
+}
 
 std::unique_ptr<ImportCategoryViewController> ImportCategoryViewController::create(ImportCategoryViewControllerDelegate* delegate,
     std::optional<std::string> targetCategoryId)
@@ -85,10 +90,45 @@ void ImportCategoryViewController::viewDidLoad()
     presenter.load(targetCategoryId, targetCategoryId.has_value());
 }
 
+void ImportCategoryViewController::viewWillAppear(bool animated)
+{
+    MvpTableController::viewWillAppear(animated);
+    // Removed when the screen disappears or goes.
+    m_keyboard.observe(view().window(), keyboardHandler(
+        [this](Rect endFrame) { keyboardWillShow(endFrame.height() <= 0 ? std::nullopt : std::optional<Rect>(endFrame)); },
+        [this] { keyboardWillHide(); }));
+}
+
+void ImportCategoryViewController::viewDidDisappear(bool animated)
+{
+    m_keyboard.stop();
+    MvpTableController::viewDidDisappear(animated);
+}
+
 void ImportCategoryViewController::placeImportButton()
 {
     if (m_importBottom)
         m_importBottom->setConstant(-importButtonBottomMargin);
+}
+
+void ImportCategoryViewController::keyboardWillShow(std::optional<Rect> endFrame)
+{
+    if (!endFrame)
+        return;
+    importButtonBottomMargin = endFrame->height();
+    animate(0.5, [this] {
+        placeImportButton();
+        view().layoutIfNeeded();
+    });
+}
+
+void ImportCategoryViewController::keyboardWillHide()
+{
+    importButtonBottomMargin = kButtonMargin;
+    animate(0.5, [this] {
+        placeImportButton();
+        view().layoutIfNeeded();
+    });
 }
 
 void ImportCategoryViewController::onItemClick(const ListItem& item) { presenter.onItemClick(item); }

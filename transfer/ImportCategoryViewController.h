@@ -3,6 +3,7 @@
 #include "categories/ChooseCategoryView.h"
 #include "platform/base/WeakPtr.h"
 #include "platform/kit/Geometry.h"
+#include "platform/kit/Keyboard.h"
 #include "transfer/ImportCategoryPresenter.h"
 #include "ui/ActionFab.h"
 #include "ui/MvpTableController.h"
@@ -48,8 +49,12 @@ public:
     std::vector<DiffAdapterDelegatePtr> delegates() override;
     DiffAdapter& adapter() override { return MvpTableController::adapter(); }
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     void onItemClick(const ListItem& item) override;
     void onCancelClicked();
+    void keyboardWillShow(std::optional<platform::kit::Rect> endFrame);
+    void keyboardWillHide();
 
     // ImportCategoryView
     void showSections(const std::vector<SectionItem>& sections) override;
@@ -79,5 +84,6 @@ private:
     CircularProgressView* m_progressDialogIndicator = nullptr;
     ActionFab::BottomConstraint* m_importBottom = nullptr;
     std::shared_ptr<TextViewEditableAdapterDelegate> m_textEditAdapter;
+    platform::kit::KeyboardSubscription m_keyboard;
     platform::WeakPtrFactory<ImportCategoryViewController> m_weakFactory { this }; // last member
 };

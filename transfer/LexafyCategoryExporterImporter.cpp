@@ -154,13 +154,19 @@ std::shared_ptr<const CategoryToImportData> LexafyCategoryExporterImporter::impo
     const fs::path data = folder / "data";
     if (platform::files::isSymbolicLink(data) || !platform::files::isRegularFile(data))
         throw transfer::fileError(transfer::message::kFileDamaged, file, "no document \"data\"");
-    std::optional<ExportCategoryJson> json;
+    const std::string text = transfer::readDocument(data);
+    // A first reading checks the whole document and its category without keeping a word; the
+    // second one makes the words one by one, packed as they are made.
+    ExportCategoryJson json;
     try {
-        json = ExportCategoryJson::decode(transfer::readDocument(data));
+        json = ExportCategoryJson::decode(text, [](ExportWordJson&&) {});
     } catch (const rx::Error& error) {
         throw transfer::fileError(transfer::message::kFileDamaged, file, error.message());
     }
-    return std::make_shared<const CategoryToImportData>(makeCategoryToImportData(*json, folder));
+    auto result = std::make_shared<CategoryToImportData>(makeCategoryToImportData(json, folder));
+    transfer::MediaFiles media(folder);
+    ExportCategoryJson::decode(text, [&](ExportWordJson&& word) { addWord(*result, word, media); });
+    return result;
 }
 
 CategoryToImportData LexafyCategoryExporterImporter::makeCategoryToImportData(const ExportCategoryJson& json, const fs::path& folder) const
@@ -174,14 +180,17 @@ CategoryToImportData LexafyCategoryExporterImporter::makeCategoryToImportData(co
         throw LexafyError::wrongFlavor(*json.flavorLanguageCode);
     FlavorSpecificJsonFieldsReaderWriter::readCategoryNames(json, category);
     CategoryToImportData result { std::move(category), {}, {} };
-    transfer::reserveLarge(result.words, json.words.size());
     // Each media file is read once, however many words name it; the words share its bytes.
     transfer::MediaFiles media(folder);
-    for (const auto& word : json.words) {
-        if (auto item = makeWordToImport(word, media, result.media))
-            result.words.push_back(std::move(*item));
-    }
+    for (const auto& word : json.words)
+        addWord(result, word, media);
     return result;
+}
+
+void LexafyCategoryExporterImporter::addWord(CategoryToImportData& data, const ExportWordJson& json, transfer::MediaFiles& media) const
+{
+    if (auto item = makeWordToImport(json, media, data.media))
+        transfer::appendWord(data.words, *item);
 }
 
 std::optional<WordToImport> LexafyCategoryExporterImporter::makeWordToImport(const ExportWordJson& json, transfer::MediaFiles& media,

@@ -40,13 +40,16 @@ public:
     // cannot be written fails the export with the write error).
     std::filesystem::path writeExportArchive(const Category& category, const std::vector<Word>& words, const Progress& progress) const;
     // The body of the read: unpacks into "import_tmp" (which must be empty: clearImportFolder runs
-    // first), decodes "data" and converts it. Throws rx::Error, LexafyError's wrongFlavor among them.
+    // first), decodes "data" and converts it word by word. Throws rx::Error, LexafyError's wrongFlavor among them.
     std::shared_ptr<const CategoryToImportData> importArchive(const std::filesystem::path& file) const;
     // Remove the folders; failures are ignored.
     void clearExportFolders() const;
     void clearImportFolder() const;
 
     virtual CategoryToImportData makeCategoryToImportData(const ExportCategoryJson& json, const std::filesystem::path& folder) const;
+    // Adds the word of a record to `data` (a record without a word adds nothing); throws as
+    // makeWordToImport does, and past ImportWordList::kMaxWords words.
+    void addWord(CategoryToImportData& data, const ExportWordJson& json, transfer::MediaFiles& media) const;
     // A word of the document; its media are read through `media` (each file once) and kept in
     // `shared`, the word's picture and recordings naming them by key. Throws when a file is over its
     // cap.

@@ -7,7 +7,6 @@
 #include "transfer/TransferMessages.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -133,15 +132,11 @@ void publishFile(const fs::path& from, const fs::path& to)
         throw writeError(to, errno);
 }
 
-void adviseLargeBuffer(const void* data, size_t bytes)
+void appendWord(ImportWordList& words, const WordToImport& word, size_t maxWords)
 {
-    constexpr size_t kHugePage = 2u << 20;
-    if (bytes < 2 * kHugePage)
-        return;
-    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
-    const auto end = reinterpret_cast<uintptr_t>(data) + bytes;
-    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    if (words.size() >= maxWords)
+        throw plainError(message::kTooManyWords, "more than " + std::to_string(maxWords) + " words");
+    words.push_back(word);
 }
 
 NativeLanguage nativeLanguage(const BaseDefaults& settings)

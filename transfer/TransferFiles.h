@@ -65,32 +65,9 @@ void writeScratchFile(const std::filesystem::path& path, const Blob& bytes);
 // is removed on failure.
 void publishFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Asks the system to back a large buffer with huge pages. Readers fill vectors of many large word
-// records (a word with its media slots is over a kilobyte); touching that much fresh memory page by
-// page otherwise costs more than the reading itself. Only a hint: nothing changes when refused.
-void adviseLargeBuffer(const void* data, size_t bytes);
-
-// Reserves room for `count` elements, advised as above when it is large.
-template <class T>
-void reserveLarge(std::vector<T>& vector, size_t count)
-{
-    vector.reserve(count);
-    adviseLargeBuffer(vector.data(), vector.capacity() * sizeof(T));
-}
-
-// Makes room for one more element, doubling the room when it is used up. The elements are moved
-// into the larger buffer, never copied (a word's copy is not cheap and its move may throw, which
-// makes a vector's own growth copy).
-template <class T>
-void reserveOneMore(std::vector<T>& vector)
-{
-    if (vector.size() < vector.capacity())
-        return;
-    std::vector<T> larger;
-    reserveLarge(larger, std::max<size_t>(256, vector.capacity() * 2));
-    larger.insert(larger.end(), std::make_move_iterator(vector.begin()), std::make_move_iterator(vector.end()));
-    vector.swap(larger);
-}
+// Adds a word read from a file to its list; a file with more than `maxWords` words is refused with
+// the too-many-words message, which names ImportWordList::kMaxWords.
+void appendWord(ImportWordList& words, const WordToImport& word, size_t maxWords = ImportWordList::kMaxWords);
 
 // The learner's native language from the "native_language" setting; None when unset or unknown.
 NativeLanguage nativeLanguage(const BaseDefaults& settings);

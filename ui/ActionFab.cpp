@@ -171,6 +171,9 @@ void ActionFab::setTitle(const std::string& title)
     auto apply = [this, title] {
         m_titleView->setText(title);
         updateLayout(title);
+        // A centred button is as wide as its title: a new title may need more room.
+        if (m_layout == Layout::Centered)
+            placeInParent();
         setNeedsLayout();
     };
     if (!m_titleView->attributedText().isEmpty())
@@ -223,7 +226,9 @@ int ActionFab::titleLineCount(const Label& label) const
     if (available <= 0)
         return 1;
     Size measured = measureText(AttributedText(label.text()), font, available);
-    return int(std::ceil(measured.height / lineHeight - 1e-6));
+    // The measured height is rounded up to whole points: one line may measure a little more than
+    // one line height.
+    return std::max(1, int(std::lround(measured.height / lineHeight)));
 }
 
 void ActionFab::layoutSubviews()
@@ -274,7 +279,8 @@ void ActionFab::layoutSubviews()
 
 Size ActionFab::sizeThatFits(Size size) const
 {
-    double titleWidth = m_titleView->isHidden() ? 0 : m_titleView->sizeThatFits({ 0, 0 }).width;
+    // Measured in the title's own font, not the smaller one a title too long for the last width took.
+    double titleWidth = m_titleView->isHidden() ? 0 : std::ceil(measureText(AttributedText(m_titleView->text()), Fonts::boldButton(), 0).width) + 1;
     double iconWidth = m_iconView->isHidden() ? 0 : kIconWidth + m_spacing;
     double width = m_paddingLeft + iconWidth + titleWidth + kRightInset;
     return { size.width > 0 ? std::min(width, size.width) : width, 50 };
@@ -404,7 +410,8 @@ void ActionFab::placeInParent()
         setFrame({ safe.maxX() - 30 - s, bottom - s, s, s });
         break;
     case Layout::Centered: {
-        double width = std::max(200.0, intrinsicContentSize().width);
+        // As wide as the title needs, never wider than the parent's safe area leaves.
+        double width = std::min(std::max(200.0, intrinsicContentSize().width), std::max(200.0, safe.width() - 32));
         setFrame({ parent->bounds().midX() - width / 2, bottom - s, width, s });
         break;
     }

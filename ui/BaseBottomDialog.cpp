@@ -91,8 +91,6 @@ void BaseBottomDialogDelegate::layout()
     double oldHeight = m_table->frame().height();
     Size size = root.bounds().size;
     double height = std::min(size.height - m_keyboardPadding, size.height);
-    // No keyboard is drawn over the window: the room kept for one never takes the rows' own.
-    height = std::max(height, std::min(m_table->contentSize().height, size.height));
     m_table->setFrame({ 0, 0, size.width, height });
     m_indicator->setFrame({ double(int(size.width) / 2) - kHandleWidth / 2, kHandleTop, kHandleWidth, kHandleHeight });
     if (m_needUpdatePanModalOnNextLayout && oldHeight != 0 && oldHeight != height && !isDialogGoingAway()) {

@@ -5,7 +5,8 @@
 // The table of list screens. While programmaticalScrollDisabled is true, scroll requests made in
 // code (an offset set with an animated argument, scrolling to a row, to the selected row or to a
 // rectangle, including the automatic scroll to a focused field) do nothing; the learner's own
-// scrolling is untouched. Code that scrolls on purpose clears the flag around its call.
+// scrolling (drags, the wheel, Tab to a field out of sight) is untouched. Code that scrolls on
+// purpose clears the flag around its call.
 class TableViewWithoutProgrammaticalScrolling : public platform::kit::TableView {
 public:
     using TableView::TableView;

@@ -38,13 +38,16 @@ TextFieldAdapterDelegate::Item::Item(std::string id, std::string text, std::stri
     , numberTemplate(std::move(numberTemplate))
     , maxLength(maxLength)
 {
+    if (this->numberTemplate)
+        if (auto value = TextFieldAdapterDelegate::parseWholeNumber(this->text))
+            numberText = localizedFormat(*this->numberTemplate, *value);
 }
 
 bool TextFieldAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
 {
     auto* o = sameItemClass<Item>(other);
     return o && id == o->id && text == o->text && hint == o->hint && style == o->style && numberTemplate == o->numberTemplate
-        && maxLength == o->maxLength;
+        && maxLength == o->maxLength && numberText == o->numberText;
 }
 
 std::optional<int64_t> TextFieldAdapterDelegate::parseWholeNumber(const std::string& text)
@@ -177,8 +180,8 @@ void TextFieldAdapterDelegate::bindItem(TextFieldAdapterDelegateCell& cell, cons
         cell.textField->keyboardType = KeyboardType::DecimalPad;
         cell.textField->setSecureTextEntry(false);
         std::optional<int64_t> value = parseWholeNumber(item.text);
-        if (value && item.numberTemplate) {
-            std::string full = localizedFormat(*item.numberTemplate, *value);
+        if (value && item.numberText) {
+            const std::string& full = *item.numberText;
             std::string shown = localizedNumberText(*value);
             size_t at = full.find(shown);
             if (at != std::string::npos) {

@@ -41,6 +41,9 @@ public:
         Style style;
         std::optional<std::string> numberTemplate; // localisation key with one integer placeholder
         std::optional<int> maxLength;
+        // The template filled with the text's number, in the interface language of the item's
+        // making; nothing without a template or a number.
+        std::optional<std::string> numberText;
         bool isContentTheSame(const ListItem& other) const override;
     };
 

@@ -31,7 +31,11 @@ SearchViewController::SearchViewController(std::unique_ptr<SearchPresenter> pres
 {
 }
 
-SearchViewController::~SearchViewController() { detachPresenter(); }
+SearchViewController::~SearchViewController()
+{
+    m_keyboard.stop();
+    detachPresenter();
+}
 
 std::vector<DiffAdapterDelegatePtr> SearchViewController::delegates()
 {
@@ -57,9 +61,9 @@ void SearchViewController::viewDidLoad()
     m_addWordFab->listener = [this] { onAddWordClicked(); };
     m_addWordFab->setHidden(true);
     m_addWordFab->setAlpha(0);
-    // No keyboard is drawn over the window: the button keeps its place while the learner types.
     setFabBottomMargin(kFabMargin);
 
+    observeKeyboard();
     Analytics::logEvent("search_screen_open");
     attachPresenter(*m_presenter);
 }
@@ -67,6 +71,7 @@ void SearchViewController::viewDidLoad()
 void SearchViewController::viewWillAppear(bool animated)
 {
     MvpTableController::viewWillAppear(animated);
+    observeKeyboard();
     m_presenter->querySubject.onNext(words::trimmed(m_lastSearchQuery));
 }
 
@@ -77,6 +82,13 @@ void SearchViewController::viewWillDisappear(bool animated)
             responder->resignFirstResponder();
     }
     MvpTableController::viewWillDisappear(animated);
+}
+
+void SearchViewController::observeKeyboard()
+{
+    // Removed when the screen goes.
+    m_keyboard.observe(view().window(),
+        keyboardHandler([this](Rect endFrame) { keyboardWillShow(endFrame); }, [this] { keyboardWillHide(); }));
 }
 
 void SearchViewController::updateSearchResults(SearchController& searchController)
@@ -186,4 +198,15 @@ void SearchViewController::setFabBottomMargin(double margin)
 {
     if (m_addWordFabBottom)
         m_addWordFabBottom->setConstant(-margin);
+}
+
+void SearchViewController::keyboardWillShow(Rect endFrame)
+{
+    const double margin = endFrame.height() + kFabMargin - view().safeAreaInsets().bottom;
+    animate(kKeyboardLayoutDuration, [this, margin] { setFabBottomMargin(margin); });
+}
+
+void SearchViewController::keyboardWillHide()
+{
+    animate(kKeyboardLayoutDuration, [this] { setFabBottomMargin(kFabMargin); });
 }

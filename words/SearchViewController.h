@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/WeakPtr.h"
+#include "platform/kit/Keyboard.h"
 #include "platform/kit/SearchController.h"
 #include "ui/ActionFab.h"
 #include "ui/MvpTableController.h"
@@ -33,7 +34,8 @@ SearchOpeners& searchOpeners();
 // itself the `listener`, and hands it to a platform::kit::SearchController as its results screen and
 // results updater with automatic showing switched off: this screen fades itself in while there is
 // text. A row opens the word's actions; the floating button opens the add-word form with the typed
-// text. The list holds the rows read so far and asks for more as it is scrolled towards its end. Owned by the search controller of the vocabulary tab; main thread.
+// text. The list holds the rows read so far and asks for more as it is scrolled towards its end.
+// Owned by the search controller of the vocabulary tab; main thread.
 class SearchViewController : public MvpTableController<SearchView, SearchPresenter>,
                              public SearchView,
                              public platform::kit::SearchResultsUpdating,
@@ -44,6 +46,7 @@ public:
 
     static constexpr double kFadeDuration = 0.3;
     static constexpr double kButtonFadeDuration = 0.4;
+    static constexpr double kKeyboardLayoutDuration = 0.5;
     static constexpr double kFabMargin = 16;
 
     // Weak: the vocabulary tab, which owns this screen through its search controller.
@@ -52,7 +55,7 @@ public:
     SearchPresenter& presenter() { return *m_presenter; }
     const std::string& lastSearchQuery() const { return m_lastSearchQuery; }
     ActionFab* addWordFab() const { return m_addWordFab; }
-    // The button's bottom gap above the safe area.
+    // The button's bottom gap above the safe area (16, or above the keyboard).
     double addWordFabBottomMargin() const;
 
     // MvpTableController
@@ -71,6 +74,8 @@ public:
     void updateSearchText(const std::string& text);
 
     void onAddWordClicked();
+    void keyboardWillShow(platform::kit::Rect endFrame);
+    void keyboardWillHide();
 
     // SearchView
     void showSections(std::vector<SectionItem> sections) override;
@@ -87,12 +92,14 @@ public:
     platform::WeakPtr<SearchViewController> weakPtr() { return m_weakFactory.weakPtr(); }
 
 private:
+    void observeKeyboard();
     void setFabBottomMargin(double margin);
 
     std::unique_ptr<SearchPresenter> m_presenter;
     std::string m_lastSearchQuery;
     ActionFab* m_addWordFab = nullptr;
     ActionFab::BottomConstraint* m_addWordFabBottom = nullptr;
+    platform::kit::KeyboardSubscription m_keyboard;
     bool m_buttonVisible = false;
     platform::WeakPtrFactory<SearchViewController> m_weakFactory { this }; // last member
 };

@@ -16,12 +16,12 @@ namespace {
 constexpr double kMargin = 12;
 constexpr double kButtonSide = 44;
 
-AttributedText placeholder(const std::string& key)
+AttributedText placeholderText(const std::string& text)
 {
     TextAttributes attributes;
     attributes.color = ColorScheme::textLight();
     attributes.font = Fonts::mediumText();
-    return AttributedText(localized(key), attributes);
+    return AttributedText(text, attributes);
 }
 } // namespace
 
@@ -29,13 +29,16 @@ WordExampleAdapterDelegate::Item::Item(std::string id, std::string text, std::st
     : ListItem(std::move(id))
     , text(std::move(text))
     , translation(std::move(translation))
+    , placeholder(localized("edit_word_example_placeholder"))
+    , translationPlaceholder(localized("edit_word_example_translation_placeholder"))
 {
 }
 
 bool WordExampleAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
 {
     auto* o = sameItemClass<Item>(other);
-    return o && o->id == id && o->text == text && o->translation == translation;
+    return o && o->id == id && o->text == text && o->translation == translation && o->placeholder == placeholder
+        && o->translationPlaceholder == translationPlaceholder;
 }
 
 void WordExampleAdapterDelegate::bindItem(WordExampleAdapterDelegateCell& cell, const Item& item, bool)
@@ -46,8 +49,8 @@ void WordExampleAdapterDelegate::bindItem(WordExampleAdapterDelegateCell& cell, 
     if (cell.exampleTranslationView->text() != item.translation)
         cell.exampleTranslationView->setText(item.translation);
     cell.listener = listener;
-    cell.exampleTextView->setAttributedPlaceholder(placeholder("edit_word_example_placeholder"));
-    cell.exampleTranslationView->setAttributedPlaceholder(placeholder("edit_word_example_translation_placeholder"));
+    cell.exampleTextView->setAttributedPlaceholder(placeholderText(item.placeholder));
+    cell.exampleTranslationView->setAttributedPlaceholder(placeholderText(item.translationPlaceholder));
     cell.setNeedsLayout();
 }
 

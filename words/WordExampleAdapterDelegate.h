@@ -32,6 +32,9 @@ public:
         Item(std::string id, std::string text, std::string translation);
         std::string text;
         std::string translation;
+        // The placeholders of the two empty fields, in the interface language of the item's making.
+        std::string placeholder;
+        std::string translationPlaceholder;
         bool isContentTheSame(const ListItem& other) const override;
     };
 

@@ -3,13 +3,14 @@
 #include "core/AccountDefaults.h"
 #include "core/PreferenceKeys.h"
 #include "core/ColorScheme.h"
+#include "core/ErrorText.h"
 #include "core/Fonts.h"
+#include "core/Localization.h"
 #include "platform/rx/Rx.h"
 #include "ui/TextRows.h"
 
 namespace {
 constexpr std::string_view kAppleEmail = PreferenceKeys::appleIdCredentialEmail;
-constexpr const char* kUnknownError = "Unknown error";
 } // namespace
 
 AccountFlowPresenter::AccountFlowPresenter(AccountRepository& accountRepository)
@@ -35,12 +36,12 @@ void AccountFlowPresenter::startRequest()
 
 void AccountFlowPresenter::onFailure(const rx::Error& error)
 {
-    errorTextSubject.onNext(error.message());
+    errorTextSubject.onNext(errorText(error));
     if (view())
         view()->hideProgress();
 }
 
-void AccountFlowPresenter::onEmailReply(const SignInResult& result, const std::string& email, const std::string& fixedText)
+void AccountFlowPresenter::onEmailReply(const SignInResult& result, const std::string& email, AccountOperation operation)
 {
     if (!view())
         return;
@@ -48,7 +49,7 @@ void AccountFlowPresenter::onEmailReply(const SignInResult& result, const std::s
     if (result.needs_email_confirmation.value_or(false)) {
         // Without the account's id or the resend delay there is nothing to confirm with.
         if (!result.user_id || !result.seconds_until_resend_code) {
-            errorTextSubject.onNext(fixedText);
+            errorTextSubject.onNext(errorText(accountFailure(operation)));
             return;
         }
         view()->openEmailConfirmation(*result.user_id, email, *result.seconds_until_resend_code);
@@ -56,7 +57,7 @@ void AccountFlowPresenter::onEmailReply(const SignInResult& result, const std::s
         view()->completeSignIn();
     } else {
         // Neither a confirmation nor a token: nothing was signed in.
-        view()->showErrorAlert(kUnknownError);
+        view()->showErrorAlert(localized(kUnknownErrorTextKey));
     }
 }
 
@@ -70,7 +71,7 @@ void AccountFlowPresenter::onProviderReply(const SignInWithGoogleResult& result,
     else if (result.access_token)
         view()->completeSignIn();
     else
-        view()->showErrorAlert(kUnknownError);
+        view()->showErrorAlert(localized(kUnknownErrorTextKey));
 }
 
 void AccountFlowPresenter::signInWithApple(const std::string& email, const std::string& authorizationCode, const std::string& identityToken)

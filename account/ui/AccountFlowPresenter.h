@@ -37,9 +37,9 @@ public:
 
 // The requests the sign-in and sign-up screens share: Apple and Google sign-ins with their reply
 // (link, signed in, or "Unknown error"), the e-mail reply that may ask for a confirmation, and
-// failures into the red error row. Requests run on the background queue and come back on the main
-// loop, bound to the attachment, so nothing reaches a detached screen. Owned by its screen. Main
-// thread.
+// failures into the red error row, as the texts the learner reads. Requests run on the background
+// queue and come back on the main loop, bound to the attachment, so nothing reaches a detached
+// screen. Owned by its screen. Main thread.
 class AccountFlowPresenter : public Presenter<AccountFlowView> {
 public:
     explicit AccountFlowPresenter(AccountRepository& accountRepository);
@@ -49,16 +49,20 @@ public:
 
     void signInWithApple(const std::string& email, const std::string& authorizationCode, const std::string& identityToken);
     void signInWithGoogle(const std::string& idToken);
+    // A failure into the error row, as the text the learner reads; the progress overlay goes.
+    void onFailure(const rx::Error& error);
+
+    // The alert of a reply the flow cannot use ("Unknown error").
+    static constexpr const char* kUnknownErrorTextKey = "account_error_unknown";
 
     // The error row's section (only for a non-empty text).
     static std::optional<SectionItem> errorSection(const std::string& errorText);
 
 protected:
     // The e-mail sign-in or sign-up reply: a confirmation when asked (with its values, else the
-    // fixed text), else signed in when a token came, else "Unknown error".
-    void onEmailReply(const SignInResult& result, const std::string& email, const std::string& fixedText);
+    // operation's fixed failure), else signed in when a token came, else "Unknown error".
+    void onEmailReply(const SignInResult& result, const std::string& email, AccountOperation operation);
     void onProviderReply(const SignInWithGoogleResult& result, const LinkAccountsRequest& link);
-    void onFailure(const rx::Error& error);
     void startRequest();
 
     AccountRepository& m_accountRepository;

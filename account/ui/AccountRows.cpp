@@ -2,7 +2,6 @@
 
 #include "core/ColorScheme.h"
 #include "core/Fonts.h"
-#include "core/Localization.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/GestureRecognizer.h"
 #include "platform/kit/Image.h"
@@ -66,21 +65,23 @@ void SignInAdapterDelegateCell::layoutSubviews()
 
 Size SignInAdapterDelegateCell::sizeThatFits(Size size) const { return { size.width, kRowHeight }; }
 
-SignInAdapterDelegate::Item::Item(std::string id)
+SignInAdapterDelegate::Item::Item(std::string id, std::string title)
     : ListItem(std::move(id))
+    , title(std::move(title))
 {
 }
 
 bool SignInAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
 {
-    return dynamic_cast<const Item*>(&other) && other.id == id;
+    auto* o = dynamic_cast<const Item*>(&other);
+    return o && o->id == id && o->title == title;
 }
 
 void SignInAdapterDelegate::bindItem(SignInAdapterDelegateCell& cell, const Item& item, bool)
 {
     cell.itemId = item.id;
     cell.listener = listener;
-    cell.signInButton->setTitle(localized("account_btn_sign_in"));
+    cell.signInButton->setTitle(item.title);
     cell.setNeedsLayout();
 }
 

@@ -46,7 +46,8 @@ class SignInAdapterDelegate : public RowDelegate<SignInAdapterDelegate, SignInAd
 public:
     class Item : public ListItem {
     public:
-        explicit Item(std::string id);
+        Item(std::string id, std::string title);
+        std::string title; // the button's
         bool isContentTheSame(const ListItem& other) const override;
     };
 

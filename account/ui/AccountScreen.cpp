@@ -73,11 +73,6 @@ void AccountScreenBase::viewWillAppear(bool animated)
     if (!window)
         return;
     keyboardScrollHelper.attach(*m_table, adapter(), *window);
-    // No keyboard is drawn over the window: the buttons keep their place while the learner types,
-    // and the table keeps the room for them that the helper's keyboard inset replaces. Heard after
-    // the helper, which observes the window first.
-    AccountScreenLayout* root = m_layout;
-    m_keyboard.observe(window, [root](bool, Rect) { root->updateTableInset(); });
 }
 
 void AccountScreenBase::viewWillDisappear(bool animated) { BaseController::viewWillDisappear(animated); }

@@ -2,7 +2,6 @@
 
 #include "account/ui/AccountScreenLayout.h"
 #include "account/ui/SignInViewControllerDelegate.h"
-#include "platform/kit/Keyboard.h"
 #include "ui/DiffAdapter.h"
 #include "ui/DiffAdapterListener.h"
 #include "ui/KeyboardScrollHelper.h"
@@ -74,7 +73,6 @@ private:
     TableViewWithoutProgrammaticalScrolling* m_table = nullptr;
     std::unique_ptr<DiffAdapter> m_adapter;
     StatusDialogController m_statusDialogController;
-    platform::kit::KeyboardSubscription m_keyboard;
 };
 
 // The screen pattern over the base: implements `ViewT` and owns its presenter `P`, which it detaches

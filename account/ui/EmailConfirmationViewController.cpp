@@ -2,6 +2,7 @@
 
 #include "account/AccountDI.h"
 #include "account/ui/AccountFlowPresenter.h"
+#include "core/ErrorText.h"
 #include "core/Localization.h"
 #include "platform/base/Log.h"
 #include "platform/rx/Rx.h"
@@ -79,7 +80,7 @@ void EmailConfirmationPresenter::confirmEmail(int64_t userId, const std::string&
             view()->completeConfirmation();
         },
         [this](const rx::Error& error) {
-            errorTextSubject.onNext(error.message());
+            errorTextSubject.onNext(errorText(error));
             if (view())
                 view()->hideProgress();
         });
@@ -100,7 +101,7 @@ void EmailConfirmationPresenter::resendCode(int64_t userId)
             if (!view())
                 return;
             view()->hideProgress();
-            view()->showErrorAlert(error.message());
+            view()->showErrorAlert(errorText(error));
         });
 }
 

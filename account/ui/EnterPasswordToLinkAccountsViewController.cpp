@@ -1,9 +1,11 @@
 #include "account/ui/EnterPasswordToLinkAccountsViewController.h"
 
 #include "account/AccountDI.h"
+#include "account/ui/AccountFlowPresenter.h"
 #include "account/ui/AccountTexts.h"
 #include "core/AttributedStrings.h"
 #include "core/ColorScheme.h"
+#include "core/ErrorText.h"
 #include "core/Fonts.h"
 #include "core/Localization.h"
 #include "platform/base/Log.h"
@@ -69,12 +71,12 @@ void EnterPasswordToLinkAccountsPresenter::onReply(const SignInWithGoogleResult&
     if (result.access_token)
         view()->completeLink();
     else
-        view()->showErrorAlert("Unknown error");
+        view()->showErrorAlert(localized(AccountFlowPresenter::kUnknownErrorTextKey));
 }
 
 void EnterPasswordToLinkAccountsPresenter::onFailure(const rx::Error& error)
 {
-    errorTextSubject.onNext(error.message());
+    errorTextSubject.onNext(errorText(error));
     if (view())
         view()->hideProgress();
 }

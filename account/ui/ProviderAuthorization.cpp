@@ -33,15 +33,64 @@ std::optional<std::string> usableIdToken(const std::optional<platform::GoogleUse
     return user->idToken->tokenString;
 }
 
+// The interface texts of the provider sign-ins' failures.
+constexpr const char* kGoogleNotConfiguredTextKey = "account_error_google_not_configured";
+constexpr const char* kGoogleUnreachableTextKey = "account_error_google_unreachable";
+constexpr const char* kGoogleCancelledTextKey = "account_error_google_cancelled";
+constexpr const char* kGoogleFailedTextKey = "account_error_google_failed";
+constexpr const char* kAppleUnavailableTextKey = "account_error_apple_unavailable";
+constexpr const char* kAppleFailedTextKey = "account_error_apple_failed";
+
+bool isCancellation(const std::optional<platform::GoogleSignInError>& error)
+{
+    return error && error->kind == platform::GoogleSignInError::Kind::Cancelled;
+}
+
 } // namespace
 
+rx::Error googleFailure(const platform::GoogleSignInError& error)
+{
+    using Kind = platform::GoogleSignInError::Kind;
+    const char* key = kGoogleFailedTextKey;
+    switch (error.kind) {
+    case Kind::NotConfigured:
+        key = kGoogleNotConfiguredTextKey;
+        break;
+    case Kind::Network:
+        key = kGoogleUnreachableTextKey;
+        break;
+    case Kind::Cancelled:
+        key = kGoogleCancelledTextKey;
+        break;
+    case Kind::NoPreviousSignIn:
+    case Kind::StateMismatch:
+    case Kind::InvalidReply:
+    case Kind::OAuthToken:
+    case Kind::Insecure:
+        break;
+    }
+    return rx::Error::withTextKey(key, "Google sign-in: " + (error.message.empty() ? std::string("no reason given") : error.message));
+}
+
+std::optional<rx::Error> appleFailure(const platform::AppleSignInError& error)
+{
+    using Kind = platform::AppleSignInError::Kind;
+    if (error.kind == Kind::Cancelled)
+        return std::nullopt;
+    const char* key = error.kind == Kind::Unavailable ? kAppleUnavailableTextKey : kAppleFailedTextKey;
+    return rx::Error::withTextKey(key, "Sign in with Apple: " + (error.message.empty() ? std::string("no reason given") : error.message));
+}
+
 void requestApple(platform::kit::ViewController& screen, std::function<void(std::string, std::string, std::string)> signIn,
-    std::function<void(std::string, std::string)> fillForm)
+    std::function<void(std::string, std::string)> fillForm, Failure fail)
 {
     platform::appleSignIn().requestAuthorization({ platform::AppleScope::Email }, screen,
-        platform::guard(screen.weakPtr(), [signIn, fillForm](std::optional<platform::AppleCredential> credential, std::optional<platform::AppleSignInError>) {
-            if (!credential)
+        platform::guard(screen.weakPtr(), [signIn, fillForm, fail](std::optional<platform::AppleCredential> credential, std::optional<platform::AppleSignInError> error) {
+            if (!credential) {
+                if (auto failure = appleFailure(error.value_or(platform::AppleSignInError {})))
+                    fail(*failure);
                 return;
+            }
             if (auto* password = std::get_if<platform::PasswordCredential>(&*credential)) {
                 fillForm(password->user, password->password);
                 return;
@@ -49,8 +98,10 @@ void requestApple(platform::kit::ViewController& screen, std::function<void(std:
             const auto& apple = std::get<platform::AppleIdCredential>(*credential);
             if (apple.email && !apple.email->empty())
                 platform::PreferenceStore::standard().setString(kAppleEmail, *apple.email);
-            if (!apple.authorizationCode)
+            if (!apple.authorizationCode) {
+                fail(rx::Error::withTextKey(kAppleFailedTextKey, "Sign in with Apple: the credential holds no authorisation code"));
                 return;
+            }
             std::string email;
             if (apple.email && !apple.email->empty())
                 email = *apple.email;
@@ -60,19 +111,29 @@ void requestApple(platform::kit::ViewController& screen, std::function<void(std:
         }));
 }
 
-void requestGoogle(platform::kit::ViewController& screen, std::function<void(std::string)> signIn)
+void requestGoogle(platform::kit::ViewController& screen, std::function<void(std::string)> signIn, Failure fail)
 {
     auto weakScreen = screen.weakPtr();
+    // A restore that fails asks the learner instead; only the interactive round's failure is told.
     platform::googleSignIn().restorePreviousSignIn(
-        platform::guard(weakScreen, [weakScreen, signIn](std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError>) {
+        platform::guard(weakScreen, [weakScreen, signIn, fail](std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError>) {
             if (auto token = usableIdToken(user)) {
                 signIn(*token);
                 return;
             }
-            platform::googleSignIn().signIn(*weakScreen, platform::guard(weakScreen, [signIn](std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError>) {
-                if (auto token = usableIdToken(user))
-                    signIn(*token);
-            }));
+            platform::googleSignIn().signIn(*weakScreen,
+                platform::guard(weakScreen, [signIn, fail](std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError> error) {
+                    if (auto token = usableIdToken(user)) {
+                        signIn(*token);
+                        return;
+                    }
+                    if (isCancellation(error))
+                        return;
+                    if (error)
+                        fail(googleFailure(*error));
+                    else
+                        fail(rx::Error::withTextKey(kGoogleFailedTextKey, "Google sign-in: the user has no usable ID token or e-mail"));
+                }));
         }));
 }
 

@@ -2,6 +2,7 @@
 
 #include "account/AccountDI.h"
 #include "account/ui/AccountFlowPresenter.h"
+#include "core/ErrorText.h"
 #include "core/ColorScheme.h"
 #include "core/Fonts.h"
 #include "core/Localization.h"
@@ -65,7 +66,7 @@ void ResetPasswordPresenter::sendResetLink()
             view()->showEmailSentAlert();
         },
         [this](const rx::Error& error) {
-            errorTextSubject.onNext(error.message());
+            errorTextSubject.onNext(errorText(error));
             if (view())
                 view()->hideProgress();
         });

@@ -71,7 +71,7 @@ void SignInPresenter::signIn()
     std::string email = emailSubject.value();
     std::string password = passwordSubject.value();
     run(
-        m_accountRepository.signIn(email, password), [this, email](const SignInResult& result) { onEmailReply(result, email, "Sign in error"); },
+        m_accountRepository.signIn(email, password), [this, email](const SignInResult& result) { onEmailReply(result, email, AccountOperation::SignIn); },
         [this](const rx::Error& error) { onFailure(error); });
 }
 
@@ -176,16 +176,18 @@ void SignInViewController::openSignUp(const std::string& email)
 
 void SignInViewController::requestAppleAuthorization()
 {
-    // Both callbacks run only while this screen lives (guarded by providerAuthorization).
+    // The callbacks run only while this screen lives (guarded by providerAuthorization).
     providerAuthorization::requestApple(
         *this, [this](std::string email, std::string code, std::string token) { presenter().signInWithApple(email, code, token); },
         [this](std::string user, std::string password) {
             presenter().emailSubject.onNext(user);
             presenter().passwordSubject.onNext(password);
-        });
+        },
+        [this](rx::Error error) { presenter().onFailure(error); });
 }
 
 void SignInViewController::requestGoogleAuthorization()
 {
-    providerAuthorization::requestGoogle(*this, [this](std::string idToken) { presenter().signInWithGoogle(idToken); });
+    providerAuthorization::requestGoogle(*this, [this](std::string idToken) { presenter().signInWithGoogle(idToken); },
+        [this](rx::Error error) { presenter().onFailure(error); });
 }

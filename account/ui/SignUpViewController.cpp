@@ -88,7 +88,7 @@ void SignUpPresenter::signUp()
     startRequest();
     std::string email = emailSubject.value();
     run(
-        m_accountRepository.signUp(email, password), [this, email](const SignUpResult& result) { onEmailReply(result, email, "Sign up error"); },
+        m_accountRepository.signUp(email, password), [this, email](const SignUpResult& result) { onEmailReply(result, email, AccountOperation::SignUp); },
         [this](const rx::Error& error) { onFailure(error); });
 }
 
@@ -177,17 +177,19 @@ void SignUpViewController::openSignIn(const std::string& email)
 
 void SignUpViewController::requestAppleAuthorization()
 {
-    // Both callbacks run only while this screen lives (guarded by providerAuthorization).
+    // The callbacks run only while this screen lives (guarded by providerAuthorization).
     providerAuthorization::requestApple(
         *this, [this](std::string email, std::string code, std::string token) { presenter().signUpWithApple(email, code, token); },
         [this](std::string user, std::string password) {
             presenter().emailSubject.onNext(user);
             presenter().passwordSubject.onNext(password);
             presenter().repeatPasswordSubject.onNext(password);
-        });
+        },
+        [this](rx::Error error) { presenter().onFailure(error); });
 }
 
 void SignUpViewController::requestGoogleAuthorization()
 {
-    providerAuthorization::requestGoogle(*this, [this](std::string idToken) { presenter().signUpWithGoogle(idToken); });
+    providerAuthorization::requestGoogle(*this, [this](std::string idToken) { presenter().signUpWithGoogle(idToken); },
+        [this](rx::Error error) { presenter().onFailure(error); });
 }

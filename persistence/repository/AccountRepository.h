@@ -2,6 +2,7 @@
 
 #include "persistence/repository/RepositoryRecords.h"
 #include "platform/rx/Completable.h"
+#include "platform/rx/Error.h"
 #include "platform/rx/Single.h"
 
 #include <cstdint>
@@ -39,8 +40,17 @@ struct ResendEmailConfirmationCodeResult {
     bool operator==(const ResendEmailConfirmationCodeResult&) const = default;
 };
 
+// The account operations, each named for the failure it ends with when the server gives no reason
+// of its own.
+enum class AccountOperation { SignInWithApple, SignInWithGoogle, SignIn, SignUp, ConfirmEmail, ResendCode, ResetPassword, DeleteAccount };
+
+// That failure: the operation's interface text ("account_error_sign_in" …), with its fixed English
+// wording ("Sign in error" …) as the detail and message.
+rx::Error accountFailure(AccountOperation operation);
+
 // The server's account operations, as the account screens' service offers them. Replies arrive on
-// the main loop; errors are the server's or transport's message texts.
+// the main loop. A failure is the server's own text (no interface-text key: the server words it in
+// the interface language it is sent), or an error naming an interface text.
 class AccountService {
 public:
     virtual ~AccountService() = default;
@@ -58,6 +68,8 @@ public:
 
 // The account screens' façade: forwards to the account service and keeps the sign-in (access token
 // in the secrets store, e-mail and user id in the preference store). The token is never logged.
+// Signing out, also after a deletion, ends the Google sign-in as well, so that the next sign-in
+// with Google, for the account or for Drive, asks the learner in the browser again.
 // Its owner keeps it for as long as the streams it returns run: their steps capture `this`.
 class AccountRepository {
 public:
@@ -68,11 +80,14 @@ public:
     virtual rx::Single<SignInResult> signIn(const std::string& email, const std::string& password);
     virtual rx::Single<SignUpResult> signUp(const std::string& email, const std::string& password);
     virtual rx::Completable confirmEmail(int64_t userId, const std::string& code, const std::string& email);
+    // The server's deletion, then the sign-out below.
     virtual rx::Completable deleteAccount();
+    // Forgets the stored sign-in and ends the Google sign-in (on the main loop when called from
+    // another thread).
     virtual void signOut();
 
     // Stores the sign-in of a result the screens got from the Apple sign-in, and passes it on.
-    // Throws rx::Error("Sign in with Apple error") when the reply's token cannot be kept.
+    // Throws accountFailure(SignInWithApple) when the reply's token cannot be kept.
     SignInWithAppleResult signInWithApple(const SignInWithAppleResult& result);
     rx::Single<std::optional<User>> getUser() const;
 
@@ -90,8 +105,8 @@ public:
     RemoteConfig* remoteConfig() const { return m_remoteConfig; }
 
 private:
-    // Stores the sign-in or throws rx::Error(failureText), which the stream carries as its failure.
-    void storeOrFail(const std::string& token, const std::string& email, const char* failureText);
+    // Stores the sign-in or throws the operation's failure, which the stream carries.
+    void storeOrFail(const std::string& token, const std::string& email, AccountOperation operation);
 
     AccountService& m_accountService;
     AccountDefaults& m_accountDefaults;

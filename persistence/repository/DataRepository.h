@@ -13,6 +13,7 @@
 #include "persistence/Picture.h"
 #include "persistence/SQLValue.h"
 #include "persistence/Word.h"
+#include "persistence/repository/ImportWordList.h"
 #include "persistence/repository/RepositoryRecords.h"
 #include "platform/rx/Completable.h"
 #include "platform/rx/Maybe.h"
@@ -34,13 +35,6 @@ namespace platform::kit { class Image; }
 
 // The order of the words of the browse screens.
 enum class BrowseWordsOrder { None, Random, Alphabetical };
-
-// One word of an import file, with the media the importer stores after the words.
-struct WordToImport {
-    Word word;
-    std::optional<Picture> picture;
-    std::vector<Audio> audio;
-};
 
 // The application's one data-access object over the learning database (SQLiteBase::shared()).
 //
@@ -266,12 +260,23 @@ public:
     static void deleteOrphanPictures(const std::vector<Word>& words);
 
     // ---- Word import --------------------------------------------------------------------------------
-    using PreparedImport = std::pair<std::vector<WordToImport>, std::vector<WordWithCategoriesIds>>;
+    // The file's words split into those to insert (by their index in the file, in file order; the
+    // first of several with one match key) and the stored words that match (once per chunk of 100
+    // file words that found them).
+    struct PreparedImport {
+        std::vector<uint32_t> fresh;
+        ImportMatches stored;
+    };
     // Shared, so that a file of many words is not copied on its way to the subscriber.
-    rx::Single<std::shared_ptr<PreparedImport>> prepareImport(std::vector<WordToImport> words, Progress progress) const;
-    // The words are shared so that the caller sees the ids the insert gives them.
-    rx::Completable importWords(std::shared_ptr<std::vector<Word>> words, std::vector<WordWithCategoriesIds> existing,
-                                std::string categoryId, Progress progress) const;
+    rx::Single<std::shared_ptr<const PreparedImport>> prepareImport(std::shared_ptr<const ImportWordList> words, Progress progress) const;
+    // Inserts the prepared new words (each a new word: no id, no learning state) and links them and
+    // the stored matches to the category, all in one transaction, a bounded batch of words at a
+    // time. Gives the new words' ids in the order of `prepared.fresh`, 0 for a word whose insert
+    // failed (it is logged and skipped). Any other failure rolls the whole import back.
+    rx::Single<std::shared_ptr<const std::vector<int64_t>>> importWords(std::shared_ptr<const ImportWordList> words,
+        std::shared_ptr<const PreparedImport> prepared, std::string categoryId, Progress progress) const;
+    // How many new words one step of importWords reads, inserts and links.
+    static constexpr size_t kImportBatch = 500;
     std::vector<WordWithCategoriesIds> findImportMatches(const std::vector<Word>& chunk, NativeLanguage language) const;
     static std::string importKey(const Word& word, NativeLanguage language);
 

@@ -3,6 +3,7 @@
 #include "core/Localization.h"
 #include "learning/rules/Language.h"
 #include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
 #include "persistence/repository/RowSelect.h"
 #include "persistence/repository/SqlText.h"
 #include "platform/base/Clock.h"
@@ -131,7 +132,9 @@ SearchTerms searchTerms(NativeLanguage language, const std::string& query)
             t.matchParams.emplace_back(likeContains(text));
         }
     }
-    t.trigrams = trigramMatch(t.lowered, {"WORD", t.translation});
+    // Without the trigram table (an older file while it is being made) every word is read.
+    if (Schema::isKept(SQLiteBase::shared(), Schema::Kept::WordSearch))
+        t.trigrams = trigramMatch(t.lowered, {"WORD", t.translation});
     return t;
 }
 
@@ -167,11 +170,11 @@ std::string withLimit(int limit)
 
 // The words the query names exactly, as the lower-cased texts kept beside the words tell (read again
 // from the words, so a text kept from before a change of lower-casing cannot name a word wrongly);
-// without them, from every word.
+// without them (an older file while they are being made), from every word.
 std::vector<int64_t> exactWordIds(const SearchTerms& t)
 {
     auto& db = SQLiteBase::shared();
-    const bool kept = !db.query("SELECT 1 AS found FROM sqlite_master WHERE type = 'table' AND name = 'word_lower'").empty();
+    const bool kept = Schema::isKept(db, Schema::Kept::WordLower);
     std::string sql = "SELECT W.ID AS ID FROM WORD W WHERE ";
     SQLParams params;
     if (kept) {

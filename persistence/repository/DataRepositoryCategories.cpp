@@ -1,4 +1,5 @@
 #include "persistence/repository/DataRepository.h"
+#include "persistence/repository/CategoryLanguages.h"
 
 #include "core/Localization.h"
 #include "learning/rules/Language.h"
@@ -14,6 +15,12 @@
 #include <algorithm>
 
 namespace {
+
+// A custom category has the name already: the screens show the interface text of the error.
+rx::Error categoryNameTaken()
+{
+    return rx::Error::withTextKey("edit_category_title_exists_message", localized("edit_category_title_exists_message"));
+}
 
 std::optional<size_t> frequencyRank(const std::optional<std::string>& id)
 {
@@ -81,21 +88,24 @@ bool DataRepository::categoryComesBefore(const Category& a, const Category& b, N
     return platform::text::compareCaseInsensitive(foldedA, foldedB) < 0;
 }
 
+std::vector<NativeLanguage> nativeLanguagesWithCategories()
+{
+    std::vector<NativeLanguage> result;
+    for (const auto& category : selectPage<Category>("")) {
+        for (auto language : {NativeLanguage::Russian, NativeLanguage::English, NativeLanguage::Turkish}) {
+            const auto& name = language == NativeLanguage::Russian ? category.nameRus
+                : language == NativeLanguage::English              ? category.nameEng
+                                                                   : category.nameTur;
+            if (name && !name->empty() && std::find(result.begin(), result.end(), language) == result.end())
+                result.push_back(language);
+        }
+    }
+    return result;
+}
+
 rx::Single<std::vector<NativeLanguage>> DataRepository::getNativeLanguagesWithCategories() const
 {
-    return rx::Single<std::vector<NativeLanguage>>::fromCallable([] {
-        std::vector<NativeLanguage> result;
-        for (const auto& category : selectPage<Category>("")) {
-            for (auto language : {NativeLanguage::Russian, NativeLanguage::English, NativeLanguage::Turkish}) {
-                const auto& name = language == NativeLanguage::Russian ? category.nameRus
-                    : language == NativeLanguage::English              ? category.nameEng
-                                                                       : category.nameTur;
-                if (name && !name->empty() && std::find(result.begin(), result.end(), language) == result.end())
-                    result.push_back(language);
-            }
-        }
-        return result;
-    });
+    return rx::Single<std::vector<NativeLanguage>>::fromCallable([] { return nativeLanguagesWithCategories(); });
 }
 
 rx::Single<Category> DataRepository::getCategory(std::string id, bool withWordsCount) const
@@ -209,7 +219,7 @@ rx::Single<Category> DataRepository::createCategory(std::string name, std::optio
         // The name check and the insert form one unit, so two requests cannot both pass the check.
         throwIfFailed(SQLiteBase::shared().transaction([&] {
             if (customNameTaken(language, name, std::nullopt))
-                throw rx::Error(localized("edit_category_title_exists_message"));
+                throw categoryNameTaken();
             auto seconds = platform::currentClock().unixSeconds();
             category.id = platform::md5Hex(name + std::to_string(seconds));
             category.setLocalizedName(name, language);
@@ -232,7 +242,7 @@ rx::Single<Category> DataRepository::updateCategory(std::string id, std::string 
         std::optional<Category> category;
         throwIfFailed(SQLiteBase::shared().transaction([&] {
             if (customNameTaken(language, name, id))
-                throw rx::Error(localized("edit_category_title_exists_message"));
+                throw categoryNameTaken();
             category = findCategory(id);
             if (!category)
                 throw rx::Error("category not found");

@@ -7,7 +7,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
 
-#include <set>
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -157,107 +157,156 @@ std::vector<WordWithCategoriesIds> DataRepository::findImportMatches(const std::
     return matches;
 }
 
-rx::Single<std::shared_ptr<DataRepository::PreparedImport>> DataRepository::prepareImport(std::vector<WordToImport> words,
-                                                                                          Progress progress) const
+rx::Single<std::shared_ptr<const DataRepository::PreparedImport>> DataRepository::prepareImport(std::shared_ptr<const ImportWordList> file,
+                                                                                                Progress progress) const
 {
-    auto file = std::make_shared<const std::vector<WordToImport>>(std::move(words));
-    return rx::Single<std::shared_ptr<PreparedImport>>::fromCallable([this, file, progress] {
-        const auto& words = *file;
+    return rx::Single<std::shared_ptr<const PreparedImport>>::fromCallable([this, file, progress] {
+        static const ImportWordList none;
+        const auto& words = file ? *file : none;
         auto report = [&](double value) {
             if (progress)
                 progress(value);
         };
-        auto language = nativeLanguage();
-        std::vector<const WordToImport*> kept;
-        for (const auto& item : words) {
-            if (!item.word.translation(language).empty())
-                kept.push_back(&item);
-        }
-        auto rules = keyRules(language);
+        const auto language = nativeLanguage();
+        const auto rules = keyRules(language);
         report(0);
+        // Only words with a translation take part; they are counted first for the progress.
+        size_t n = 0;
+        for (size_t i = 0; i < words.size(); ++i)
+            n += words.wordAt(i).translation(language).empty() ? 0 : 1;
         auto prepared = std::make_shared<PreparedImport>();
-        auto& result = *prepared;
-        std::unordered_set<std::string> existingKeys;
-        const size_t n = kept.size();
+        // The candidates for new words by the hash of their key: the keys themselves would take
+        // more room than the packed file. Equal hashes are told apart by the keys below.
+        std::vector<std::pair<size_t, uint32_t>> candidates;
+        const std::hash<std::string> hash;
+        std::vector<Word> chunk;
+        std::vector<uint32_t> chunkIndexes;
         size_t chunkNumber = 0;
-        for (size_t start = 0; start < n; start += 100) {
-            std::vector<Word> chunk;
-            for (size_t i = start; i < std::min(n, start + 100); ++i)
-                chunk.push_back(kept[i]->word);
-            ++chunkNumber;
+        auto flush = [&] {
+            if (chunk.empty())
+                return;
+            // A file word whose key is a match's key is stored already: the same words are found
+            // by every chunk that holds one of that key.
+            std::unordered_set<std::string> existingKeys;
             for (auto& match : findImportMatches(chunk, language)) {
                 existingKeys.insert(keyOf(match.word, language, rules));
-                result.second.push_back(std::move(match));
+                prepared->stored.add(*match.word.id, match.word.word(), match.word.translation(language), match.categoriesIds);
             }
-            report(static_cast<double>(chunkNumber) / static_cast<double>(n / 100 + 1));
-        }
-        // The new words are counted before they are copied, so that the copies take no more room
-        // than they need (a file of new words is about as large as the whole file).
-        std::unordered_set<std::string> newKeys;
-        std::vector<const WordToImport*> fresh;
-        for (const auto* item : kept) {
-            auto key = keyOf(item->word, language, rules);
-            if (existingKeys.count(key) || !newKeys.insert(std::move(key)).second)
+            for (size_t k = 0; k < chunk.size(); ++k) {
+                auto key = keyOf(chunk[k], language, rules);
+                if (!existingKeys.count(key))
+                    candidates.emplace_back(hash(key), chunkIndexes[k]);
+            }
+            chunk.clear();
+            chunkIndexes.clear();
+            report(static_cast<double>(++chunkNumber) / static_cast<double>(n / 100 + 1));
+        };
+        for (size_t i = 0; i < words.size(); ++i) {
+            auto word = words.wordAt(i);
+            if (word.translation(language).empty())
                 continue;
-            fresh.push_back(item);
+            chunk.push_back(std::move(word));
+            chunkIndexes.push_back(uint32_t(i));
+            if (chunk.size() == 100)
+                flush();
         }
-        result.first.reserve(fresh.size());
-        for (const auto* item : fresh)
-            result.first.push_back(WordToImport {item->word.makeCopy(true), item->picture, item->audio});
+        flush();
+        // The first word of each key is new, the later ones are dropped.
+        std::sort(candidates.begin(), candidates.end());
+        auto& fresh = prepared->fresh;
+        fresh.reserve(candidates.size());
+        for (size_t first = 0; first < candidates.size();) {
+            size_t last = first + 1;
+            while (last < candidates.size() && candidates[last].first == candidates[first].first)
+                ++last;
+            if (last == first + 1) {
+                fresh.push_back(candidates[first].second);
+            } else {
+                std::unordered_set<std::string> taken;
+                for (size_t k = first; k < last; ++k)
+                    if (taken.insert(keyOf(words.wordAt(candidates[k].second), language, rules)).second)
+                        fresh.push_back(candidates[k].second);
+            }
+            first = last;
+        }
+        std::vector<std::pair<size_t, uint32_t>>().swap(candidates);
+        std::sort(fresh.begin(), fresh.end());
         report(1);
-        return prepared;
+        return std::shared_ptr<const PreparedImport>(std::move(prepared));
     });
 }
 
-rx::Completable DataRepository::importWords(std::shared_ptr<std::vector<Word>> words, std::vector<WordWithCategoriesIds> existing,
-                                            std::string categoryId, Progress progress) const
+rx::Single<std::shared_ptr<const std::vector<int64_t>>> DataRepository::importWords(std::shared_ptr<const ImportWordList> file,
+    std::shared_ptr<const PreparedImport> prepared, std::string categoryId, Progress progress) const
 {
-    return rx::Completable::fromAction([words, existing = std::move(existing), categoryId, progress] {
+    return rx::Single<std::shared_ptr<const std::vector<int64_t>>>::fromCallable([file, prepared, categoryId, progress] {
         auto report = [&](double value) {
             if (progress)
                 progress(value);
         };
-        std::vector<Word> empty;
-        auto& list = words ? *words : empty;
-        try {
-            throwIfFailed(SQLiteBase::shared().transaction([&] {
-                report(0);
-                std::vector<int64_t> ids;
-                std::set<int64_t> seen;
-                const size_t n = list.size();
-                for (size_t first = 0; first < n; first += kInsertBatch) {
-                    size_t last = std::min(n, first + kInsertBatch);
-                    insertWords(list, first, last);
-                    for (size_t i = first; i < last; ++i) {
-                        if (list[i].id && seen.insert(*list[i].id).second)
-                            ids.push_back(*list[i].id);
-                        report(0.3 * static_cast<double>(i + 1) / static_cast<double>(n));
+        static const ImportWordList noWords;
+        static const PreparedImport nothing;
+        const auto& words = file ? *file : noWords;
+        const auto& plan = prepared ? *prepared : nothing;
+        auto ids = std::make_shared<std::vector<int64_t>>(plan.fresh.size(), 0);
+        // The stored matches to link: each once, in the order they were found, and none that the
+        // category holds already.
+        std::vector<std::pair<int64_t, size_t>> byId;
+        for (size_t i = 0; i < plan.stored.size(); ++i)
+            if (!plan.stored.isInCategory(i, categoryId))
+                byId.emplace_back(plan.stored.wordId(i), i);
+        std::sort(byId.begin(), byId.end());
+        byId.erase(std::unique(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), byId.end());
+        std::sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        std::vector<int64_t> storedIds;
+        storedIds.reserve(byId.size());
+        for (const auto& [id, at] : byId)
+            storedIds.push_back(id);
+        std::vector<std::pair<int64_t, size_t>>().swap(byId);
+
+        const size_t total = plan.fresh.size() + storedIds.size();
+        size_t done = 0;
+        auto link = [&](const std::vector<int64_t>& linked) {
+            for (const auto& chunk : splitIntoChunks(linked, 100)) {
+                std::vector<std::pair<int64_t, std::string>> pairs;
+                for (auto id : chunk)
+                    pairs.emplace_back(id, categoryId);
+                linkWordsToCategories(pairs);
+            }
+        };
+        throwIfFailed(SQLiteBase::shared().transaction([&] {
+            report(0);
+            // One batch of words at a time is unpacked, inserted and linked: the objects of the
+            // whole file never exist at once.
+            std::vector<Word> batch;
+            std::vector<int64_t> inserted;
+            for (size_t first = 0; first < plan.fresh.size(); first += kImportBatch) {
+                const size_t last = std::min(plan.fresh.size(), first + kImportBatch);
+                batch.clear();
+                for (size_t i = first; i < last; ++i)
+                    batch.push_back(words.wordAt(plan.fresh[i]).makeCopy(true));
+                for (size_t start = 0; start < batch.size(); start += kInsertBatch)
+                    insertWords(batch, start, std::min(batch.size(), start + kInsertBatch));
+                inserted.clear();
+                for (size_t i = first; i < last; ++i) {
+                    if (const auto& id = batch[i - first].id) {
+                        (*ids)[i] = *id;
+                        inserted.push_back(*id);
                     }
                 }
-                for (const auto& match : existing) {
-                    if (std::find(match.categoriesIds.begin(), match.categoriesIds.end(), categoryId) != match.categoriesIds.end())
-                        continue;
-                    if (match.word.id && seen.insert(*match.word.id).second)
-                        ids.push_back(*match.word.id);
-                }
-                const size_t m = ids.size();
-                size_t k = 0;
-                for (const auto& chunk : splitIntoChunks(ids, 100)) {
-                    std::vector<std::pair<int64_t, std::string>> pairs;
-                    for (auto id : chunk)
-                        pairs.emplace_back(id, categoryId);
-                    linkWordsToCategories(pairs);
-                    ++k;
-                    report(0.3 + 0.7 * static_cast<double>(k) / static_cast<double>(m / 100 + 1));
-                }
-                report(1);
-                return TransactionBody::Commit;
-            }));
-        } catch (...) {
-            // After a rollback the ids set on the objects refer to nothing.
-            for (auto& word : list)
-                word.id.reset();
-            throw;
-        }
+                link(inserted);
+                done += last - first;
+                report(static_cast<double>(done) / static_cast<double>(total));
+            }
+            for (size_t first = 0; first < storedIds.size(); first += kImportBatch) {
+                const size_t last = std::min(storedIds.size(), first + kImportBatch);
+                link(std::vector<int64_t>(storedIds.begin() + std::ptrdiff_t(first), storedIds.begin() + std::ptrdiff_t(last)));
+                done += last - first;
+                report(static_cast<double>(done) / static_cast<double>(total));
+            }
+            report(1);
+            return TransactionBody::Commit;
+        }));
+        return std::shared_ptr<const std::vector<int64_t>>(std::move(ids));
     });
 }

@@ -4,6 +4,7 @@
 #include "core/PreferenceKeys.h"
 #include "persistence/SQLTable.h"
 #include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
 #include "persistence/repository/RowSelect.h"
 #include "persistence/repository/SqlText.h"
 #include "persistence/repository/Transaction.h"
@@ -50,11 +51,13 @@ int64_t DataRepository::countWordsInLearning(std::optional<int64_t> region, Nati
         categories += " AND (c.reg IS NULL OR c.reg = " + std::to_string(*region) + ")";
         word += " AND (w.reg IS NULL OR w.reg = " + std::to_string(*region) + ")";
     }
-    auto any = SQLiteBase::shared().checkedQuery("SELECT EXISTS (" + categories
-                                                 + " AND +c.id IN (SELECT category_id FROM category_word_counts WHERE learning_words > 0)) AS n");
-    // A file without the counts (one that could not be written) tests the words.
-    if (any.ok() && !any.rows.empty() && rowInt(any.rows.front(), "n").value_or(1) == 0)
-        return 0;
+    // A file without the counts (one from an older build until they are made) tests the words.
+    if (Schema::isKept(SQLiteBase::shared(), Schema::Kept::WordCounts)) {
+        auto any = SQLiteBase::shared().checkedQuery("SELECT EXISTS (" + categories
+                                                     + " AND +c.id IN (SELECT category_id FROM category_word_counts WHERE learning_words > 0)) AS n");
+        if (any.ok() && !any.rows.empty() && rowInt(any.rows.front(), "n").value_or(1) == 0)
+            return 0;
+    }
     std::string sql = "SELECT COUNT(*) FROM (SELECT DISTINCT wc.word_id FROM word_category wc"
                       " WHERE wc.word_id IN (SELECT id FROM word WHERE q_rec = 1 OR q_rep = 1) AND +wc.category_id IN (" + categories + ")"
                       " AND (SELECT " + word + " FROM word w WHERE w.id = wc.word_id)";
@@ -74,8 +77,11 @@ DataRepository::Selection DataRepository::getRandomNewWord(int64_t now, NewWords
     // without reading their words (tested per category row, so the order stays the table's).
     const std::string categories = "SELECT c.id AS id FROM category c WHERE c.is_selected%s AND EXISTS (SELECT 1 FROM word_category wc"
                                    " INNER JOIN word w ON w.id = wc.word_id WHERE wc.category_id = c.id" + clauses + ")";
-    auto counted = SQLiteBase::shared().checkedQuery(withCategoryFilter(categories, " AND +c.id IN (SELECT category_id FROM category_word_counts WHERE new_words > 0)"));
-    // A file without the counts (one that could not be written) reads every selected category.
+    // A file without the counts (one from an older build until they are made) reads every selected
+    // category.
+    auto counted = Schema::isKept(SQLiteBase::shared(), Schema::Kept::WordCounts)
+        ? SQLiteBase::shared().checkedQuery(withCategoryFilter(categories, " AND +c.id IN (SELECT category_id FROM category_word_counts WHERE new_words > 0)"))
+        : SQLiteBase::QueryResult { {}, SQLiteBase::Failure::Other, {} };
     auto rows = counted.ok() ? std::move(counted.rows) : SQLiteBase::shared().query(withCategoryFilter(categories, ""));
     if (rows.empty())
         return std::nullopt;

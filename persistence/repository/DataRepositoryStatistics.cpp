@@ -1,6 +1,7 @@
 #include "persistence/repository/DataRepository.h"
 
 #include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
 #include "persistence/repository/SqlText.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
@@ -18,6 +19,13 @@ constexpr int64_t kDeleted = 1;
 int64_t now()
 {
     return platform::currentClock().unixSeconds();
+}
+
+// Whether the review figures that the log's triggers keep can be read; until a file from an older
+// build has them, the counts are read from the log itself.
+bool reviewFiguresKept()
+{
+    return Schema::isKept(SQLiteBase::shared(), Schema::Kept::ReviewFigures);
 }
 
 // The optional bounds of a period as the log's day texts: the lower one includes its day, the upper
@@ -202,6 +210,16 @@ int64_t DataRepository::countReviewedWords(std::optional<int64_t> from, std::opt
 {
     const DayBounds bounds(from, to);
     SQLParams params;
+    if (!reviewFiguresKept()) {
+        // The distinct reviewed words of the period, less those that completed learning in both
+        // directions in it.
+        std::string sql = "SELECT COUNT(*) FROM (SELECT DISTINCT word_id FROM log WHERE "
+            + transitionFilter({{WordStatus::LEARNED, WordStatus::LEARNED}, {WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, "");
+        sql += bounds.within("local_date", params);
+        sql += " AND (flags & 3) = 0) WHERE word_id NOT IN (SELECT c.word_id FROM log c WHERE "
+            + pairedTransitionCondition({{WordStatus::LEARNED, WordStatus::COMPLETELY_LEARNED}}, bounds, false, params) + ")";
+        return queryCount(sql, params);
+    }
     if (bounds.from) {
         // The period's completed words from its own completion rows: a statement that grows with the
         // period, not with the log before it.
@@ -232,6 +250,9 @@ int64_t DataRepository::countReviewedWords(std::optional<int64_t> from, std::opt
 
 int64_t DataRepository::countMemorizedWordsIn(std::optional<int64_t> from, std::optional<int64_t> to) const
 {
+    if (!reviewFiguresKept())
+        return countWordsWithTransitions({{WordStatus::NEW_IN_PROGRESS, WordStatus::LEARNED}}, LearningWordCardMode::Random, from, to,
+                                         {.distinct = true, .excludeAuto = false});
     // The words memorised in both directions with a memorising row in the period, by their memorised
     // days that the log's triggers keep.
     SQLParams params;
@@ -243,7 +264,7 @@ DataRepository::StatValue DataRepository::getPeriodStat(std::optional<int64_t> f
 {
     StatValue value;
     value.memorized = countMemorizedWordsIn(from, to);
-    if (from) {
+    if (from && reviewFiguresKept()) {
         // The completed words of the period and the reviewed words less those of them, in one statement.
         const DayBounds bounds(from, to);
         SQLParams params;
@@ -438,6 +459,12 @@ std::vector<DataRepository::StatValue> DataRepository::statTimeline(const std::v
     std::vector<StatValue> values(periods.size());
     if (periods.empty())
         return values;
+    if (!reviewFiguresKept()) {
+        // Each bar by the period's own statements.
+        for (size_t i = 0; i < periods.size(); ++i)
+            values[i] = getPeriodStat(periods[i].first, periods[i].second);
+        return values;
+    }
     auto calendar = platform::Calendar::current();
     // The periods as a table of their day bounds, [lo, hi).
     SQLParams params;

@@ -21,6 +21,9 @@ public:
     bool wordWrapEnabled = false;
     double wordWrapWidthPercent = 1;
     bool avoidFirstLastClipping = false;
+    // An unrotated label that would reach past the chart's left or right edge moves in just far
+    // enough to be read whole; the others stay centred on their positions.
+    bool keepsLabelsInsideChart = false;
 
     // Measured by the renderer: the longest label, unrotated and rotated.
     double labelWidth = 1;

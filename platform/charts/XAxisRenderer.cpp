@@ -6,6 +6,7 @@
 #include "platform/charts/XAxis.h"
 #include "platform/kit/Painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -101,6 +102,10 @@ void XAxisRenderer::drawLabels(Painter& painter, double y, Point anchor)
             } else if (i == 0) {
                 px += width / 2;
             }
+        }
+        if (x.keepsLabelsInsideChart && x.labelRotationAngle == 0) {
+            const double width = chartTextSize(text, x.labelFont).width;
+            px = std::min(std::max(px, width * anchor.x), vp.chartWidth() - width * (1 - anchor.x));
         }
         drawLabel(painter, text, { px, y }, x.labelFont, x.labelTextColor, maxWidth, anchor, x.labelRotationAngle);
     }

@@ -9,13 +9,13 @@ namespace {
 const std::vector<DeviceProfile>& profiles()
 {
     static const std::vector<DeviceProfile> list = {
-        { "phone-small", { 320, 480 }, 2, { 20, 0, 0, 0 }, DeviceIdiom::Phone, false, 216 },
-        { "phone-568", { 320, 568 }, 2, { 20, 0, 0, 0 }, DeviceIdiom::Phone, false, 216 },
-        { "phone", { 375, 667 }, 2, { 20, 0, 0, 0 }, DeviceIdiom::Phone, false, 216 },
-        { "phone-large", { 414, 736 }, 3, { 20, 0, 0, 0 }, DeviceIdiom::Phone, false, 226 },
-        { "phone-notch", { 390, 844 }, 3, { 47, 0, 34, 0 }, DeviceIdiom::Phone, true, 291 },
-        { "phone-notch-max", { 428, 926 }, 3, { 47, 0, 34, 0 }, DeviceIdiom::Phone, true, 301 },
-        { "tablet", { 820, 1180 }, 2, { 24, 0, 20, 0 }, DeviceIdiom::Pad, false, 320 },
+        { "phone-small", { 320, 480 }, 2, { 20, 0, 0, 0 }, DeviceIdiom::Phone, false },
+        { "phone-568", { 320, 568 }, 2, { 20, 0, 0, 0 }, DeviceIdiom::Phone, false },
+        { "phone", { 375, 667 }, 2, { 20, 0, 0, 0 }, DeviceIdiom::Phone, false },
+        { "phone-large", { 414, 736 }, 3, { 20, 0, 0, 0 }, DeviceIdiom::Phone, false },
+        { "phone-notch", { 390, 844 }, 3, { 47, 0, 34, 0 }, DeviceIdiom::Phone, true },
+        { "phone-notch-max", { 428, 926 }, 3, { 47, 0, 34, 0 }, DeviceIdiom::Phone, true },
+        { "tablet", { 820, 1180 }, 2, { 24, 0, 20, 0 }, DeviceIdiom::Pad, false },
     };
     return list;
 }

@@ -12,6 +12,8 @@ namespace platform::kit {
 enum class DeviceIdiom { Phone, Pad };
 
 // The screen the app runs on: its size in points, scale, safe-area insets, idiom and notch.
+// `keyboardHeight` is the on-screen keyboard's: 0 where the learner types on a hardware keyboard,
+// as on the desktop with every named profile (no keyboard is drawn and no room is kept for one).
 struct DeviceProfile {
     std::string name;
     Size screenSize;      // points, portrait
@@ -19,7 +21,9 @@ struct DeviceProfile {
     EdgeInsets safeArea;  // portrait
     DeviceIdiom idiom = DeviceIdiom::Phone;
     bool hasNotch = false;
-    double keyboardHeight = 291;
+    double keyboardHeight = 0;
+
+    bool hasSoftwareKeyboard() const { return keyboardHeight > 0; }
 
     Size pixelSize() const { return { screenSize.width * scale, screenSize.height * scale }; }
     double longerSide() const { return std::max(screenSize.width, screenSize.height); }

@@ -224,7 +224,11 @@ void PanGestureRecognizer::touchMoved(const Touch& t)
     while (m_samples.size() > 2 && t.timestamp - m_samples.front().time > 0.1)
         m_samples.pop_front();
     if (state() == GestureState::Possible) {
-        if ((t.windowLocation - m_start).length() >= minimumDistance)
+        if ((t.windowLocation - m_start).length() < minimumDistance)
+            return;
+        if (acceptsTranslation && !acceptsTranslation(t.windowLocation - m_start))
+            fail();
+        else
             tryBegin(GestureState::Began);
     } else if (isActive()) {
         setState(GestureState::Changed);

@@ -120,6 +120,10 @@ class PanGestureRecognizer final : public GestureRecognizer {
 public:
     using GestureRecognizer::GestureRecognizer;
     double minimumDistance = 10;
+    // The owner's own rule, asked with the translation (window points) once the finger has moved
+    // far enough and before shouldBegin: false fails the pan. A scroll view leaves the drags it
+    // cannot follow to the views around it this way.
+    std::function<bool(Point translation)> acceptsTranslation;
     const char* className() const override { return "Pan"; }
 
     // Translation of the finger since the pan began (or since the last setTranslation), in `v`'s

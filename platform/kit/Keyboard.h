@@ -55,9 +55,9 @@ inline KeyboardSubscription::Handler keyboardHandler(std::function<void(Rect end
     };
 }
 
-// Hears a window's on-screen keyboard: will-show / will-hide when a text input gains or loses
-// focus, did-show / did-hide once the keyboard's 0.25 s animation is over. Must not outlive the
-// window; the owner keeps it as a member. Main thread.
+// Hears a window's on-screen keyboard, where its profile has one: will-show / will-hide when a
+// text input gains or loses focus, did-show / did-hide once the keyboard's 0.25 s animation is
+// over. Must not outlive the window; the owner keeps it as a member. Main thread.
 class KeyboardObserver {
 public:
     KeyboardObserver(Window& window, std::function<void(const KeyboardEvent&)> handler);
@@ -74,7 +74,8 @@ private:
 
 constexpr double kKeyboardAnimationDuration = 0.25;
 
-// Sets the height of the window's keyboard (the profile's by default), for tests and devices.
+// Gives the window an on-screen keyboard of that height (0: none, the desktop's hardware keyboard
+// types), for tests of screens that make room for one.
 void setKeyboardHeight(Window& window, double height);
 
 } // namespace platform::kit

@@ -68,6 +68,17 @@ void ScrollView::init()
     // The recognisers belong to this view; their callbacks capture `this`.
     auto pan = std::make_unique<PanGestureRecognizer>([this](GestureRecognizer&) { handlePan(); });
     pan->minimumDistance = 8;
+    // A drag that starts along an axis this view cannot scroll is left to the views around it (a
+    // sideways swipe over a vertical list moves the card the list lies on).
+    pan->acceptsTranslation = [this](Point t) {
+        const Point own = convertFrom(t, nullptr) - convertFrom(Point {}, nullptr);
+        const double across = std::abs(own.x), along = std::abs(own.y);
+        if (across > along)
+            return canScrollX();
+        if (along > across)
+            return canScrollY();
+        return canScrollX() || canScrollY();
+    };
     m_pan = addGesture(std::move(pan));
     addGesture(std::make_unique<TouchDownObserver>([this] { touchedDown(); }));
     auto makeIndicator = [this] {

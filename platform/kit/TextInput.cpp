@@ -260,8 +260,17 @@ bool TextInput::keyCommand(const std::string& key)
         }
         if (shouldReturn && !shouldReturn(*this))
             return true;
-        if (onReturn)
+        if (onReturn) {
             onReturn(*this);
+            return true;
+        }
+        // Nobody answers it: the return key goes on to the next field, and after the last one
+        // the typing is done.
+        if (!shouldReturn) {
+            Window* w = window();
+            if (!w || !w->focusNextField(false, false))
+                resignFirstResponder();
+        }
         return true;
     }
     if (key == "Escape") {

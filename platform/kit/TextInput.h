@@ -68,6 +68,8 @@ public:
     // Asked before any edit by the user; false vetoes it.
     std::function<bool(TextInput&, CharacterRange, const std::string& replacement)> shouldChangeCharacters;
     std::function<bool(TextInput&)> shouldBeginEditing;
+    // Return in a one-line input: asked first (false ignores the key), then onReturn runs. With
+    // neither set, the focus goes to the next field of the screen, or leaves the last one.
     std::function<bool(TextInput&)> shouldReturn;
     std::function<void(TextInput&)> onEditingBegan;
     std::function<void(TextInput&)> onEditingChanged;

@@ -80,6 +80,9 @@ void Window::setSystemStyle(UserInterfaceStyle s)
 
 void Window::showKeyboard()
 {
+    // A hardware keyboard types: nothing covers the window, so no screen makes room for it.
+    if (!m_profile.hasSoftwareKeyboard())
+        return;
     Size s = m_profile.screenSize;
     double h = m_profile.keyboardHeight + m_profile.safeArea.bottom;
     Rect end { 0, s.height - h, s.width, h };
@@ -288,12 +291,16 @@ void Window::sendText(const std::string& text)
 
 void Window::sendKey(const std::string& key)
 {
-    if (!m_firstResponder)
+    const bool tab = key == "Tab" || key == "Shift+Tab";
+    if (!m_firstResponder) {
+        if (tab)
+            focusNextField(key == "Shift+Tab");
         return;
+    }
     if (key == "Backspace")
         m_firstResponder->deleteBackward();
-    else
-        m_firstResponder->keyCommand(key);
+    else if (!m_firstResponder->keyCommand(key) && tab)
+        focusNextField(key == "Shift+Tab");
 }
 
 // Rendering --------------------------------------------------------------------------------------------------

@@ -38,8 +38,8 @@ public:
     static Window* keyWindow();
     void makeKey();
 
-    // Keyboard: the frame it covers in window coordinates; empty when hidden. Observers hear
-    // will-show / will-hide with the end frame.
+    // The on-screen keyboard (only where the profile has one): the frame it covers in window
+    // coordinates; empty when hidden. Observers hear will-show / will-hide with the end frame.
     Rect keyboardFrame() const { return m_keyboardFrame; }
     void showKeyboard();
     void hideKeyboard();
@@ -48,12 +48,21 @@ public:
 
     View* firstResponder() const { return m_firstResponder; }
 
+    // Keyboard focus: Tab and Shift-Tab (sendKey) move it between the text fields of the screen on
+    // top (the top-most presented controller's view, or the whole window) in reading order, top to
+    // bottom and left to right. A list scrolls on to fields in rows not laid out yet, and the
+    // field focused is scrolled into view. Returns false when no field took the focus; without
+    // `wrap` the search stops at the last (first, backward) field and the lists stay where they were.
+    bool focusNextField(bool backward = false, bool wrap = true);
+
     // Input -------------------------------------------------------------------------------------------
     // One finger: began / moved / ended / cancelled at a window point. Time is the run loop's clock.
     void sendTouch(TouchPhase phase, Point windowPoint);
     void sendScroll(Point windowPoint, Point delta);
     void sendText(const std::string& text);
-    void sendKey(const std::string& key); // "Backspace", "Return", "Escape", ...
+    // "Backspace", "Return", "Escape", "Tab", "Shift+Tab", ...: to the focused view first; a Tab it
+    // leaves moves the focus.
+    void sendKey(const std::string& key);
     bool isTouching() const { return m_touch != nullptr; }
 
     // Rendering ---------------------------------------------------------------------------------------
@@ -76,6 +85,8 @@ public:
     void setFirstResponder(View* v);
 
 private:
+    // Where Tab looks for fields: the view of the controller on top, or the whole window.
+    View& focusScope();
     void deliverTouch(TouchPhase phase);
     void recognizerRecognized(GestureRecognizer& g);
     void cancelViewTouches();

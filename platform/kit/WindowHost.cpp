@@ -77,7 +77,9 @@ std::string keyCommandName(const QKeyEvent& e)
     case Qt::Key_Escape:
         return "Escape";
     case Qt::Key_Tab:
-        return ctrl || shift ? std::string() : "Tab";
+        return ctrl ? std::string() : shift ? "Shift+Tab" : "Tab";
+    case Qt::Key_Backtab: // Shift-Tab, as most desktops send it
+        return ctrl ? std::string() : "Shift+Tab";
     case Qt::Key_Delete:
         return ctrl || shift ? std::string() : "Delete";
     default:
@@ -363,6 +365,22 @@ bool WindowHost::grabToPng(const std::string& path) const
     if (shot.isNull())
         return false;
     return shot.save(QString::fromStdString(path), "PNG");
+}
+
+void WindowHost::bringToFront()
+{
+    if (!QGuiApplication::instance())
+        return;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* host = dynamic_cast<HostWindow*>(window);
+        if (!host)
+            continue;
+        host->setWindowStates(host->windowStates() & ~Qt::WindowMinimized);
+        if (!host->isVisible())
+            host->show();
+        host->raise();
+        host->requestActivate();
+    }
 }
 
 UserInterfaceStyle WindowHost::desktopStyle()

@@ -32,6 +32,9 @@ public:
     static UserInterfaceStyle desktopStyle();
     // Writes what the desktop shows of the window to a PNG (a look at the real window).
     bool grabToPng(const std::string& path) const;
+    // Restores every host window from minimised, raises it above the desktop's other windows and
+    // asks for the focus. Nothing when no host window exists.
+    static void bringToFront();
     // Receives every host window's lifecycle events, on the main thread, as they happen (nullptr
     // stops them).
     static void setLifecycleHandler(std::function<void(WindowLifecycleEvent)> handler);

@@ -43,6 +43,9 @@ public:
     virtual void setHandOffHandler(std::function<void(const LaunchItems&)> handler) = 0;
     virtual void setQuickActionItems(std::vector<QuickActionItem> items) = 0;
     virtual std::vector<QuickActionItem> quickActionItems() const = 0;
+    // Brings the application's window forward, as the system does when the learner opens one of
+    // its notifications: restored when minimised, raised above other windows, focused.
+    virtual void bringToFront() = 0;
 };
 
 // The process's lifecycle: the desktop one unless a test installed another (not owned; nullptr

@@ -14,12 +14,19 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 namespace platform {
 
 namespace {
 
 std::atomic<AppleSignIn*> g_client { nullptr };
+
+std::mutex g_configurationMutex;
+std::optional<AppleConfiguration> g_configuration;
+// The default client, once made (main thread).
+DesktopAppleSignIn* g_desktop = nullptr;
 
 std::optional<std::string> plistValue(const std::string& plist, const std::string& key)
 {
@@ -63,11 +70,32 @@ AppleConfiguration appleConfigurationFromArguments(int argc, const char* const* 
     return configuration;
 }
 
+void setAppleConfiguration(AppleConfiguration configuration)
+{
+    {
+        std::lock_guard lock(g_configurationMutex);
+        g_configuration = configuration;
+    }
+    if (g_desktop)
+        g_desktop->setConfiguration(std::move(configuration));
+}
+
+AppleConfiguration appleConfiguration()
+{
+    {
+        std::lock_guard lock(g_configurationMutex);
+        if (g_configuration)
+            return *g_configuration;
+    }
+    return appleConfigurationFromArguments(0, nullptr);
+}
+
 AppleSignIn& appleSignIn()
 {
     if (auto* client = g_client.load(std::memory_order_acquire))
         return *client;
-    static DesktopAppleSignIn* desktop = new DesktopAppleSignIn({ appleConfigurationFromArguments(0, nullptr), {} });
+    // Kept for the whole process, like the Google client.
+    static DesktopAppleSignIn* desktop = g_desktop = new DesktopAppleSignIn({ appleConfiguration(), {} });
     return *desktop;
 }
 

@@ -59,8 +59,15 @@ void setAppleSignIn(AppleSignIn* client);
 struct AppleConfiguration {
     std::string clientId;
     std::string base;
+    bool operator==(const AppleConfiguration&) const = default;
 };
 AppleConfiguration appleConfigurationFromArguments(int argc, const char* const* argv);
+
+// The configuration of the process's default client: the program reads it from its arguments
+// once and hands it here at start; until then the bundle's identifier with LEXAFY_APPLE_BASE.
+// Main thread for setting; reading is thread-safe.
+void setAppleConfiguration(AppleConfiguration configuration);
+AppleConfiguration appleConfiguration();
 
 // The desktop stand-in: the same browser round as the Google client against the configured base
 // (code with PKCE and state, redirect to 127.0.0.1, then the token endpoint for the identity token).
@@ -75,6 +82,9 @@ public:
     ~DesktopAppleSignIn() override;
     void requestAuthorization(std::vector<AppleScope> scopes, kit::ViewController& presenting, AppleSignInCompletion completion) override;
     bool handleUrl(const std::string& url);
+    const AppleConfiguration& configuration() const { return m_environment.configuration; }
+    // For the next request on; a running one goes on against the old endpoints.
+    void setConfiguration(AppleConfiguration configuration) { m_environment.configuration = std::move(configuration); }
 
 private:
     struct Round;

@@ -138,10 +138,37 @@ void DesktopAppLifecycle::windowStateChanged(WindowState state)
     }
 }
 
+namespace {
+
+void raiseWindow(const std::function<void()>& raise)
+{
+    if (raise)
+        raise();
+    else
+        kit::WindowHost::bringToFront();
+}
+
+} // namespace
+
+void DesktopAppLifecycle::bringToFront()
+{
+    raiseWindow(*m_bringToFront);
+}
+
+void DesktopAppLifecycle::setBringToFront(std::function<void()> raise)
+{
+    *m_bringToFront = std::move(raise);
+}
+
 void DesktopAppLifecycle::receiveHandOff(const LaunchItems& items)
 {
     std::weak_ptr<std::function<void(const LaunchItems&)>> weak = m_handOffHandler;
-    mainLoop().post([weak, items] {
+    std::weak_ptr<std::function<void()>> weakRaise = m_bringToFront;
+    mainLoop().post([weak, weakRaise, items] {
+        // A second start is the learner asking for the window: it comes forward, then shows what
+        // was asked.
+        if (auto raise = weakRaise.lock())
+            raiseWindow(*raise);
         if (auto handler = weak.lock(); handler && *handler)
             (*handler)(items);
     });

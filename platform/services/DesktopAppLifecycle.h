@@ -32,11 +32,15 @@ public:
     void setHandOffHandler(std::function<void(const LaunchItems&)> handler) override;
     void setQuickActionItems(std::vector<QuickActionItem> items) override { m_quickActions = std::move(items); }
     std::vector<QuickActionItem> quickActionItems() const override { return m_quickActions; }
+    // Through the desktop window host, unless setBringToFront named another way.
+    void bringToFront() override;
+    void setBringToFront(std::function<void()> raise);
 
     void setLaunchItems(LaunchItems items) { m_items = std::move(items); }
     // From the window host.
     void windowStateChanged(WindowState state);
-    // From the hand-off receiver: passes the items to the handler on the next turn of the main loop.
+    // From the hand-off receiver: on the next turn of the main loop, brings the window forward and
+    // passes the items to the handler.
     void receiveHandOff(const LaunchItems& items);
     // Connects windowStateChanged to the desktop window host's events.
     void followWindowHost();
@@ -51,6 +55,7 @@ private:
     ObserverId m_lastId = 0;
     std::map<ObserverId, std::function<void(LifecycleEvent)>> m_observers;
     std::shared_ptr<std::function<void(const LaunchItems&)>> m_handOffHandler = std::make_shared<std::function<void(const LaunchItems&)>>();
+    std::shared_ptr<std::function<void()>> m_bringToFront = std::make_shared<std::function<void()>>();
     std::vector<QuickActionItem> m_quickActions;
 };
 

@@ -22,7 +22,8 @@ struct GoogleSignInEnvironment {
 // OAuth 2.0 for installed applications: the authorisation code with PKCE and a state, the browser,
 // the redirect to 127.0.0.1, a sheet with Cancel meanwhile. Tokens live in the secrets store
 // (key "google_sign_in") and are never logged; an expired access token is refreshed once before a
-// request gives up with the OAuthToken error.
+// request gives up with the OAuthToken error. Signing out removes them from the store, and tokens
+// that arrive for a request made before the sign-out are not kept.
 class DesktopGoogleSignIn final : public GoogleSignIn {
 public:
     explicit DesktopGoogleSignIn(GoogleSignInEnvironment environment);
@@ -37,6 +38,10 @@ public:
 
     // The running browser round (tests read its address); null when none runs.
     BrowserAuthorization* runningRound() const { return m_round.get(); }
+    const GoogleConfiguration& configuration() const { return m_environment.configuration; }
+    // Talks to other endpoints from now on: a running round is cancelled, and authorisers handed
+    // out before answer as signed out.
+    void setConfiguration(GoogleConfiguration configuration);
 
 private:
     void startRound(kit::ViewController& presenting, std::vector<std::string> scopes, std::string loginHint, GoogleSignInCompletion completion);

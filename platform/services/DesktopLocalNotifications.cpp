@@ -43,10 +43,13 @@ std::optional<std::string> invalidReason(const NotificationRequest& request)
     return std::nullopt;
 }
 
-// The first moment after `after` whose local time is hour:minute, in the device's time zone. Days
-// where that time does not exist give the moment after the gap; repeated times their first one.
+// The first moment after `after`, and not before the trigger's own start, whose local time is
+// hour:minute, in the device's time zone. Days where that time does not exist give the moment
+// after the gap; repeated times their first one.
 int64_t nextCalendarTime(const CalendarTrigger& trigger, double after)
 {
+    if (trigger.notBefore)
+        after = std::max(after, double(*trigger.notBefore) - 1); // whole seconds: "after start − 1" is "from start on"
     auto calendar = Calendar::current();
     int64_t day = calendar->startOfDay(int64_t(std::floor(after)));
     for (int i = 0; i < 3; ++i) {
@@ -63,8 +66,11 @@ nlohmann::json toJson(const NotificationRequest& request, double fireAt)
     nlohmann::json trigger;
     if (auto* interval = std::get_if<TimeIntervalTrigger>(&request.trigger))
         trigger = { { "kind", "interval" }, { "seconds", interval->seconds } };
-    else if (auto* calendar = std::get_if<CalendarTrigger>(&request.trigger))
+    else if (auto* calendar = std::get_if<CalendarTrigger>(&request.trigger)) {
         trigger = { { "kind", "calendar" }, { "hour", calendar->hour }, { "minute", calendar->minute }, { "repeats", calendar->repeats } };
+        if (calendar->notBefore)
+            trigger["notBefore"] = *calendar->notBefore;
+    }
     return { { "identifier", request.identifier }, { "body", request.body }, { "defaultSound", request.defaultSound }, { "trigger", trigger }, { "fireAt", fireAt } };
 }
 
@@ -79,12 +85,16 @@ std::optional<std::pair<NotificationRequest, double>> fromJson(const nlohmann::j
     request.defaultSound = j.value("defaultSound", true);
     const auto& t = j["trigger"];
     std::string kind = t.value("kind", "");
-    if (kind == "interval" && t.contains("seconds") && t["seconds"].is_number())
+    if (kind == "interval" && t.contains("seconds") && t["seconds"].is_number()) {
         request.trigger = TimeIntervalTrigger { t["seconds"].get<double>() };
-    else if (kind == "calendar" && t.contains("hour") && t["hour"].is_number_integer() && t.contains("minute") && t["minute"].is_number_integer())
-        request.trigger = CalendarTrigger { t["hour"].get<int>(), t["minute"].get<int>(), t.value("repeats", true) };
-    else
+    } else if (kind == "calendar" && t.contains("hour") && t["hour"].is_number_integer() && t.contains("minute") && t["minute"].is_number_integer()) {
+        std::optional<int64_t> notBefore;
+        if (t.contains("notBefore") && t["notBefore"].is_number_integer())
+            notBefore = t["notBefore"].get<int64_t>();
+        request.trigger = CalendarTrigger { t["hour"].get<int>(), t["minute"].get<int>(), t.value("repeats", true), notBefore };
+    } else {
         return std::nullopt;
+    }
     if (invalidReason(request))
         return std::nullopt;
     return std::make_pair(request, j["fireAt"].get<double>());

@@ -7,7 +7,7 @@
 #include "platform/base/TaskQueue.h"
 #include "platform/services/DesktopFilePicker.h"
 #include "platform/services/FileBrowserController.h"
-#include "platform/services/Subprocess.h"
+#include "platform/services/FileBrowserPlaces.h"
 #include "platform/services/ServiceSheet.h"
 #include "platform/services/ServiceTexts.h"
 
@@ -44,25 +44,46 @@ bool isOneOf(const std::string& extension, std::initializer_list<const char*> ex
     return std::any_of(extensions.begin(), extensions.end(), [&](const char* e) { return extension == e; });
 }
 
-std::filesystem::path userFolder(const char* xdgName, const char* fallback)
+// The sheet at the folder where the last pick of `kind` was made (`fallback` before the first), with
+// the places a level up; a pick remembers its folder for the next time.
+void presentFileSheet(kit::ViewController& presenting, std::shared_ptr<FileBrowserController::Callbacks> callbacks,
+    const FilePickerFolders& folders, const std::string& kind, const std::filesystem::path& fallback)
 {
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path homePath = home && *home ? home : "/";
-    if (auto output = runProgram({ "xdg-user-dir", xdgName })) {
-        std::string path = *output;
-        while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
-            path.pop_back();
-        if (!path.empty() && path != homePath.string() && files::isDirectory(path))
-            return path;
-    }
-    if (files::isDirectory(homePath / fallback))
-        return homePath / fallback;
-    return homePath;
+    if (folders.places)
+        callbacks->places = folders.places();
+    callbacks->home = folders.home;
+    callbacks->onChoose = [choose = std::move(callbacks->onChoose), kind](const std::filesystem::path& file) {
+        rememberFolder(kind, file.parent_path());
+        if (choose)
+            choose(file);
+    };
+    auto levels = FileBrowserController::startLevels(rememberedFolder(kind, fallback), FileBrowserController::Mode::Files, callbacks);
+    auto sheet = std::make_unique<ServiceSheet>(std::move(levels.front()));
+    sheet->pushViewController(std::move(levels.back()), false);
+    sheet->onDismissedByUser = callbacks->onCancel;
+    ServiceSheet::present(presenting, std::move(sheet));
 }
 
+std::string joined(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (const auto& part : parts)
+        text += (text.empty() ? "" : ",") + part;
+    return text;
+}
+
+// The technical account of a file gone between the listing and the choice, for the log.
 std::string vanishedMessage(const std::filesystem::path& path)
 {
     return "The file \"" + path.filename().string() + "\" no longer exists.";
+}
+
+// What the learner reads when a chosen file cannot be handed over: the sheet's own text in the
+// interface language, naming the file; `detail` goes to the log.
+std::string pickFailure(const char* key, const std::filesystem::path& path, const std::string& detail)
+{
+    log("Picker: " + detail);
+    return serviceText(key, path.filename().string());
 }
 
 } // namespace
@@ -120,10 +141,13 @@ void ScopedFileAccess::end()
 
 FilePickerFolders defaultFilePickerFolders()
 {
+    const FileBrowserPlaceSources sources = desktopPlaceSources();
     return FilePickerFolders {
-        .documents = userFolder("DOCUMENTS", "Documents"),
-        .pictures = userFolder("PICTURES", "Pictures"),
+        .documents = userFolder(sources, FileBrowserPlace::Kind::Documents).value_or(sources.home),
+        .pictures = userFolder(sources, FileBrowserPlace::Kind::Pictures).value_or(sources.home),
         .imports = AppFolders::shared().tmp() / "Inbox",
+        .places = [sources] { return listPlaces(sources); },
+        .home = sources.home,
     };
 }
 
@@ -179,19 +203,18 @@ void DesktopFilePicker::pickDocument(kit::ViewController& presenting, DocumentPi
     callbacks->onCancel = [finish] { finish({ PickOutcome::Cancelled, {}, {} }); };
     callbacks->onChoose = [finish, mode = options.mode, imports = m_folders.imports](const std::filesystem::path& path) {
         if (!files::exists(path))
-            return finish({ PickOutcome::Failed, {}, vanishedMessage(path) });
+            return finish({ PickOutcome::Failed, {}, pickFailure("platform_picker_file_vanished", path, vanishedMessage(path)) });
         if (mode == DocumentPickerMode::Open)
             return finish({ PickOutcome::Picked, path.string(), {} });
         std::string error;
         auto copy = makePrivateCopy(path, imports, &error);
-        if (copy.empty())
-            return finish({ PickOutcome::Failed, {}, error });
+        if (copy.empty()) {
+            const char* key = files::exists(path) ? "platform_picker_copy_failed" : "platform_picker_file_vanished";
+            return finish({ PickOutcome::Failed, {}, pickFailure(key, path, "copying " + path.string() + ": " + error) });
+        }
         finish({ PickOutcome::Picked, copy.string(), {} });
     };
-    auto sheet = std::make_unique<ServiceSheet>(
-        std::make_unique<FileBrowserController>(m_folders.documents, FileBrowserController::Mode::Files, callbacks));
-    sheet->onDismissedByUser = callbacks->onCancel;
-    ServiceSheet::present(presenting, std::move(sheet));
+    presentFileSheet(presenting, callbacks, m_folders, joined(options.contentTypes), m_folders.documents);
 }
 
 void DesktopFilePicker::pickPhoto(kit::ViewController& presenting, std::function<void(PhotoPickResult)> completion)
@@ -211,19 +234,16 @@ void DesktopFilePicker::pickPhoto(kit::ViewController& presenting, std::function
         BackgroundPool::shared().post([finish, path] {
             PhotoPickResult result;
             if (!files::exists(path)) {
-                result = { PickOutcome::Failed, {}, vanishedMessage(path) };
+                result = { PickOutcome::Failed, {}, pickFailure("platform_picker_file_vanished", path, vanishedMessage(path)) };
             } else if (auto image = kit::Image::load(path.string())) {
                 result = { PickOutcome::Picked, image, {} };
             } else {
-                result = { PickOutcome::Failed, {}, "The file \"" + path.filename().string() + "\" is not an image." };
+                result = { PickOutcome::Failed, {}, pickFailure("platform_picker_not_an_image", path, path.string() + " does not decode as an image") };
             }
             RunLoop::main().post([finish, result] { finish(result); });
         });
     };
-    auto sheet = std::make_unique<ServiceSheet>(
-        std::make_unique<FileBrowserController>(m_folders.pictures, FileBrowserController::Mode::Files, callbacks));
-    sheet->onDismissedByUser = callbacks->onCancel;
-    ServiceSheet::present(presenting, std::move(sheet));
+    presentFileSheet(presenting, callbacks, m_folders, "public.image", m_folders.pictures);
 }
 
 bool DesktopFilePicker::startAccessing(const std::string& path)

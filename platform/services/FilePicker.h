@@ -28,13 +28,13 @@ enum class PickOutcome { Picked, Cancelled, Failed };
 struct DocumentPickResult {
     PickOutcome outcome = PickOutcome::Cancelled;
     std::string path;  // Picked: the file (Open) or its copy (Import)
-    std::string error; // Failed: what went wrong, for people
+    std::string error; // Failed: what went wrong, for people (the sheet's text, in the interface language)
 };
 
 struct PhotoPickResult {
     PickOutcome outcome = PickOutcome::Cancelled;
     kit::Image image;  // Picked: the image as decoded
-    std::string error; // Failed
+    std::string error; // Failed: as for documents
 };
 
 // The document and photo pickers. Main thread; the completion runs once, on the main loop, after

@@ -277,7 +277,7 @@ std::unique_ptr<DriveService> makeDriveService()
         if (g_maker)
             return g_maker();
     }
-    return makeDesktopDriveService(googleConfigurationFromArguments(0, nullptr));
+    return makeDesktopDriveService(googleConfiguration());
 }
 
 void setDriveServiceMaker(std::function<std::unique_ptr<DriveService>()> maker)

@@ -96,7 +96,8 @@ private:
 
 inline constexpr size_t kDriveDownloadLimit = size_t(512) * 1024 * 1024;
 
-// New Drive clients (each screen has its own): desktop ones unless a test installed a maker.
+// New Drive clients (each screen has its own): desktop ones over googleConfiguration() unless a
+// test installed a maker.
 std::unique_ptr<DriveService> makeDriveService();
 void setDriveServiceMaker(std::function<std::unique_ptr<DriveService>()> maker);
 

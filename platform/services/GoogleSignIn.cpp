@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -26,6 +28,11 @@ constexpr double kIdTokenMargin = 300;   // seconds before expiry at which a res
 constexpr double kAccessTokenMargin = 60;
 
 std::atomic<GoogleSignIn*> g_client { nullptr };
+
+std::mutex g_configurationMutex;
+std::optional<GoogleConfiguration> g_configuration;
+// The default client, once made (main thread).
+DesktopGoogleSignIn* g_desktop = nullptr;
 
 std::vector<std::string> splitScopes(const std::string& text)
 {
@@ -194,11 +201,32 @@ GoogleConfiguration googleConfigurationFromArguments(int argc, const char* const
     return configuration;
 }
 
+void setGoogleConfiguration(GoogleConfiguration configuration)
+{
+    {
+        std::lock_guard lock(g_configurationMutex);
+        g_configuration = configuration;
+    }
+    if (g_desktop)
+        g_desktop->setConfiguration(std::move(configuration));
+}
+
+GoogleConfiguration googleConfiguration()
+{
+    {
+        std::lock_guard lock(g_configurationMutex);
+        if (g_configuration)
+            return *g_configuration;
+    }
+    return googleConfigurationFromArguments(0, nullptr);
+}
+
 GoogleSignIn& googleSignIn()
 {
     if (auto* client = g_client.load(std::memory_order_acquire))
         return *client;
-    static DesktopGoogleSignIn* desktop = new DesktopGoogleSignIn(GoogleSignInEnvironment { googleConfigurationFromArguments(0, nullptr) });
+    // Kept for the whole process: authorisers and rounds may still refer to it at exit.
+    static DesktopGoogleSignIn* desktop = g_desktop = new DesktopGoogleSignIn(GoogleSignInEnvironment { googleConfiguration() });
     return *desktop;
 }
 
@@ -301,20 +329,30 @@ std::optional<GoogleTokenRecord> GoogleTokenKeeper::record() const
     return cached;
 }
 
-void GoogleTokenKeeper::store(GoogleTokenRecord record)
-{
-    std::lock_guard lock(mutex);
-    loaded = true;
-    store_().setString(kGoogleSignInSecretKey, recordToJson(record).dump());
-    cached = std::move(record);
-}
-
 void GoogleTokenKeeper::clear()
 {
     std::lock_guard lock(mutex);
     loaded = true;
+    ++signOuts;
     cached.reset();
     store_().remove(kGoogleSignInSecretKey);
+}
+
+uint64_t GoogleTokenKeeper::generation() const
+{
+    std::lock_guard lock(mutex);
+    return signOuts;
+}
+
+bool GoogleTokenKeeper::storeIfCurrent(GoogleTokenRecord record, uint64_t generation)
+{
+    std::lock_guard lock(mutex);
+    if (generation != signOuts)
+        return false;
+    loaded = true;
+    store_().setString(kGoogleSignInSecretKey, recordToJson(record).dump());
+    cached = std::move(record);
+    return true;
 }
 
 double GoogleTokenKeeper::now() const
@@ -373,12 +411,13 @@ void GoogleTokenKeeper::postToTokenEndpoint(HttpParameters form,
 
 void GoogleTokenKeeper::refresh(GoogleAuthorizer::Completion completion)
 {
+    const uint64_t signedInAs = generation();
     auto current = record();
     if (!current)
         return completion(std::nullopt, GoogleSignInError { GoogleSignInError::Kind::OAuthToken, "Not signed in" });
     std::weak_ptr<GoogleTokenKeeper> weak = weak_from_this();
     postToTokenEndpoint({ { "grant_type", std::string("refresh_token") }, { "refresh_token", current->refreshToken } },
-        [weak, completion](std::optional<GoogleTokenReply> reply, std::optional<GoogleSignInError> error) {
+        [weak, completion, signedInAs](std::optional<GoogleTokenReply> reply, std::optional<GoogleSignInError> error) {
             auto self = weak.lock();
             if (!self)
                 return completion(std::nullopt, GoogleSignInError { GoogleSignInError::Kind::OAuthToken, "Signed out" });
@@ -404,7 +443,8 @@ void GoogleTokenKeeper::refresh(GoogleAuthorizer::Completion completion)
             if (reply->scopes)
                 record->scopes = *reply->scopes;
             const std::string token = record->accessToken;
-            self->store(std::move(*record));
+            if (!self->storeIfCurrent(std::move(*record), signedInAs))
+                return completion(std::nullopt, GoogleSignInError { GoogleSignInError::Kind::OAuthToken, "Signed out" });
             completion(token, std::nullopt);
         });
 }
@@ -503,7 +543,8 @@ void DesktopGoogleSignIn::startRound(kit::ViewController& presenting, std::vecto
             }
             HttpParameters form { { "grant_type", std::string("authorization_code") }, { "code", grant->code },
                 { "code_verifier", grant->codeVerifier }, { "redirect_uri", grant->redirectUri } };
-            keeper->postToTokenEndpoint(std::move(form), [keeper, scopes, completion](std::optional<GoogleTokenReply> reply, std::optional<GoogleSignInError> error) {
+            const uint64_t generation = keeper->generation();
+            keeper->postToTokenEndpoint(std::move(form), [keeper, scopes, completion, generation](std::optional<GoogleTokenReply> reply, std::optional<GoogleSignInError> error) {
                 std::optional<GoogleTokenRecord> record;
                 if (reply) {
                     auto previous = keeper->record();
@@ -522,7 +563,11 @@ void DesktopGoogleSignIn::startRound(kit::ViewController& presenting, std::vecto
                             .refreshToken = reply->refreshToken ? *reply->refreshToken : previous->refreshToken,
                             .scopes = reply->scopes ? *reply->scopes : scopes,
                         };
-                        keeper->store(*record);
+                        // A sign-out while the code was being exchanged wins.
+                        if (!keeper->storeIfCurrent(*record, generation)) {
+                            record.reset();
+                            error = GoogleSignInError { GoogleSignInError::Kind::Cancelled, "Signed out during the sign-in" };
+                        }
                     }
                 }
                 RunLoop::main().post([keeper, record, error, completion] {
@@ -532,6 +577,17 @@ void DesktopGoogleSignIn::startRound(kit::ViewController& presenting, std::vecto
                 });
             });
         });
+}
+
+void DesktopGoogleSignIn::setConfiguration(GoogleConfiguration configuration)
+{
+    if (configuration == m_environment.configuration)
+        return;
+    if (m_round)
+        m_round->cancel();
+    m_round.reset();
+    m_environment.configuration = configuration;
+    m_keeper = std::make_shared<GoogleTokenKeeper>(std::move(configuration), m_environment.secrets);
 }
 
 bool DesktopGoogleSignIn::handleUrl(const std::string& url)

@@ -27,7 +27,7 @@ struct GoogleSignInError {
         Insecure,         // tokens would travel over plain http to another host
     };
     Kind kind = Kind::Network;
-    std::string message; // for people ("Authentication Error" alerts show it)
+    std::string message; // what went wrong, for the log: screens show an interface text for the kind
     bool operator==(const GoogleSignInError&) const = default;
 };
 
@@ -90,8 +90,17 @@ struct GoogleConfiguration {
     std::string clientId;
     std::string base;
     bool isComplete() const { return !clientId.empty() && !base.empty(); }
+    bool operator==(const GoogleConfiguration&) const = default;
 };
 GoogleConfiguration googleConfigurationFromArguments(int argc, const char* const* argv);
+
+// The configuration of the process's desktop clients: the default sign-in client and the Drive
+// clients makeDriveService() makes. The program reads it from its arguments once and hands it
+// here at start; until then it is the bundle's client identifier with LEXAFY_GOOGLE_BASE. Setting
+// it again reconfigures the default client, which then keeps no sign-in made against the old one.
+// Main thread for setting; reading is thread-safe.
+void setGoogleConfiguration(GoogleConfiguration configuration);
+GoogleConfiguration googleConfiguration();
 
 // Whether tokens may be sent to this address: https anywhere, http only to 127.0.0.1.
 bool isTokenSafeUrl(const std::string& url);

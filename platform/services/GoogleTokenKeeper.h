@@ -5,6 +5,7 @@
 #include "platform/base/TaskQueue.h"
 #include "platform/net/HttpSession.h"
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,8 +52,12 @@ struct GoogleTokenKeeper : std::enable_shared_from_this<GoogleTokenKeeper> {
     GoogleTokenKeeper(GoogleConfiguration configuration, PreferenceStore* secrets);
 
     std::optional<GoogleTokenRecord> record() const;
-    void store(GoogleTokenRecord record);
+    // Removes the record; every sign-out starts a new generation.
     void clear();
+    uint64_t generation() const;
+    // Stores the record unless a sign-out came after `generation` was read (false then): tokens
+    // asked for before a sign-out are not kept after it.
+    bool storeIfCurrent(GoogleTokenRecord record, uint64_t generation);
     GoogleUser userOf(const GoogleTokenRecord& record);
 
     // POSTs a form to the token endpoint; the completion runs on the keeper's queue.
@@ -71,6 +76,7 @@ struct GoogleTokenKeeper : std::enable_shared_from_this<GoogleTokenKeeper> {
     mutable std::mutex mutex;
     mutable std::optional<GoogleTokenRecord> cached;
     mutable bool loaded = false;
+    uint64_t signOuts = 0;
 
 private:
     PreferenceStore& store_() const;

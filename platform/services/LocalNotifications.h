@@ -16,11 +16,14 @@ struct TimeIntervalTrigger {
     bool operator==(const TimeIntervalTrigger&) const = default;
 };
 
-// Fires at hour:minute of the device's calendar and time zone; repeating fires every day.
+// Fires at hour:minute of the device's calendar and time zone; repeating fires every day. The
+// first fire is the first such moment after the request is added, and not before `notBefore`
+// (Unix seconds) when that is given: a reminder meant for tomorrow does not also fire today.
 struct CalendarTrigger {
     int hour = 0;
     int minute = 0;
     bool repeats = true;
+    std::optional<int64_t> notBefore;
     bool operator==(const CalendarTrigger&) const = default;
 };
 

@@ -40,6 +40,23 @@ std::optional<std::string> lookup(const std::string& language, const std::string
 }
 
 constexpr double kBannerSeconds = 5;
+constexpr double kBannerMargin = 8;
+constexpr const char* kBannerId = "notification.banner";
+
+// The banners shown in the window, one under the other from the top of the safe area in the order
+// they came, so each is seen whole; when one goes, those below move up.
+void stackBanners(Window& window)
+{
+    double y = window.windowSafeAreaInsets().top + kBannerMargin;
+    for (const auto& child : window.subviews()) {
+        if (child->accessibilityIdentifier() != kBannerId)
+            continue;
+        Rect frame = child->frame();
+        frame.origin.y = y;
+        child->setFrame(frame);
+        y += frame.height() + kBannerMargin;
+    }
+}
 
 } // namespace
 
@@ -72,10 +89,10 @@ DesktopLocalNotifications::BannerPresenter makeWindowBannerPresenter()
         Window* window = Window::keyWindow();
         if (!window)
             return;
-        const double margin = 8;
+        const double margin = kBannerMargin;
         const double width = window->bounds().width() - 2 * margin;
         auto banner = std::make_unique<View>();
-        banner->setAccessibilityIdentifier("notification.banner");
+        banner->setAccessibilityIdentifier(kBannerId);
         banner->setBackgroundColor(Color::dynamic(Color::rgb(0.97, 0.97, 0.97, 0.98), Color::rgb(0.17, 0.17, 0.18, 0.98)));
         banner->setCornerRadius(14);
         banner->setShadow({ .color = Color::black(), .opacity = 0.18, .radius = 12, .offset = { 0, 4 } });
@@ -108,6 +125,7 @@ DesktopLocalNotifications::BannerPresenter makeWindowBannerPresenter()
 
         banner->setFrame({ margin, window->windowSafeAreaInsets().top + margin, width, height });
         View* shown = window->addSubview(std::move(banner));
+        stackBanners(*window);
         auto finish = [window, shown, responded, onResponse](std::optional<NotificationResponse::Action> action) {
             if (*responded)
                 return;
@@ -115,8 +133,10 @@ DesktopLocalNotifications::BannerPresenter makeWindowBannerPresenter()
             // The banner owns the gesture that calls this; it is removed on the next turn, unless its
             // window has gone meanwhile.
             mainLoop().post([window, shown] {
-                if (Window::keyWindow() == window && shown->superview() == window)
+                if (Window::keyWindow() == window && shown->superview() == window) {
                     shown->removeFromSuperview();
+                    stackBanners(*window);
+                }
             });
             if (action && onResponse)
                 onResponse(*action);

@@ -73,6 +73,14 @@ std::string serviceText(std::string_view key)
     return std::string(key);
 }
 
+std::string serviceText(std::string_view key, std::string_view argument)
+{
+    std::string text = serviceText(key);
+    if (auto at = text.find("%@"); at != std::string::npos)
+        text.replace(at, 2, argument);
+    return text;
+}
+
 void setServiceTextLanguage(std::function<std::string()> language)
 {
     std::lock_guard lock(g_languageMutex);

@@ -5,6 +5,7 @@
 #include "platform/kit/Button.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Label.h"
+#include "platform/kit/NavigationController.h"
 #include "platform/services/DesktopFilePicker.h"
 #include "platform/services/DesktopShareSheet.h"
 #include "platform/services/FileBrowserController.h"
@@ -41,21 +42,84 @@ std::string sizeText(const std::filesystem::path& file)
     return text;
 }
 
+std::string lowerExtension(const std::filesystem::path& file)
+{
+    std::string extension = file.extension().string();
+    if (!extension.empty())
+        extension.erase(0, 1);
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return extension;
+}
+
+// What the pages of one sheet share: the file, where things go, and the one outcome.
+struct ShareState {
+    std::filesystem::path file;
+    ShareSheetEnvironment environment;
+    std::function<void(bool)> onClosed;
+    bool saved = false; // a copy was saved: the sheet's end reports it, however it closes
+    void finish(bool completed)
+    {
+        if (auto fn = std::move(onClosed)) {
+            onClosed = nullptr;
+            fn(completed);
+        }
+    }
+};
+
+// The last page of "Save a copy…": the copy's full path, or the folder it could not be saved in.
+// OK closes the sheet.
+class SavedController final : public kit::ViewController {
+public:
+    SavedController(std::shared_ptr<ShareState> shared, std::filesystem::path path, bool saved)
+        : m_shared(std::move(shared))
+        , m_path(std::move(path))
+        , m_saved(saved)
+    {
+        setTitle(serviceText(m_saved ? "platform_share_saved_title" : "platform_share_save_failed_title"));
+        navigationItem().hidesBackButton = m_saved; // after a failure, back leads to another folder
+        navigationItem().setRightItems({ kit::BarButtonItem { serviceText("platform_sheet_ok"), std::nullopt, [this] {
+                                                                   auto shared = m_shared;
+                                                                   closeServiceSheet(*this, [shared] { shared->finish(shared->saved); });
+                                                               },
+            true, "share.done" } });
+    }
+
+    void loadView() override
+    {
+        auto root = std::make_unique<LayoutView>();
+        root->setBackgroundColor(kit::Color::background());
+        auto icon = root->addSubview(std::make_unique<kit::ImageView>(kit::Image::named(m_saved ? "ic_check" : "ic_report_mistake", 40)));
+        icon->setTintColor(m_saved ? kit::Color::defaultTint() : kit::Color::gray());
+        icon->setContentMode(kit::ContentMode::Center);
+        std::string text = serviceText(m_saved ? "platform_share_saved_message" : "platform_share_save_failed_message");
+        if (auto at = text.find("%@"); at != std::string::npos)
+            text.replace(at, 2, m_path.string());
+        auto message = root->addSubview(std::make_unique<kit::Label>(text));
+        message->setFont(kit::Font::system(16));
+        message->setNumberOfLines(0);
+        message->setTextAlignment(kit::TextAlignment::Center);
+        message->setAccessibilityIdentifier("share.savedMessage");
+        root->onLayout = [icon, message](kit::View& v) {
+            const double width = std::max(0.0, v.bounds().width() - 40);
+            icon->setFrame({ v.bounds().width() / 2 - 24, 32, 48, 48 });
+            message->setFrame({ 20, 96, width, message->sizeThatFits({ width, 0 }).height });
+        };
+        setView(std::move(root));
+    }
+
+private:
+    std::shared_ptr<ShareState> m_shared;
+    std::filesystem::path m_path;
+    bool m_saved;
+};
+
 // The first page of the sheet: the file and what can be done with it.
 class ShareController final : public kit::ViewController {
 public:
-    struct Shared {
-        std::filesystem::path file;
-        ShareSheetEnvironment environment;
-        std::function<void(bool)> onClosed;
-        void finish(bool completed)
-        {
-            if (auto fn = std::move(onClosed)) {
-                onClosed = nullptr;
-                fn(completed);
-            }
-        }
-    };
+    using Shared = ShareState;
 
     explicit ShareController(std::shared_ptr<Shared> shared)
         : m_shared(std::move(shared))
@@ -111,22 +175,34 @@ private:
 
     void saveCopy()
     {
-        // The outcome comes after the sheet has gone: the callbacks keep what they report on.
         auto callbacks = std::make_shared<FileBrowserController::Callbacks>();
         auto shared = m_shared;
+        const std::string kind = "save:" + lowerExtension(shared->file);
+        if (shared->environment.places)
+            callbacks->places = shared->environment.places();
+        callbacks->home = shared->environment.home;
         callbacks->onCancel = [shared] { shared->finish(false); };
-        callbacks->onChoose = [shared](const std::filesystem::path& folder) {
+        // The chooser stays open: the copy's outcome shows on a page of its own on top of it.
+        callbacks->onChoose = [shared, kind, weak = weakPtr()](const std::filesystem::path& folder) {
             std::filesystem::path saved;
             const FileStatus status = platform::saveCopy(shared->file, folder, &saved);
-            if (!status)
+            if (status) {
+                shared->saved = true;
+                rememberFolder(kind, folder);
+            } else {
                 log("Save a copy failed: " + status.error);
-            shared->finish(status.ok());
+            }
+            auto* self = weak.get();
+            if (auto* navigation = self ? self->navigationController() : nullptr)
+                navigation->pushViewController(std::make_unique<SavedController>(shared, status.ok() ? saved : folder, status.ok()), true);
         };
-        auto chooser = std::make_unique<FileBrowserController>(m_shared->environment.saveFolder, FileBrowserController::Mode::Folders, callbacks,
-            FileBrowserController::Level::Pushed);
+        auto levels = FileBrowserController::startLevels(rememberedFolder(kind, m_shared->environment.saveFolder),
+            FileBrowserController::Mode::Folders, callbacks, FileBrowserController::Level::Pushed);
         // The folder chooser ends the sheet with its own outcome.
-        if (auto* navigation = navigationController())
-            navigation->pushViewController(std::move(chooser), true);
+        if (auto* navigation = navigationController()) {
+            navigation->pushViewController(std::move(levels.front()), false);
+            navigation->pushViewController(std::move(levels.back()), true);
+        }
     }
 
     void openFile()
@@ -222,6 +298,8 @@ ShareSheetEnvironment defaultShareSheetEnvironment()
         .saveFolder = defaultFilePickerFolders().documents,
         .privateFolder = AppFolders::shared().tmp() / "Shared",
         .launch = [](const std::vector<std::string>& arguments) { return launchProcess(arguments); },
+        .places = [] { return listPlaces(desktopPlaceSources()); },
+        .home = desktopPlaceSources().home,
     };
 }
 
@@ -237,7 +315,7 @@ void DesktopShareSheet::present(const std::string& filePath, kit::ViewController
     shared->environment = m_environment;
     shared->onClosed = std::move(onClosed);
     auto sheet = std::make_unique<ServiceSheet>(std::make_unique<ShareController>(shared));
-    sheet->onDismissedByUser = [shared] { shared->finish(false); };
+    sheet->onDismissedByUser = [shared] { shared->finish(shared->saved); };
     ServiceSheet::present(presenting, std::move(sheet));
 }
 

@@ -131,10 +131,7 @@ void showOpenUrlFailureAlert(const std::string& url)
     kit::ViewController* top = window ? kit::topViewController(*window) : nullptr;
     if (!top)
         return;
-    std::string message = serviceText("platform_link_failed_message");
-    if (auto at = message.find("%@"); at != std::string::npos)
-        message.replace(at, 2, url);
-    auto alert = std::make_unique<kit::AlertController>(serviceText("platform_link_failed_title"), message);
+    auto alert = std::make_unique<kit::AlertController>(serviceText("platform_link_failed_title"), serviceText("platform_link_failed_message", url));
     alert->addAction({ serviceText("platform_sheet_ok"), kit::AlertActionStyle::Default, nullptr });
     top->present(std::move(alert), true);
 }

@@ -37,6 +37,21 @@ std::variant<T, std::string> outcome(const rx::Single<T>& single)
     return result.value_or(std::string("<no outcome>"));
 }
 
+// The error a single stream ended with, or nothing when it succeeded. Pumps the main loop as above.
+template <class T>
+std::optional<rx::Error> errorOf(const rx::Single<T>& single)
+{
+    bool ended = false;
+    std::optional<rx::Error> failure;
+    auto subscription = single.subscribe([&](const T&) { ended = true; },
+        [&](const rx::Error& error) {
+            failure = error;
+            ended = true;
+        });
+    EXPECT_TRUE(fakes_runMainLoopUntil([&] { return ended; }));
+    return failure;
+}
+
 // The failure text of a completion, or nothing when it completed.
 std::optional<std::string> outcome(const rx::Completable& completable);
 

@@ -9,6 +9,7 @@
 #include "core/RemoteConfig.h"
 #include "platform/kit/AlertController.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/Button.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Label.h"
@@ -416,7 +417,7 @@ TEST_F(AccountScreensTest, TypingLeavesTheButtonsWhereTheyAreForNoKeyboardIsDraw
     ASSERT_NE(cell, nullptr);
     ASSERT_TRUE(cell->textField->becomeFirstResponder());
     ASSERT_NE(screen.view().window(), nullptr);
-    EXPECT_FALSE(screen.view().window()->keyboardFrame().isEmpty());
+    EXPECT_TRUE(screen.view().window()->keyboardFrame().isEmpty());
     time.advanceSeconds(1);
     settle();
     EXPECT_EQ(screen.signUpButton->frame(), before);
@@ -638,14 +639,16 @@ TEST_F(AccountScreensTest, AccountRowsBindAndReportTaps)
     UserAdapterDelegateCell userCell;
 
     signInCell.signInClicked(); // no listener yet: ignored
-    signInRows.bind(signInCell, SignInAdapterDelegate::Item("sign_in"), false);
+    signInRows.bind(signInCell, SignInAdapterDelegate::Item("sign_in", "Sign in"), false);
     userRows.bind(userCell, UserAdapterDelegate::Item("user", ""), false);
     signInCell.signInClicked();
     userCell.handleTap();
     EXPECT_EQ(listener.ids, (std::vector<std::string> { "sign_in:sign_in", "user:user" }));
     EXPECT_EQ(userCell.emailLabel->text(), "");
+    EXPECT_EQ(signInCell.signInButton->currentTitle(), "Sign in");
 
-    EXPECT_TRUE(SignInAdapterDelegate::Item("sign_in").isContentTheSame(SignInAdapterDelegate::Item("sign_in")));
+    EXPECT_TRUE(SignInAdapterDelegate::Item("sign_in", "Sign in").isContentTheSame(SignInAdapterDelegate::Item("sign_in", "Sign in")));
+    EXPECT_FALSE(SignInAdapterDelegate::Item("sign_in", "Sign in").isContentTheSame(SignInAdapterDelegate::Item("sign_in", "Войти")));
     EXPECT_FALSE(UserAdapterDelegate::Item("user", "a@b.c").isContentTheSame(UserAdapterDelegate::Item("user", "b@b.c")));
 }
 

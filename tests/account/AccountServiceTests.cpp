@@ -60,18 +60,30 @@ TEST_F(AccountServiceTest, ReplyRuleOverTheWire)
         { "failure without text", json(200, R"({"success":false,"data":{"access_token":"t"}})"), std::string("Sign in error") },
         { "error beside good data is ignored", json(200, R"({"success":true,"error":"x","data":{"user_id":5,"extra":1},"more":2})"),
             SignInResult { std::nullopt, std::nullopt, std::nullopt, 5 } },
-        { "dropped connection", dropped, std::string("Sign in error") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         routes.reply("sign_in", c.reply);
         EXPECT_EQ(outcome(service().signIn("a@b.c", "pw")), c.expected);
     }
-    // An HTML error page is a decoding failure, not the fixed text.
+    // An HTML error page is a decoding failure, not the fixed text: the learner reads that the reply
+    // cannot be read, the log what did not decode.
     routes.replyHtmlError("sign_in");
-    auto html = failureOf(outcome(service().signIn("a@b.c", "pw")));
-    EXPECT_NE(html, "Sign in error");
-    EXPECT_NE(html.find("not valid JSON"), std::string::npos) << html;
+    auto html = errorOf(service().signIn("a@b.c", "pw"));
+    ASSERT_TRUE(html);
+    EXPECT_EQ(html->textKey(), accountReplies::kUnreadableReplyTextKey);
+    EXPECT_NE(html->message().find("not valid JSON"), std::string::npos) << html->message();
+
+    // No answer at all: the learner is told the server cannot be reached; the operation's fixed
+    // text leads the detail.
+    routes.reply("sign_in", dropped);
+    auto unanswered = errorOf(service().signIn("a@b.c", "pw"));
+    ASSERT_TRUE(unanswered);
+    EXPECT_EQ(unanswered->textKey(), ServerAccountService::kServerUnreachableTextKey);
+    EXPECT_EQ(unanswered->message().rfind("Sign in error: the server cannot be reached", 0), 0u) << unanswered->message();
+    // Server texts are the server's own words: they name no interface text.
+    routes.reply("sign_in", R"({"success":false,"error":"Неверный пароль"})", 401);
+    EXPECT_EQ(errorOf(service().signIn("a@b.c", "pw")), rx::Error("Неверный пароль"));
 }
 
 TEST_F(AccountServiceTest, EveryOperationSendsItsFormToItsPath)
@@ -144,6 +156,7 @@ TEST_F(AccountServiceTest, WithoutAnApiBaseNothingIsSent)
     BaseService::setApiBase("");
     ServerAccountService offline(AccountDefaults::shared(), settings);
     AccountDefaults::shared().setAccessToken("tok");
+    EXPECT_EQ(errorOf(offline.signIn("a", "b")), accountFailure(AccountOperation::SignIn));
     EXPECT_EQ(failureOf(outcome(offline.signIn("a", "b"))), "Sign in error");
     EXPECT_EQ(failureOf(outcome(offline.signInWithApple("a", "b", "c", "d"))), "Sign in with Apple error");
     EXPECT_EQ(failureOf(outcome(offline.signInWithGoogle("a", "b"))), "Sign in with Google error");
@@ -204,30 +217,37 @@ TEST(AccountReplies, StrictTypes)
         { "not json", "<html>", false },
         { "malformed data even on failure", R"({"success":false,"data":{"user_id":"x"}})", false },
     };
+    const rx::Error fixed = accountFailure(AccountOperation::SignIn);
     for (const auto& c : signIn) {
-        auto result = accountReplies::signIn(std::string_view(c.body), "Sign in error");
-        bool decoded = std::holds_alternative<SignInResult>(result) || std::get<std::string>(result) == "Sign in error";
+        auto result = accountReplies::signIn(std::string_view(c.body), fixed);
+        bool decoded = std::holds_alternative<SignInResult>(result) || std::get<rx::Error>(result) == fixed;
         EXPECT_EQ(decoded, c.decodes) << c.name;
+        if (!decoded) {
+            EXPECT_EQ(std::get<rx::Error>(result).textKey(), accountReplies::kUnreadableReplyTextKey) << c.name;
+        }
     }
 
     // Required fields.
-    EXPECT_EQ(std::get<std::string>(accountReplies::confirmEmail(std::string_view(R"({"success":true,"data":{}})"), "Confirm email error"))
-                  .find("Confirm email error"),
-        std::string::npos);
+    auto confirmed = accountReplies::confirmEmail(std::string_view(R"({"success":true,"data":{}})"), accountFailure(AccountOperation::ConfirmEmail));
+    EXPECT_EQ(std::get<rx::Error>(confirmed).textKey(), accountReplies::kUnreadableReplyTextKey);
+    EXPECT_NE(std::get<rx::Error>(confirmed).message().find("data.access_token"), std::string::npos);
     EXPECT_FALSE(std::holds_alternative<ResendEmailConfirmationCodeResult>(
-        accountReplies::resendCode(std::string_view(R"({"success":true,"data":{}})"), "Resend code error")));
+        accountReplies::resendCode(std::string_view(R"({"success":true,"data":{}})"), accountFailure(AccountOperation::ResendCode))));
     EXPECT_EQ(std::get<ResendEmailConfirmationCodeResult>(
-                  accountReplies::resendCode(std::string_view(R"({"success":true,"data":{"seconds_until_resend_code":30}})"), "x"))
+                  accountReplies::resendCode(std::string_view(R"({"success":true,"data":{"seconds_until_resend_code":30}})"), rx::Error("x")))
                   .seconds_until_resend_code,
         30);
-    auto apple = accountReplies::signInWithApple(std::string_view(R"({"success":true,"data":{"email":"","needs_enter_password":true}})"), "x");
+    auto apple = accountReplies::signInWithApple(std::string_view(R"({"success":true,"data":{"email":"","needs_enter_password":true}})"), rx::Error("x"));
     ASSERT_TRUE(std::holds_alternative<SignInWithAppleResult>(apple));
     EXPECT_EQ(std::get<SignInWithAppleResult>(apple).email, "");
 
     // No record: any data, only success counts.
     for (const char* body : { R"({"success":true})", R"({"success":true,"data":null})", R"({"success":true,"data":{}})", R"({"success":true,"data":7})",
              R"({"success":true,"data":"x"})" })
-        EXPECT_EQ(accountReplies::emptyData(std::string_view(body), "Reset password error"), std::nullopt) << body;
-    EXPECT_EQ(accountReplies::emptyData(std::string_view(R"({"success":false,"data":{}})"), "Reset password error"), "Reset password error");
-    EXPECT_EQ(accountReplies::emptyData(std::nullopt, "Reset password error"), "Reset password error");
+        EXPECT_EQ(accountReplies::emptyData(std::string_view(body), accountFailure(AccountOperation::ResetPassword)), std::nullopt) << body;
+    const rx::Error reset = accountFailure(AccountOperation::ResetPassword);
+    EXPECT_EQ(accountReplies::emptyData(std::string_view(R"({"success":false,"data":{}})"), reset), reset);
+    EXPECT_EQ(accountReplies::emptyData(std::nullopt, reset), reset);
+    EXPECT_EQ(reset.textKey(), "account_error_reset_password");
+    EXPECT_EQ(reset.message(), "Reset password error");
 }

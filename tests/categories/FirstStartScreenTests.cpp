@@ -11,6 +11,7 @@
 #include "platform/kit/Label.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/TextField.h"
+#include "platform/kit/Keyboard.h"
 #include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
 #include "settings/ui/DailyGoalValueCell.h"
@@ -471,6 +472,7 @@ TEST_F(RussianOnlyScreenTest, OnlyTheLanguageWithNamesIsOffered)
 
 TEST_F(FirstStartScreenTest, CustomGoalKeyboardLiftsNextAndShowsTheGoalRow)
 {
+    setKeyboardHeight(window, 216);
     auto& screen = openAtGoal();
     auto* goal = goalCell(screen);
     ASSERT_TRUE(goal);

@@ -1,10 +1,12 @@
 #include "persistence/DatabaseManager.h"
+#include "persistence/OwnObjectsBuild.h"
 #include "persistence/PreferenceAccess.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
 #include "platform/base/Log.h"
 #include "tests/persistence/Fixtures.h"
 #include "tests/persistence/TestSupport.h"
+#include "tests/support/fixtures/FilePermissions.h"
 
 #include <gtest/gtest.h>
 
@@ -129,9 +131,9 @@ TEST_F(DatabaseManagerTest, AnEmptyFileIsSeededNotUpgraded)
     EXPECT_EQ(count("SELECT COUNT(*) FROM settings"), 5);
 }
 
-// Our own speed indexes are made on open, outside the version steps; files stay at the current
+// Our own speed indexes are made after open, outside the version steps; files stay at the current
 // version, and one stamped a version higher by an earlier build for such an index opens as current.
-TEST_F(DatabaseManagerTest, OwnIndexesAreMadeOnOpenWithoutChangingTheVersion)
+TEST_F(DatabaseManagerTest, OwnIndexesAreMadeAfterOpenWithoutChangingTheVersion)
 {
     struct Case {
         const char* name;
@@ -172,6 +174,7 @@ TEST_F(DatabaseManagerTest, OwnIndexesAreMadeOnOpenWithoutChangingTheVersion)
         {
             DatabaseManager manager;
             EXPECT_FALSE(manager.failure()) << manager.failure()->what();
+            EXPECT_TRUE(manager.buildOwnObjects());
             EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
             EXPECT_EQ(db().userVersion(), Schema::kVersion);
             EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'log'"), c.hasLog ? 1 : 0);
@@ -186,6 +189,7 @@ TEST_F(DatabaseManagerTest, OwnIndexesAreMadeOnOpenWithoutChangingTheVersion)
     DatabaseManager::shared() = std::make_unique<DatabaseManager>();
     const auto backup = fixtures::databaseBytes(cases[1].build);
     DatabaseManager::replaceDatabase(Blob(backup.begin(), backup.end()));
+    DatabaseManager::shared()->waitForOwnObjects();
     EXPECT_EQ(db().userVersion(), Schema::kVersion);
     EXPECT_EQ(fixtures::describeSchema(db()), fixtures::currentSchemaDescription());
 }
@@ -229,6 +233,116 @@ TEST_F(DatabaseManagerTest, AFileThatIsNotSoundOrTooNewIsNeverModified)
         }
         EXPECT_EQ(readFile(target()), c.bytes);
     }
+}
+
+// Only a file of exactly the layout our earlier build stamped with its version is ours; any other
+// file stamped so was written by a newer version: it opens read-only and stays byte for byte.
+TEST_F(DatabaseManagerTest, AFileStampedLikeTheEarlierBuildIsOursOnlyWithItsExactLayout)
+{
+    struct Case {
+        const char* name;
+        void (*build)(SQLiteBase&);
+        bool ours;
+    };
+    static const auto layout = [](SQLiteBase& db) {
+        for (const auto& statement : Schema::statements())
+            db.execute(statement);
+    };
+    const Case cases[] = {
+        { "the earlier build's layout",
+            [](SQLiteBase& db) {
+                layout(db);
+                db.execute("CREATE INDEX log_timestamp ON log (timestamp)");
+                db.execute("PRAGMA user_version=" + std::to_string(Schema::kEarlierIndexVersion));
+            },
+            true },
+        { "a newer layout with one more table",
+            [](SQLiteBase& db) {
+                layout(db);
+                db.execute("CREATE TABLE word_note (id INTEGER PRIMARY KEY, word_id INTEGER NOT NULL, text TEXT)");
+                db.execute("PRAGMA user_version=" + std::to_string(Schema::kEarlierIndexVersion));
+            },
+            false },
+        { "a newer layout with one more column",
+            [](SQLiteBase& db) {
+                layout(db);
+                db.execute("ALTER TABLE word ADD COLUMN note TEXT");
+                db.execute("PRAGMA user_version=" + std::to_string(Schema::kEarlierIndexVersion));
+            },
+            false },
+        { "one unrelated table",
+            [](SQLiteBase& db) {
+                db.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)");
+                db.execute("PRAGMA user_version=" + std::to_string(Schema::kEarlierIndexVersion));
+            },
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(support);
+        fs::create_directories(support);
+        const auto bytes = fixtures::databaseBytes(c.build);
+        writeFile(target(), bytes);
+        LogCapture log;
+        {
+            DatabaseManager manager;
+            if (c.ours) {
+                EXPECT_FALSE(manager.failure()) << manager.failure()->what();
+                EXPECT_EQ(db().userVersion(), Schema::kVersion);
+                db().close();
+                continue;
+            }
+            ASSERT_TRUE(manager.failure());
+            EXPECT_EQ(manager.failure()->kind(), DatabaseError::Kind::Newer);
+            EXPECT_NE(std::string(manager.failure()->what()).find("newer version"), std::string::npos) << manager.failure()->what();
+            ASSERT_TRUE(db().isOpen());
+            EXPECT_EQ(db().userVersion(), Schema::kEarlierIndexVersion);
+            EXPECT_EQ(db().execute("CREATE TABLE probe (x)"), 0); // read-only
+            db().close();
+        }
+        EXPECT_TRUE(readFile(target()) == bytes); // byte for byte
+    }
+}
+
+// A file that cannot be written fails at open, as every answer would fail later; nothing of it changes.
+TEST_F(DatabaseManagerTest, AFileThatCannotBeWrittenIsRefusedAtOpenAndLeftAsItIs)
+{
+    const std::string progress = seededWithProgress();
+    struct Case {
+        const char* name;
+        fs::path readOnly; // made read-only for the case
+    };
+    const Case cases[] = { { "read-only file", target() }, { "read-only folder", support } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(target(), progress);
+        fs::remove(target().string() + "-journal");
+        const auto mode = fs::status(c.readOnly).permissions();
+        fs::permissions(c.readOnly, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+        {
+            ScopedFilePermissions asLearner;
+            if (!asLearner.enforced()) {
+                fs::permissions(c.readOnly, mode);
+                GTEST_SKIP() << "file permissions do not bind this process";
+            }
+            LogCapture log;
+            DatabaseManager manager;
+            ASSERT_TRUE(manager.failure());
+            EXPECT_EQ(manager.failure()->kind(), DatabaseError::Kind::Unwritable);
+            const std::string message = manager.failure()->what();
+            EXPECT_NE(message.find("cannot be written"), std::string::npos) << message;
+            EXPECT_NE(message.find(target().string()), std::string::npos) << message;
+            EXPECT_FALSE(db().isOpen());
+        }
+        fs::permissions(c.readOnly, mode);
+        EXPECT_TRUE(readFile(target()) == progress); // byte for byte
+        EXPECT_EQ(filesIn(support), std::vector<std::string> { "words_en_ru.db" });
+    }
+
+    // Once it can be written again, the same file opens with the progress in it.
+    DatabaseManager manager;
+    EXPECT_FALSE(manager.failure());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE id = 'progress'"), 1);
 }
 
 // An upgrade that cannot run leaves nothing open to run queries on a file of another layout, and
@@ -615,6 +729,7 @@ TEST_F(DatabaseManagerTest, RestoreRefusesABackupWhoseSchemaDiffersFromItsVersio
         LogCapture log;
         if (!c.refusal) {
             EXPECT_NO_THROW(DatabaseManager::replaceDatabase(Blob(backup.begin(), backup.end())));
+            DatabaseManager::shared()->waitForOwnObjects();
             EXPECT_EQ(fixtures::describeSchema(db()), fixtures::currentSchemaDescription());
             db().execute("INSERT INTO category (id, is_custom, is_selected) VALUES ('keep-me', 1, 0)");
             continue;
@@ -631,6 +746,169 @@ TEST_F(DatabaseManagerTest, RestoreRefusesABackupWhoseSchemaDiffersFromItsVersio
         EXPECT_TRUE(readFile(target()) == live); // byte for byte
         EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE id = 'keep-me'"), 1);
         EXPECT_EQ(filesIn(support), std::vector<std::string> { "words_en_ru.db" });
+    }
+}
+
+namespace {
+
+// A file as an earlier build left it: the current layout without our own objects, with `words`
+// words and four log rows each over two months (memorising and review transitions in both
+// directions, some deleted or automatic).
+std::string olderFile(int words)
+{
+    static int wordsToMake = 0; // the builder below is a plain function
+    wordsToMake = words;
+    return fixtures::databaseBytes([](SQLiteBase& db) {
+        for (const auto& statement : Schema::statements())
+            db.execute(statement);
+        db.execute("INSERT INTO category (id, is_custom, is_selected, name_rus) VALUES ('c', 1, 1, 'К')");
+        db.execute("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < " + std::to_string(wordsToMake) + ")"
+                   " INSERT INTO word (id, word, rus, q_rec, q_rep) SELECT v, 'Wort' || v, 'слово' || v, v % 5, v % 3 FROM n");
+        db.execute("INSERT INTO word_category (word_id, category_id) SELECT id, 'c' FROM word");
+        db.execute("WITH RECURSIVE k(v) AS (SELECT 0 UNION ALL SELECT v + 1 FROM k WHERE v < 3)"
+                   " INSERT INTO log (timestamp, local_date, word_id, mode, queue, step, nqueue, flags)"
+                   " SELECT 1777975200 - (w.id * 7 + k.v * 13) % 60 * 86400, date(1777975200 - (w.id * 7 + k.v * 13) % 60 * 86400, 'unixepoch'),"
+                   " w.id, 1 + (w.id + k.v) % 2, CASE WHEN k.v < 2 THEN 1 ELSE 2 END, 1, CASE WHEN k.v < 2 THEN 2 ELSE 2 + 2 * (w.id % 2) END,"
+                   " CASE WHEN (w.id + k.v) % 9 = 0 THEN 1 WHEN (w.id + k.v) % 11 = 0 THEN 2 ELSE 0 END FROM word AS w, k");
+        db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion));
+    });
+}
+
+// The review figures of the open file, row by row.
+std::string figureRows(SQLiteBase& db)
+{
+    std::string out;
+    for (const char* table : { "stat_review_day", "stat_review_month", "stat_memorized_day", "stat_review_gap", "stat_memorized_gap" })
+        for (const auto& row : db.query(std::string("SELECT * FROM ") + table + " ORDER BY 1, 2")) {
+            out += table;
+            for (const auto& [column, value] : row) // a NULL column is absent
+                out += " " + column + "=" + toDisplayText(value);
+            out += "\n";
+        }
+    return out;
+}
+
+int64_t ownObjectCount(SQLiteBase& db)
+{
+    auto rows = db.query("SELECT COUNT(*) AS n FROM sqlite_master WHERE substr(name, 1, 5) = 'stat_' OR substr(name, 1, 11) = 'word_search'"
+                         " OR substr(name, 1, 20) = 'category_word_counts' OR name IN ('log_timestamp', 'word_counts')");
+    return rows.empty() ? -1 : rowInt(rows.front(), "n").value_or(-1);
+}
+
+} // namespace
+
+// A file from an earlier build opens without waiting for our own objects; the build beside the
+// application then gives it exactly what a build on open gave it, the learner's answers of the
+// meantime included.
+TEST_F(DatabaseManagerTest, AFileWithoutOurOwnObjectsOpensAtOnceAndGetsThemFromTheBuild)
+{
+    fs::create_directories(support);
+    writeFile(target(), olderFile(60));
+    LogCapture log;
+    DatabaseManager manager;
+    ASSERT_FALSE(manager.failure()) << manager.failure()->what();
+    EXPECT_TRUE(manager.lacksOwnObjects());
+    EXPECT_EQ(ownObjectCount(db()), 0); // nothing made on open
+
+    OwnObjectsBuild build(target());
+    ASSERT_TRUE(build.copyLog());
+    // The learner answers while the figures are made from the copy: rows added, removed, moved and
+    // marked, before and after the figures are made.
+    db().execute("INSERT INTO log (timestamp, local_date, word_id, mode, queue, step, nqueue, flags)"
+                 " VALUES (1777975200, '2026-05-05', 3, 1, 2, 1, 2, 0), (1777975300, '2026-05-05', 3, 2, 2, 1, 4, 0)");
+    db().execute("DELETE FROM log WHERE word_id = 5 AND queue = 2");
+    db().execute("UPDATE log SET local_date = '2026-01-02' WHERE word_id = 7");
+    ASSERT_TRUE(build.makeFigures());
+    db().execute("UPDATE log SET flags = 1 WHERE word_id = 8 AND queue = 1");
+    db().execute("UPDATE log SET word_id = 10 WHERE word_id = 9 AND queue = 2");
+    db().execute("INSERT INTO log (timestamp, local_date, word_id, mode, queue, step, nqueue, flags)"
+                 " VALUES (1777975400, '2026-05-05', 11, 1, 1, 1, 2, 0), (1777975500, '2026-05-05', 11, 2, 1, 1, 2, 0)");
+    ASSERT_TRUE(build.install());
+    EXPECT_FALSE(fs::exists(build.buildFile()));
+    EXPECT_EQ(Schema::lacksOwnObjects(db()), std::optional<bool>(false));
+    EXPECT_EQ(fixtures::describeSchema(db()), fixtures::currentSchemaDescription());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM temp.sqlite_master"), 0); // nothing left on the connection
+    const std::string figures = figureRows(db());
+    EXPECT_NE(figures.find("stat_memorized_gap"), std::string::npos);
+    ASSERT_TRUE(Schema::dropReviewFigures(db()));
+    ASSERT_TRUE(Schema::createReviewFigures(db()));
+    EXPECT_EQ(figureRows(db()), figures);
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+}
+
+// So many words changed since the copy that making theirs anew would hold the connection long:
+// the build begins again, and still gives the figures of the log as it is.
+TEST_F(DatabaseManagerTest, ABuildOvertakenByChangesBeginsAgain)
+{
+    fs::create_directories(support);
+    writeFile(target(), olderFile(int(OwnObjectsBuild::kMostChangedWords) + 10));
+    DatabaseManager manager;
+    ASSERT_FALSE(manager.failure());
+    const std::string before = readFile(target());
+    OwnObjectsBuild build(target());
+    ASSERT_TRUE(build.copyLog());
+    ASSERT_TRUE(build.makeFigures());
+    db().execute("UPDATE log SET local_date = date(local_date, '+1 day') WHERE queue = 2");
+    EXPECT_FALSE(build.install());
+    EXPECT_TRUE(build.overtaken());
+    EXPECT_EQ(ownObjectCount(db()), 0);
+    ASSERT_TRUE(build.run());
+    const std::string figures = figureRows(db());
+    ASSERT_TRUE(Schema::dropReviewFigures(db()));
+    ASSERT_TRUE(Schema::createReviewFigures(db()));
+    EXPECT_EQ(figureRows(db()), figures);
+}
+
+// Nothing of a build reaches the file before its transaction commits: one stopped (as by a kill)
+// or failed anywhere leaves the file byte for byte, and the next start builds again.
+TEST_F(DatabaseManagerTest, AStoppedOrFailedBuildLeavesTheFileAsItWas)
+{
+    struct Case {
+        const char* name;
+        int steps; // the steps run before the build goes
+        bool blocked; // an object of the file's own stands where a figure goes
+    };
+    const Case cases[] = {
+        { "stopped after the copy", 1, false },
+        { "stopped after making the figures", 2, false },
+        { "the figures cannot be put in place", 3, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(support);
+        fs::create_directories(support);
+        writeFile(target(), c.blocked ? fixtures::databaseBytes([](SQLiteBase& db) {
+            for (const auto& statement : Schema::statements())
+                db.execute(statement);
+            db.execute("CREATE VIEW stat_review_gap AS SELECT 1 AS day");
+            db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion));
+        })
+                                      : olderFile(40));
+        const std::string bytes = readFile(target());
+        LogCapture log;
+        {
+            DatabaseManager manager;
+            ASSERT_FALSE(manager.failure()) << manager.failure()->what();
+            OwnObjectsBuild build(target());
+            bool ran = build.copyLog();
+            if (c.steps >= 2)
+                ran = ran && build.makeFigures();
+            EXPECT_TRUE(ran);
+            if (c.steps >= 3) {
+                EXPECT_FALSE(build.install());
+            }
+        }
+        db().close();
+        EXPECT_TRUE(readFile(target()) == bytes); // byte for byte
+        EXPECT_EQ(filesIn(support), std::vector<std::string> { "words_en_ru.db" });
+        if (c.blocked)
+            continue;
+        DatabaseManager next;
+        EXPECT_TRUE(next.lacksOwnObjects());
+        next.buildOwnObjectsInBackground();
+        next.waitForOwnObjects();
+        EXPECT_EQ(fixtures::describeSchema(db()), fixtures::currentSchemaDescription());
+        db().close();
     }
 }
 

@@ -28,7 +28,9 @@ std::string readFile(const fs::path& path)
 
 std::set<std::string> keysLookedUpInCode()
 {
-    static const std::regex lookup(R"re(localized(?:Format|Array)?\(\s*"([A-Za-z0-9_]+)")re");
+    // A lookup, an error that names the text it shows, or a constant that holds such a key.
+    static const std::regex lookup(
+        R"re((?:localized(?:Format|Array)?\(|withTextKey\(|\bk[A-Za-z]+TextKey\s*=)\s*"([A-Za-z0-9_]+)")re");
     std::set<std::string> keys;
     for (const char* folder : { "core", "learning", "persistence", "ui", "shell", "study", "words", "categories",
              "transfer", "account", "settings", "stats", "app" }) {

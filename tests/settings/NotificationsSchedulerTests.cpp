@@ -5,6 +5,8 @@
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/base/Random.h"
+#include "platform/base/Clock.h"
+#include "platform/services/DesktopLocalNotifications.h"
 #include "platform/services/RecordingLocalNotifications.h"
 #include "settings/NotificationsScheduler.h"
 #include "settings/PushNotificationsDefaults.h"
@@ -40,6 +42,7 @@ protected:
         auto parts = calendar->parts(*calendar->parseDay(day));
         return *calendar->date(parts.year, parts.month, parts.day, hour, minute);
     }
+    static int64_t startOfDay(int64_t t) { return platform::Calendar::current()->startOfDay(t); }
     void setNow(int64_t t) { time.clock().setWall(double(t)); }
 
     int64_t addWord(const std::string& text, std::optional<int64_t> dueAt = std::nullopt)
@@ -124,7 +127,7 @@ TEST_F(Scheduler, GoalStreakAndDailyReminders)
         { "streak_tomorrow", NotificationsScheduler::fillPlaceholders(text("continue_streak_notifications", 0), 2, {}, "", {}, {}), true,
           TimeIntervalTrigger { double(at("2026-05-06", 8) - now) } },
         // Two hours after the 08:00 reminder, which the spacing keeps it from.
-        { "daily", text("achieve_goal_notifications", 0), true, CalendarTrigger { 10, 0, true } },
+        { "daily", text("achieve_goal_notifications", 0), true, CalendarTrigger { 10, 0, true, startOfDay(at("2026-05-06", 10)) } },
     };
     EXPECT_EQ(centre.removeAllCount, 1);
     EXPECT_EQ(centre.pendingRequests(), (std::vector<NotificationRequest>(std::begin(expected), std::end(expected))));
@@ -138,6 +141,47 @@ TEST_F(Scheduler, GoalStreakAndDailyReminders)
     pushDefaults.keepPastTimestamps();
     EXPECT_TRUE(centre.pendingRequests().empty());
     EXPECT_EQ(pushDefaults.scheduledTimestamps(), std::vector<int64_t> { at("2026-05-05", 20) });
+}
+
+// Morning, nothing learnt yet, activity at 20:00: today's goal reminder and the daily one share
+// the hour. On the desktop centre, over two days of the virtual clock, each fires on the day the
+// scheduler recorded for it, so they never come together.
+TEST_F(Scheduler, TheDailyReminderFirstFiresOnTheDayRecordedForIt)
+{
+    struct Shown final : platform::NotificationDisplay {
+        std::vector<std::pair<std::string, int64_t>> shown; // identifier, when
+        bool show(const NotificationRequest& request, std::function<void(platform::NotificationResponse::Action)>) override
+        {
+            shown.emplace_back(request.identifier, platform::currentClock().unixSeconds());
+            return true;
+        }
+    } display;
+    const auto folder = std::filesystem::temp_directory_path() / ("lexafy-daily-first-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    settings.setDailyGoal(10);
+    reviewed("2026-05-04", 20);
+    setNow(at("2026-05-05", 8));
+    {
+        platform::DesktopLocalNotifications desktop(platform::desktopNotificationsPath(folder));
+        desktop.setDisplay(&display);
+        desktop.setPermissionPrompt([](std::function<void(bool)> answer) { answer(true); });
+        desktop.requestAuthorization({}, nullptr);
+        time.runUntilIdle();
+        NotificationsScheduler onDesktop { settings, repository, desktop };
+        onDesktop.scheduleNotifications();
+        desktop.setForeground(false);
+
+        EXPECT_EQ(pushDefaults.scheduledTimestamps(), (std::vector<int64_t> { at("2026-05-05", 20), at("2026-05-06", 20) }));
+        EXPECT_EQ(desktop.nextFireTime("goal_or_streak"), at("2026-05-05", 20));
+        EXPECT_EQ(desktop.nextFireTime("daily"), at("2026-05-06", 20));
+        time.advanceSeconds(double(at("2026-05-07", 21) - at("2026-05-05", 8)));
+        EXPECT_EQ(display.shown, (std::vector<std::pair<std::string, int64_t>> {
+                                     { "goal_or_streak", at("2026-05-05", 20) },
+                                     { "daily", at("2026-05-06", 20) },
+                                     { "daily", at("2026-05-07", 20) },
+                                 }));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Scheduler, RemindersOffLeaveNothingPending)
@@ -211,7 +255,7 @@ TEST_F(Scheduler, LateRunMovesTheReviewToTheMorningAndDropsTheGoalReminder)
     EXPECT_EQ(request("goal_or_streak"), nullptr);
     EXPECT_EQ(request("streak_tomorrow"), nullptr);
     ASSERT_NE(request("daily"), nullptr);
-    EXPECT_EQ(request("daily")->trigger, platform::NotificationTrigger(CalendarTrigger { 19, 0, true }));
+    EXPECT_EQ(request("daily")->trigger, platform::NotificationTrigger(CalendarTrigger { 19, 0, true, startOfDay(at("2026-05-06", 19)) }));
     // Without spacing only the last scheduled time stays stored.
     EXPECT_EQ(pushDefaults.scheduledTimestamps(), std::vector<int64_t> { at("2026-05-06", 19) });
 }
@@ -268,7 +312,7 @@ TEST_F(Scheduler, NoActivityAimsAtSevenInTheEvening)
     learnt("2026-04-01", 9); // older than the 14 days
     scheduler.scheduleNotifications();
     EXPECT_EQ(identifiers(), std::vector<std::string> { "daily" });
-    EXPECT_EQ(request("daily")->trigger, platform::NotificationTrigger(CalendarTrigger { 19, 0, true }));
+    EXPECT_EQ(request("daily")->trigger, platform::NotificationTrigger(CalendarTrigger { 19, 0, true, startOfDay(at("2026-05-06", 19)) }));
     EXPECT_EQ(pushDefaults.scheduledTimestamps(), std::vector<int64_t> { at("2026-05-06", 19) });
 }
 
@@ -296,7 +340,8 @@ TEST_F(Scheduler, SantiagoDayWithoutMidnight)
               platform::NotificationTrigger(TimeIntervalTrigger { double(at("2026-09-06", 9) - at("2026-09-05", 12)) }));
     EXPECT_EQ(at("2026-09-06", 9) - at("2026-09-05", 12), 20 * 3600); // one hour of the night is skipped
     ASSERT_NE(request("daily"), nullptr);
-    EXPECT_EQ(request("daily")->trigger, platform::NotificationTrigger(CalendarTrigger { 11, 0, true }));
+    EXPECT_EQ(request("daily")->trigger, platform::NotificationTrigger(CalendarTrigger { 11, 0, true, startOfDay(at("2026-09-06", 11)) }));
+    EXPECT_EQ(startOfDay(at("2026-09-06", 11)), at("2026-09-06", 1));
 }
 
 TEST_F(Scheduler, RecordScheduledTimeKeepsTheSpacingHorizon)

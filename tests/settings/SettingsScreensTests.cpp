@@ -177,7 +177,7 @@ TEST_F(SettingsScreensTest, ReturnClosesTheCustomGoalKeypadAndKeepsTheGoal)
     driver.tap(cellAt(grid, 8).contentView());
     driver.advance(0.2);
     ASSERT_EQ(window.firstResponder(), cellAt(grid, 8).textField);
-    EXPECT_FALSE(window.keyboardFrame().isEmpty());
+    EXPECT_TRUE(window.keyboardFrame().isEmpty());
     driver.type("42");
     window.sendKey("Return");
     EXPECT_EQ(window.firstResponder(), nullptr);

@@ -1,12 +1,17 @@
 #include "ShellFixture.h"
 
+#include "core/Localization.h"
 #include "platform/kit/AlertController.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/rx/Rx.h"
 #include "platform/services/FakeDriveService.h"
 #include "platform/services/FakeGoogleSignIn.h"
+#include "platform/services/RecordingCloudContainer.h"
+#include "settings/ui/TextFormat.h"
 #include "shell/MainViewController.h"
 #include "shell/MenuViewController.h"
+#include "tests/support/fakeserver/MainLoopPump.h"
+#include "tests/support/fixtures/InterfaceTexts.h"
 #include "transfer/BackupRestore.h"
 
 #include <memory>
@@ -123,7 +128,7 @@ TEST_F(DriveSignInTest, AFailedInteractiveSignInShowsTheAuthenticationErrorAndCl
     time.runUntilIdle();
     ASSERT_NE(alert(), nullptr);
     EXPECT_EQ(alert()->title(), "Authentication Error");
-    EXPECT_EQ(alert()->message(), "The network is down");
+    EXPECT_EQ(alert()->message(), "Google cannot be reached. Check your internet connection and try again.");
     EXPECT_EQ(menu->driveService().authorizer(), nullptr);
     EXPECT_TRUE(operations.empty());
 }
@@ -158,7 +163,7 @@ TEST_F(DriveSignInTest, AnExpiredAuthorisationSignsInAgainOnceThenReportsTheFail
     time.runUntilIdle();
     EXPECT_EQ(operations, (std::vector<std::string> { "restore authorised", "restore authorised" }));
     ASSERT_NE(alert(), nullptr);
-    EXPECT_EQ(alert()->message(), "The restore failed: The Google authorisation has expired or was revoked");
+    EXPECT_EQ(alert()->message(), "The restore failed: Google no longer accepts the sign-in. Please sign in again");
     EXPECT_EQ(google.waiting(), 0u);
 
     // A new request from the sheet may sign in again.
@@ -181,6 +186,57 @@ TEST_F(DriveSignInTest, OtherDriveFailuresShowTheFailureTemplateOnce)
     EXPECT_EQ(alert()->title(), "Error");
     EXPECT_EQ(alert()->message(), "The restore failed: Backup file does not exist");
     EXPECT_EQ(google.calls, (std::vector<std::string> { "restore" }));
+}
+
+// In a Russian interface the backup sheet's failures read in Russian alone: no English reason from
+// the iCloud folder, the Drive client or the Google sign-in reaches the alert.
+TEST_F(DriveSignInTest, BackupFailuresReadInTheInterfaceLanguage)
+{
+    PreferenceStore::standard().setString("ui_language", "ru");
+    RecordingCloudContainer noCloud;
+    setCloudContainer(&noCloud);
+    menuDriveOperations().restoreFromGoogleDrive = [](DriveService& service) { return BackupRestore::shared().restoreFromGoogleDrive(service); };
+    auto failure = [](const char* templateKey, const char* reasonKey) {
+        return settings_ui::formatWithTexts(localized(templateKey), { localized(reasonKey) });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::string title;
+        std::string message;
+    };
+    const Case cases[] = {
+        { "iCloud backup without iCloud", [&] { menu->onBackupToICloud(); }, localized("error"),
+            failure("settings_backup_failed", "backup_error_icloud_not_set_up") },
+        { "iCloud restore without iCloud", [&] { menu->onRestoreFromICloud(); }, localized("error"),
+            failure("settings_restore_failed", "backup_error_icloud_not_set_up") },
+        { "Drive restore without a backup",
+            [&] {
+                menu->restoreFromGoogleDrive();
+                google.answer(driveUser());
+            },
+            localized("error"), failure("settings_restore_failed", "backup_error_drive_no_backup") },
+        { "a failed Google sign-in",
+            [&] {
+                menu->backupToGoogleDrive();
+                google.answer(std::nullopt, GoogleSignInError { GoogleSignInError::Kind::NoPreviousSignIn, "none" });
+                time.runUntilIdle();
+                google.answer(std::nullopt, GoogleSignInError { GoogleSignInError::Kind::NotConfigured, kGoogleNotConfigured });
+            },
+            localized("drive_authentication_error_title"), localized("account_error_google_not_configured") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        ASSERT_TRUE(fakes::runMainLoopAndClockUntil(time, [&] { return alert() != nullptr; }));
+        EXPECT_EQ(alert()->title(), c.title);
+        EXPECT_EQ(alert()->message(), c.message);
+        for (const auto& shown : { alert()->title(), alert()->message() })
+            EXPECT_TRUE(fixtures::isMadeOfInterfaceTexts(shown, "ru")) << shown;
+        alert()->tapAction(0);
+        time.advanceSeconds(2);
+    }
+    setCloudContainer(nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "persistence/NativeLanguage.h"
 #include "persistence/PreferenceAccess.h"
 #include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
 #include "persistence/repository/SettingsRepository.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
@@ -25,6 +26,7 @@
 #include "shell/SceneDelegate.h"
 #include "shell/ShellOpeners.h"
 #include "shell/SplashViewController.h"
+#include "tests/support/fixtures/FilePermissions.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -118,20 +120,31 @@ TEST_F(ShellTest, LaunchClearsPendingRemindersKeepsOnlyPastTimesAndSetsTheUserPr
 TEST_F(ShellTest, NotificationResponsesLogShowThenOpenOrDismissAndAlwaysComplete)
 {
     using Action = platform::NotificationResponse::Action;
-    const std::pair<Action, std::vector<std::string>> cases[] {
-        { Action::Default, { "push_show", "push_open" } },
-        { Action::Dismiss, { "push_show", "push_dismiss" } },
-        { Action::Custom, { "push_show" } },
+    const struct {
+        Action action;
+        std::vector<std::string> events;
+        bool bringsWindowForward;
+    } cases[] {
+        { Action::Default, { "push_show", "push_open" }, true },
+        { Action::Dismiss, { "push_show", "push_dismiss" }, false },
+        { Action::Custom, { "push_show" }, false },
     };
+    platform::DesktopAppLifecycle lifecycle;
+    int raised = 0;
+    lifecycle.setBringToFront([&] { ++raised; });
+    platform::setAppLifecycle(&lifecycle);
     AppDelegate delegate;
-    for (const auto& [action, events] : cases) {
+    for (const auto& c : cases) {
         const size_t before = eventNames().size();
+        const int raisedBefore = raised;
         bool completed = false;
-        delegate.didReceive({ action, action == Action::Custom ? "snooze" : "", "r1", "body" }, [&] { completed = true; });
+        delegate.didReceive({ c.action, c.action == Action::Custom ? "snooze" : "", "r1", "body" }, [&] { completed = true; });
         const auto names = eventNames();
-        EXPECT_EQ(std::vector<std::string>(names.begin() + long(before), names.end()), events);
+        EXPECT_EQ(std::vector<std::string>(names.begin() + long(before), names.end()), c.events);
         EXPECT_TRUE(completed);
+        EXPECT_EQ(raised - raisedBefore, c.bringsWindowForward ? 1 : 0);
     }
+    platform::setAppLifecycle(nullptr);
 }
 
 TEST_F(ShellTest, ForegroundClearsRemindersAndBackgroundSchedulesThem)
@@ -286,6 +299,57 @@ protected:
         return dynamic_cast<SplashViewController*>(rootNavigation(*m_window)->topViewController());
     }
 
+    // The seed in place as a first start leaves it, closed, and no database manager: the file the
+    // next start-up opens.
+    fs::path seededFile()
+    {
+        fs::remove_all(root / "Support");
+        DatabaseManager::shared() = std::make_unique<DatabaseManager>();
+        EXPECT_FALSE(DatabaseManager::shared()->failure());
+        DatabaseManager::shared().reset();
+        SQLiteBase::shared().close();
+        const fs::path file = root / "Support" / DatabaseManager::kFileName;
+        fs::remove(file.string() + "-journal");
+        return file;
+    }
+
+    static std::string readBytes(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Overwrites every page of `table` and of its indexes but the first page of the file.
+    static void damagePagesOf(const fs::path& file, const std::string& table)
+    {
+        std::vector<int64_t> pages;
+        int64_t pageSize = 0;
+        {
+            SQLiteBase reader;
+            ASSERT_TRUE(reader.open(file.string(), SQLiteBase::OpenMode::ReadOnly));
+            pageSize = rowInt(reader.query("PRAGMA page_size").front(), "page_size").value_or(0);
+            for (const auto& row : reader.query("SELECT pageno FROM dbstat WHERE name IN (SELECT name FROM sqlite_master WHERE tbl_name = ?)"
+                                                " AND pageno > 1",
+                     SQLParams { table }))
+                pages.push_back(rowInt(row, "pageno").value_or(0));
+            reader.close();
+        }
+        ASSERT_FALSE(pages.empty());
+        std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+        const std::string garbage(size_t(pageSize), '\x5a');
+        for (int64_t page : pages) {
+            out.seekp((page - 1) * pageSize);
+            out.write(garbage.data(), std::streamsize(garbage.size()));
+        }
+    }
+
+    // The splash's text for a database that cannot be written, in English.
+    std::string unwritableMessage() const
+    {
+        return "The word database in the folder " + (root / "Support").string()
+            + " cannot be written, so no answer could be saved. It was left as it is.";
+    }
+
 private:
     std::unique_ptr<Window> m_window;
     platform::DesktopAppLifecycle m_lifecycle;
@@ -384,12 +448,15 @@ TEST_F(ShellDatabaseTest, AFileThatCannotBeUpgradedIsReportedOnTheSplashAndLeftA
     struct Case {
         const char* name;
         bool readOnly;
+        const char* message;
+        int status;
     };
-    const Case cases[] = { { "another program's file", false }, { "an older file that cannot be written", true } };
+    const Case cases[] = {
+        { "another program's file", false, "The word database could not be opened.", 1 },
+        { "an older file that cannot be written", true, nullptr, 4 },
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.readOnly && ::geteuid() == 0)
-            continue; // root writes it anyway
         fs::remove_all(root / "Support");
         fs::create_directories(root / "Support");
         const fs::path file = root / "Support" / DatabaseManager::kFileName;
@@ -412,12 +479,18 @@ TEST_F(ShellDatabaseTest, AFileThatCannotBeUpgradedIsReportedOnTheSplashAndLeftA
         int acknowledged = 0;
         shellOpeners().startupFailureAcknowledged = [&] { ++acknowledged; };
         platform::LogCapture log;
-        auto* splash = startOnSplash();
+        SplashViewController* splash = nullptr;
+        {
+            ScopedFilePermissions asLearner;
+            if (c.readOnly && !asLearner.enforced())
+                continue; // permissions do not bind this process
+            splash = startOnSplash();
+        }
         ASSERT_NE(splash, nullptr);
         auto* alert = dynamic_cast<AlertController*>(splash->presentedViewController());
         ASSERT_NE(alert, nullptr);
-        EXPECT_EQ(alert->message(), "The word database could not be opened.");
-        EXPECT_EQ(SplashPresenter::startupFailureStatus(), 1);
+        EXPECT_EQ(alert->message(), c.message ? std::string(c.message) : unwritableMessage());
+        EXPECT_EQ(SplashPresenter::startupFailureStatus(), c.status);
         EXPECT_FALSE(SQLiteBase::shared().isOpen());
         alert->tapAction(0);
         time.advanceSeconds(1);
@@ -426,6 +499,125 @@ TEST_F(ShellDatabaseTest, AFileThatCannotBeUpgradedIsReportedOnTheSplashAndLeftA
         std::ifstream kept(file, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), bytes);
     }
+}
+
+// Damage met by any read of the start-up is a damaged file, wherever it lies: the header and the
+// word count may read fine while the categories or the settings do not.
+TEST_F(ShellDatabaseTest, DamageMetByAnyReadOfTheStartIsReportedAsDamageAndLeftAsItIs)
+{
+    for (const char* table : { "category", "SETTINGS" }) {
+        SCOPED_TRACE(table);
+        const fs::path file = seededFile();
+        damagePagesOf(file, table);
+        const std::string bytes = readBytes(file);
+        int acknowledged = 0;
+        shellOpeners().startupFailureAcknowledged = [&] { ++acknowledged; };
+        platform::LogCapture log;
+        auto* splash = startOnSplash();
+        ASSERT_NE(splash, nullptr);
+        auto* alert = dynamic_cast<AlertController*>(splash->presentedViewController());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message(), "The word database is damaged. It was left as it is.");
+        EXPECT_EQ(SplashPresenter::startupFailureStatus(), 2);
+        EXPECT_FALSE(SQLiteBase::shared().isOpen());
+        alert->tapAction(0);
+        time.advanceSeconds(1);
+        EXPECT_EQ(acknowledged, 1);
+        EXPECT_TRUE(readBytes(file) == bytes); // byte for byte
+    }
+}
+
+// A file at the current version that cannot be written is refused before anything looks saved: the
+// splash names the folder in the interface language, and the file stays as it was.
+TEST_F(ShellDatabaseTest, ADatabaseThatCannotBeWrittenIsRefusedNamingItsFolder)
+{
+    struct Case {
+        const char* name;
+        bool folder; // the folder is read-only, else the file
+    };
+    for (const auto& c : { Case { "read-only file", false }, Case { "read-only folder", true } }) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = seededFile();
+        const std::string bytes = readBytes(file);
+        const fs::path readOnly = c.folder ? file.parent_path() : file;
+        fs::permissions(readOnly, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+        prefs.standard().setString("ui_language", "ru");
+        int acknowledged = 0;
+        shellOpeners().startupFailureAcknowledged = [&] { ++acknowledged; };
+        platform::LogCapture log;
+        SplashViewController* splash = nullptr;
+        bool enforced = false;
+        {
+            ScopedFilePermissions asLearner;
+            enforced = asLearner.enforced();
+            if (enforced)
+                splash = startOnSplash();
+        }
+        fs::permissions(readOnly, fs::perms::owner_all);
+        if (!enforced)
+            GTEST_SKIP() << "file permissions do not bind this process";
+        ASSERT_NE(splash, nullptr);
+        auto* alert = dynamic_cast<AlertController*>(splash->presentedViewController());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message(), "База слов в папке " + (root / "Support").string()
+                      + " недоступна для записи, поэтому ответы не сохранились бы. Она оставлена без изменений.");
+        EXPECT_EQ(SplashPresenter::startupFailureStatus(), 4);
+        EXPECT_FALSE(SQLiteBase::shared().isOpen());
+        alert->tapAction(0);
+        time.advanceSeconds(1);
+        EXPECT_EQ(acknowledged, 1);
+        EXPECT_TRUE(readBytes(file) == bytes); // byte for byte
+    }
+}
+
+// A file of a newer version is never changed, and the learner hears why the start-up stops.
+TEST_F(ShellDatabaseTest, AFileOfANewerVersionIsReportedAndLeftAsItIs)
+{
+    const fs::path file = seededFile();
+    {
+        SQLiteBase other;
+        ASSERT_TRUE(other.open(file.string()));
+        other.execute("CREATE TABLE word_note (id INTEGER PRIMARY KEY, text TEXT)");
+        other.execute("PRAGMA user_version=116");
+        other.close();
+    }
+    const std::string bytes = readBytes(file);
+    platform::LogCapture log;
+    auto* splash = startOnSplash();
+    ASSERT_NE(splash, nullptr);
+    auto* alert = dynamic_cast<AlertController*>(splash->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "The word database was made by a newer version of the app. Please update the app. The database was left as it is.");
+    EXPECT_EQ(SplashPresenter::startupFailureStatus(), 5);
+    EXPECT_FALSE(SQLiteBase::shared().isOpen());
+    EXPECT_TRUE(readBytes(file) == bytes); // byte for byte
+}
+
+// A file from an older build routes as any file does; the objects that keep its figures are made
+// beside the running application once the start-up has read it.
+TEST_F(ShellDatabaseTest, AFileFromAnOlderBuildGetsItsOwnObjectsOnceStarted)
+{
+    const fs::path file = seededFile();
+    {
+        SQLiteBase older;
+        ASSERT_TRUE(older.open(file.string()));
+        ASSERT_TRUE(Schema::dropReviewFigures(older));
+        for (const auto& row : older.query("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'index')"
+                                           " AND (substr(name, 1, 11) = 'word_search' OR substr(name, 1, 20) = 'category_word_counts'"
+                                           " OR name IN ('log_timestamp', 'word_counts'))"))
+            older.execute("DROP " + std::get<std::string>(row.at("type")) + " " + std::get<std::string>(row.at("name")));
+        older.execute("DROP TABLE word_search");
+        older.execute("DROP TABLE category_word_counts");
+        ASSERT_EQ(Schema::lacksOwnObjects(older), std::optional<bool>(true));
+        older.close();
+    }
+    prefs.standard().setString("native_language", "ENG");
+    auto* splash = startOnSplash();
+    EXPECT_EQ(splash, nullptr); // routed on
+    ASSERT_TRUE(DatabaseManager::shared());
+    EXPECT_TRUE(DatabaseManager::shared()->lacksOwnObjects());
+    DatabaseManager::shared()->waitForOwnObjects();
+    EXPECT_EQ(Schema::lacksOwnObjects(SQLiteBase::shared()), std::optional<bool>(false));
 }
 
 TEST_F(ShellDatabaseTest, ANewDataFolderOpensTheFirstStartWithTheLanguageStep)

@@ -14,6 +14,7 @@
 #include "shell/StartMenuController.h"
 #include "shell/StartMenuRows.h"
 #include "platform/kit/NavigationController.h"
+#include "platform/kit/TextInput.h"
 #include "platform/rx/Error.h"
 #include "platform/rx/TestScheduler.h"
 #include "platform/kit/DeviceProfile.h"
@@ -443,7 +444,8 @@ TEST_F(ShellTest, TheGoalSheetKeepsItsButtonsWholeWhileTheCustomGoalIsTyped)
     window.layoutIfNeeded();
     auto* sheet = dynamic_cast<DailyGoalSelectionDialogController*>(main.navigationController()->presentedViewController());
     ASSERT_NE(sheet, nullptr);
-    EXPECT_FALSE(window.keyboardFrame().isEmpty());
+    EXPECT_NE(dynamic_cast<TextInput*>(window.firstResponder()), nullptr);
+    EXPECT_TRUE(window.keyboardFrame().isEmpty());
     std::vector<View*> shown;
     std::function<void(View&)> collect = [&](View& view) {
         if (view.isHidden())

@@ -156,6 +156,44 @@ TEST_F(ChartRowTest, LabelsComeFromTheBarsDates)
     EXPECT_EQ(x.labelText(2), "3 Mar");
 }
 
+// The 90 days end with a label under the newest week at the chart's right edge: it is read whole,
+// as is every other date, and those with room stay centred under their bars.
+TEST_F(ChartRowTest, EveryDateLabelIsReadWholeInsideTheChart)
+{
+    auto calendar = platform::Calendar::current();
+    std::vector<StatValue> weeks;
+    int64_t week = *calendar->date(2025, 10, 5);
+    for (int i = 0; i < 13; ++i) {
+        weeks.push_back(stat(3, 20 + i, 10, 4, week));
+        week = calendar->addDays(week, 7);
+    }
+    for (double width : { 390.0, 320.0, 820.0 }) {
+        cell->setFrame({ 0, 100, width, 256 });
+        cell->layoutIfNeeded();
+        bind(Item("stats_chart", weeks, GroupBy::WEEK, false));
+        RecordingPainter painter;
+        chart().draw(painter);
+        const ChartAxis& x = chart().xAxis();
+        int dates = 0;
+        for (double position : x.entries) {
+            const std::string label = x.labelText(position);
+            const double px = transform().pixelX(position);
+            if (label.empty() || !chart().viewport().isInBoundsX(px))
+                continue;
+            const auto drawn = painter.textsEqualTo(label);
+            ASSERT_EQ(drawn.size(), 1u) << label;
+            ++dates;
+            const Rect box { drawn[0].origin, drawn[0].size };
+            EXPECT_GE(box.minX(), 0) << label << " at " << width;
+            EXPECT_LE(box.maxX(), chart().bounds().width()) << label << " at " << width;
+            if (px - box.width() / 2 >= 0 && px + box.width() / 2 <= chart().bounds().width()) {
+                EXPECT_NEAR(box.midX(), px, 0.5) << label << " at " << width;
+            }
+        }
+        EXPECT_GE(dates, 3) << width;
+    }
+}
+
 TEST_F(ChartRowTest, ContentComparisonLooksAtEveryRecordAndTheLayout)
 {
     auto timeline = days(3, stat(1, 2, 3, 4));

@@ -2,6 +2,7 @@
 
 #include "core/ColorScheme.h"
 #include "core/Localization.h"
+#include "core/StringHelper.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
 #include "platform/base/PreferenceStore.h"
@@ -15,6 +16,7 @@
 #include "stats/GoalProgressAdapterDelegate.h"
 #include "stats/GoalProgressView.h"
 #include "stats/StreakProgressView.h"
+#include "stats/StatsLegendAdapterDelegate.h"
 #include "stats/StreakProgressViewAdapterDelegate.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +250,53 @@ TEST_F(MondayFirst, TheRowShowsBothStreaksInWords)
     EXPECT_TRUE(a.isContentTheSame(StreakProgressViewAdapterDelegate::Item("streak", week({ 1, 2, 3, 4, 5, 6, 7 }), { 2, 3 }, 5)));
     EXPECT_FALSE(a.isContentTheSame(StreakProgressViewAdapterDelegate::Item("streak", week({ 1, 2, 3, 4, 5, 6, 7 }), { 2, 3 }, std::nullopt)));
     EXPECT_FALSE(a.isContentTheSame(StreakProgressViewAdapterDelegate::Item("streak", week({ 1, 2, 3, 4, 5, 6, 8 }), { 2, 3 }, 5)));
+}
+
+// Rows made in another interface language, or for another day, are other content, so the list draws
+// them again; a cell shows its item's texts, not the language of the moment it is bound in.
+TEST_F(MondayFirst, StatisticsRowsCarryTheirLanguageAndTheirDay)
+{
+    using Streak = StreakProgressViewAdapterDelegate::Item;
+    using Goal = GoalProgressAdapterDelegate::Item;
+    using Legend = StatsLegendAdapterDelegate::Item;
+    auto setLanguage = [this](const char* code) { prefs.standard().setString("ui_language", code); };
+    setLanguage("en");
+    const auto days = week({ 1, 1, 1, 1, 1, 1, 1 });
+    const Streak streak("streak", days, { 1, 2 }, 5);
+    const Goal goal("daily_goal", 3, 0);
+    const Legend legend("stats_legend", "7", {});
+    setLanguage("ru");
+    const Streak russianStreak("streak", days, { 1, 2 }, 5);
+    const Goal russianGoal("daily_goal", 3, 0);
+    const Legend russianLegend("stats_legend", "7", {});
+    EXPECT_FALSE(streak.isContentTheSame(russianStreak));
+    EXPECT_FALSE(goal.isContentTheSame(russianGoal));
+    EXPECT_FALSE(legend.isContentTheSame(russianLegend));
+    const auto russianWeekdays = StringHelper::localizedArray("stats_weekdays_short");
+    const std::string russianTitle = localized("stats_current_streak");
+
+    setLanguage("en");
+    EXPECT_TRUE(streak.isContentTheSame(Streak("streak", days, { 1, 2 }, 5)));
+    EXPECT_TRUE(goal.isContentTheSame(Goal("daily_goal", 3, 0)));
+    EXPECT_TRUE(legend.isContentTheSame(Legend("stats_legend", "7", {})));
+    StreakProgressViewAdapterDelegate delegate;
+    auto* cell = static_cast<StreakProgressViewAdapterDelegateCell*>(window.addSubview(delegate.makeCell()));
+    delegate.bind(*cell, russianStreak, false);
+    EXPECT_EQ(cell->currentTitle->text(), russianTitle);
+    EXPECT_EQ(cell->streakProgressView->dayTexts, russianWeekdays);
+    EXPECT_NE(russianTitle, localized("stats_current_streak"));
+
+    // A minute after midnight: the streak row marks another day; the others show no day.
+    auto calendar = platform::Calendar::current();
+    time.clock().setWall(double(*calendar->date(2025, 3, 13, 0, 1)));
+    const Streak thursday("streak", days, { 1, 2 }, 5);
+    EXPECT_FALSE(streak.isContentTheSame(thursday));
+    EXPECT_TRUE(goal.isContentTheSame(Goal("daily_goal", 3, 0)));
+    delegate.bind(*cell, streak, false);
+    EXPECT_EQ(cell->streakProgressView->days()[2].type, StreakProgressView::DayType::Today);
+    delegate.bind(*cell, thursday, false);
+    EXPECT_EQ(cell->streakProgressView->days()[2].type, StreakProgressView::DayType::Past);
+    EXPECT_EQ(cell->streakProgressView->days()[3].type, StreakProgressView::DayType::Today);
 }
 
 // Goal ring ----------------------------------------------------------------------------------------------

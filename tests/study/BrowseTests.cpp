@@ -260,6 +260,38 @@ TEST_F(BrowseScreenTest, ManualPagingShowsHeaderButtonsAndTheFinishPageClearsThe
     shot("browse_finish_page");
 }
 
+// A hands-free run to the end, "start over", left on the first card: coming back resumes there,
+// over the same cards in the same order.
+TEST_F(BrowseScreenTest, StartingOverAfterTheFinishPageIsResumedAtTheSameCardInTheSameOrder)
+{
+    for (int i = 0; i < 10; ++i)
+        addWord("das Wort " + std::to_string(i), "слово " + std::to_string(i));
+    auto idsOf = [](const std::vector<std::shared_ptr<WordCardData>>& cards) {
+        std::vector<int64_t> ids;
+        for (const auto& card : cards)
+            ids.push_back(*card->word->id);
+        return ids;
+    };
+    auto& screen = open(HandsFree);
+    ASSERT_EQ(screen.words.size(), 10u);
+    const auto order = idsOf(screen.words);
+    screen.scrollToPosition(10, false);
+    driver.advance(1);
+    ASSERT_EQ(title(screen), "Done");
+    EXPECT_TRUE(state.loadedWordIds(HandsFree).empty());
+    auto* finish = dynamic_cast<BrowseFlashcardsFinishCell*>(screen.collectionView().cellForItem({ 0, 10 }));
+    ASSERT_NE(finish, nullptr);
+    ASSERT_TRUE(driver.tap(*finish->restartButton));
+    driver.advance(1);
+    EXPECT_EQ(screen.currentPos, 0);
+    EXPECT_EQ(state.loadedWordIds(HandsFree), order);
+
+    auto& again = open(HandsFree);
+    EXPECT_EQ(idsOf(again.words), order);
+    EXPECT_EQ(again.currentPos, 0);
+    EXPECT_EQ(title(again), "1 of 10");
+}
+
 TEST_F(BrowseScreenTest, DraggingLessThanAThirdKeepsThePageAndMoreThanTwoThirdsTurnsIt)
 {
     addWord("der Hund", "собака");

@@ -9,6 +9,7 @@
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
 #include "study/DailyGoalPages.h"
+#include "study/ViewControllerCardView.h"
 #include "ui/ActionFab.h"
 
 #include <cstdlib>
@@ -22,15 +23,18 @@ class GoalPageLayoutTest : public StudyTest {
 protected:
     GoalPageLayoutTest() { prefs.standard().setString("ui_language", "ru"); }
 
+    // The page in the state-page card, as the learning screen hosts it.
     template <class Page>
     Page& load(std::unique_ptr<Page> page, Size size)
     {
         auto* raw = page.get();
         raw->dailyGoalInfo = DailyGoalInfo(DailyGoal("2026-05-05", 10, 15), 15, kNow + 5400);
         raw->undoButtonVisible = true;
-        raw->view().setFrame({ 0, 0, size.width, size.height });
         window.makeKey();
-        setRootViewController(window, std::move(page));
+        setRootViewController(window, std::make_unique<ViewController>());
+        auto card = std::make_unique<ViewControllerCardView>(Rect { 0, 0, size.width, size.height });
+        card->host(std::move(page));
+        rootViewController(window)->view().addSubview(std::move(card));
         window.layoutIfNeeded();
         driver.advance(0.5);
         if (const char* folder = std::getenv("LEXAFY_STUDY_SCREENSHOTS"))
@@ -38,7 +42,8 @@ protected:
         return *raw;
     }
 
-    // Every text is whole, none overlaps the next, and the buttons sit below the text and apart.
+    // Every text is whole and read without scrolling, none overlaps the next, and the buttons sit
+    // below the text, apart, on the page.
     static void expectNothingOverlaps(DailyGoalPage& page)
     {
         auto* content = dynamic_cast<ScrollView*>(page.content());
@@ -59,14 +64,20 @@ protected:
         }
         EXPECT_GE(labels, 2);
         const Rect text = content->frame();
-        const Rect first = page.goalLearnMoreButton()->frame();
-        const Rect second = page.secondButton()->frame();
-        const Rect undo = page.undoButton()->frame();
-        EXPECT_LE(text.maxY(), first.minY());
-        EXPECT_LE(first.maxY(), second.minY());
-        EXPECT_LE(second.maxY(), undo.minY());
-        EXPECT_LE(undo.maxY(), page.view().bounds().height());
         EXPECT_GT(text.height(), 0);
+        const EdgeInsets inset = content->adjustedContentInset();
+        EXPECT_LE(inset.top + content->contentSize().height + inset.bottom, text.height()) << "the message has to be scrolled to be read";
+        std::vector<Rect> buttons { page.goalLearnMoreButton()->frame(), page.undoButton()->frame() };
+        if (!page.secondButton()->isHidden())
+            buttons.push_back(page.secondButton()->frame());
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            EXPECT_LE(text.maxY(), buttons[i].minY()) << "button " << i;
+            EXPECT_LE(buttons[i].maxY(), page.view().bounds().height()) << "button " << i;
+            EXPECT_GE(buttons[i].minX(), 0) << "button " << i;
+            EXPECT_LE(buttons[i].maxX(), page.view().bounds().width()) << "button " << i;
+            for (size_t j = i + 1; j < buttons.size(); ++j)
+                EXPECT_FALSE(buttons[i].intersects(buttons[j])) << "buttons " << i << " and " << j;
+        }
     }
 
     Window window { *DeviceProfile::named("phone-small") };
@@ -75,22 +86,26 @@ protected:
 
 TEST_F(GoalPageLayoutTest, EveryGoalPageFitsItsTextAboveTheButtons)
 {
-    for (Size size : { Size { 320, 380 }, Size { 375, 520 }, Size { 768, 900 } }) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        expectNothingOverlaps(load(std::make_unique<DailyGoalSmartController>(), size));
-        expectNothingOverlaps(load(std::make_unique<DailyGoalReviewController>(), size));
-        auto newOnly = std::make_unique<DailyGoalNewOnlyController>();
-        newOnly->reviewButtonVisible = true;
-        expectNothingOverlaps(load(std::move(newOnly), size));
+    // The smallest is the page card of the learning screen on the smallest phone.
+    for (const char* language : { "ru", "en", "tr" }) {
+        prefs.standard().setString("ui_language", language);
+        for (Size size : { Size { 288, 335 }, Size { 320, 380 }, Size { 375, 520 }, Size { 768, 900 } }) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            expectNothingOverlaps(load(std::make_unique<DailyGoalSmartController>(), size));
+            expectNothingOverlaps(load(std::make_unique<DailyGoalReviewController>(), size));
+            auto newOnly = std::make_unique<DailyGoalNewOnlyController>();
+            newOnly->reviewButtonVisible = true;
+            expectNothingOverlaps(load(std::move(newOnly), size));
+        }
     }
 }
 
-TEST_F(GoalPageLayoutTest, TextThatDoesNotFitScrollsAndGrowsWithTheHint)
+TEST_F(GoalPageLayoutTest, TheSmallestPageGivesTheTextItsHeightAndFollowsTheHint)
 {
-    auto& page = load(std::make_unique<DailyGoalSmartController>(), { 320, 380 });
+    auto& page = load(std::make_unique<DailyGoalSmartController>(), { 288, 335 });
     auto* content = dynamic_cast<ScrollView*>(page.content());
     ASSERT_NE(content, nullptr);
-    EXPECT_GT(content->contentSize().height, content->bounds().height());
+    EXPECT_LE(content->contentSize().height, content->bounds().height());
     // A later countdown text is laid out again at its own height.
     const double before = page.goalReviewHint()->frame().height();
     page.dailyGoalInfo = std::nullopt;
@@ -98,6 +113,10 @@ TEST_F(GoalPageLayoutTest, TextThatDoesNotFitScrollsAndGrowsWithTheHint)
     window.layoutIfNeeded();
     EXPECT_LT(page.goalReviewHint()->frame().height(), before);
     expectNothingOverlaps(page);
+    // A page with room keeps the generous layout: the icon and the buttons' own rows.
+    auto& roomy = load(std::make_unique<DailyGoalSmartController>(), { 375, 620 });
+    EXPECT_GE(roomy.secondButton()->frame().minY(), roomy.goalLearnMoreButton()->frame().maxY());
+    EXPECT_GE(roomy.undoButton()->frame().minY(), roomy.secondButton()->frame().maxY());
 }
 
 // The explanation under the goal is read in both appearances: every run of it keeps the page's text

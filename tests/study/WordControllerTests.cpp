@@ -4,12 +4,16 @@
 #include "persistence/WordCardData.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Label.h"
+#include "platform/kit/TableView.h"
+#include "platform/kit/TableViewCell.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
+#include "study/CardBigButton.h"
 #include "study/CardHintButton.h"
 #include "study/StateControllerWithUndo.h"
 #include "study/ViewControllerCardView.h"
+#include "study/WordCardView.h"
 #include "study/WordController.h"
 #include "ui/BottomAlertViewController.h"
 #include "ui/ProgressViews.h"
@@ -106,6 +110,36 @@ TEST_F(WordControllerTest, AnUpwardDragSpringsBackAndAHintPressSwipes)
     driver.advance(1.5);
     EXPECT_EQ(count("SELECT COUNT(*) FROM log"), 2); // already known
     EXPECT_EQ(screen.presenter().swipeHistoryItems.size(), 2u);
+}
+
+// A revealed card lists its examples under the answer: a sideways drag that starts on an example
+// row, or on the closing row under them, swipes the card as one on the word does.
+TEST_F(WordControllerTest, ARevealedCardSwipesFromItsExampleRows)
+{
+    for (auto [text, translation] : { std::pair { "der Hund", "собака" }, std::pair { "die Katze", "кошка" } }) {
+        Word w = addWord(text, translation);
+        w.setExamples({ { "Ich sehe ein Tier.", "Я вижу зверя." }, { "Es schläft.", "Оно спит." } }, NativeLanguage::Russian);
+        SQLiteBase::shared().execute("UPDATE word SET examples_rus = ? WHERE id = ?", SQLParams { *w.examplesRus, *w.id });
+    }
+    auto& screen = open();
+    for (bool closingRow : { false, true }) {
+        SCOPED_TRACE(closingRow ? "the closing row" : "an example row");
+        WordCardView* card = screen.shownWordCard();
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(driver.tap(*card->showTranslationButton));
+        driver.advance(1);
+        TableView* examples = card->examplesTable();
+        ASSERT_NE(examples, nullptr);
+        ASSERT_EQ(examples->numberOfRows(0), 5);
+        TableViewCell* row = examples->cellForRow({ 0, closingRow ? 4 : 0 });
+        ASSERT_NE(row, nullptr);
+        const Point from = row->convertTo(row->bounds().center(), nullptr);
+        const int64_t answersBefore = count("SELECT COUNT(*) FROM log");
+        driver.drag(from, { from.x - 150, from.y + 5 }, 10, 0.3);
+        driver.advance(1.5);
+        ASSERT_NE(screen.shownWordCard(), card);
+        EXPECT_GT(count("SELECT COUNT(*) FROM log"), answersBefore);
+    }
 }
 
 TEST_F(WordControllerTest, NothingSwipesWhileTheNextStateLoads)

@@ -12,6 +12,7 @@
 #include "transfer/LexafyCategoryExporterImporter.h"
 #include "transfer/TransferMessages.h"
 #include "ui/ButtonRows.h"
+#include "ui/TextRows.h"
 #include "ui/TextEntryRows.h"
 
 #include <algorithm>
@@ -280,6 +281,51 @@ TEST_F(ImportScreensTest, FailedImportRemovesTheNewCategory)
     EXPECT_EQ(eventsWithParameters()[0].first, "import_apkg_error");
 }
 
+// A name that a custom category has already is refused by the repository with a text of its own:
+// the learner reads that text, in the interface language, not the general one.
+TEST_F(ImportScreensTest, TakenNameShowsItsOwnTextInTheInterfaceLanguage)
+{
+    prefs.standard().setString("ui_language", "ru");
+    execute("INSERT INTO category (id, is_custom, is_selected, name_eng) VALUES ('mine', 1, 0, 'Vokabeln')");
+    source({ sourceWord("Baum", "tree") });
+    open();
+    presenter->importCategory();
+    time.runUntilIdle();
+    EXPECT_EQ(view.finished, 0);
+    EXPECT_EQ(view.importErrors, std::vector<std::string> { "Категория с таким названием уже есть" });
+    // Any other failure says that the words were not saved.
+    execute("DELETE FROM category WHERE id = 'mine'");
+    execute("CREATE TRIGGER refuse_links BEFORE INSERT ON word_category BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    presenter->importCategory();
+    time.runUntilIdle();
+    ASSERT_EQ(view.importErrors.size(), 2u);
+    EXPECT_EQ(view.importErrors[1], "Не удалось импортировать слова.");
+}
+
+// A large file lists its first words and counts the others in a last row; the import takes them all.
+TEST_F(ImportScreensTest, ListOfALargeFileEndsWithTheCountOfTheOthers)
+{
+    prefs.standard().setString("ui_language", "en");
+    source({ sourceWord("Haus", "house"), sourceWord("Baum", "tree"), sourceWord("Quaxel", "quax"), sourceWord("Blöpp", "blop"),
+        sourceWord("Wurzelzwerg", "root gnome") });
+    presenter.emplace(*repository, *settings, provider);
+    presenter->maxListedWords = 2;
+    presenter->attach(view);
+    presenter->load(std::string("top100"), true);
+    time.runUntilIdle();
+    // "Haus" is in top100 already: four words to add, one in the target.
+    EXPECT_EQ(view.layout(), "top:edit_category_name|new_words:word_0,word_1,more_new_words|existing_words:word_4");
+    auto* more = dynamic_cast<const TextAdapterDelegate::Item*>(view.row("more_new_words"));
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->text, "and 2 more words");
+    presenter->importCategory();
+    time.runUntilIdle();
+    EXPECT_EQ(view.finished, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'top100' AND word_id IN"
+                    " (SELECT id FROM word WHERE word IN ('Baum', 'Quaxel', 'Blöpp', 'Wurzelzwerg'))"),
+        4);
+}
+
 TEST_F(ImportScreensTest, ClosedScreenDropsTheResult)
 {
     source({ sourceWord("Baum", "tree") });
@@ -340,10 +386,14 @@ TEST_F(ImportScreensTest, MenuButtonsOpenTheirPickers)
 // ---- The screen in a window ------------------------------------------------------------------
 
 #include "platform/kit/DeviceProfile.h"
+#include "platform/kit/Keyboard.h"
+#include "platform/kit/Label.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
 #include "platform/kit/TextInput.h"
+#include "core/Fonts.h"
+#include "transfer/ApkgImportViewController.h"
 #include "transfer/ImportCategoryViewController.h"
 #include "ui/ActionFab.h"
 #include "ui/DiffAdapter.h"
@@ -413,6 +463,31 @@ TEST_F(ImportScreenTest, OpenedFileSheetImportsAndCloses)
     EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE name_eng = 'Vokabeln'"), 1);
 }
 
+// The package screen's button grows with its count ("Импортировать 8 слов") instead of wrapping
+// it inside the pill.
+TEST_F(ImportScreenTest, TheAnkiImportButtonShowsItsCountOnOneLine)
+{
+    for (const char* language : { "ru", "en", "tr" }) {
+        SCOPED_TRACE(language);
+        prefs.standard().setString("ui_language", language);
+        auto screen = std::make_unique<ApkgImportViewController>(apkg, provider);
+        auto* raw = screen.get();
+        base->pushViewController(std::move(screen), false);
+        window.layoutIfNeeded();
+        ASSERT_TRUE(raw->importButton);
+        raw->setImportWordsCount(8);
+        driver.advance(1);
+        ActionFab& button = *raw->importButton;
+        EXPECT_EQ(button.titleLineCount(*button.titleView()), 1) << button.titleView()->text();
+        EXPECT_EQ(button.titleView()->font(), Fonts::boldButton());
+        EXPECT_FALSE(button.titleView()->isTruncated());
+        EXPECT_DOUBLE_EQ(button.frame().midX(), raw->view().bounds().midX());
+        EXPECT_LE(button.frame().width(), raw->view().bounds().width());
+        base->popViewController(false);
+        driver.advance(1);
+    }
+}
+
 TEST_F(ImportScreenTest, CancelClosesWithoutImporting)
 {
     source({ sourceWord("Baum", "tree") });
@@ -442,11 +517,29 @@ TEST_F(ImportScreenTest, TypingTheNameLeavesTheImportButtonWhereItIs)
     TextInput* name = findInput(screen.view());
     ASSERT_TRUE(name);
     ASSERT_TRUE(name->becomeFirstResponder());
-    EXPECT_FALSE(window.keyboardFrame().isEmpty());
+    EXPECT_TRUE(window.keyboardFrame().isEmpty());
     driver.advance(1);
     EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 16);
     EXPECT_DOUBLE_EQ(screen.importButton->frame().maxY(), bottom);
     name->resignFirstResponder();
+}
+
+TEST_F(ImportScreenTest, AnOnScreenKeyboardLiftsTheImportButton)
+{
+    source({ sourceWord("Baum", "tree") });
+    setKeyboardHeight(window, 260);
+    auto& screen = openSheet();
+    ASSERT_TRUE(screen.importButton);
+    screen.keyboardWillShow(Rect { 0, 500, 390, 300 });
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 300);
+    screen.keyboardWillShow(std::nullopt);
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 300);
+    screen.keyboardWillHide();
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 16);
+    window.showKeyboard();
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, window.keyboardFrame().height());
+    window.hideKeyboard();
+    EXPECT_DOUBLE_EQ(screen.importButtonBottomMargin, 16);
 }
 
 #include "platform/services/FilePicker.h"

@@ -195,6 +195,14 @@ TEST_F(ActionFabTest, LongTitlesTakeTheSmallerFont)
     window.layoutIfNeeded();
     EXPECT_GE(fab->titleLineCount(*fab->titleView()), 2);
     EXPECT_EQ(fab->titleView()->font(), Fonts::smallBold());
+
+    // A title of one line keeps the button's own font.
+    ActionFab* wide = addFab({ 40, 400, 300, 50 });
+    wide->setTitle("Import 8 words");
+    time.advanceSeconds(0.5);
+    window.layoutIfNeeded();
+    EXPECT_EQ(wide->titleLineCount(*wide->titleView()), 1);
+    EXPECT_EQ(wide->titleView()->font(), Fonts::boldButton());
 }
 
 TEST_F(ActionFabTest, AttachPlacesTheButtonByLayout)

@@ -273,6 +273,7 @@ TEST_F(ScreenBaseTest, KeyboardHelperScrollsTheFocusedRowOnce)
     KeyboardScrollHelper helper;
     helper.attach(*table, adapter, window);
     helper.lastFocusedTextItemId = "r30";
+    setKeyboardHeight(window, 291);
     window.showKeyboard();
     EXPECT_EQ(table->contentInset().bottom, window.keyboardFrame().height());
     driver.advance(1);

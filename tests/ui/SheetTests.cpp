@@ -1,5 +1,6 @@
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/Keyboard.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
@@ -210,6 +211,7 @@ TEST_F(SheetTest, KeyboardLiftsTheDialog)
     TestDialog& d = present();
     double rest = cardTop(d);
     double tableHeight = d.dialogDelegate().tableView().frame().height();
+    setKeyboardHeight(window, 291);
     window.showKeyboard();
     driver.advance(1);
     double k = window.keyboardFrame().height();

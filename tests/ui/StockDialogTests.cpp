@@ -243,7 +243,8 @@ TEST_F(StockDialogTest, NumberInputKeepsItsButtonsWholeOnTheSmallPhone)
     presentPanModal(*rootViewController(small), std::move(dialog));
     smallDriver.advance(1);
     small.layoutIfNeeded();
-    EXPECT_FALSE(small.keyboardFrame().isEmpty());
+    EXPECT_NE(dynamic_cast<TextInput*>(small.firstResponder()), nullptr);
+    EXPECT_TRUE(small.keyboardFrame().isEmpty());
 
     const auto inside = [](const Rect& outer, const Rect& inner) {
         return inner.minX() >= outer.minX() - 0.5 && inner.maxX() <= outer.maxX() + 0.5 && inner.minY() >= outer.minY() - 0.5

@@ -3,6 +3,7 @@
 #include "platform/kit/AlertController.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/NavigationController.h"
+#include "platform/kit/TableViewCell.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/TextView.h"
 #include "platform/kit/Window.h"
@@ -13,6 +14,7 @@
 #include "ui/TextEntryRows.h"
 #include "ui/ToggleRows.h"
 #include "words/EditWordViewController.h"
+#include "words/WordExampleAdapterDelegate.h"
 #include "words/WordFieldsProvider.h"
 #include "words/PicturePickerViewController.h"
 #include "words/ReportWordMistakeViewController.h"
@@ -186,4 +188,33 @@ TEST_F(EditWordScreenTest, TheLearnSwitchInfoExplainsInAnInfoSheetWithoutAButton
     EXPECT_FALSE(info->acceptButtonTitle);
     info->dismiss(false);
     driver.advance(1);
+}
+
+// The learner clicks into an example's translation: the form keeps no room for a keyboard and
+// stays where it is, so the text typed lands in the field aimed at.
+TEST_F(EditWordScreenTest, FocusingAnExampleMovesNothingAndTheTextLandsThere)
+{
+    Word word = addWord("Hund", { "mine" }, "собака");
+    word.setExamples({ { "Der #Hund# bellt.", "Собака лает." }, { "Mein Hund schläft.", "" } }, NativeLanguage::Russian);
+    auto& form = openForm({ .categoryId = std::string("mine"), .word = word, .delegate = &opener });
+    if (View* focused = window.firstResponder())
+        focused->resignFirstResponder();
+    driver.advance(1);
+    WordExampleAdapterDelegateCell* second = nullptr;
+    for (TableViewCell* cell : form.tableView().visibleCells())
+        if (auto* example = dynamic_cast<WordExampleAdapterDelegateCell*>(cell); example && example->exampleTextView->text() == "Mein Hund schläft.")
+            second = example;
+    ASSERT_NE(second, nullptr);
+    const Point offset = form.tableView().contentOffset();
+    const EdgeInsets inset = form.tableView().contentInset();
+
+    ASSERT_TRUE(driver.tap(*second->exampleTranslationView));
+    driver.advance(1);
+    EXPECT_TRUE(second->exampleTranslationView->isFirstResponder());
+    EXPECT_TRUE(window.keyboardFrame().isEmpty());
+    EXPECT_EQ(form.tableView().contentOffset(), offset);
+    EXPECT_EQ(form.tableView().contentInset(), inset);
+    driver.type("Моя");
+    EXPECT_EQ(second->exampleTranslationView->text(), "Моя");
+    EXPECT_EQ(second->exampleTextView->text(), "Mein Hund schläft.");
 }

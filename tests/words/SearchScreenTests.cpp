@@ -2,6 +2,7 @@
 
 #include "platform/kit/Application.h"
 #include "platform/kit/DeviceProfile.h"
+#include "platform/kit/Keyboard.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/TextField.h"
 #include "platform/kit/ViewController.h"
@@ -88,11 +89,27 @@ TEST_F(SearchScreenTest, TypingLeavesTheButtonWhereItIsForNoKeyboardIsDrawn)
     // The search bar lives on the vocabulary tab: any field focused in the window stands for it.
     auto* field = window.addSubview(std::make_unique<TextField>());
     ASSERT_TRUE(field->becomeFirstResponder());
-    EXPECT_FALSE(window.keyboardFrame().isEmpty());
+    EXPECT_TRUE(window.keyboardFrame().isEmpty());
     driver.advance(1);
     EXPECT_DOUBLE_EQ(search->addWordFabBottomMargin(), SearchViewController::kFabMargin);
     EXPECT_DOUBLE_EQ(search->addWordFab()->frame().maxY(), bottom);
     field->resignFirstResponder();
+    field->removeFromSuperview();
+}
+
+TEST_F(SearchScreenTest, TheButtonRidesAboveAnOnScreenKeyboard)
+{
+    setKeyboardHeight(window, 260);
+    search->updateSearchText("haus");
+    driver.advance(1);
+    auto* field = window.addSubview(std::make_unique<TextField>());
+    ASSERT_TRUE(field->becomeFirstResponder());
+    driver.advance(1);
+    const double keyboard = window.keyboardFrame().height();
+    EXPECT_DOUBLE_EQ(search->addWordFabBottomMargin(), keyboard + SearchViewController::kFabMargin - search->view().safeAreaInsets().bottom);
+    field->resignFirstResponder();
+    driver.advance(1);
+    EXPECT_DOUBLE_EQ(search->addWordFabBottomMargin(), SearchViewController::kFabMargin);
     field->removeFromSuperview();
 }
 

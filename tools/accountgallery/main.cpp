@@ -14,6 +14,7 @@
 #include "account/ui/SignUpViewController.h"
 #include "core/AccountDefaults.h"
 #include "core/ColorScheme.h"
+#include "core/Localization.h"
 #include "core/RemoteConfig.h"
 #include "core/RemoteConfigStorage.h"
 #include "platform/base/PreferenceStore.h"
@@ -165,7 +166,7 @@ public:
         m_table->setFrame(view().bounds());
         m_table->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         m_adapter.attach(*m_table, this);
-        m_adapter.dataSource()->update({ SectionItem({ makeItem<SignInAdapterDelegate::Item>("sign_in") }, "sign_in_section"),
+        m_adapter.dataSource()->update({ SectionItem({ makeItem<SignInAdapterDelegate::Item>("sign_in", localized("account_btn_sign_in")) }, "sign_in_section"),
                                            SectionItem({ makeItem<UserAdapterDelegate::Item>("user", "learner@example.org") }, "user_section") },
             false);
     }

@@ -2,12 +2,14 @@
 
 #include "platform/kit/Image.h"
 #include "platform/kit/Label.h"
+#include "platform/kit/NavigationController.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/ViewController.h"
 #include "platform/services/BrowserAuthorization.h"
 #include "platform/services/DesktopFilePicker.h"
 #include "platform/services/DesktopMailComposer.h"
 #include "platform/services/DesktopShareSheet.h"
+#include "platform/services/FileBrowserController.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +52,8 @@ struct SampleFolder {
         std::filesystem::create_directories(path / "Documents/Backups");
         std::filesystem::create_directories(path / "Documents/Anki decks");
         std::filesystem::create_directories(path / "Pictures/Holidays");
+        std::filesystem::create_directories(path / "Downloads");
+        std::ofstream(path / "Downloads/Deutsch A1.apkg") << "sample";
         for (const char* name : { "Animals.lexafy", "Verbs A1.lexafy", "words.csv", "Reisewortschatz.csv", "notes.txt", "German 4000.apkg" })
             std::ofstream(path / "Documents" / name) << "sample";
         std::ofstream(path / "Documents/2026-01-01_lexafy_de.backup") << "sample backup";
@@ -67,9 +71,22 @@ struct SampleFolder {
     }
 };
 
+// The sample folder stands in for the home folder, with its user folders as places.
+std::vector<FileBrowserPlace> samplePlaces()
+{
+    using Kind = FileBrowserPlace::Kind;
+    return {
+        { Kind::Home, sampleFolder(), {} },
+        { Kind::Documents, sampleFolder() / "Documents", {} },
+        { Kind::Downloads, sampleFolder() / "Downloads", {} },
+        { Kind::Pictures, sampleFolder() / "Pictures", {} },
+        { Kind::Media, sampleFolder() / "Documents/Anki decks", "USB Stick" },
+    };
+}
+
 FilePickerFolders pickerFolders()
 {
-    return { sampleFolder() / "Documents", sampleFolder() / "Pictures", sampleFolder() / "Inbox" };
+    return { sampleFolder() / "Documents", sampleFolder() / "Pictures", sampleFolder() / "Inbox", samplePlaces, sampleFolder() };
 }
 
 DesktopShareSheet& galleryShareSheet()
@@ -78,8 +95,17 @@ DesktopShareSheet& galleryShareSheet()
         .saveFolder = sampleFolder() / "Documents",
         .privateFolder = sampleFolder() / "Shared",
         .launch = [](const std::vector<std::string>&) { return true; },
+        .places = samplePlaces,
+        .home = sampleFolder(),
     } };
     return sheet;
+}
+
+// The level the open sheet shows.
+FileBrowserController* shownLevel(ViewController& screen)
+{
+    auto* sheet = dynamic_cast<NavigationController*>(screen.presentedViewController());
+    return sheet ? dynamic_cast<FileBrowserController*>(sheet->topViewController()) : nullptr;
 }
 
 DesktopFilePicker& galleryPicker()
@@ -100,6 +126,18 @@ std::vector<ServicePage> makePages()
         { "file-pick", "Document picker (category files and CSV)", [](ViewController& screen, TestDriver&) {
              galleryPicker().pickDocument(screen, { .contentTypes = { "lexafy", "public.text" } }, [](DocumentPickResult) { });
          } },
+        { "file-places", "Document picker: the places", [](ViewController& screen, TestDriver& driver) {
+             galleryPicker().pickDocument(screen, { .contentTypes = { "public.item" } }, [](DocumentPickResult) { });
+             driver.advance(1.0);
+             if (auto* sheet = dynamic_cast<NavigationController*>(screen.presentedViewController()))
+                 sheet->popViewController(true);
+         } },
+        { "file-typed", "Document picker: a typed path that leads nowhere", [](ViewController& screen, TestDriver& driver) {
+             galleryPicker().pickDocument(screen, { .contentTypes = { "public.item" } }, [](DocumentPickResult) { });
+             driver.advance(1.0);
+             if (auto* level = shownLevel(screen))
+                 level->openTypedPath("~/Dokumente/Decks");
+         } },
         { "photo-pick", "Photo picker", [](ViewController& screen, TestDriver&) { galleryPicker().pickPhoto(screen, [](PhotoPickResult) { }); } },
         { "share", "Share sheet", [](ViewController& screen, TestDriver&) {
              galleryShareSheet().present((sampleFolder() / "Documents/Animals.lexafy").string(), screen, [](bool) { });
@@ -109,6 +147,15 @@ std::vector<ServicePage> makePages()
              driver.advance(1.0);
              if (auto* save = driver.find("share.saveCopy"))
                  driver.tap(*save);
+         } },
+        { "share-saved", "Share sheet: the copy saved", [](ViewController& screen, TestDriver& driver) {
+             galleryShareSheet().present((sampleFolder() / "Documents/Animals.lexafy").string(), screen, [](bool) { });
+             driver.advance(1.0);
+             if (auto* save = driver.find("share.saveCopy"))
+                 driver.tap(*save);
+             driver.advance(1.0);
+             if (auto* here = driver.find("picker.saveHere"))
+                 driver.tap(*here);
          } },
         { "mail", "Mail composer", [](ViewController& screen, TestDriver&) {
              static DesktopMailComposer composer { MailComposerEnvironment {

@@ -7,6 +7,7 @@
 
 #include "tools/gallerycommon/GalleryCommon.h"
 
+#include "platform/base/PreferenceStore.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/ViewController.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
             servicegallery::servicePages(), page))
         return *status;
 
+    // The sheets remember folders: nothing of that reaches the learner's own preferences.
+    platform::ScopedMemoryPreferences preferences;
     gallery::GalleryWindow galleryWindow(argc, argv, options);
     Window& window = galleryWindow.window();
     window.makeKey();

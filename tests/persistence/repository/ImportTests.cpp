@@ -21,6 +21,18 @@ protected:
         item.word.queueRecognition = 2; // imported words start new whatever the file says
         return item;
     }
+    static std::shared_ptr<const ImportWordList> list(const std::vector<WordToImport>& words)
+    {
+        return std::make_shared<const ImportWordList>(words);
+    }
+    // Prepares and imports `file` into `category`: "" when it went in, else the failure.
+    std::string importInto(const std::shared_ptr<const ImportWordList>& file, const std::string& category = "target",
+        DataRepository::Progress progress = {})
+    {
+        auto prepared = valueOf(repository.prepareImport(file, {}));
+        const auto error = errorOf(repository.importWords(file, prepared, category, std::move(progress)));
+        return error == "<no error>" ? "" : error;
+    }
 };
 
 } // namespace
@@ -42,17 +54,13 @@ TEST_F(Import, MatchingRules)
         fileWord("ohne", std::nullopt, "anki", "42"), // no translation: dropped before matching
         fileWord("it's", "это"),
     };
-    auto prepared = valueOf(repository.prepareImport(file, {}));
-    auto& [fresh, existing] = *prepared;
-    std::vector<std::string> newTexts;
-    for (const auto& item : fresh)
-        newTexts.push_back(item.word.word());
-    EXPECT_EQ(newTexts, (std::vector<std::string> {"Paar", "it's"}));
-    EXPECT_EQ(fresh[0].word.queueRecognition, 0);
-    EXPECT_FALSE(fresh[0].word.id);
+    auto words = list(file);
+    auto prepared = valueOf(repository.prepareImport(words, {}));
+    const auto& [fresh, existing] = *prepared;
+    EXPECT_EQ(fresh, (std::vector<uint32_t> {2, 5})); // "Paar", "it's"
     std::set<int64_t> matched;
-    for (const auto& match : existing)
-        matched.insert(*match.word.id);
+    for (size_t i = 0; i < existing.size(); ++i)
+        matched.insert(existing.wordId(i));
     // The stored Paar matches by spelling too; its source key does not suppress the file word.
     EXPECT_EQ(matched, (std::set<int64_t> {*stored.id, *sourced.id, *withPair.id}));
 }
@@ -67,29 +75,29 @@ TEST_F(Import, TurkishCaseFoldingAgreesOnBothSides)
     WordToImport item;
     item.word.setWord("Ding");
     item.word.tur = "ILIK"; // Turkish lower case of I is ı
-    auto prepared = valueOf(repository.prepareImport({item}, {}));
-    auto& [fresh, existing] = *prepared;
+    auto prepared = valueOf(repository.prepareImport(list({item}), {}));
+    const auto& [fresh, existing] = *prepared;
     EXPECT_TRUE(fresh.empty());
     ASSERT_EQ(existing.size(), 1u);
-    EXPECT_EQ(existing[0].word.id, stored.id);
+    EXPECT_EQ(existing.wordId(0), *stored.id);
 }
 
 TEST_F(Import, ImportInsertsAndLinksOnce)
 {
     auto already = addWord("drin", {"target"});
     auto elsewhere = addWord("Hund", {"a"}, "собака");
+    // "Hund" twice in two chunks of the matching: the stored word is found twice and linked once.
     std::vector<WordToImport> file = {fileWord("drin", "перевод"), fileWord("Hund", "собака"), fileWord("neu", "новый")};
-    auto prepared = valueOf(repository.prepareImport(file, {}));
-    auto& [fresh, existing] = *prepared;
-    ASSERT_EQ(fresh.size(), 1u);
-    ASSERT_EQ(existing.size(), 2u);
-    auto words = std::make_shared<std::vector<Word>>();
-    for (auto& item : fresh)
-        words->push_back(item.word);
-    existing.push_back(existing[1]); // matched twice: linked once
+    for (int i = 0; i < 100; ++i)
+        file.push_back(fileWord("Hund", "собака"));
+    auto words = list(file);
+    auto prepared = valueOf(repository.prepareImport(words, {}));
+    ASSERT_EQ(prepared->fresh, (std::vector<uint32_t> {2}));
+    ASSERT_EQ(prepared->stored.size(), 3u);
     std::vector<double> progress;
-    EXPECT_EQ(outcomeOf(repository.importWords(words, existing, "target", [&](double p) { progress.push_back(p); })), "");
-    ASSERT_TRUE((*words)[0].id);
+    auto ids = valueOf(repository.importWords(words, prepared, "target", [&](double p) { progress.push_back(p); }));
+    ASSERT_EQ(ids->size(), 1u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE word = 'neu' AND q_rec = 0 AND id = " + std::to_string((*ids)[0])), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'target'"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE word_id = " + std::to_string(*elsewhere.id)), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE word_id = " + std::to_string(*already.id)), 1);
@@ -103,36 +111,47 @@ TEST_F(Import, ProgressSteps)
     for (int i = 0; i < 250; ++i)
         file.push_back(fileWord("w" + std::to_string(i), "п"));
     std::vector<double> progress;
-    auto prepared = valueOf(repository.prepareImport(file, [&](double p) { progress.push_back(p); }));
+    auto words = list(file);
+    auto prepared = valueOf(repository.prepareImport(words, [&](double p) { progress.push_back(p); }));
     ASSERT_EQ(progress.size(), 5u);
     EXPECT_DOUBLE_EQ(progress[1], 1.0 / 3);
     EXPECT_DOUBLE_EQ(progress[2], 2.0 / 3);
     EXPECT_DOUBLE_EQ(progress[3], 1.0);
     EXPECT_DOUBLE_EQ(progress[4], 1.0);
 
-    auto words = std::make_shared<std::vector<Word>>();
-    for (int i = 0; i < 120; ++i)
-        words->push_back(prepared->first[static_cast<size_t>(i)].word);
+    // 1,200 new words: 0, one step per batch of words inserted and linked, 1.
+    file.clear();
+    for (int i = 0; i < 1200; ++i)
+        file.push_back(fileWord("v" + std::to_string(i), "п"));
     progress.clear();
-    EXPECT_EQ(outcomeOf(repository.importWords(words, {}, "target", [&](double p) { progress.push_back(p); })), "");
-    // 0, 120 insert steps, two link steps, 1.
-    ASSERT_EQ(progress.size(), 124u);
-    EXPECT_DOUBLE_EQ(progress[121], 0.3 + 0.7 * 1 / 2);
-    EXPECT_DOUBLE_EQ(progress[122], 0.3 + 0.7 * 2 / 2);
+    ASSERT_EQ(importInto(list(file), "target", [&](double p) { progress.push_back(p); }), "");
+    EXPECT_EQ(progress, (std::vector<double> {0, 500.0 / 1200, 1000.0 / 1200, 1, 1}));
 }
 
 TEST_F(Import, FailedImportIsReportedAndLeavesNothing)
 {
-    auto words = std::make_shared<std::vector<Word>>();
-    Word w;
-    w.setWord("neu");
-    w.rus = "новый";
-    words->push_back(w);
     // Make the link statement fail: the whole import rolls back and the caller hears of it.
     SQLiteBase::shared().execute("CREATE TRIGGER no_links BEFORE INSERT ON word_category BEGIN SELECT RAISE(ABORT, 'no'); END");
-    EXPECT_NE(outcomeOf(repository.importWords(words, {}, "target", {})), "");
+    EXPECT_NE(importInto(list({fileWord("neu", "новый")})), "");
     EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE word = 'neu'"), 0);
-    EXPECT_FALSE((*words)[0].id);
+}
+
+// The words go in batch by batch inside one transaction: a failure in a later batch takes the
+// earlier batches back with it.
+TEST_F(Import, FailureInALaterBatchRollsBackTheWholeImport)
+{
+    const auto wordsBefore = count("SELECT COUNT(*) FROM word");
+    std::vector<WordToImport> file;
+    for (size_t i = 0; i < 3 * DataRepository::kImportBatch; ++i)
+        file.push_back(fileWord("Wort" + std::to_string(i), "слово"));
+    file.push_back(fileWord("spät", "поздно"));
+    SQLiteBase::shared().execute("CREATE TRIGGER late_links BEFORE INSERT ON word_category WHEN"
+                                 " (SELECT word FROM word WHERE id = NEW.word_id) = 'spät' BEGIN SELECT RAISE(ABORT, 'late'); END");
+    std::vector<double> progress;
+    EXPECT_NE(importInto(list(file), "target", [&](double p) { progress.push_back(p); }), "");
+    EXPECT_EQ(progress.size(), 4u); // three batches went in before the failing one
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word"), wordsBefore);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'target'"), 0);
 }
 
 TEST_F(Import, FullDiskLeavesNothingBehind)
@@ -156,18 +175,14 @@ TEST_F(Import, FullDiskLeavesNothingBehind)
     auto pages = rowInt(db.query("PRAGMA page_count").front(), "page_count").value_or(0);
     db.query("PRAGMA max_page_count = " + std::to_string(pages + 30));
     db.execute("PRAGMA cache_size = 5");
-    auto words = std::make_shared<std::vector<Word>>();
-    for (int i = 0; i < 3000; ++i) {
-        Word w;
-        w.setWord("Wort" + std::to_string(i) + std::string(60, 'x'));
-        w.rus = "слово" + std::to_string(i);
-        words->push_back(w);
-    }
+    auto words = std::make_shared<ImportWordList>();
+    for (int i = 0; i < 3000; ++i)
+        words->push_back(fileWord("Wort" + std::to_string(i) + std::string(60, 'x'), "слово" + std::to_string(i)));
+    auto prepared = valueOf(repository.prepareImport(words, {}));
     platform::LogCapture log;
-    EXPECT_EQ(outcomeOf(repository.importWords(words, {}, "target", {})), "transaction rolled back by the database");
+    EXPECT_EQ(errorOf(repository.importWords(words, prepared, "target", {})), "transaction rolled back by the database");
     EXPECT_FALSE(log.contains("no transaction is active")); // nothing ran after the rollback
     db.query("PRAGMA max_page_count = 1000000");
     EXPECT_EQ(snapshot(), before);
-    EXPECT_TRUE(std::none_of(words->begin(), words->end(), [](const Word& w) { return w.id.has_value(); }));
     EXPECT_TRUE(word(*kept.id));
 }

@@ -140,6 +140,7 @@ TEST_F(SearchQueries, TrigramTableFollowsEveryChangeOfTheWords)
     for (const char* statement : {"DROP TRIGGER word_search_update", "DROP TABLE word_search"})
         db.execute(statement);
     db.execute("UPDATE word SET word = word || 'x' WHERE id % 2 = 0");
+    expectSameAsBefore("without the table"); // until it is made, every word is read
     ASSERT_TRUE(Schema::createOwnIndexes(db));
     expectSameAsBefore("made anew");
     // Without the lower-cased texts every word is lower-cased; a text kept from another lower-casing

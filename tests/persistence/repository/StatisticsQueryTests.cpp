@@ -273,6 +273,8 @@ TEST_F(StatisticsQueries, FiguresAreMadeFromTheLogOnceWhenMissing)
     // A file of an earlier build: the log without the figures, or with only a part of them.
     ASSERT_TRUE(Schema::dropReviewFigures(db));
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'stat_review%' OR name LIKE 'stat_memorized%'"), 0);
+    // Until they are made, every count is read from the log itself.
+    expectSameAsBefore("without the figures");
     ASSERT_TRUE(Schema::createOwnIndexes(db));
     expectSameAsBefore("made on open");
     db.execute("DROP TRIGGER stat_review_log_delete");
@@ -283,6 +285,8 @@ TEST_F(StatisticsQueries, FiguresAreMadeFromTheLogOnceWhenMissing)
     // One of an earlier definition.
     db.execute("DROP INDEX stat_review_day_first");
     db.execute("CREATE INDEX stat_review_day_first ON stat_review_day (word_id) WHERE prev_day IS NULL");
+    db.execute("UPDATE stat_review_gap SET words = words + 5"); // not read while of another definition
+    expectSameAsBefore("with figures of an earlier definition");
     ASSERT_TRUE(Schema::createOwnIndexes(db));
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'stat_review_day_first' AND sql LIKE '%(prev_day) WHERE%'"), 1);
     db.execute("DELETE FROM log WHERE id % 3 = 0");

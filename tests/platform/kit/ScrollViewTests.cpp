@@ -188,3 +188,51 @@ TEST_F(ScrollViewTest, AdjustedInsetsFollowTheSafeArea)
 }
 
 } // namespace
+
+// A card that follows sideways drags holds a list that scrolls one way only: a drag that starts
+// along the other axis leaves the list alone and moves the card; one along the list's axis stays
+// with the list.
+TEST(ScrollViewInACard, ADragAcrossTheOnlyAxisAListScrollsGoesToTheCard)
+{
+    struct Case {
+        const char* name;
+        Size content;          // the list's content in a 300 × 200 list
+        bool bouncesVertically; // as tables do, even when their rows fit
+        Point drag;
+        bool cardMoves;
+    };
+    const Case cases[] = {
+        { "sideways over a vertical list", { 300, 1000 }, false, { 120, 6 }, true },
+        { "slanting, mostly sideways", { 300, 1000 }, false, { -90, 40 }, true },
+        { "down a vertical list", { 300, 1000 }, false, { 6, -120 }, false },
+        { "sideways over rows that fit a bouncing list", { 300, 120 }, true, { -120, 0 }, true },
+        { "down rows that fit a bouncing list", { 300, 120 }, true, { 0, 120 }, false },
+        { "sideways over a sideways list", { 1200, 200 }, false, { -120, 0 }, false },
+        { "down a sideways list", { 1200, 200 }, false, { 0, -120 }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::VirtualTime time;
+        Window window { *DeviceProfile::named("phone") };
+        TestDriver driver { window };
+        View* card = window.addSubview(std::make_unique<View>(Rect { 20, 100, 320, 400 }));
+        int cardPans = 0;
+        card->addGestureRecognizer(std::make_unique<PanGestureRecognizer>([&](GestureRecognizer& g) {
+            if (g.state() == GestureState::Began)
+                ++cardPans;
+        }));
+        auto* list = card->addSubview(std::make_unique<ScrollView>(Rect { 10, 180, 300, 200 }));
+        list->setContentInsetAdjustmentBehavior(ContentInsetAdjustment::Never);
+        list->setContentSize(c.content);
+        list->alwaysBounceVertical = c.bouncesVertically;
+        window.layoutIfNeeded();
+        int listOffsetChanges = 0;
+        list->addOffsetObserver([&](Point, Point) { ++listOffsetChanges; });
+
+        const Point from = list->convertTo(list->bounds().center(), nullptr);
+        driver.drag(from, from + c.drag, 10, 0.4);
+        driver.advance(2);
+        EXPECT_EQ(cardPans, c.cardMoves ? 1 : 0);
+        EXPECT_EQ(listOffsetChanges > 0, !c.cardMoves);
+    }
+}

@@ -243,6 +243,7 @@ TEST_F(ViewTest, DeviceProfilesFromArguments)
 TEST_F(ViewTest, KeyboardObserversHearEndFrames)
 {
     Window w(*DeviceProfile::named("phone-notch"));
+    setKeyboardHeight(w, 291);
     std::vector<std::pair<bool, Rect>> heard;
     int id = w.addKeyboardObserver([&](bool show, Rect end) { heard.emplace_back(show, end); });
     w.showKeyboard();
@@ -262,6 +263,8 @@ TEST_F(ViewTest, KeyboardSubscriptionFollowsOneWindowUntilItGoes)
 {
     Window first(*DeviceProfile::named("phone-notch"));
     Window second(*DeviceProfile::named("phone-notch"));
+    setKeyboardHeight(first, 291);
+    setKeyboardHeight(second, 291);
     std::vector<std::string> heard;
     auto handler = [&](const std::string& name) {
         return keyboardHandler([&heard, name](Rect) { heard.push_back(name + " shows"); }, [&heard, name] { heard.push_back(name + " hides"); });

@@ -4,7 +4,12 @@
 #include "platform/kit/NavigationController.h"
 #include "platform/services/DesktopFilePicker.h"
 #include "platform/services/FileBrowserController.h"
+#include "platform/services/FileBrowserPlaces.h"
+#include "platform/services/ServiceTexts.h"
+#include "platform/kit/TextField.h"
 #include "platform/services/RecordingFilePicker.h"
+#include "platform/services/ServiceTexts.h"
+#include "platform/base/Log.h"
 
 #include <stdexcept>
 
@@ -192,6 +197,51 @@ TEST_F(FilePickerTest, PhotoPickerDecodesImagesAndReportsBrokenOnes)
     EXPECT_TRUE(bad->image.isNull());
 }
 
+// A chosen file the pickers cannot hand over is explained in the interface language with the file's
+// name; the technical reason goes to the log.
+TEST_F(FilePickerTest, AFileThatCannotBeHandedOverIsExplainedInTheInterfaceLanguage)
+{
+    write(folder / "pics/fake.png", "a text file with a picture's name");
+    const struct {
+        const char* language;
+        const char* notAnImage;
+        const char* vanished;
+    } cases[] = {
+        { "en", "The file \"fake.png\" is not an image.", "The file \"gone.csv\" no longer exists." },
+        { "ru", "Файл «fake.png» не является изображением.", "Файла «gone.csv» больше нет." },
+        { "tr", "\"fake.png\" dosyası bir resim değil.", "\"gone.csv\" dosyası artık yok." },
+    };
+    std::string language;
+    setServiceTextLanguage([&] { return language; });
+    struct Reset {
+        ~Reset() { setServiceTextLanguage({}); }
+    } reset;
+    LogCapture log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        language = c.language;
+        std::optional<PhotoPickResult> photo;
+        picker.pickPhoto(root(), [&](PhotoPickResult r) { photo = std::move(r); });
+        settle();
+        ASSERT_TRUE(shownBrowser());
+        shownBrowser()->choose("fake.png");
+        pumpUntil([&] { return photo.has_value(); });
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->outcome, PickOutcome::Failed);
+        EXPECT_EQ(photo->error, c.notAnImage);
+
+        write(folder / "docs/gone.csv", "x");
+        auto document = pick({ .mode = DocumentPickerMode::Import }, [&](FileBrowserController& b) {
+            fs::remove(folder / "docs/gone.csv");
+            b.choose("gone.csv");
+        });
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->error, c.vanished);
+        settle();
+    }
+    EXPECT_TRUE(log.contains("fake.png does not decode as an image"));
+}
+
 TEST_F(FilePickerTest, AnUnlistableFolderShowsWhy)
 {
     DesktopFilePicker missing { FilePickerFolders { folder / "nowhere", folder / "nowhere", folder / "inbox" } };
@@ -201,6 +251,204 @@ TEST_F(FilePickerTest, AnUnlistableFolderShowsWhy)
     ASSERT_TRUE(browser);
     EXPECT_TRUE(browser->entries().empty());
     EXPECT_FALSE(browser->listingError().empty());
+}
+
+TEST(FileBrowserPlacesTest, HomeTheUserFoldersThatExistAndMountedMedia)
+{
+    TempFolder temp;
+    const fs::path home = temp / "home";
+    for (const char* name : { "Desktop", "Dokumente", "Downloads", "Musik", "Pictures", "Videos" })
+        fs::create_directories(home / name);
+    fs::create_directories(temp / "media/learner/USB Stick");
+    fs::create_directories(temp / "elsewhere/disk");
+    SheetFixture::write(temp / "user-dirs.dirs",
+        "# written by the desktop\n"
+        "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+        "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+        "XDG_PICTURES_DIR=\"$HOME/\"\n" // switched off: the home folder itself
+        "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n");
+    SheetFixture::write(temp / "mounts",
+        "/dev/sda1 / ext4 rw 0 0\n"
+        "/dev/sdb1 " + (temp / "media/learner/USB\\040Stick").string() + " vfat rw 0 0\n"
+        "/dev/sdc1 " + (temp / "elsewhere/disk").string() + " ext4 rw 0 0\n"
+        "/dev/sdd1 " + (temp / "media/learner/gone").string() + " ext4 rw 0 0\n");
+    FileBrowserPlaceSources sources {
+        .home = home,
+        .userDirsFile = temp / "user-dirs.dirs",
+        .mountsFile = temp / "mounts",
+        .mediaRoots = { temp / "media" },
+        .environment = [&](const std::string& name) -> std::optional<std::string> {
+            if (name == "XDG_MUSIC_DIR")
+                return "$HOME/Musik";
+            if (name == "XDG_DOCUMENTS_DIR")
+                return "/nowhere"; // the desktop's list wins
+            return std::nullopt;
+        },
+    };
+    using Kind = FileBrowserPlace::Kind;
+    const std::vector<FileBrowserPlace> expected {
+        { Kind::Home, home, {} },
+        { Kind::Desktop, home / "Desktop", {} },
+        { Kind::Documents, home / "Dokumente", {} },
+        { Kind::Downloads, home / "Downloads", {} },
+        { Kind::Music, home / "Musik", {} },
+        { Kind::Media, temp / "media/learner/USB Stick", "USB Stick" },
+    };
+    EXPECT_EQ(listPlaces(sources), expected);
+    EXPECT_EQ(userFolder(sources, Kind::Pictures), std::nullopt);
+    EXPECT_EQ(listPlaces(sources).back().title(), "USB Stick");
+}
+
+TEST(FileBrowserPlacesTest, TypedPathsBecomeAbsolute)
+{
+    const fs::path home = "/home/learner", current = "/home/learner/Downloads";
+    const struct {
+        const char* typed;
+        fs::path expected;
+    } cases[] = {
+        { "~", home },
+        { "~/Dokumente/", home / "Dokumente" },
+        { "decks/A1", current / "decks/A1" },
+        { "..", home },
+        { "  /media/usb/../disk  ", "/media/disk" },
+        { "/", "/" },
+        { "file:///home/learner/words.csv", home / "words.csv" },
+        { "   ", {} },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(resolveTypedPath(c.typed, current, home), c.expected) << "\"" << c.typed << "\"";
+        // What the sheet shows for a folder leads back to it.
+        if (!c.expected.empty()) {
+            EXPECT_EQ(resolveTypedPath(displayedPath(c.expected, home), "/", home), c.expected);
+        }
+    }
+    EXPECT_EQ(displayedPath("/home/learner2/x", home), "/home/learner2/x");
+}
+
+// The sheet as a learner with a deck in ~/Downloads meets it: it starts in Documents, with the
+// places a level back, goes up to any parent and takes a typed path.
+class FileSheetTest : public FilePickerTest {
+protected:
+    FileSheetTest()
+    {
+        fs::create_directories(folder / "Downloads/decks");
+        write(folder / "Downloads/decks/Deck.apkg", "zip");
+        write(folder / "Downloads/photo.png", "png");
+    }
+
+    void typePath(const std::string& path)
+    {
+        auto* browser = shownBrowser();
+        ASSERT_TRUE(browser);
+        auto& field = browser->pathField();
+        ASSERT_TRUE(driver.tap(field));
+        field.selectAll();
+        driver.type(path);
+        window.sendKey("Return");
+        settle();
+    }
+
+    using Kind = FileBrowserPlace::Kind;
+    DesktopFilePicker sheetPicker { FilePickerFolders {
+        .documents = folder / "docs",
+        .pictures = folder / "pics",
+        .imports = folder / "inbox",
+        .places = [this] { return std::vector<FileBrowserPlace> { { Kind::Home, folder.path(), {} }, { Kind::Downloads, folder / "Downloads", {} } }; },
+        .home = folder.path(),
+    } };
+};
+
+TEST_F(FileSheetTest, GoesBackToThePlacesUpToAnyParentAndToATypedPath)
+{
+    std::optional<DocumentPickResult> result;
+    sheetPicker.pickDocument(root(), {}, [&](DocumentPickResult r) { result = std::move(r); });
+    settle();
+    ASSERT_TRUE(shownBrowser());
+    EXPECT_EQ(shownBrowser()->folder(), folder / "docs");
+
+    // Back: the places.
+    ASSERT_TRUE(dynamic_cast<kit::NavigationController*>(kit::topViewController(window))->popViewController(false));
+    settle();
+    ASSERT_TRUE(shownBrowser() && shownBrowser()->isPlacesLevel());
+    EXPECT_TRUE(driver.findText(serviceText("platform_places_downloads")));
+    EXPECT_TRUE(driver.findText("~/Downloads")) << "a place shows where it is";
+    ASSERT_TRUE(tapText(serviceText("platform_places_downloads")));
+    settle();
+    EXPECT_EQ(shownBrowser()->folder(), folder / "Downloads");
+
+    // Up, and up again past where the sheet started.
+    ASSERT_TRUE(tapId("picker.up"));
+    settle();
+    EXPECT_EQ(shownBrowser()->folder(), folder.path());
+    ASSERT_TRUE(tapId("picker.up"));
+    settle();
+    EXPECT_EQ(shownBrowser()->folder(), folder.path().parent_path());
+    EXPECT_EQ(shownBrowser()->pathField().text(), folder.path().parent_path().string());
+
+    // A typed folder opens; a typed path that leads nowhere says so and stays.
+    typePath("~/Downloads/decks");
+    EXPECT_EQ(shownBrowser()->folder(), folder / "Downloads/decks");
+    typePath("../nothing here");
+    EXPECT_EQ(shownBrowser()->folder(), folder / "Downloads/decks");
+    EXPECT_NE(shownBrowser()->pathError().find((folder / "Downloads/nothing here").string()), std::string::npos) << shownBrowser()->pathError();
+    EXPECT_TRUE(driver.find("picker.pathError"));
+    // Up from a typed folder leads to its parent.
+    ASSERT_TRUE(tapId("picker.up"));
+    settle();
+    EXPECT_EQ(shownBrowser()->folder(), folder / "Downloads");
+
+    // A typed file is picked.
+    typePath((folder / "Downloads/decks/Deck.apkg").string());
+    pumpUntil([&] { return result.has_value(); });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, PickOutcome::Picked);
+    EXPECT_EQ(fs::path(result->path), folder / "Downloads/decks/Deck.apkg");
+}
+
+TEST_F(FileSheetTest, ATypedFileOfAnotherKindIsRefused)
+{
+    sheetPicker.pickDocument(root(), { .contentTypes = { "public.text" } }, [](DocumentPickResult) { });
+    settle();
+    typePath("~/Downloads/decks/Deck.apkg");
+    ASSERT_TRUE(shownBrowser());
+    EXPECT_EQ(shownBrowser()->folder(), folder / "docs");
+    EXPECT_NE(shownBrowser()->pathError().find("Deck.apkg"), std::string::npos);
+}
+
+TEST_F(FileSheetTest, OpensWhereTheLastPickOfTheSameKindWasMade)
+{
+    auto pickThere = [&](DocumentPickerOptions options, const fs::path& file) {
+        std::optional<DocumentPickResult> result;
+        sheetPicker.pickDocument(root(), std::move(options), [&](DocumentPickResult r) { result = std::move(r); });
+        settle();
+        typePath(file.string());
+        pumpUntil([&] { return result.has_value(); });
+        return result;
+    };
+    auto startFolder = [&](DocumentPickerOptions options) {
+        sheetPicker.pickDocument(root(), std::move(options), [](DocumentPickResult) { });
+        settle();
+        auto* browser = shownBrowser();
+        const fs::path shown = browser ? browser->folder() : fs::path();
+        if (browser)
+            kit::topViewController(window)->dismissByUser();
+        settle();
+        return shown;
+    };
+    ASSERT_TRUE(pickThere({ .contentTypes = { "public.item" } }, folder / "Downloads/decks/Deck.apkg"));
+    EXPECT_EQ(startFolder({ .contentTypes = { "public.item" } }), folder / "Downloads/decks");
+    EXPECT_EQ(startFolder({ .contentTypes = { "public.text" } }), folder / "docs") << "another kind keeps its own folder";
+
+    std::optional<PhotoPickResult> photo;
+    sheetPicker.pickPhoto(root(), [&](PhotoPickResult r) { photo = std::move(r); });
+    settle();
+    EXPECT_EQ(shownBrowser()->folder(), folder / "pics");
+    kit::topViewController(window)->dismissByUser();
+    pumpUntil([&] { return photo.has_value(); });
+
+    // A remembered folder that has gone opens its nearest parent that is left.
+    fs::remove_all(folder / "Downloads/decks");
+    EXPECT_EQ(startFolder({ .contentTypes = { "public.item" } }), folder / "Downloads");
 }
 
 class ScopedAccessTest : public ::testing::Test {

@@ -9,6 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
+#include <mutex>
+
 using namespace platform;
 
 namespace {
@@ -218,6 +221,48 @@ TEST_F(GoogleSignInTest, AddScopesAsksAgainAndRestoreRefreshesAnExpiringIdToken)
     client.signOut();
     EXPECT_FALSE(client.currentUser());
     EXPECT_FALSE(preferences.secrets().getString(kGoogleSignInSecretKey));
+}
+
+// Tokens that arrive for a sign-in the learner has signed out of meanwhile are not kept: nothing of
+// it stays in the secrets store, and the sign-in ends without a user.
+TEST_F(GoogleSignInTest, TokensArrivingAfterASignOutAreNotKept)
+{
+    fakes::FakeServer slow;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false;
+    bool released = false;
+    const double expiry = google.idTokenExpiry;
+    slow.on("POST", "/token", [&](const fakes::ReceivedRequest&) {
+        std::unique_lock lock(mutex);
+        asked = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+        return fakes::FakeResponse { 200, "application/json",
+            nlohmann::json { { "access_token", "late-access" }, { "expires_in", 3600 }, { "refresh_token", "late-refresh" },
+                { "id_token", fakes::FakeGoogle::makeIdToken("someone", "learner@example.com", expiry) } }
+                .dump(),
+            {} };
+    });
+    DesktopGoogleSignIn late { environment(slow.baseUrl()) };
+    auto outcome = run([&](GoogleSignInCompletion c) { late.signIn(root(), std::move(c)); },
+        [&] {
+            ASSERT_FALSE(opened.empty());
+            auto query = decodeQuery(opened.back().substr(opened.back().find('?') + 1));
+            ASSERT_TRUE(late.handleUrl(query["redirect_uri"] + "?code=c&state=" + query["state"]));
+            ASSERT_TRUE(pumpUntil([&] {
+                std::lock_guard lock(mutex);
+                return asked;
+            }));
+            late.signOut();
+            std::lock_guard lock(mutex);
+            released = true;
+            changed.notify_all();
+        });
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->user);
+    EXPECT_FALSE(preferences.secrets().has(kGoogleSignInSecretKey));
+    EXPECT_FALSE(late.currentUser());
 }
 
 class DriveTest : public GoogleSignInTest {

@@ -236,6 +236,30 @@ TEST_F(NotificationCentreTest, CalendarTriggersKeepTheLocalTimeAcrossDaylightSav
     EXPECT_EQ(1792917000 - 1792836000, 21 * 3600 + 30 * 60 + 3600);
 }
 
+// A repeating trigger with a first moment fires from that day on, also after a restart; one whose
+// first moment has passed fires at its next hour and minute.
+TEST_F(NotificationCentreTest, ARepeatingTriggerWaitsForItsFirstDay)
+{
+    constexpr int64_t kMarch29 = 1774738800; // 29 March 00:00, the day summer time starts
+    constexpr int64_t kMarch29Evening = 1774807200; // 29 March 20:00 summer time
+    {
+        auto centre = makeCentre();
+        authorize(*centre);
+        centre->setForeground(false);
+        centre->add({ "tomorrow", "b", true, CalendarTrigger { 20, 0, true, kMarch29 } });
+        centre->add({ "started", "b", true, CalendarTrigger { 20, 0, true, int64_t(kMarch28Noon) - 86400 } });
+        EXPECT_EQ(centre->nextFireTime("tomorrow"), kMarch29Evening);
+        EXPECT_EQ(centre->nextFireTime("started"), kMarch29Evening - 86400 + 3600); // today, 20:00 winter time
+        centre->flush();
+    }
+    auto reopened = makeCentre();
+    EXPECT_EQ(reopened->nextFireTime("tomorrow"), kMarch29Evening);
+    authorize(*reopened);
+    reopened->setForeground(false);
+    time.advanceSeconds(double(kMarch29Evening + 86400 - kMarch28Noon));
+    EXPECT_EQ(ids(display.shown), (std::vector<std::string> { "started", "started", "tomorrow", "started", "tomorrow" }));
+}
+
 TEST_F(NotificationCentreTest, FiresOnlyOutsideTheForeground)
 {
     auto centre = makeCentre();

@@ -84,3 +84,42 @@ TEST_F(NotificationWindowTest, BannerOpensOnATapDismissesByItsMarkAndOtherwiseJu
     EXPECT_EQ(driver.find("notification.banner"), nullptr);
     EXPECT_EQ(responses.size(), 2u) << "a banner that goes by itself reports nothing";
 }
+
+TEST_F(NotificationWindowTest, BannersShownTogetherStackSoEachIsSeenAndCloseUpWhenOneGoes)
+{
+    const NotificationRequest requests[] = {
+        { "streak", "Keep your streak: learn a few words today", true, TimeIntervalTrigger { 60 } },
+        { "review", "12 words are waiting for review. Repeat them now, before they fade from memory again", true, TimeIntervalTrigger { 60 } },
+        { "goal", "Today's goal is waiting", true, TimeIntervalTrigger { 60 } },
+    };
+    for (const auto& request : requests)
+        makeWindowBannerPresenter()(request, [](NotificationResponse::Action) { });
+    auto banners = [&] {
+        std::vector<View*> shown;
+        for (const auto& child : window.subviews()) {
+            if (child->accessibilityIdentifier() == "notification.banner")
+                shown.push_back(child.get());
+        }
+        return shown;
+    };
+    auto expectStacked = [&](const std::vector<View*>& shown) {
+        ASSERT_FALSE(shown.empty());
+        EXPECT_GE(shown.front()->frame().minY(), window.windowSafeAreaInsets().top);
+        for (size_t i = 1; i < shown.size(); ++i)
+            EXPECT_GE(shown[i]->frame().minY(), shown[i - 1]->frame().maxY()) << "banner " << i << " lies on banner " << i - 1;
+        EXPECT_LE(shown.back()->frame().maxY(), window.bounds().height());
+    };
+    auto shown = banners();
+    ASSERT_EQ(shown.size(), 3u);
+    expectStacked(shown);
+
+    const double top = shown.front()->frame().minY();
+    View* close = shown.front()->viewWithAccessibilityIdentifier("notification.banner.close");
+    ASSERT_NE(close, nullptr);
+    driver.tap(*close);
+    driver.advance(0.1);
+    shown = banners();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown.front()->frame().minY(), top) << "the next banner moves up into the free place";
+    expectStacked(shown);
+}

@@ -4,6 +4,8 @@
 #include "platform/services/DesktopShareSheet.h"
 #include "platform/services/FileBrowserController.h"
 #include "platform/kit/AlertController.h"
+#include "platform/kit/Label.h"
+#include "platform/kit/NavigationController.h"
 #include "platform/kit/TextField.h"
 #include "platform/services/ServiceTexts.h"
 #include "platform/services/SystemActions.h"
@@ -83,7 +85,7 @@ protected:
     } };
 };
 
-TEST_F(ShareSheetTest, SaveACopyChoosesAFolderAndKeepsWhatIsThere)
+TEST_F(ShareSheetTest, SaveACopyChoosesAFolderKeepsWhatIsThereAndSaysWhereItSaved)
 {
     auto closed = share([&] {
         EXPECT_TRUE(driver.findText("Animals.lexafy"));
@@ -92,12 +94,56 @@ TEST_F(ShareSheetTest, SaveACopyChoosesAFolderAndKeepsWhatIsThere)
         ASSERT_TRUE(tapText("Backups"));
         settle();
         ASSERT_TRUE(tapId("picker.saveHere"));
+        settle();
+        auto* message = dynamic_cast<kit::Label*>(driver.find("share.savedMessage"));
+        ASSERT_TRUE(message);
+        EXPECT_NE(message->text().find((folder / "saved/Backups/Animals (2).lexafy").string()), std::string::npos) << message->text();
+        ASSERT_TRUE(tapId("share.done"));
     });
     ASSERT_TRUE(closed);
     EXPECT_TRUE(*closed);
     EXPECT_EQ(read(folder / "saved/Backups/Animals.lexafy"), "older");
     EXPECT_EQ(read(folder / "saved/Backups/Animals (2).lexafy"), "category");
     EXPECT_TRUE(launched.empty());
+}
+
+TEST_F(ShareSheetTest, SaveACopyStartsWhereTheLastCopyOfItsKindWentAndReportsAFailure)
+{
+    fs::create_directories(folder / "elsewhere/Exports");
+    auto saved = share([&] {
+        ASSERT_TRUE(tapId("share.saveCopy"));
+        settle();
+        auto* chooser = dynamic_cast<FileBrowserController*>(
+            dynamic_cast<kit::NavigationController*>(kit::topViewController(window))->topViewController());
+        ASSERT_TRUE(chooser);
+        ASSERT_TRUE(chooser->openTypedPath((folder / "elsewhere/Exports").string()));
+        settle();
+        ASSERT_TRUE(tapId("picker.saveHere"));
+        settle();
+        ASSERT_TRUE(tapId("share.done"));
+    });
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(*saved);
+    EXPECT_EQ(read(folder / "elsewhere/Exports/Animals.lexafy"), "category");
+
+    // The next copy of such a file starts there; the folder goes before the learner saves.
+    auto failed = share([&] {
+        ASSERT_TRUE(tapId("share.saveCopy"));
+        settle();
+        auto* chooser = dynamic_cast<FileBrowserController*>(
+            dynamic_cast<kit::NavigationController*>(kit::topViewController(window))->topViewController());
+        ASSERT_TRUE(chooser);
+        EXPECT_EQ(chooser->folder(), folder / "elsewhere/Exports");
+        fs::remove_all(folder / "elsewhere/Exports");
+        ASSERT_TRUE(tapId("picker.saveHere"));
+        settle();
+        auto* message = dynamic_cast<kit::Label*>(driver.find("share.savedMessage"));
+        ASSERT_TRUE(message);
+        EXPECT_NE(message->text().find((folder / "elsewhere/Exports").string()), std::string::npos) << message->text();
+        ASSERT_TRUE(tapId("share.done"));
+    });
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(*failed);
 }
 
 TEST_F(ShareSheetTest, OpenHandsAPrivateCopyToTheDesktop)

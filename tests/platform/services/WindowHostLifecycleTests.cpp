@@ -50,3 +50,34 @@ TEST(WindowHostLifecycle, TheDesktopWindowDrivesForegroundBackgroundAndTerminate
                           E::WillEnterForeground, E::DidEnterBackground, E::WillTerminate }))
         << "got " << events.size() << " events";
 }
+
+// A second start asks for the window: the minimised window is restored before what was handed
+// over is carried out.
+TEST(WindowHostLifecycle, AHandOffBringsTheMinimisedWindowForwardFirst)
+{
+    VirtualTime time;
+    Application::ensure();
+    Window window { *DeviceProfile::named("phone-small") };
+    WindowHost host(window, "hand-off");
+    QWindow* qwindow = nullptr;
+    for (QWindow* w : QGuiApplication::allWindows()) {
+        if (w->title() == "hand-off")
+            qwindow = w;
+    }
+    ASSERT_NE(qwindow, nullptr);
+    host.show();
+    qwindow->setWindowStates(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(qwindow->windowStates().testFlag(Qt::WindowMinimized));
+
+    DesktopAppLifecycle lifecycle;
+    std::optional<bool> minimisedWhenHandled;
+    lifecycle.setHandOffHandler([&](const LaunchItems&) { minimisedWhenHandled = qwindow->windowStates().testFlag(Qt::WindowMinimized); });
+    lifecycle.receiveHandOff({ std::string("create_word"), std::nullopt });
+    time.runUntilIdle();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(minimisedWhenHandled.has_value());
+    EXPECT_FALSE(*minimisedWhenHandled);
+    EXPECT_TRUE(qwindow->isVisible());
+    EXPECT_FALSE(qwindow->windowStates().testFlag(Qt::WindowMinimized));
+}

@@ -45,4 +45,14 @@ bool runMainLoopUntil(const std::function<bool()>& done, std::chrono::millisecon
     return satisfied;
 }
 
+bool runMainLoopAndClockUntil(platform::VirtualTime& time, const std::function<bool()>& done)
+{
+    for (int step = 0; step < 200; ++step) {
+        if (runMainLoopUntil(done, std::chrono::milliseconds(25)))
+            return true;
+        time.advanceSeconds(0.05);
+    }
+    return done();
+}
+
 } // namespace fakes

@@ -1,6 +1,9 @@
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/DataRepository.h"
+#include "platform/archive/Archive.h"
 #include "platform/base/Calendar.h"
+#include "platform/kit/Image.h"
+#include "tests/support/fixtures/LearnerFiles.h"
 #include "tests/support/fixtures/LearningDatabase.h"
 #include "tests/support/fixtures/PackageCollection.h"
 #include "tests/support/fixtures/TestData.h"
@@ -9,8 +12,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -86,6 +91,39 @@ TEST(PackageCollectionFixture, WritesTheNotesInOneFile)
     EXPECT_EQ(count("SELECT COUNT(*) FROM notes WHERE guid = 'g1' AND sfld IS NULL"), 1);
     db.close();
     EXPECT_THROW(testdata::writeCollection(file, "{}", {}), std::runtime_error); // the tables exist already
+}
+
+// The files the pickers are answered with are what they claim: the good ones read, the damaged
+// ones are refused by the same readers.
+TEST_F(TestDataBuilders, LearnerFilesReadUnlessDamaged)
+{
+    testdata::addWord({ .text = "Haus", .rus = "дом" });
+    const fs::path folder = fs::temp_directory_path() / ("learner-files-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    std::map<std::string, fs::path> files;
+    for (const auto& file : testdata::writeLearnerFiles(folder))
+        files[file.kind] = file.path;
+    ASSERT_EQ(files.size(), 8u);
+
+    for (const char* kind : { "package", "category" })
+        EXPECT_TRUE(platform::archive::unpack(files[kind], folder / "unpacked" / kind)) << kind;
+    EXPECT_TRUE(fs::exists(folder / "unpacked/package/collection.anki2"));
+    EXPECT_TRUE(fs::exists(folder / "unpacked/category/hund.png"));
+    EXPECT_FALSE(platform::archive::unpack(files["damaged package"], folder / "unpacked/damaged"));
+
+    EXPECT_FALSE(platform::kit::Image::load(files["picture"].string()).isNull());
+    EXPECT_TRUE(platform::kit::Image::load(files["not a picture"].string()).isNull());
+
+    auto& db = SQLiteBase::shared();
+    db.close();
+    ASSERT_TRUE(db.open(files["backup"].string(), SQLiteBase::OpenMode::ReadOnly));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE word = 'Haus'"), 1);
+    db.close();
+    ASSERT_TRUE(db.open(files["damaged backup"].string(), SQLiteBase::OpenMode::ReadOnly));
+    const auto check = db.checkedQuery("PRAGMA integrity_check");
+    EXPECT_TRUE(!check.ok() || check.rows.size() != 1 || toDisplayText(check.rows[0].begin()->second) != "ok");
+    db.close();
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -1,0 +1,264 @@
+// Keyboard focus on the desktop: Tab and Shift-Tab walk the fields of the screen on top in reading
+// order, through lists longer than the window; Return in a one-line field goes on to the next one;
+// no on-screen keyboard is shown or made room for.
+#include "platform/base/RunLoop.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/Keyboard.h"
+#include "platform/kit/ScrollView.h"
+#include "platform/kit/TableView.h"
+#include "platform/kit/TableViewCell.h"
+#include "platform/kit/TestDriver.h"
+#include "platform/kit/TextField.h"
+#include "platform/kit/TextView.h"
+#include "platform/kit/ViewController.h"
+#include "platform/kit/Window.h"
+#include "platform/kit/WindowHost.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace platform::kit;
+
+namespace {
+
+class FocusOrderTest : public ::testing::Test {
+protected:
+    FocusOrderTest() { Application::ensure(); }
+
+    TextField* field(View& parent, const std::string& name, Rect frame)
+    {
+        auto* f = parent.addSubview(std::make_unique<TextField>());
+        f->setFrame(frame);
+        f->setAccessibilityIdentifier(name);
+        return f;
+    }
+    std::string focused() const
+    {
+        View* f = window.firstResponder();
+        return f ? f->accessibilityIdentifier() : "-";
+    }
+    // The fields Tab (or Shift-Tab) visits, `n` presses.
+    std::vector<std::string> walk(const std::string& key, int n)
+    {
+        std::vector<std::string> seen;
+        for (int i = 0; i < n; ++i) {
+            window.sendKey(key);
+            seen.push_back(focused());
+        }
+        return seen;
+    }
+
+    platform::VirtualTime time;
+    Window window { *DeviceProfile::named("phone-small") };
+    TestDriver driver { window };
+};
+
+// Added in another order than they read; some cannot take the focus; the last ones wait below the
+// fold of a scroll view.
+TEST_F(FocusOrderTest, TabAndShiftTabFollowTheReadingOrderAndWrapAround)
+{
+    field(window, "c", { 20, 140, 280, 30 });
+    field(window, "b", { 170, 60, 130, 30 });
+    field(window, "a", { 20, 60, 130, 30 });
+    field(window, "hidden", { 20, 100, 280, 30 })->setHidden(true);
+    field(window, "readOnly", { 20, 100, 280, 30 })->isEditable = false;
+    field(window, "disabled", { 20, 100, 280, 30 })->setEnabled(false);
+    auto* blocked = window.addSubview(std::make_unique<View>(Rect { 0, 0, 320, 40 }));
+    blocked->setUserInteractionEnabled(false);
+    field(*blocked, "untouchable", { 20, 5, 280, 30 });
+    auto* scroll = window.addSubview(std::make_unique<ScrollView>(Rect { 0, 200, 320, 200 }));
+    scroll->setContentInsetAdjustmentBehavior(ContentInsetAdjustment::Never);
+    scroll->setContentSize({ 320, 1000 });
+    field(*scroll, "d", { 20, 20, 280, 30 });
+    field(*scroll, "e", { 20, 900, 280, 30 });
+    window.layoutIfNeeded();
+
+    // Nothing focused: Tab starts at the first field.
+    EXPECT_EQ(walk("Tab", 6), (std::vector<std::string> { "a", "b", "c", "d", "e", "a" }));
+    EXPECT_EQ(walk("Shift+Tab", 3), (std::vector<std::string> { "e", "d", "c" }));
+    // The field reached is scrolled into view.
+    window.sendKey("Shift+Tab");
+    window.sendKey("Shift+Tab");
+    window.sendKey("Shift+Tab");
+    ASSERT_EQ(focused(), "e");
+    EXPECT_GE(scroll->contentOffset().y, 930 - 200);
+    window.sendKey("Tab");
+    EXPECT_EQ(focused(), "a");
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+}
+
+// A text view keeps Return for new lines but not Tab; a field that answers Tab itself keeps it.
+TEST_F(FocusOrderTest, TabLeavesATextViewAndAFocusedViewMayKeepIt)
+{
+    auto* text = window.addSubview(std::make_unique<TextView>());
+    text->setFrame({ 20, 60, 280, 80 });
+    text->setAccessibilityIdentifier("text");
+    field(window, "after", { 20, 160, 280, 30 });
+    ASSERT_TRUE(text->becomeFirstResponder());
+    window.sendKey("Return");
+    EXPECT_EQ(text->text(), "\n");
+    window.sendKey("Tab");
+    EXPECT_EQ(focused(), "after");
+    EXPECT_EQ(text->text(), "\n");
+}
+
+// Only the screen on top: a sheet's fields, not those of the screen under it.
+TEST_F(FocusOrderTest, TabStaysOnThePresentedScreen)
+{
+    auto root = std::make_unique<ViewController>();
+    auto* base = root.get();
+    setRootViewController(window, std::move(root));
+    field(base->view(), "under", { 20, 60, 280, 30 });
+    auto sheet = std::make_unique<ViewController>();
+    sheet->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+    auto* top = sheet.get();
+    base->present(std::move(sheet), false);
+    driver.advance(1);
+    field(top->view(), "first", { 20, 100, 280, 30 });
+    field(top->view(), "second", { 20, 150, 280, 30 });
+    window.layoutIfNeeded();
+    EXPECT_EQ(walk("Tab", 3), (std::vector<std::string> { "first", "second", "first" }));
+    top->dismiss(false);
+    driver.advance(1);
+    EXPECT_EQ(walk("Tab", 1), (std::vector<std::string> { "under" }));
+}
+
+// A list of one field per row, far longer than the window: only the rows in view have cells, and
+// Tab still reaches every field in order, the list following it.
+struct FieldRows : TableViewDataSource, TableViewDelegate {
+    int count = 40;
+    int numberOfRows(TableView&, int) override { return count; }
+    TableViewCell& cellForRow(TableView& t, IndexPath p) override
+    {
+        TableViewCell& cell = t.dequeueReusableCell("field", p);
+        TextField*& f = fields[&cell];
+        if (!f) {
+            f = cell.contentView().addSubview(std::make_unique<TextField>());
+            f->setFrame({ 16, 7, 280, 30 });
+        }
+        f->setAccessibilityIdentifier("row" + std::to_string(p.row));
+        return cell;
+    }
+    double heightForRow(TableView&, IndexPath) override { return 44; }
+    std::map<TableViewCell*, TextField*> fields;
+};
+
+TEST_F(FocusOrderTest, TabScrollsAListOnToRowsNotLaidOutYet)
+{
+    FieldRows rows;
+    auto* table = window.addSubview(std::make_unique<TableView>(TableViewStyle::Plain));
+    table->setFrame({ 0, 20, 320, 460 });
+    table->setContentInsetAdjustmentBehavior(ContentInsetAdjustment::Never);
+    table->registerCell("field", [] { return std::make_unique<TableViewCell>(); });
+    table->setDataSource(&rows);
+    table->setTableDelegate(&rows);
+    window.layoutIfNeeded();
+    ASSERT_LT(int(table->visibleCells().size()), rows.count);
+
+    window.sendKey("Tab");
+    for (int row = 1; row < rows.count; ++row) {
+        window.sendKey("Tab");
+        ASSERT_EQ(focused(), "row" + std::to_string(row));
+        View* f = window.firstResponder();
+        const Rect shown = f->convertTo(f->bounds(), table);
+        EXPECT_GE(shown.minY(), table->contentOffset().y - 0.5);
+        EXPECT_LE(shown.maxY(), table->contentOffset().y + table->bounds().height() + 0.5);
+    }
+    window.sendKey("Tab");
+    EXPECT_EQ(focused(), "row0");
+    window.sendKey("Shift+Tab");
+    EXPECT_EQ(focused(), "row" + std::to_string(rows.count - 1));
+}
+
+// Return in a one-line field does what its owner says; with no owner's word it goes on to the next
+// field, and after the last one the typing is done, the list back where it stood.
+TEST_F(FocusOrderTest, ReturnGoesOnToTheNextFieldUnlessTheFieldAnswersIt)
+{
+    auto* name = field(window, "name", { 20, 60, 280, 30 });
+    auto* mail = field(window, "mail", { 20, 100, 280, 30 });
+    auto* scroll = window.addSubview(std::make_unique<ScrollView>(Rect { 0, 140, 320, 200 }));
+    scroll->setContentInsetAdjustmentBehavior(ContentInsetAdjustment::Never);
+    scroll->setContentSize({ 320, 2000 });
+    auto* code = field(*scroll, "code", { 20, 10, 280, 30 });
+    window.layoutIfNeeded();
+
+    name->becomeFirstResponder();
+    window.sendKey("Return");
+    EXPECT_EQ(focused(), "mail");
+    window.sendKey("Return");
+    EXPECT_EQ(focused(), "code");
+    window.sendKey("Return");
+    EXPECT_EQ(focused(), "-");
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+
+    int checks = 0;
+    mail->shouldReturn = [&](TextInput&) { return ++checks, true; };
+    mail->becomeFirstResponder();
+    window.sendKey("Return");
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(focused(), "mail");
+    code->onReturn = [](TextInput& input) { input.resignFirstResponder(); };
+    name->onReturn = [&](TextInput&) { ++checks; };
+    name->becomeFirstResponder();
+    window.sendKey("Return");
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(focused(), "name");
+}
+
+// On the desktop the learner types on a hardware keyboard: on every device no keyboard shows, no
+// room is kept for one and no screen hears of one. A window given an on-screen keyboard still has it.
+TEST_F(FocusOrderTest, NoDeviceShowsAnOnScreenKeyboard)
+{
+    for (const std::string& name : DeviceProfile::names()) {
+        SCOPED_TRACE(name);
+        Window device { *DeviceProfile::named(name) };
+        EXPECT_FALSE(device.profile().hasSoftwareKeyboard());
+        int heard = 0;
+        KeyboardObserver observer(device, [&](const KeyboardEvent&) { ++heard; });
+        auto* f = device.addSubview(std::make_unique<TextField>());
+        f->setFrame({ 20, 100, 200, 30 });
+        ASSERT_TRUE(f->becomeFirstResponder());
+        driver.advance(1);
+        EXPECT_TRUE(device.keyboardFrame().isEmpty());
+        f->resignFirstResponder();
+        driver.advance(1);
+        EXPECT_EQ(heard, 0);
+
+        setKeyboardHeight(device, 216);
+        f->becomeFirstResponder();
+        EXPECT_DOUBLE_EQ(device.keyboardFrame().height(), 216 + device.profile().safeArea.bottom);
+        f->resignFirstResponder();
+        driver.advance(1);
+    }
+}
+
+// Desktop keys: Tab and Shift-Tab (sent as a back-tab) reach the window as focus moves.
+TEST_F(FocusOrderTest, TheDesktopsTabKeysMoveTheFocus)
+{
+    field(window, "one", { 20, 60, 280, 30 });
+    field(window, "two", { 20, 100, 280, 30 });
+    WindowHost host(window, "tab keys");
+    QWindow* desktop = nullptr;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->title() == "tab keys")
+            desktop = w;
+    ASSERT_NE(desktop, nullptr);
+    auto key = [&](int code, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent e(QEvent::KeyPress, code, modifiers);
+        QCoreApplication::sendEvent(desktop, &e);
+        return focused();
+    };
+    EXPECT_EQ(key(Qt::Key_Tab, Qt::NoModifier), "one");
+    EXPECT_EQ(key(Qt::Key_Tab, Qt::NoModifier), "two");
+    EXPECT_EQ(key(Qt::Key_Backtab, Qt::ShiftModifier), "one");
+    EXPECT_EQ(key(Qt::Key_Tab, Qt::ShiftModifier), "two");
+    EXPECT_EQ(key(Qt::Key_Tab, Qt::ControlModifier), "two");
+}
+
+} // namespace
