@@ -181,24 +181,40 @@ TEST(SearchOnTheSeed, SameWordsInTheSameOrderAsReadingEveryWord)
     auto& db = SQLiteBase::shared();
     db.close();
     ASSERT_TRUE(db.open(copy.string()));
-    ASSERT_TRUE(Schema::createOwnIndexes(db));
     BaseDefaults settings;
     DataRepository repository {settings};
-    for (const auto& [language, raw] : {std::pair {NativeLanguage::Russian, "RUS"}, std::pair {NativeLanguage::English, "ENG"},
-                                        std::pair {NativeLanguage::Turkish, "TUR"}}) {
-        platform::PreferenceStore::standard().setString("native_language", raw);
-        for (const char* query : {"e", "ß", "ö", "Ü", "sch", "SCH", "der", "die Stra", "ung", "hau", "über", "äch", "соб", "СОБ", "ить",
-                                  "ть", "the", "ing", "ış", "İ", "iş", "ğı", "xyzq", "das Haus", "ein", "ver", "при", "çal", "Bank"}) {
-            std::vector<std::string> lines;
-            for (const auto& hit : valueOf(repository.searchWords(query)))
-                lines.push_back(std::to_string(hit.id) + " " + hit.categoryId);
-            const auto reference = referenceSearch(query, language);
-            EXPECT_EQ(lines, reference) << raw << " \"" << query << "\"";
-            // Pages of a screenful and more: read along the spelling index or from the trigrams' words.
-            for (int size : {5, 40, 100})
-                EXPECT_EQ(searchInPages(repository, query, size), reference) << raw << " \"" << query << "\" in pages of " << size;
+    auto expectSameAsBefore = [&](const char* where) {
+        SCOPED_TRACE(where);
+        for (const auto& [language, raw] : {std::pair {NativeLanguage::Russian, "RUS"}, std::pair {NativeLanguage::English, "ENG"},
+                                            std::pair {NativeLanguage::Turkish, "TUR"}}) {
+            platform::PreferenceStore::standard().setString("native_language", raw);
+            for (const char* query : {"e", "ß", "ö", "Ü", "sch", "SCH", "der", "die Stra", "ung", "hau", "über", "äch", "соб", "СОБ", "ить",
+                                      "ть", "the", "ing", "ış", "İ", "iş", "ğı", "xyzq", "das Haus", "ein", "ver", "при", "çal", "Bank"}) {
+                std::vector<std::string> lines;
+                for (const auto& hit : valueOf(repository.searchWords(query)))
+                    lines.push_back(std::to_string(hit.id) + " " + hit.categoryId);
+                const auto reference = referenceSearch(query, language);
+                EXPECT_EQ(lines, reference) << raw << " \"" << query << "\"";
+                // Pages of a screenful and more: read along the spelling index or from the trigrams' words.
+                for (int size : {5, 40, 100})
+                    EXPECT_EQ(searchInPages(repository, query, size), reference) << raw << " \"" << query << "\" in pages of " << size;
+            }
         }
-    }
+    };
+    // As a file of an earlier build reads while the trigrams and the lower-cased texts are being made
+    // beside it: without them.
+    for (const char* statement : {"DROP TRIGGER IF EXISTS word_search_insert", "DROP TRIGGER IF EXISTS word_search_delete",
+                                  "DROP TRIGGER IF EXISTS word_search_update", "DROP TABLE IF EXISTS word_search",
+                                  "DROP TRIGGER IF EXISTS word_lower_insert", "DROP TRIGGER IF EXISTS word_lower_delete",
+                                  "DROP TRIGGER IF EXISTS word_lower_update", "DROP TABLE IF EXISTS word_lower"})
+        ASSERT_TRUE(db.executeWithChanges(statement).ok) << statement;
+    ASSERT_FALSE(Schema::isKept(db, Schema::Kept::WordSearch));
+    ASSERT_FALSE(Schema::isKept(db, Schema::Kept::WordLower));
+    expectSameAsBefore("without the kept objects");
+    ASSERT_TRUE(Schema::createOwnIndexes(db));
+    ASSERT_TRUE(Schema::isKept(db, Schema::Kept::WordSearch));
+    ASSERT_TRUE(Schema::isKept(db, Schema::Kept::WordLower));
+    expectSameAsBefore("with the kept objects");
     db.close();
     platform::PreferenceStore::setStandard(previous);
     platform::setCurrentClock(nullptr);
