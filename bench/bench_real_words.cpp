@@ -3,11 +3,12 @@
 // 20 log rows each (see LearningDatabase). Search: the first page the search list asks for, for the
 // queries a learner types (three letters of German, a Cyrillic and, for a Turkish learner, a Turkish
 // beginning), each against the same statements stepped by SQLite alone on the same connection. Next
-// card: the learning screen's choice at 200,000 words.
+// card: the learning screen's choice at 200,000 words, against its statements likewise.
 
 #include "bench/BenchSupport.h"
 #include "persistence/SQLiteBase.h"
 #include "platform/base/PreferenceStore.h"
+#include "platform/base/Random.h"
 #include "tests/support/fixtures/LearningDatabase.h"
 #include "words/SearchPresenter.h"
 
@@ -128,17 +129,37 @@ void SearchRealWords(benchmark::State& state)
     bench::goal(state, "vs_sqlite", 1.5);
 }
 
+// The learning screen's next card at 200,000 words, 25 draws. Each draw is made from the same random
+// draws of ours twice, first traced (which also reads its pages into the cache), then timed; SQLite
+// alone then steps the traced statements. "vs_sqlite" is the median of the draws' ratios, as the
+// draws take different ways (a new word, a word in learning or in review).
 void NextCardRealWords(benchmark::State& state)
 {
     auto& f = fixture(int(state.range(0)));
+    auto nextCard = [&] { return runSingle(f.repository->getLearningWords(std::nullopt, 20, 5, {.allowNew = true, .allowReview = true})); };
+    std::vector<double> ours;
+    std::vector<double> ratios;
     for (auto _ : state) {
-        auto card = runSingle(f.repository->getLearningWords(std::nullopt, 20, 5, {.allowNew = true, .allowReview = true}));
-        benchmark::DoNotOptimize(card);
+        ours.clear();
+        ratios.clear();
+        for (uint64_t round = 0; round < 25; ++round) {
+            platform::SeededRandom traced(round);
+            platform::setRandomSource(&traced);
+            const auto statements = statementsOf([&] { nextCard(); });
+            platform::SeededRandom timed(round);
+            platform::setRandomSource(&timed);
+            ours.push_back(millisecondsOf([&] { benchmark::DoNotOptimize(nextCard()); }));
+            platform::setRandomSource(nullptr);
+            const double bare = millisecondsOf([&] { runBare(statements); });
+            ratios.push_back(ours.back() / std::max(bare, 1e-6));
+        }
     }
-    bench::goal(state, bench::kTimePerIteration, 10);
+    bench::reportTimes(state, ours, {.medianMs = 10});
+    state.counters["vs_sqlite"] = percentile(ratios, 0.5);
+    bench::goal(state, "vs_sqlite", 1.5);
 }
 
 } // namespace
 
 BENCHMARK(SearchRealWords)->Arg(LearningDatabase::kWords)->Arg(LearningDatabase::kLargeWords)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(NextCardRealWords)->Arg(LearningDatabase::kLargeWords)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(NextCardRealWords)->Arg(LearningDatabase::kLargeWords)->Iterations(1)->Unit(benchmark::kMillisecond);

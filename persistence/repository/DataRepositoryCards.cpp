@@ -3,6 +3,7 @@
 #include "core/PreferenceKeys.h"
 #include "learning/rules/Language.h"
 #include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
 #include "persistence/repository/RowSelect.h"
 #include "persistence/repository/SqlText.h"
 #include "platform/base/Random.h"
@@ -63,11 +64,17 @@ std::vector<Word> DataRepository::getSelectionVariants(const Word& word, const s
     // same choice without ranking every word of the database. Over them alone every candidate is of
     // an own category, and each word is read once from its links.
     const std::string isNewOrKnown = "CASE WHEN " + wordStatusFilter({WordStatus::NEW, WordStatus::ALREADY_KNOWN}, "W.") + " THEN 1 ELSE 0 END";
+    // Words spelt as the card word, whatever their case, are no choice: the kept lower-cased texts
+    // name them without lower-casing every candidate; without them (an older file while they are
+    // being made) each candidate is lower-cased.
+    const std::string otherSpelling = Schema::isKept(SQLiteBase::shared(), Schema::Kept::WordLower)
+        ? "W.ID NOT IN (SELECT word_id FROM word_lower WHERE text = ?3 AND col = 0)"
+        : "LOWER(W.WORD) != ?3";
     auto ownCandidates = [&] {
         std::string sql = "SELECT T.* FROM WORD T WHERE ID IN (SELECT W.ID FROM WORD W WHERE W.ID IN (SELECT WC.WORD_ID FROM WORD_CATEGORY WC"
                           " WHERE WC.CATEGORY_ID IN (SELECT C.ID FROM CATEGORY C WHERE C.ID IN (SELECT value FROM json_each(?1)) AND C."
             + categoryNameColumn(language) + " IS NOT NULL)) AND W.ID != ?2 AND W." + translationColumn(language) + " IS NOT NULL"
-            " AND LOWER(W.WORD) != ?3 ORDER BY CASE WHEN (CASE WHEN W.POS IS NULL THEN 0 ELSE W.POS END) & " + std::to_string(pos)
+            " AND " + otherSpelling + " ORDER BY CASE WHEN (CASE WHEN W.POS IS NULL THEN 0 ELSE W.POS END) & " + std::to_string(pos)
             + " THEN 1 ELSE 0 END DESC, " + isNewOrKnown + " ASC, ABS(LENGTH(W.WORD) - " + std::to_string(length) + ") ASC, RANDOM() LIMIT 3)";
         return selectRows<Word>(sql, SQLParams {jsonTextList(ownIds), *word.id, key});
     };
@@ -79,7 +86,7 @@ std::vector<Word> DataRepository::getSelectionVariants(const Word& word, const s
             " " + isNewOrKnown + " AS IS_NEW_OR_KNOWN"
             " FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID INNER JOIN CATEGORY C ON C.ID = WC.CATEGORY_ID"
             " WHERE W.ID != ?2 AND C." + categoryNameColumn(language) + " IS NOT NULL AND W." + translationColumn(language) + " IS NOT NULL"
-            " AND LOWER(W.WORD) != ?3) TMP GROUP BY TMP.ID"
+            " AND " + otherSpelling + ") TMP GROUP BY TMP.ID"
             " ORDER BY MAX(TMP.IS_SELECTED) DESC, CASE WHEN TMP.POS_NORM & " + std::to_string(pos) + " THEN 1 ELSE 0 END DESC,"
             " MIN(TMP.IS_NEW_OR_KNOWN) ASC, ABS(LENGTH(TMP.WORD) - " + std::to_string(length) + ") ASC, RANDOM() LIMIT 3)";
         return selectRows<Word>(sql, SQLParams {jsonTextList(ownIds), *word.id, key});

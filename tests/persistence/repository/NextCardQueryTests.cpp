@@ -294,6 +294,13 @@ TEST(NextCardQueries, SameCardsAsBeforeOnTheSeed)
     int variantCards = expectSameCards(repository, "seed");
     varyChoices(5);
     variantCards += expectSameCards(repository, "seed with a learner's choices");
+    // The variants leave out the card word's spellings without the lower-cased texts too, as a file
+    // of an earlier build reads while they are being made.
+    for (const char* statement : {"DROP TRIGGER word_lower_insert", "DROP TRIGGER word_lower_delete", "DROP TRIGGER word_lower_update",
+                                  "DROP TABLE word_lower"})
+        db.execute(statement);
+    ASSERT_FALSE(Schema::isKept(db, Schema::Kept::WordLower));
+    variantCards += expectSameCards(repository, "seed without the lower-cased texts");
     EXPECT_GT(variantCards, 5);
     db.close();
     platform::PreferenceStore::setStandard(previous);
