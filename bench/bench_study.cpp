@@ -200,8 +200,8 @@ void BM_SwipeToNextCardDrawn(benchmark::State& state)
 // Release to the next card's first frame when the next card was not computed ahead: each swipe comes
 // as soon as the last answer is stored, while the next answers are still being prepared in the
 // background (a learner swiping again within a few milliseconds). 100 swipes, the work running in
-// the background as in the application; "prepared_share" tells how many found their next card
-// prepared all the same.
+// the background as in the application; only those that found no next card prepared are timed, and
+// "prepared_share" tells how many found one all the same.
 void BM_SwipeUnprepared(benchmark::State& state)
 {
     auto& f = fixture();
@@ -214,6 +214,7 @@ void BM_SwipeUnprepared(benchmark::State& state)
     auto idle = [&] { return stored() && !f.screen->presenter().isPreparingAnswers(); };
     std::vector<double> times;
     int prepared = 0;
+    int swipes = 0;
     for (auto _ : state) {
         times.clear();
         for (int i = 0; i < 100; ++i) {
@@ -226,11 +227,13 @@ void BM_SwipeUnprepared(benchmark::State& state)
             }
             f.settle();
             f.frame();
-            prepared += f.screen->presenter().preparedAnswerCount() > 0 ? 1 : 0;
+            const bool wasPrepared = f.screen->presenter().preparedAnswerCount() > 0;
+            prepared += wasPrepared ? 1 : 0;
+            ++swipes;
             View* before = f.screen->kolodaView()->mainCard();
             state.ResumeTiming();
             bool drawn = false;
-            times.push_back(millisecondsOf([&] {
+            const double ms = millisecondsOf([&] {
                 if (!(i % 3 != 0 ? f.screen->swipeLeft() : f.screen->swipeRight()))
                     return;
                 drawn = runUntil(f, [&] {
@@ -238,7 +241,10 @@ void BM_SwipeUnprepared(benchmark::State& state)
                     return now && now != before;
                 });
                 f.frame();
-            }));
+            });
+            // Only the swipes whose next card was not ready count.
+            if (!wasPrepared)
+                times.push_back(ms);
             if (!drawn) {
                 state.SkipWithError("no next card drawn");
                 break;
@@ -249,8 +255,10 @@ void BM_SwipeUnprepared(benchmark::State& state)
     f.settle();
     runUntil(f, idle);
     rx::schedulers::setBackground(rx::schedulers::immediate());
+    if (times.empty() && swipes > 0)
+        state.SkipWithError("every swipe found its next card prepared");
     bench::reportTimes(state, times, { .medianMs = 25, .p95Ms = 40 });
-    state.counters["prepared_share"] = times.empty() ? 0 : double(prepared) / double(times.size());
+    state.counters["prepared_share"] = swipes == 0 ? 0 : double(prepared) / double(swipes);
 }
 
 void BM_UndoToRestoredCardDrawn(benchmark::State& state)
