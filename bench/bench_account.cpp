@@ -9,6 +9,7 @@
 #include "account/ui/SignInViewController.h"
 #include "core/AccountDefaults.h"
 #include "core/Localization.h"
+#include "persistence/repository/AccountRepository.h"
 #include "platform/base/PreferenceStore.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Application.h"
@@ -105,8 +106,9 @@ std::string fourKilobyteReply()
 void BM_DecodeSignInReply4KB(benchmark::State& state)
 {
     const std::string body = fourKilobyteReply();
+    const rx::Error signInFailure = accountFailure(AccountOperation::SignIn);
     for (auto _ : state)
-        benchmark::DoNotOptimize(accountReplies::signIn(std::string_view(body), "Sign in error"));
+        benchmark::DoNotOptimize(accountReplies::signIn(std::string_view(body), signInFailure));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size()));
 }
 

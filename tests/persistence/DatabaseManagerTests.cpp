@@ -448,6 +448,8 @@ TEST_F(DatabaseManagerTest, RestoreOfAnOlderBackupSwapsTheFileAndUpgradesIt)
     EXPECT_TRUE(db().isOpen());
     EXPECT_EQ(db().userVersion(), Schema::kVersion);
     EXPECT_EQ(count("SELECT COUNT(*) FROM word"), 1);
+    // Our own objects are built beside the file in the background; once built, only the file stays.
+    DatabaseManager::shared()->waitForOwnObjects();
     EXPECT_EQ(filesIn(support), std::vector<std::string> { "words_en_ru.db" });
 }
 

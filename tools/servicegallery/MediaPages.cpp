@@ -179,11 +179,17 @@ std::vector<ServicePage> mediaPages()
         { "permission", "Permission alert", [](ViewController&, TestDriver&) {
              makeAlertPermissionPrompt()([](bool) { });
          } },
-        { "reminder", "Reminder banner", [](ViewController&, TestDriver&) {
+        { "reminder", "Reminder banner", [](ViewController& screen, TestDriver&) {
              NotificationRequest request;
              request.identifier = "daily";
              request.body = "12 words are waiting for review";
              makeWindowBannerPresenter()(request, [](NotificationResponse::Action) { });
+             // The banner lies over the top of whatever screen is shown; the page's caption moves under it.
+             for (const auto& subview : screen.view().subviews())
+                 if (auto* caption = dynamic_cast<Label*>(subview.get())) {
+                     const Rect frame = caption->frame();
+                     caption->setFrame({ frame.origin.x, frame.origin.y + 160, frame.size.width, frame.size.height });
+                 }
          } },
         { "link-failed", "Link not opened", [](ViewController&, TestDriver& driver) {
              reportOpenUrlFailure("https://lexafy.app/en/support");
