@@ -133,13 +133,17 @@ int takeScreenshot(Window& window, platform::VirtualTime& time, const std::strin
 platform::Cancellable exitWhenStarted(Window& window)
 {
     auto filledAt = std::make_shared<std::optional<int>>();
-    return platform::RunLoop::main().repeat(std::chrono::milliseconds(1), [&window, filledAt] {
+    auto quitting = std::make_shared<bool>(false);
+    return platform::RunLoop::main().repeat(std::chrono::milliseconds(1), [&window, filledAt, quitting] {
+        if (*quitting)
+            return; // the loop may turn a few more times before it ends
         if (!*filledAt) {
             if (hasRouted(window) && startListFilled(window))
                 *filledAt = window.frameCount();
             return;
         }
         if (window.frameCount() > **filledAt) {
+            *quitting = true;
             std::printf("started\n");
             std::fflush(stdout);
             WindowHost::quit();

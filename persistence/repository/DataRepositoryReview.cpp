@@ -127,18 +127,20 @@ std::vector<Row> earliestDueRows(const std::string& leadingColumns, const DueWor
 
 int64_t DataRepository::countReviewWords(int64_t now, LearningWordCardMode mode, bool onlySelected, std::optional<int64_t> region) const
 {
+    // The due words are read along their due index, each once: its links are tested against the list
+    // of usable categories made once. Joining every link of the categories instead read the row of
+    // every word they hold, which at the start of the application are all still on the disk.
     auto language = nativeLanguage();
-    std::string sql = "SELECT COUNT(DISTINCT w.id) FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
-                      " INNER JOIN category c ON c.id = wc.category_id WHERE 1";
+    std::string categories = "SELECT c.id FROM category c WHERE c." + categoryNameColumn(language) + " IS NOT NULL";
     if (onlySelected)
-        sql += " AND c.is_selected";
-    sql += " AND c." + categoryNameColumn(language) + " IS NOT NULL";
+        categories += " AND c.is_selected";
     if (region)
-        sql += " AND (c.reg IS NULL OR c.reg = " + std::to_string(*region) + ")";
-    sql += " AND w." + translationColumn(language) + " IS NOT NULL";
+        categories += " AND (c.reg IS NULL OR c.reg = " + std::to_string(*region) + ")";
+    std::string sql = "SELECT COUNT(*) FROM word w WHERE w." + translationColumn(language) + " IS NOT NULL";
     if (region)
         sql += " AND (w.reg IS NULL OR w.reg = " + std::to_string(*region) + ")";
     sql += " AND " + combined(mode, now);
+    sql += " AND EXISTS (SELECT 1 FROM word_category wc WHERE wc.word_id = w.id AND +wc.category_id IN (" + categories + "))";
     return queryCount(sql);
 }
 

@@ -1,7 +1,7 @@
 // The next card's statements checked against the statements they replace, on the benchmarks' data
 // and on the seed: the words in learning counted, the new word drawn, the ten most due reviews in
-// their order, the variants from the card's own categories; and the kept counts of new words and of
-// words in learning per category after every kind of write.
+// their order, the variants from the card's own categories, the due reviews counted; and the kept
+// counts of new words and of words in learning per category after every kind of write.
 
 #include "RepositoryFixture.h"
 
@@ -261,14 +261,54 @@ void varyChoices(unsigned seed)
                " LIMIT 1) FROM word WHERE q_rec IN (1, 2) AND id % 8 = 0");
 }
 
+// The words due for review as they were counted before: every link of the usable categories joined.
+int64_t referenceReviewCount(int64_t now, Mode mode, bool onlySelected, std::optional<int64_t> region, NativeLanguage language)
+{
+    std::string sql = "SELECT COUNT(DISTINCT w.id) FROM word w INNER JOIN word_category wc ON wc.word_id = w.id"
+                      " INNER JOIN category c ON c.id = wc.category_id WHERE 1";
+    if (onlySelected)
+        sql += " AND c.is_selected";
+    sql += " AND c." + categoryNameColumn(language) + " IS NOT NULL";
+    if (region)
+        sql += " AND (c.reg IS NULL OR c.reg = " + std::to_string(*region) + ")";
+    sql += " AND w." + translationColumn(language) + " IS NOT NULL";
+    if (region)
+        sql += " AND (w.reg IS NULL OR w.reg = " + std::to_string(*region) + ")";
+    const std::string bound = std::to_string(now) + " + 60";
+    const auto rec = reviewDirectionCondition("rec", "rep", offersRecognition(mode), bound);
+    const auto rep = reviewDirectionCondition("rep", "rec", offersReproduction(mode), bound);
+    sql += offersRecognition(mode) && offersReproduction(mode) ? " AND (" + rec + " OR " + rep + ")" : " AND " + (offersRecognition(mode) ? rec : rep);
+    return DataRepository::queryCount(sql);
+}
+
+// The due reviews counted by each card direction, source of reviews and region, now and three days on.
+void expectSameReviewCounts(const DataRepository& repository, const std::string& where)
+{
+    SCOPED_TRACE(where);
+    const int64_t start = platform::currentClock().unixSeconds();
+    for (const auto& [language, raw] : {std::pair {NativeLanguage::Russian, "RUS"}, std::pair {NativeLanguage::English, "ENG"}}) {
+        platform::PreferenceStore::standard().setString("native_language", raw);
+        for (const int64_t now : {start, start + 3 * 86400})
+            for (const Mode mode : {Mode::Recognition, Mode::Reproduction, Mode::RecognitionOrReproduction})
+                for (const bool onlySelected : {true, false})
+                    for (const auto region : {std::optional<int64_t>(), std::optional<int64_t>(2)})
+                        EXPECT_EQ(repository.countReviewWords(now, mode, onlySelected, region),
+                                  referenceReviewCount(now, mode, onlySelected, region, language))
+                            << raw << " at " << now << " mode " << int(mode) << (onlySelected ? " selected" : " all") << (region ? " region 2" : "");
+    }
+    platform::PreferenceStore::standard().setString("native_language", "RUS");
+}
+
 } // namespace
 
 TEST(NextCardQueries, SameCardsAsBeforeOnTheBenchmarkData)
 {
     LearningDatabase database("next_card_queries", "NEXT_CARD_QUERIES_KEEP_DB", 3000);
     int variantCards = expectSameCards(*database.repository, "as generated");
+    expectSameReviewCounts(*database.repository, "as generated");
     varyChoices(3);
     variantCards += expectSameCards(*database.repository, "with varied choices");
+    expectSameReviewCounts(*database.repository, "with varied choices");
     SQLiteBase::shared().execute("ANALYZE");
     variantCards += expectSameCards(*database.repository, "analysed");
     EXPECT_GT(variantCards, 10);
