@@ -1,13 +1,14 @@
 // A start of the application as a new process, on a data folder whose files are in no cache: from
 // the start of the program to the first frame that shows the main screen with its start list (the
 // program prints "started" then and ends, see --exit-when-started). The folder holds a learner's
-// database of 50,000 real words with about 1,000,000 log rows (LearningDatabase); the program draws
-// offscreen on a notched phone. The first start, which may still build what the file lacks, is not
+// database of 50,000 real words with about 1,000,000 log rows (LearningDatabase), its history moved
+// to end today; the program draws offscreen on a notched phone. The first start, which may still build what the file lacks, is not
 // counted.
 
 #include "bench/BenchSupport.h"
 #include "persistence/DatabaseManager.h"
 #include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/PreferenceStore.h"
 #include "tests/support/fixtures/LearningDatabase.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +32,28 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The learner's history moved by whole days so that its last day is today: the program runs on the
+// system's clock, and a history that ended months ago would make every learned word due. The
+// figures kept from the log are made anew for the moved days.
+void moveToToday(SQLiteBase& db)
+{
+    const int64_t days = (int64_t(std::time(nullptr)) - LearningDatabase::kNow) / 86400;
+    if (days <= 0)
+        return;
+    const std::string seconds = std::to_string(days * 86400);
+    const std::string dates = "'+" + std::to_string(days) + " days'";
+    db.execute("BEGIN TRANSACTION");
+    Schema::dropReviewFigures(db);
+    db.execute("UPDATE word SET t_rec = t_rec + " + seconds + ", t_rep = t_rep + " + seconds);
+    db.execute("UPDATE log SET timestamp = timestamp + " + seconds + ", local_date = date(local_date, " + dates + ")");
+    db.execute("UPDATE daily_goal SET date = date(date, " + dates + ")");
+    if (!Schema::createReviewFigures(db)) {
+        std::fprintf(stderr, "the review figures could not be made for the moved history\n");
+        std::abort();
+    }
+    db.execute("COMMIT");
+}
 
 // A data folder with the learner's database and preferences; removed at the end unless
 // BENCH_PROCESS_START_KEEP_DB is set.
@@ -46,6 +70,7 @@ struct DataFolder {
         setenv("LEXAFY_BUNDLE", LEXAFY_BENCH_BUNDLE, 0);
         {
             LearningDatabase database("bench_process_start", "BENCH_PROCESS_START_KEEP_DB", words, LearningDatabase::Vocabulary::Seed);
+            moveToToday(SQLiteBase::shared());
             const auto file = folders.applicationSupport() / DatabaseManager::kFileName;
             SQLiteBase::shared().execute("VACUUM INTO ?", SQLParams {file.string()});
         }
