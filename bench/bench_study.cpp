@@ -219,14 +219,13 @@ void BM_SwipeUnprepared(benchmark::State& state)
         times.clear();
         for (int i = 0; i < 100; ++i) {
             state.PauseTiming();
-            // The last answer is stored; its animations run out in virtual time, so the preparation
-            // of the next answers goes on meanwhile.
+            // The learner swipes again as soon as the last answer is stored: its animations run out
+            // in virtual time, and the preparation of the next answers has barely begun.
             if (!runUntil(f, stored)) {
                 state.SkipWithError("the answer was not stored");
                 break;
             }
             f.settle();
-            f.frame();
             const bool wasPrepared = f.screen->presenter().preparedAnswerCount() > 0;
             prepared += wasPrepared ? 1 : 0;
             ++swipes;
