@@ -30,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,6 +137,24 @@ bool runUntil(Fixture& f, const std::function<bool()>& done)
     return true;
 }
 
+// The i-th swipe of a run (two left, one right) up to the next card's first frame: its time in
+// milliseconds, or nothing when no next card was drawn.
+std::optional<double> timedSwipe(Fixture& f, int i)
+{
+    View* before = f.screen->kolodaView()->mainCard();
+    bool drawn = false;
+    const double ms = millisecondsOf([&] {
+        if (!(i % 3 != 0 ? f.screen->swipeLeft() : f.screen->swipeRight()))
+            return;
+        drawn = runUntil(f, [&] {
+            View* now = f.screen->kolodaView()->mainCard();
+            return now && now != before;
+        });
+        f.frame();
+    });
+    return drawn ? std::optional<double>(ms) : std::nullopt;
+}
+
 // Release to the next card's first frame, over 100 swipes, the work running in the background as
 // in the application (the answer's commit, the preparation of the next answers). Between swipes
 // the animations run out and the background finishes (not measured). Arg 1: a coach mark stays up
@@ -170,22 +189,13 @@ void BM_SwipeToNextCardDrawn(benchmark::State& state)
             f.frame();
             prepared += f.screen->presenter().preparedAnswerCount() > 0 ? 1 : 0;
             underMark += hasCoachMark(f.window) ? 1 : 0;
-            View* before = f.screen->kolodaView()->mainCard();
             state.ResumeTiming();
-            bool drawn = false;
-            times.push_back(millisecondsOf([&] {
-                if (!(i % 3 != 0 ? f.screen->swipeLeft() : f.screen->swipeRight()))
-                    return;
-                drawn = runUntil(f, [&] {
-                    View* now = f.screen->kolodaView()->mainCard();
-                    return now && now != before;
-                });
-                f.frame();
-            }));
-            if (!drawn) {
+            const auto ms = timedSwipe(f, i);
+            if (!ms) {
                 state.SkipWithError("no next card drawn");
                 break;
             }
+            times.push_back(*ms);
         }
     }
     // After the timed loop: nothing below is measured.
@@ -229,25 +239,15 @@ void BM_SwipeUnprepared(benchmark::State& state)
             const bool wasPrepared = f.screen->presenter().preparedAnswerCount() > 0;
             prepared += wasPrepared ? 1 : 0;
             ++swipes;
-            View* before = f.screen->kolodaView()->mainCard();
             state.ResumeTiming();
-            bool drawn = false;
-            const double ms = millisecondsOf([&] {
-                if (!(i % 3 != 0 ? f.screen->swipeLeft() : f.screen->swipeRight()))
-                    return;
-                drawn = runUntil(f, [&] {
-                    View* now = f.screen->kolodaView()->mainCard();
-                    return now && now != before;
-                });
-                f.frame();
-            });
-            // Only the swipes whose next card was not ready count.
-            if (!wasPrepared)
-                times.push_back(ms);
-            if (!drawn) {
+            const auto ms = timedSwipe(f, i);
+            if (!ms) {
                 state.SkipWithError("no next card drawn");
                 break;
             }
+            // Only the swipes whose next card was not ready count.
+            if (!wasPrepared)
+                times.push_back(*ms);
         }
     }
     // After the timed loop: nothing below is measured.
