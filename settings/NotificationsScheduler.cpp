@@ -13,6 +13,7 @@
 #include "stats/StatHelper.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -21,6 +22,19 @@ constexpr int kReviewWords = 5;
 constexpr int kActivityDays = 14;
 constexpr int kEveningHour = 19;
 constexpr const char* kGetBackMessage = "get_back_notification_message";
+
+// Which reminder is shown when several fall due together (the machine slept past them): the order
+// in which a run picks their times, due words first, the daily nudge last.
+int relevanceOf(const std::string& identifier)
+{
+    constexpr const char* kMostRelevantFirst[] = { "review", "goal_or_streak", "streak_tomorrow", "daily" };
+    constexpr int count = int(std::size(kMostRelevantFirst));
+    for (int i = 0; i < count; ++i) {
+        if (identifier == kMostRelevantFirst[i])
+            return count - i;
+    }
+    return 0;
+}
 
 // Replaces every occurrence of `placeholder`; the inserted text is not searched again.
 void replaceAll(std::string& text, std::string_view placeholder, const std::string& replacement)
@@ -143,7 +157,7 @@ void NotificationsScheduler::scheduleNotifications()
 
 void NotificationsScheduler::schedule(Run& run, const std::string& identifier, const std::string& body, int64_t time, bool daily)
 {
-    platform::NotificationRequest request { .identifier = identifier, .body = body, .defaultSound = true };
+    platform::NotificationRequest request { .identifier = identifier, .body = body, .defaultSound = true, .relevance = relevanceOf(identifier) };
     if (daily) {
         const auto parts = run.calendar->parts(time);
         // The first fire is on the day of the recorded time, never earlier: the spacing was kept

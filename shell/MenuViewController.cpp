@@ -452,10 +452,15 @@ void MenuViewController::restoreFromGoogleDrive() { startDriveRequest(BackupRest
 
 void MenuViewController::onPreviousSignInRestored(std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError> error)
 {
-    if (user && !error && user->hasGrantedScope(platform::kGoogleDriveFileScope))
+    if (!user || error) {
+        signInToGoogle();
+        return;
+    }
+    // A learner already signed in goes through one browser round, the one that adds Drive.
+    if (user->hasGrantedScope(platform::kGoogleDriveFileScope))
         runPendingDriveAction(*user);
     else
-        signInToGoogle();
+        requestDriveScope();
 }
 
 void MenuViewController::signInToGoogle()
@@ -474,18 +479,19 @@ void MenuViewController::signInToGoogle()
 void MenuViewController::onInteractiveSignInCompleted(std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError> error)
 {
     if (error) {
-        auto alert = AlertFactory::messageAlert(*this, view(), errorText(providerAuthorization::googleFailure(*error)), {});
-        alert->setTitle(localized("drive_authentication_error_title"));
-        present(std::move(alert), true);
-        driveService().setAuthorizer(nullptr);
+        showDriveAuthenticationError(*error);
         return;
     }
     if (!user)
         return;
-    if (user->hasGrantedScope(platform::kGoogleDriveFileScope)) {
+    if (user->hasGrantedScope(platform::kGoogleDriveFileScope))
         runPendingDriveAction(*user);
-        return;
-    }
+    else
+        requestDriveScope();
+}
+
+void MenuViewController::requestDriveScope()
+{
     platform::googleSignIn().addScopes({ platform::kGoogleDriveFileScope }, *this,
         platform::guard(*this, [this](std::optional<platform::GoogleUser> scoped, std::optional<platform::GoogleSignInError> scopeError) {
             onDriveScopeAdded(std::move(scoped), std::move(scopeError));
@@ -494,8 +500,20 @@ void MenuViewController::onInteractiveSignInCompleted(std::optional<platform::Go
 
 void MenuViewController::onDriveScopeAdded(std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError> error)
 {
-    if (user && !error && user->hasGrantedScope(platform::kGoogleDriveFileScope))
+    if (user && !error && user->hasGrantedScope(platform::kGoogleDriveFileScope)) {
         runPendingDriveAction(*user);
+        return;
+    }
+    // A round that ends without Drive (the learner left its box unticked) is a refusal too.
+    showDriveAuthenticationError(error.value_or(platform::GoogleSignInError { platform::GoogleSignInError::Kind::Cancelled, "Drive access was not granted" }));
+}
+
+void MenuViewController::showDriveAuthenticationError(const platform::GoogleSignInError& error)
+{
+    auto alert = AlertFactory::messageAlert(*this, view(), errorText(providerAuthorization::googleFailure(error)), {});
+    alert->setTitle(localized("drive_authentication_error_title"));
+    present(std::move(alert), true);
+    driveService().setAuthorizer(nullptr);
 }
 
 void MenuViewController::runPendingDriveAction(const platform::GoogleUser& user)

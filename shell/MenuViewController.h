@@ -149,7 +149,8 @@ public:
     void onRestoreFromFile() override;
 
     // Google Drive backup and restore (rows of the backup sheet). The sign-in comes first: the
-    // previous one restored silently, else the interactive one, then the Drive scope when missing;
+    // previous one restored silently, else the interactive one, then the Drive scope when missing
+    // (a restored sign-in goes straight to the scope's round); a failed round says why in an alert;
     // the signed-in user's authoriser goes to driveService() before the presenter's operation runs.
     enum class BackupRestoreAction { Backup, Restore };
     std::optional<BackupRestoreAction> googleDriveBackupRestoreAction;
@@ -166,6 +167,9 @@ private:
     std::unique_ptr<MenuPresenter> m_presenter = std::make_unique<MenuPresenter>();
     void startDriveRequest(BackupRestoreAction action);
     void runPendingDriveAction(const platform::GoogleUser& user);
+    void requestDriveScope();
+    // The "Authentication Error" alert with the failure's reason; the Drive client loses its authoriser.
+    void showDriveAuthenticationError(const platform::GoogleSignInError& error);
     void showOperationFailed(const rx::Error& error, const char* templateKey);
 
     std::unique_ptr<platform::DriveService> m_driveService;

@@ -334,17 +334,28 @@ void WordPresenter::startWordsForReviewCountdown(Mode mode, const DailyGoalInfo&
     if (!info.nextWordForReviewAppearanceTs)
         return;
     const int64_t delay = std::max<int64_t>(*info.nextWordForReviewAppearanceTs - now(), 0) + 5;
+    // The timer counts elapsed time, which stands still while the machine sleeps; each tick also
+    // compares the wall clock with the moment the timer aims at, so a clock that jumped past it
+    // loads the cards at the next tick.
+    const int64_t dueAt = now() + delay;
     auto main = rx::schedulers::main();
     wordsForReviewCountdown = observeCancellable(
         rx::interval(std::chrono::seconds(5), main).takeUntil(rx::timer(std::chrono::seconds(delay), main)),
-        [this] {
+        [this, mode, dueAt] {
+            if (now() >= dueAt) {
+                finishWordsForReviewCountdown(mode);
+                return;
+            }
             if (view())
                 view()->updateCountdown();
         },
-        [this, mode] {
-            stopWordsForReviewCountdown();
-            loadState(mode, freshState(mode));
-        });
+        [this, mode] { finishWordsForReviewCountdown(mode); });
+}
+
+void WordPresenter::finishWordsForReviewCountdown(Mode mode)
+{
+    stopWordsForReviewCountdown();
+    loadState(mode, freshState(mode));
 }
 
 void WordPresenter::stopWordsForReviewCountdown()

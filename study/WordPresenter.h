@@ -101,6 +101,7 @@ public:
     void loadState(WordCardsAppearanceMode mode, Computation computation, OnFailure onFailure = OnFailure::Ignore);
     void startWordsForReviewCountdown(WordCardsAppearanceMode mode, const DailyGoalInfo& info);
     void stopWordsForReviewCountdown();
+    void finishWordsForReviewCountdown(WordCardsAppearanceMode mode);
     void increaseDailyGoal(WordCardsAppearanceMode mode, const DailyGoalInfo& info, std::int64_t amount);
 
     // ---- Answers, history and undo -----------------------------------------------------------

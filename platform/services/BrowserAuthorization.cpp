@@ -105,6 +105,38 @@ std::string_view pathOf(std::string_view target)
     return target.substr(0, target.find_first_of("?#"));
 }
 
+// Text for an HTML page: markup characters written as entities.
+std::string htmlEscaped(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The page the browser shows once it has handed the reply over, in the interface language.
+std::string replyPage()
+{
+    return "<!doctype html><meta charset=utf-8><title>" + htmlEscaped(serviceText("platform_signin_reply_title")) + "</title><p>"
+        + htmlEscaped(serviceText("platform_signin_reply_done")) + "</p>";
+}
+
 } // namespace
 
 // Accepts the browser's redirect on 127.0.0.1 on a thread of its own and posts each request's
@@ -113,9 +145,12 @@ struct BrowserAuthorization::Listener {
     int socket = -1;
     int wake[2] = { -1, -1 };
     int port = 0;
+    // Written before the thread starts and only read by it.
+    std::string page;
     std::thread thread;
 
-    Listener(std::function<void(std::string target)> onRequest)
+    Listener(std::string replyPage, std::function<void(std::string target)> onRequest)
+        : page(std::move(replyPage))
     {
         socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (socket < 0 || pipe2(wake, O_CLOEXEC) != 0)
@@ -193,8 +228,7 @@ struct BrowserAuthorization::Listener {
         // Only the registered redirect path is the reply; anything else (the browser's icon, a
         // page that guesses the port) is not found and reaches nobody.
         const bool isReply = pathOf(target) == kRedirectPath;
-        const std::string body = isReply ? "<!doctype html><meta charset=utf-8><title>Lexafy</title><p>You can close this window and return to Lexafy.</p>"
-                                         : "not found";
+        const std::string body = isReply ? page : "not found";
         const std::string response = std::string(isReply ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
             + "Content-Type: " + (isReply ? "text/html; charset=utf-8" : "text/plain") + "\r\nContent-Length: " + std::to_string(body.size())
             + "\r\nConnection: close\r\n\r\n" + body;
@@ -249,7 +283,8 @@ std::shared_ptr<BrowserAuthorization> BrowserAuthorization::start(kit::ViewContr
     round->m_codeVerifier = randomUrlSafeToken(48);
     std::weak_ptr<BrowserAuthorization> weak = round;
     try {
-        round->m_listener = std::make_unique<Listener>([weak](std::string target) {
+        // The page's texts are looked up here, on the main thread, in the language of the moment.
+        round->m_listener = std::make_unique<Listener>(replyPage(), [weak](std::string target) {
             RunLoop::main().post([weak, target] {
                 if (auto self = weak.lock())
                     self->handleRedirect(self->m_redirectUri.substr(0, self->m_redirectUri.size() - 1) + target);

@@ -16,6 +16,9 @@ namespace {
 // Fired notifications are looked for at least this often, so a wall clock that jumps (suspend,
 // a change of time zone) is noticed soon.
 constexpr double kLongestWaitSeconds = 60;
+// A notification found due later than this after its time was passed by a jump of the clock, not
+// by the ordinary wait for the timer.
+constexpr double kLateSeconds = 2 * kLongestWaitSeconds;
 
 double now()
 {
@@ -71,7 +74,8 @@ nlohmann::json toJson(const NotificationRequest& request, double fireAt)
         if (calendar->notBefore)
             trigger["notBefore"] = *calendar->notBefore;
     }
-    return { { "identifier", request.identifier }, { "body", request.body }, { "defaultSound", request.defaultSound }, { "trigger", trigger }, { "fireAt", fireAt } };
+    return { { "identifier", request.identifier }, { "body", request.body }, { "defaultSound", request.defaultSound }, { "trigger", trigger },
+        { "relevance", request.relevance }, { "fireAt", fireAt } };
 }
 
 std::optional<std::pair<NotificationRequest, double>> fromJson(const nlohmann::json& j)
@@ -83,6 +87,8 @@ std::optional<std::pair<NotificationRequest, double>> fromJson(const nlohmann::j
     request.identifier = j["identifier"].get<std::string>();
     request.body = j["body"].get<std::string>();
     request.defaultSound = j.value("defaultSound", true);
+    if (j.contains("relevance") && j["relevance"].is_number_integer())
+        request.relevance = j["relevance"].get<int>();
     const auto& t = j["trigger"];
     std::string kind = t.value("kind", "");
     if (kind == "interval" && t.contains("seconds") && t["seconds"].is_number()) {
@@ -240,24 +246,12 @@ struct DesktopLocalNotifications::State : std::enable_shared_from_this<State> {
     void fireDue()
     {
         const double t = now();
-        std::vector<NotificationRequest> fired;
-        bool any = false;
-        for (auto it = entries.begin(); it != entries.end();) {
-            if (it->fireAt > t) {
-                ++it;
-                continue;
-            }
-            any = true;
-            fired.push_back(it->request);
-            if (isRepeating(it->request.trigger)) {
-                it->fireAt = double(nextCalendarTime(std::get<CalendarTrigger>(it->request.trigger), t));
-                ++it;
-            } else {
-                it = entries.erase(it);
-            }
-        }
-        if (!any)
+        auto earliest = std::find_if(entries.begin(), entries.end(), [t](const Entry& e) { return e.fireAt <= t; });
+        if (earliest == entries.end())
             return;
+        // Entries are sorted, so the first due one is the latest.
+        const bool isLate = t - earliest->fireAt > kLateSeconds;
+        std::vector<NotificationRequest> fired = isLate ? std::vector<NotificationRequest> { fireAfterJump(t) } : fireAllDue(t);
         sortAndTrim();
         scheduleSave();
         // A notification due while the window is in front is not shown.
@@ -268,6 +262,77 @@ struct DesktopLocalNotifications::State : std::enable_shared_from_this<State> {
                 continue;
             waitingBanners.push_back(request);
         }
+    }
+
+    // Moves a fired entry on: a repeating one to its next time after `t`, a one-shot one out of the list.
+    std::vector<Entry>::iterator advancePast(std::vector<Entry>::iterator it, double t)
+    {
+        if (!isRepeating(it->request.trigger))
+            return entries.erase(it);
+        it->fireAt = double(nextCalendarTime(std::get<CalendarTrigger>(it->request.trigger), t));
+        return ++it;
+    }
+
+    std::vector<NotificationRequest> fireAllDue(double t)
+    {
+        std::vector<NotificationRequest> fired;
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (it->fireAt > t) {
+                ++it;
+                continue;
+            }
+            fired.push_back(it->request);
+            it = advancePast(it, t);
+        }
+        return fired;
+    }
+
+    // The closest two pending notifications' distance: the spacing their scheduler kept.
+    double closestSpacing() const
+    {
+        double spacing = 0;
+        for (size_t i = 1; i < entries.size(); ++i) {
+            const double gap = entries[i].fireAt - entries[i - 1].fireAt;
+            if (i == 1 || gap < spacing)
+                spacing = gap;
+        }
+        return std::max(spacing, 0.0);
+    }
+
+    NotificationRequest fireAfterJump(double t)
+    {
+        const double spacing = closestSpacing();
+        auto chosen = entries.end();
+        for (auto it = entries.begin(); it != entries.end() && it->fireAt <= t; ++it) {
+            if (chosen == entries.end() || it->request.relevance > chosen->request.relevance)
+                chosen = it;
+        }
+        const NotificationRequest request = chosen->request;
+        advancePast(chosen, t);
+        // Repeating notifications keep their hour: one passed over waits for its next day, and the
+        // one-shot ones are placed around them.
+        std::vector<double> fixed;
+        for (auto& e : entries) {
+            if (!isRepeating(e.request.trigger))
+                continue;
+            if (e.fireAt <= t)
+                e.fireAt = double(nextCalendarTime(std::get<CalendarTrigger>(e.request.trigger), t));
+            fixed.push_back(e.fireAt);
+        }
+        std::sort(fixed.begin(), fixed.end());
+        double previous = t;
+        for (auto& e : entries) {
+            if (isRepeating(e.request.trigger))
+                continue;
+            double at = std::max(e.fireAt, previous + spacing);
+            for (double other : fixed) {
+                if (at > other - spacing && at < other + spacing)
+                    at = other + spacing;
+            }
+            e.fireAt = at;
+            previous = at;
+        }
+        return request;
     }
 
     std::function<void(NotificationResponse::Action)> responder(const NotificationRequest& request)

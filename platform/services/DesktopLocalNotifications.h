@@ -26,7 +26,13 @@ public:
 // the learner's permission decision) kept in a file under the data root, replaced atomically, mode
 // 0600. Notifications fire only while the program runs outside the foreground: through the
 // desktop's notification service, or, without one, as an in-window banner when the window comes
-// back. A notification due while the window is in front is not shown. Main thread.
+// back. A notification due while the window is in front is not shown.
+//
+// Found late (the wall clock jumped: the machine slept, or the time was set), overdue notifications
+// do not all fire at once: the most relevant of them fires (the earliest among equals), and the
+// other one-shot notifications keep their spacing after it: each comes at least as long after the
+// one before it as the closest two pending ones were apart, and never earlier than planned. A
+// repeating one that is passed over waits for its next day. Main thread.
 class DesktopLocalNotifications final : public LocalNotifications {
 public:
     static constexpr size_t kMaximumPending = 64;

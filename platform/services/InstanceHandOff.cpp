@@ -165,7 +165,7 @@ struct InstanceHandOff::Impl {
         auto message = readAll(connection, kMaximumMessageBytes);
         auto items = message ? decode(*message) : std::nullopt;
         if (!items) {
-            log("Hand-off dropped: not one quick action or one absolute path");
+            log("Hand-off dropped: not one quick action, one absolute path or a plain start");
             writeAll(connection, "NO\n");
             return;
         }
@@ -262,7 +262,7 @@ std::optional<std::string> InstanceHandOff::encode(const LaunchItems& items)
         return isActionId(*items.quickAction) ? std::optional<std::string>("quick-action\n" + *items.quickAction) : std::nullopt;
     if (items.filePath)
         return isAbsolutePath(*items.filePath) ? std::optional<std::string>("file\n" + *items.filePath) : std::nullopt;
-    return std::nullopt;
+    return std::string("show\n");
 }
 
 std::optional<LaunchItems> InstanceHandOff::decode(const std::string& message)
@@ -277,7 +277,7 @@ std::optional<LaunchItems> InstanceHandOff::decode(const std::string& message)
         items.quickAction = value;
     else if (kind == "file" && isAbsolutePath(value))
         items.filePath = value;
-    else
+    else if (kind != "show" || !value.empty())
         return std::nullopt;
     return items;
 }
@@ -286,8 +286,6 @@ bool InstanceHandOff::send(const LaunchItems& items)
 {
     if (m->isPrimary)
         return false;
-    if (!items.quickAction && !items.filePath)
-        return true;
     auto message = encode(items);
     if (!message) {
         log("Hand-off not sent: not one quick action or one absolute path");

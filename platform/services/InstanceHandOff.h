@@ -12,7 +12,8 @@ namespace platform {
 
 // One running instance per data root. The first start claims the root and listens on a Unix socket
 // only its user can reach; a later start on the same root finds it, passes its quick action or file
-// over the socket and exits.
+// (or, with neither, just that it was started: the running window comes forward) over the socket
+// and exits.
 //
 //     auto handOff = InstanceHandOff::claim(dataRoot);
 //     if (handOff && !handOff->isPrimary())
@@ -20,8 +21,8 @@ namespace platform {
 //     if (handOff)
 //         handOff->setReceiver([](const LaunchItems& items) { desktopAppLifecycle().receiveHandOff(items); });
 //
-// Messages are checked on arrival: exactly one quick-action id or one absolute path shorter than
-// 4 KiB, from a peer of the same user; anything else is dropped. The receiver runs on the main loop.
+// Messages are checked on arrival: exactly one quick-action id, one absolute path shorter than
+// 4 KiB or a plain start (no items), from a peer of the same user; anything else is dropped. The receiver runs on the main loop.
 // Destroying the primary stops listening and removes the socket.
 class InstanceHandOff {
 public:
@@ -39,12 +40,12 @@ public:
 
     bool isPrimary() const;
     // From a later start: true once the running instance took the items. A quick action goes before
-    // a file; with neither there is nothing to send and the answer is true.
+    // a file; with neither the running instance is told of the start alone.
     bool send(const LaunchItems& items);
     void setReceiver(std::function<void(const LaunchItems&)> receiver);
 
     // The message a later start sends, and what a received one means (nothing when it is not
-    // exactly one valid item).
+    // exactly one valid item or a plain start).
     static std::optional<std::string> encode(const LaunchItems& items);
     static std::optional<LaunchItems> decode(const std::string& message);
 

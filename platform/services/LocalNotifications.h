@@ -30,11 +30,14 @@ struct CalendarTrigger {
 using NotificationTrigger = std::variant<TimeIntervalTrigger, CalendarTrigger>;
 
 // One pending local notification. A request with the identifier of a pending one replaces it.
+// `relevance` ranks requests that fall due together after the clock jumped (a machine waking from
+// sleep): the most relevant one is shown and the others come later, spaced (see the centre).
 struct NotificationRequest {
     std::string identifier;
     std::string body;
     bool defaultSound = true;
     NotificationTrigger trigger;
+    int relevance = 0;
     bool operator==(const NotificationRequest&) const = default;
 };
 

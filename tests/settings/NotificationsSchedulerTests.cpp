@@ -123,11 +123,11 @@ TEST_F(Scheduler, GoalStreakAndDailyReminders)
     const NotificationRequest expected[] = {
         { "goal_or_streak",
           NotificationsScheduler::fillPlaceholders(text("complete_goal_notifications", 0), {}, {}, "", 10, 3), true,
-          TimeIntervalTrigger { double(at("2026-05-05", 20) - now) } },
+          TimeIntervalTrigger { double(at("2026-05-05", 20) - now) }, 3 },
         { "streak_tomorrow", NotificationsScheduler::fillPlaceholders(text("continue_streak_notifications", 0), 2, {}, "", {}, {}), true,
-          TimeIntervalTrigger { double(at("2026-05-06", 8) - now) } },
+          TimeIntervalTrigger { double(at("2026-05-06", 8) - now) }, 2 },
         // Two hours after the 08:00 reminder, which the spacing keeps it from.
-        { "daily", text("achieve_goal_notifications", 0), true, CalendarTrigger { 10, 0, true, startOfDay(at("2026-05-06", 10)) } },
+        { "daily", text("achieve_goal_notifications", 0), true, CalendarTrigger { 10, 0, true, startOfDay(at("2026-05-06", 10)) }, 1 },
     };
     EXPECT_EQ(centre.removeAllCount, 1);
     EXPECT_EQ(centre.pendingRequests(), (std::vector<NotificationRequest>(std::begin(expected), std::end(expected))));

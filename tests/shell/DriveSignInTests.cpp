@@ -90,10 +90,23 @@ TEST_F(DriveSignInTest, APreviousSignInWithTheDriveScopeRunsTheBackupWithoutAnyS
     EXPECT_NE(alert()->message().find("lexafy_de.backup"), std::string::npos);
 }
 
-TEST_F(DriveSignInTest, MissingScopeGoesThroughTheInteractiveSignInAndThenTheScopeRequest)
+TEST_F(DriveSignInTest, ASignedInLearnerWithoutTheScopeGoesThroughOneRoundThatAddsIt)
 {
     menu->restoreFromGoogleDrive();
     google.answer(plainUser());
+    time.runUntilIdle();
+    EXPECT_EQ(google.calls, (std::vector<std::string> { "restore", std::string("addScopes ") + kGoogleDriveFileScope }));
+    EXPECT_TRUE(operations.empty());
+    google.answer(driveUser());
+    time.runUntilIdle();
+    EXPECT_EQ(operations, (std::vector<std::string> { "restore authorised" }));
+    EXPECT_EQ(google.waiting(), 0u);
+}
+
+TEST_F(DriveSignInTest, WithoutAPreviousSignInTheInteractiveSignInComesFirstAndThenTheScopeRequest)
+{
+    menu->backupToGoogleDrive();
+    google.answer(std::nullopt, GoogleSignInError { GoogleSignInError::Kind::NoPreviousSignIn, "none" });
     time.runUntilIdle();
     EXPECT_EQ(google.calls, (std::vector<std::string> { "restore", "signIn" }));
     google.answer(plainUser());
@@ -102,20 +115,43 @@ TEST_F(DriveSignInTest, MissingScopeGoesThroughTheInteractiveSignInAndThenTheSco
     EXPECT_TRUE(operations.empty());
     google.answer(driveUser());
     time.runUntilIdle();
-    EXPECT_EQ(operations, (std::vector<std::string> { "restore authorised" }));
+    EXPECT_EQ(operations, (std::vector<std::string> { "backup authorised" }));
 }
 
-TEST_F(DriveSignInTest, ARefusedScopeOrNoPreviousUserStartsNothing)
+// The round that adds Drive can fail like the sign-in itself; it then says why, as the sign-in does.
+TEST_F(DriveSignInTest, AFailedScopeRoundShowsTheAuthenticationErrorWithItsReason)
 {
-    menu->backupToGoogleDrive();
-    google.answer(std::nullopt, GoogleSignInError { GoogleSignInError::Kind::NoPreviousSignIn, "none" });
-    time.runUntilIdle();
-    google.answer(plainUser());
-    time.runUntilIdle();
-    google.answer(std::nullopt, GoogleSignInError { GoogleSignInError::Kind::Cancelled, "refused" });
-    time.runUntilIdle();
-    EXPECT_TRUE(operations.empty());
-    EXPECT_EQ(alert(), nullptr);
+    struct Case {
+        const char* name;
+        std::optional<GoogleUser> user;
+        std::optional<GoogleSignInError> error;
+        const char* reasonKey;
+    };
+    const Case cases[] = {
+        { "the token endpoint answers 500", std::nullopt,
+            GoogleSignInError { GoogleSignInError::Kind::InvalidReply, "The token endpoint answered with status 500" }, "account_error_google_failed" },
+        { "the learner refuses in the browser", std::nullopt, GoogleSignInError { GoogleSignInError::Kind::Cancelled, "refused" },
+            "account_error_google_cancelled" },
+        { "Google cannot be reached", std::nullopt, GoogleSignInError { GoogleSignInError::Kind::Network, "down" },
+            "account_error_google_unreachable" },
+        { "the Drive box left unticked", plainUser(), std::nullopt, "account_error_google_cancelled" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu->driveService().setAuthorizer(std::make_shared<FakeGoogleAuthorizer>());
+        menu->backupToGoogleDrive();
+        google.answer(plainUser());
+        time.runUntilIdle();
+        ASSERT_EQ(google.calls.back(), std::string("addScopes ") + kGoogleDriveFileScope);
+        google.answer(c.user, c.error);
+        ASSERT_TRUE(fakes::runMainLoopAndClockUntil(time, [&] { return alert() != nullptr; }));
+        EXPECT_EQ(alert()->title(), localized("drive_authentication_error_title"));
+        EXPECT_EQ(alert()->message(), localized(c.reasonKey));
+        EXPECT_EQ(menu->driveService().authorizer(), nullptr);
+        EXPECT_TRUE(operations.empty());
+        alert()->tapAction(0);
+        time.advanceSeconds(2);
+    }
 }
 
 TEST_F(DriveSignInTest, AFailedInteractiveSignInShowsTheAuthenticationErrorAndClearsTheAuthoriser)

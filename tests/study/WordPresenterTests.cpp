@@ -432,6 +432,30 @@ TEST_F(WordPresenterTest, TheCountdownTicksEveryFiveSeconds)
     EXPECT_TRUE(view.states.empty());
 }
 
+// A machine that sleeps an hour past the next review leaves the elapsed-time timer far from its
+// end; the next tick sees the wall clock and loads the cards.
+TEST_F(WordPresenterTest, TheCountdownFollowsTheWallClockAcrossASleep)
+{
+    auto w = addWord("der Hund", "собака", 2, 2);
+    SQLiteBase::shared().execute("UPDATE word SET t_rec = ?, i_rec = 1800, t_rep = ?, i_rep = 1800 WHERE id = ?",
+        SQLParams { kNow, kNow, *w.id });
+    attach();
+    const DailyGoalInfo info(DailyGoal("2026-05-05", std::nullopt, std::nullopt), 0, kNow + 1800);
+    presenter.startWordsForReviewCountdown(Mode::ReviewOnly, info);
+    time.advanceSeconds(12);
+    EXPECT_EQ(view.countdownTicks, 2);
+    time.clock().setWall(double(kNow + 5400));
+    time.advanceSeconds(3);
+    runUntilIdle();
+    EXPECT_EQ(view.countdownTicks, 2);
+    ASSERT_EQ(view.states.size(), 1u);
+    EXPECT_EQ(view.last<StateWordsForReviewCountdown>(), nullptr) << "the due word is shown, not the countdown";
+    EXPECT_NE(view.last<StateWord>(), nullptr);
+    // The countdown is over: no tick follows.
+    time.advanceSeconds(60);
+    EXPECT_EQ(view.countdownTicks, 2);
+}
+
 TEST_F(WordPresenterTest, TheFirstLearntAnswerShowsTheDialogThenAsksForNotifications)
 {
     addWord("der Hund", "собака", 1, 1);

@@ -5,6 +5,7 @@
 #include "platform/services/BrowserAuthorization.h"
 #include "platform/services/DesktopGoogleSignIn.h"
 #include "platform/services/GoogleDrive.h"
+#include "platform/services/ServiceTexts.h"
 #include "tests/support/fakeserver/FakeGoogle.h"
 
 #include <nlohmann/json.hpp>
@@ -146,6 +147,40 @@ TEST_F(GoogleSignInTest, ARedirectToAnotherPathIsNotFoundAndSignsNobodyIn)
     ASSERT_TRUE(pumpUntil([&] { return outcome.has_value(); }));
     ASSERT_TRUE(outcome->user) << (outcome->error ? outcome->error->message : "");
     EXPECT_EQ(google.tokenGrants("authorization_code"), 1);
+}
+
+// The page the browser shows after handing the reply over reads in the interface language.
+TEST_F(GoogleSignInTest, TheBrowsersClosingPageReadsInTheInterfaceLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "en", "You can close this window and return to Lexafy." },
+        { "ru", "Можно закрыть это окно и вернуться в Lexafy." },
+        { "tr", "Bu pencereyi kapatıp Lexafy'a dönebilirsiniz." },
+    };
+    std::string language;
+    setServiceTextLanguage([&] { return language; });
+    struct Reset {
+        ~Reset() { setServiceTextLanguage({}); }
+    } reset;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        language = c.language;
+        std::optional<HttpReply> page;
+        auto outcome = run([&](GoogleSignInCompletion completion) { client.signIn(root(), std::move(completion)); },
+            [&] { browser.get(google.consent(opened.back()), {}, [&](HttpReply reply) { page = reply; }); });
+        ASSERT_TRUE(outcome && outcome->user);
+        ASSERT_TRUE(pumpUntil([&] { return page.has_value(); }));
+        ASSERT_TRUE(page->response);
+        EXPECT_EQ(page->response->statusCode, 200);
+        EXPECT_EQ(page->response->mimeType(), "text/html");
+        EXPECT_NE(page->bodyText().find(std::string("<p>") + c.text + "</p>"), std::string::npos) << page->bodyText();
+        client.signOut();
+        settle();
+    }
 }
 
 TEST_F(GoogleSignInTest, MalformedTokenRepliesStoreNothing)

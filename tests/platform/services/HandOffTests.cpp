@@ -100,11 +100,14 @@ TEST(HandOff, ASecondStartPassesItsItemToTheRunningOne)
     EXPECT_FALSE(second->isPrimary());
     EXPECT_TRUE(second->send({ "create_word", "/ignored/when/an/action/is/given.csv" }));
     EXPECT_TRUE(second->send({ std::nullopt, "/home/learner/words.csv" }));
+    // A plain start asks for nothing but the window, and the running one is told of it.
+    EXPECT_TRUE(second->send({}));
     EXPECT_TRUE(received.empty()) << "delivered on the main loop";
     time.runUntilIdle();
-    ASSERT_EQ(received.size(), 2u);
+    ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[0], (LaunchItems { "create_word", std::nullopt }));
     EXPECT_EQ(received[1], (LaunchItems { std::nullopt, "/home/learner/words.csv" }));
+    EXPECT_EQ(received[2], LaunchItems {});
 
     // Another data root has its own instance.
     auto other = InstanceHandOff::claim("/tmp/lexafy-root-b");
@@ -119,7 +122,7 @@ TEST(HandOff, ASecondStartPassesItsItemToTheRunningOne)
     EXPECT_TRUE(next->isPrimary());
 }
 
-TEST(HandOff, AnythingButOneActionIdOrOneAbsolutePathIsDropped)
+TEST(HandOff, AnythingButOneActionIdOneAbsolutePathOrAPlainStartIsDropped)
 {
     VirtualTime time;
     RuntimeFolder runtime;
@@ -138,6 +141,8 @@ TEST(HandOff, AnythingButOneActionIdOrOneAbsolutePathIsDropped)
         "file\n/" + std::string(4095, 'a'),
         std::string("file\n/a\0b.csv", 13),
         "open\n/a.csv",
+        "show",
+        "show\nnow",
         std::string(20000, 'x'),
     };
     for (const auto& message : refused)
@@ -149,7 +154,7 @@ TEST(HandOff, AnythingButOneActionIdOrOneAbsolutePathIsDropped)
     auto second = InstanceHandOff::claim("/tmp/lexafy-root-c");
     EXPECT_FALSE(second->send({ std::nullopt, "relative.csv" }));
     EXPECT_FALSE(second->send({ "bad id!", std::nullopt }));
-    EXPECT_TRUE(second->send({})) << "nothing to hand over";
+
 }
 
 TEST(HandOff, SocketsLiveOnlyInAFolderOfThisUserAlone)

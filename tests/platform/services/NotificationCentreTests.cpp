@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -343,4 +344,49 @@ TEST_F(NotificationCentreTest, AnUnansweredPromptLeavesTheCallerWaiting)
     time.runUntilIdle();
     EXPECT_FALSE(called);
     EXPECT_EQ(prompts, 1);
+}
+
+// The machine sleeps from noon to 17:30 past three reminders planned two hours apart. On waking
+// the most relevant of them is shown alone; the other one-shot reminders follow two hours apart,
+// and the daily one passed over waits for its hour tomorrow.
+TEST_F(NotificationCentreTest, AfterAClockJumpTheMostRelevantOverdueFiresAndTheOthersKeepTheirSpacing)
+{
+    constexpr double kHour = 3600;
+    auto centre = makeCentre();
+    authorize(*centre);
+    centre->setForeground(false);
+    auto withRelevance = [](NotificationRequest request, int relevance) {
+        request.relevance = relevance;
+        return request;
+    };
+    centre->add(withRelevance(interval("goal", 1 * kHour), 3));   // 13:00
+    centre->add(withRelevance(interval("review", 3 * kHour), 4)); // 15:00
+    centre->add(withRelevance(daily("daily", 17, 0), 1));         // 17:00, every day
+    centre->add(withRelevance(interval("streak", 7 * kHour), 2)); // 19:00
+    time.runUntilIdle();
+    EXPECT_TRUE(display.shown.empty());
+
+    time.clock().setWall(kMarch28Noon + 5.5 * kHour);
+    time.advanceSeconds(60); // the centre looks at least once a minute: 17:31
+    const double woke = kMarch28Noon + 5.5 * kHour + 60;
+    ASSERT_EQ(ids(display.shown), (std::vector<std::string> { "review" }));
+    EXPECT_EQ(centre->nextFireTime("goal"), int64_t(woke + 2 * kHour));
+    EXPECT_EQ(centre->nextFireTime("streak"), int64_t(woke + 4 * kHour));
+    EXPECT_EQ(centre->nextFireTime("daily"), int64_t(kMarch28Noon + 28 * kHour)); // 29 March 17:00, summer time
+
+    time.advanceSeconds(2 * kHour - 1);
+    EXPECT_EQ(display.shown.size(), 1u);
+    time.advanceSeconds(1);
+    EXPECT_EQ(ids(display.shown), (std::vector<std::string> { "review", "goal" }));
+    time.advanceSeconds(2 * kHour);
+    EXPECT_EQ(ids(display.shown), (std::vector<std::string> { "review", "goal", "streak" }));
+
+    // The relevance is kept with the pending list.
+    centre->add(withRelevance(interval("kept", kHour), 7));
+    centre->flush();
+    auto reopened = makeCentre();
+    auto pending = reopened->pendingRequests();
+    auto kept = std::find_if(pending.begin(), pending.end(), [](const NotificationRequest& r) { return r.identifier == "kept"; });
+    ASSERT_NE(kept, pending.end());
+    EXPECT_EQ(kept->relevance, 7);
 }
