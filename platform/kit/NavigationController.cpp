@@ -336,7 +336,9 @@ void NavigationController::layoutContent()
 {
     View& v = *viewIfLoaded();
     Rect b = v.bounds();
-    double safeTop = v.window() ? v.window()->windowSafeAreaInsets().top : 0;
+    // The bar reaches under the status bar only where this view does: a sheet that starts below
+    // it has a bar of its own height alone.
+    double safeTop = v.safeAreaInsets().top;
     m_bar->setHidden(m_barHidden);
     m_bar->setFrame({ 0, 0, b.width(), safeTop + m_bar->contentHeight() });
     m_content->setFrame(contentFrame());

@@ -499,6 +499,8 @@ TEST_F(AccountScreensTest, NoRowOfTheFormLiesUnderTheButtons)
             expectNoRowUnderAButton(atRest);
             if (std::string(device) != "phone-small") { // roomy: the column stands at the bottom
                 EXPECT_DOUBLE_EQ(atRest.buttons.back().maxY(), bottom - AccountScreenLayout::kMargin);
+            } else if (std::string(c.name) == "sign-in") { // its three buttons just fit below the form, clear of the edge
+                EXPECT_NEAR(atRest.buttons.back().maxY(), bottom - AccountScreenLayout::kMargin, 0.5);
             }
 
             // Typing once leaves the room for the buttons.

@@ -205,6 +205,16 @@ const std::vector<Page>& pages()
                 screen.presenter().signIn();
                 driver.advance(1);
             } },
+        { "sign-in-sheet", "Sign-in with Apple and Google, as the menu presents it",
+            [] {
+                AccountDefaults::shared().setAccessToken("");
+                return inNavigation(std::make_unique<MenuViewController>());
+            },
+            [](ViewController& root, TestDriver& driver) {
+                driver.advance(1);
+                topScreen(root).present(signIn(fixture().allProviders), false);
+                driver.advance(1);
+            } },
         { "sign-up", "Sign-up with the legal text", signUp, {} },
         { "sign-up-end", "Sign-up scrolled to its end", signUp, scrollToEnd },
         { "confirmation-30", "E-mail confirmation, 30 s to wait",

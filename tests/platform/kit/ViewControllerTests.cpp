@@ -331,6 +331,35 @@ TEST(PageSheetShapeTest, RoundsTheCornersThatShow)
     }
 }
 
+// A navigation bar reaches under the status bar where its screen does: at the window's top, not in
+// a sheet that starts below it, whose content would otherwise lose that band at the bottom.
+TEST(NavigationBarHeightTest, ReachesUnderTheStatusBarOnlyAtTheWindowsTop)
+{
+    Application::ensure();
+    platform::VirtualTime time;
+    for (const char* device : { "phone-small", "phone-notch", "tablet" }) {
+        SCOPED_TRACE(device);
+        Window window { *DeviceProfile::named(device) };
+        TestDriver driver { window };
+        auto root = std::make_unique<NavigationController>(std::make_unique<ViewController>());
+        NavigationController* fullScreen = root.get();
+        setRootViewController(window, std::move(root));
+        window.layoutIfNeeded();
+        EXPECT_EQ(fullScreen->navigationBar().frame().height(), window.windowSafeAreaInsets().top + NavigationBar::kHeight);
+
+        auto sheet = std::make_unique<NavigationController>(std::make_unique<ViewController>());
+        sheet->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+        NavigationController* inSheet = sheet.get();
+        fullScreen->present(std::move(sheet), true);
+        driver.advance(0.5);
+        EXPECT_GT(inSheet->view().convertTo(inSheet->view().bounds(), nullptr).minY(), window.windowSafeAreaInsets().top);
+        EXPECT_EQ(inSheet->navigationBar().frame().height(), NavigationBar::kHeight);
+        EXPECT_EQ(inSheet->contentFrame().minY(), NavigationBar::kHeight);
+        setRootViewController(window, nullptr);
+        driver.advance(1);
+    }
+}
+
 TEST_F(ViewControllerTest, PageSheetWithAListDismissesOnlyFromItsTop)
 {
     setRootViewController(window, make("A"));
