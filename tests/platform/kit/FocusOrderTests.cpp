@@ -116,6 +116,28 @@ TEST_F(FocusOrderTest, TabLeavesATextViewAndAFocusedViewMayKeepIt)
     EXPECT_EQ(text->text(), "\n");
 }
 
+// A text view that holds one line wraps but takes no line break: Return goes on as in a field, and
+// the breaks of pasted text become spaces between its words and go at its ends.
+TEST_F(FocusOrderTest, AOneLineTextViewTakesNoLineBreak)
+{
+    auto* name = window.addSubview(std::make_unique<TextView>());
+    name->setFrame({ 20, 60, 280, 80 });
+    name->setAccessibilityIdentifier("name");
+    name->allowsLineBreaks = false;
+    field(window, "after", { 20, 160, 280, 30 });
+    ASSERT_TRUE(name->becomeFirstResponder());
+    driver.type("Мои слова");
+    window.sendKey("Return");
+    EXPECT_EQ(name->text(), "Мои слова");
+    EXPECT_EQ(focused(), "after");
+
+    name->setText("");
+    name->becomeFirstResponder();
+    Clipboard::setText("\r\nМои\nслова \n\nи фразы\n");
+    window.sendKey("Ctrl+V");
+    EXPECT_EQ(name->text(), "Мои слова и фразы");
+}
+
 // Only the screen on top: a sheet's fields, not those of the screen under it.
 TEST_F(FocusOrderTest, TabStaysOnThePresentedScreen)
 {
