@@ -231,6 +231,8 @@ bool Window::focusNextField(bool backward, bool wrap) { return moveFocus(backwar
 
 bool Window::moveFocus(bool backward, bool wrap, bool fieldsOnly)
 {
+    // The stops are found where they are laid out, as the learner sees them.
+    layoutIfNeeded();
     View& scope = focusScope();
     const Stops kinds = fieldsOnly ? Stops::Fields : Stops::All;
     View* current = dynamic_cast<TextInput*>(m_firstResponder);
@@ -294,6 +296,7 @@ bool Window::pressKeyFocus()
     View* view = m_keyFocus.get();
     if (!view || !isWithin(*view, focusScope()))
         return false;
+    layoutIfNeeded();
     std::optional<Point> at = pressPoint(*this, *view, view->convertTo(view->bounds(), nullptr));
     if (!at) {
         // Scrolled away since Tab reached it.

@@ -158,9 +158,11 @@ TEST_F(WordControllerTest, ACardIsAnsweredFromTheKeyboardAlone)
         return window.keyFocus() == target;
     };
     // Every tile of the card is a stop.
-    for (const View* tile : { static_cast<View*>(card->showKeyboardInputButton), static_cast<View*>(card->showSelectionButton) })
-        if (tile && !tile->isHidden())
+    for (const View* tile : { static_cast<View*>(card->showKeyboardInputButton), static_cast<View*>(card->showSelectionButton) }) {
+        if (tile && !tile->isHidden()) {
             EXPECT_TRUE(tabTo(tile));
+        }
+    }
     ASSERT_TRUE(tabTo(card->showTranslationButton));
     window.sendText(" ");
     driver.advance(1);
