@@ -216,13 +216,35 @@ bool focusFirst(Window& window, const std::vector<Stop>& stops, std::optional<Po
 
 bool isWithin(const View& view, const View& scope) { return &view == &scope || view.isDescendantOf(&scope); }
 
+// Where a view stands in reading order now (see Stop), shown or not.
+Point placeOf(const View& view)
+{
+    const Rect frame = view.convertTo(view.bounds(), nullptr);
+    double scrolled = 0;
+    for (View* v = view.superview(); v; v = v->superview())
+        if (auto* scroll = dynamic_cast<ScrollView*>(v); scroll && scrollsVertically(*scroll))
+            scrolled += scroll->contentOffset().y;
+    return { frame.minX(), frame.minY() + scrolled };
+}
+
 } // namespace
 
 View& Window::focusScope()
 {
     ViewController* top = topViewController(*this);
     View* view = top ? top->viewIfLoaded() : nullptr;
-    return view && view->window() == this ? *view : *this;
+    if (!view || view->window() != this)
+        return *this;
+    // A mark that a tap closes, laid over the screens (added to the window above them), is reached
+    // as well; what it covers is not, as no tap reaches it.
+    for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
+        const View& layer = **it;
+        if (&layer == view || view->isDescendantOf(&layer))
+            break;
+        if (!layer.isHidden() && layer.alpha() >= 0.01 && layer.isUserInteractionEnabled() && isPressable(layer))
+            return *this;
+    }
+    return *view;
 }
 
 bool Window::focusNext(bool backward, bool wrap) { return moveFocus(backward, wrap, false); }
@@ -247,19 +269,16 @@ bool Window::moveFocus(bool backward, bool wrap, bool fieldsOnly)
         for (const Stop& s : stopsIn(scope, *this, kinds))
             if (s.view == current)
                 from = s.place;
-        if (!from) {
-            // Shown no more (its row scrolled away): it keeps its place in the order.
-            const Rect frame = current->convertTo(current->bounds(), nullptr);
-            double scrolled = 0;
-            for (View* v = current->superview(); v; v = v->superview())
-                if (auto* scroll = dynamic_cast<ScrollView*>(v); scroll && scrollsVertically(*scroll))
-                    scrolled += scroll->contentOffset().y;
-            from = Point { frame.minX(), frame.minY() + scrolled };
-        }
+        // Shown no more (its row scrolled away): it keeps its place in the order.
+        if (!from)
+            from = placeOf(*current);
         scrollers = scrollersAround(*current, scope);
         for (ScrollView* s : scrollers)
             offsets.push_back(s->contentOffset());
     }
+    if (!current && !fieldsOnly && m_goneFocusPlace)
+        from = m_goneFocusPlace;
+    m_goneFocusPlace.reset();
     for (int page = 0; page < kMaxPages; ++page) {
         if (focusFirst(*this, stopsIn(scope, *this, kinds), from, backward))
             return true;
@@ -280,8 +299,15 @@ bool Window::moveFocus(bool backward, bool wrap, bool fieldsOnly)
     return focusFirst(*this, stopsIn(scope, *this, kinds), std::nullopt, backward);
 }
 
+Point Window::keyFocusPlace() const
+{
+    const View* view = m_keyFocus.get();
+    return view ? placeOf(*view) : Point {};
+}
+
 void Window::setKeyFocus(View* view)
 {
+    m_goneFocusPlace.reset();
     if (view == m_keyFocus.get())
         return;
     // Leaving a field for a button ends the typing there.

@@ -134,8 +134,11 @@ void Window::viewWillBeRemoved(View* v)
         m_pendingDirty = m_pendingDirty.united(v->m_drawnSubtree);
     if (m_firstResponder && m_firstResponder->isDescendantOf(v))
         setFirstResponder(nullptr);
-    if (View* focus = m_keyFocus.get(); focus && (focus == v || focus->isDescendantOf(v)))
+    if (View* focus = m_keyFocus.get(); focus && (focus == v || focus->isDescendantOf(v))) {
+        const Point place = keyFocusPlace();
         setKeyFocus(nullptr);
+        m_goneFocusPlace = place;
+    }
     if (m_touch && m_touch->view && m_touch->view->isDescendantOf(v))
         m_touch->view = nullptr;
     std::vector<GestureRecognizer*> keep;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::kit {
@@ -98,6 +99,7 @@ private:
     // Where Tab looks for fields: the view of the controller on top, or the whole window.
     View& focusScope();
     bool moveFocus(bool backward, bool wrap, bool fieldsOnly);
+    Point keyFocusPlace() const;
     // Where the focus ring goes, in window points; empty when no stop shows it.
     Rect focusRingRect();
     void drawFocusRing(Painter& painter, const Rect& ring);
@@ -113,6 +115,9 @@ private:
     int m_nextObserverId = 1;
     View* m_firstResponder = nullptr;
     platform::WeakPtr<View> m_keyFocus;
+    // Where the focused stop stood when it went away (a tile replaced by what it revealed): Tab goes
+    // on from there.
+    std::optional<Point> m_goneFocusPlace;
     Rect m_drawnFocusRing; // device rect of the ring at the last frame
     bool m_pressingKey = false;
 

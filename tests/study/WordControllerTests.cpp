@@ -169,7 +169,9 @@ TEST_F(WordControllerTest, ACardIsAnsweredFromTheKeyboardAlone)
     ASSERT_EQ(screen.shownWordCard(), card);
     EXPECT_TRUE(card->translationVisible);
 
-    ASSERT_TRUE(tabTo(card->swipeLeftHint()));
+    // The tile is gone with what it revealed: Tab goes on from where it stood, to the answers.
+    window.sendKey("Tab");
+    ASSERT_EQ(window.keyFocus(), card->swipeLeftHint());
     const int64_t answersBefore = count("SELECT COUNT(*) FROM log");
     window.sendKey("Return");
     driver.advance(1.5);

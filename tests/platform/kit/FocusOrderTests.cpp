@@ -453,6 +453,26 @@ TEST_F(KeyboardPressTest, TheFocusRingShowsInLightAndDarkAndLeavesWithTheMouse)
     EXPECT_EQ(pixelAt(window.snapshot(1), aboveBack), light);
 }
 
+// A mark laid over the screens that a tap closes: Tab reaches it and nothing it covers, Space closes
+// it, and then the screen's own stops come back.
+TEST_F(FocusOrderTest, AMarkOverTheScreensIsReachedAndClosedFromTheKeyboard)
+{
+    auto root = std::make_unique<ViewController>();
+    auto* base = root.get();
+    setRootViewController(window, std::move(root));
+    auto* under = base->view().addSubview(std::make_unique<Button>("Under"));
+    under->setFrame({ 20, 60, 100, 40 });
+    under->setAccessibilityIdentifier("under");
+    auto* mark = window.addSubview(std::make_unique<View>(window.bounds()));
+    mark->setAccessibilityIdentifier("mark");
+    mark->addGesture(std::make_unique<TapGestureRecognizer>([&](GestureRecognizer&) { mark->setHidden(true); }));
+    window.layoutIfNeeded();
+    EXPECT_EQ(walk("Tab", 2), (std::vector<std::string> { "mark", "mark" }));
+    window.sendText(" ");
+    EXPECT_TRUE(mark->isHidden());
+    EXPECT_EQ(walk("Tab", 1), (std::vector<std::string> { "under" }));
+}
+
 // A segmented control is one stop: the arrows choose the segment beside, Space the next one round.
 TEST_F(FocusOrderTest, ArrowsAndSpaceChooseTheSegmentOfAFocusedSegmentedControl)
 {
