@@ -276,7 +276,7 @@ bool Window::moveFocus(bool backward, bool wrap, bool fieldsOnly)
         for (ScrollView* s : scrollers)
             offsets.push_back(s->contentOffset());
     }
-    if (!current && !fieldsOnly && m_goneFocusPlace)
+    if (!current && !fieldsOnly && m_goneFocusPlace && m_goneFocusScope.get() == &scope)
         from = m_goneFocusPlace;
     m_goneFocusPlace.reset();
     for (int page = 0; page < kMaxPages; ++page) {

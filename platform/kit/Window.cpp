@@ -26,10 +26,10 @@ Window::~Window()
     if (m_touch)
         m_touch.reset();
     m_recognizers.clear();
+    m_keyFocus = {};
     removeAllSubviews();
     removeAllAnimations();
     m_firstResponder = nullptr;
-    m_keyFocus = {};
     m_window = nullptr;
     if (g_keyWindow == this)
         g_keyWindow = nullptr;
@@ -138,6 +138,7 @@ void Window::viewWillBeRemoved(View* v)
         const Point place = keyFocusPlace();
         setKeyFocus(nullptr);
         m_goneFocusPlace = place;
+        m_goneFocusScope = focusScope().weakPtr();
     }
     if (m_touch && m_touch->view && m_touch->view->isDescendantOf(v))
         m_touch->view = nullptr;

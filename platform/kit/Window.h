@@ -116,8 +116,9 @@ private:
     View* m_firstResponder = nullptr;
     platform::WeakPtr<View> m_keyFocus;
     // Where the focused stop stood when it went away (a tile replaced by what it revealed): Tab goes
-    // on from there.
+    // on from there while the screen it was on is still the one on top.
     std::optional<Point> m_goneFocusPlace;
+    platform::WeakPtr<View> m_goneFocusScope;
     Rect m_drawnFocusRing; // device rect of the ring at the last frame
     bool m_pressingKey = false;
 
