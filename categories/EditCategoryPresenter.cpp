@@ -6,6 +6,7 @@
 #include "core/Analytics.h"
 #include "core/AnimationUtils.h"
 #include "core/Localization.h"
+#include "core/StringHelper.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/kit/CollectionView.h"
 #include "platform/kit/TextView.h"
@@ -71,7 +72,8 @@ void EditCategoryPresenter::save()
 {
     if (m_saving)
         return;
-    const std::string name = nameSubject.value();
+    // What is stored and checked against the other names: no spaces or line breaks at either end.
+    const std::string name = StringHelper::trimmed(nameSubject.value());
     if (name.empty()) {
         if (view())
             if (auto* cell = dynamic_cast<TextViewEditableAdapterDelegateCell*>(view()->adapter().cellForItem(kNameItemId)))

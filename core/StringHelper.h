@@ -21,6 +21,10 @@ public:
     // empty pieces between two separators stay. The empty text, and a text of separators only, give
     // no pieces.
     static std::vector<std::string> splitByCommas(std::string_view text, SplitOptions options);
+
+    // The text without white space and line breaks at either end (ASCII white space and the Unicode
+    // spaces and line separators a keyboard or a paste can bring).
+    static std::string trimmed(std::string_view text);
 };
 
 // "%.<digits>f" without locale, then the zeros of the fraction (and the point, if nothing of the

@@ -38,6 +38,7 @@ public:
     void touchesMoved(const platform::kit::Touch& t) override;
     void touchesEnded(const platform::kit::Touch& t) override;
     void touchesCancelled(const platform::kit::Touch& t) override;
+    bool acceptsKeyboardPress() const override { return true; }
 
 private:
     void setup();

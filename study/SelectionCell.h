@@ -42,6 +42,7 @@ public:
     void touchesBegan(const platform::kit::Touch& t) override;
     void touchesMoved(const platform::kit::Touch& t) override;
     void touchesEnded(const platform::kit::Touch& t) override;
+    bool acceptsKeyboardPress() const override { return true; }
     void touchesCancelled(const platform::kit::Touch& t) override;
 
 private:

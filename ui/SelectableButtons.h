@@ -45,6 +45,7 @@ public:
     void touchesBegan(const platform::kit::Touch& t) override;
     void touchesMoved(const platform::kit::Touch& t) override;
     void touchesEnded(const platform::kit::Touch& t) override;
+    bool acceptsKeyboardPress() const override { return enabled; }
     void touchesCancelled(const platform::kit::Touch& t) override;
     std::string accessibilityText() const override;
 

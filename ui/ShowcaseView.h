@@ -73,6 +73,8 @@ public:
     void touchesBegan(const platform::kit::Touch&) override { }
     void touchesMoved(const platform::kit::Touch&) override { }
     void touchesEnded(const platform::kit::Touch& t) override;
+    // A tap anywhere closes the mark: from the keyboard, Tab reaches it and Space closes it.
+    bool acceptsKeyboardPress() const override { return true; }
     void touchesCancelled(const platform::kit::Touch&) override { }
 
 private:

@@ -10,6 +10,7 @@
 #include "platform/kit/Label.h"
 #include "platform/kit/TextField.h"
 #include "platform/kit/TextView.h"
+#include "platform/kit/Window.h"
 
 #include <algorithm>
 
@@ -75,6 +76,13 @@ TextFieldAdapterDelegateCell::TextFieldAdapterDelegateCell()
     };
     textField->onEditingChanged = [this](TextInput&) { ttsButtonPressed(); };
     textField->onEditingEnded = [this](TextInput&) { textFieldDidEndEditing(); };
+    textField->onReturn = [this](TextInput& input) {
+        if (listener && listener->onReturnPressed(itemId))
+            return;
+        Window* window = input.window();
+        if (!window || !window->focusNextField(false, false))
+            input.resignFirstResponder();
+    };
     prefixLabel = contentView().addSubview(std::make_unique<Label>());
     prefixLabel->setFont(Fonts::mediumText());
     prefixLabel->setTextColor(ColorScheme::textNormal());
@@ -208,7 +216,7 @@ void TextFieldAdapterDelegate::bindItem(TextFieldAdapterDelegateCell& cell, cons
 // Editable text row ---------------------------------------------------------------------------------------
 
 TextViewEditableAdapterDelegate::Item::Item(std::string id, std::string text, std::string hint,
-    std::optional<std::string> imageName, bool editingEnabled, bool hasDisclosureIndicator, bool selectable, bool useClearButton)
+    std::optional<std::string> imageName, bool editingEnabled, bool hasDisclosureIndicator, bool selectable, bool useClearButton, Lines lines)
     : ListItem(std::move(id))
     , text(std::move(text))
     , hint(std::move(hint))
@@ -217,6 +225,7 @@ TextViewEditableAdapterDelegate::Item::Item(std::string id, std::string text, st
     , hasDisclosureIndicator(hasDisclosureIndicator)
     , selectable(selectable)
     , useClearButton(useClearButton)
+    , lines(lines)
 {
 }
 
@@ -225,7 +234,7 @@ bool TextViewEditableAdapterDelegate::Item::isContentTheSame(const ListItem& oth
     auto* o = sameItemClass<Item>(other);
     return o && id == o->id && text == o->text && hint == o->hint && imageName == o->imageName
         && editingEnabled == o->editingEnabled && hasDisclosureIndicator == o->hasDisclosureIndicator
-        && selectable == o->selectable && useClearButton == o->useClearButton;
+        && selectable == o->selectable && useClearButton == o->useClearButton && lines == o->lines;
 }
 
 TextViewEditableAdapterDelegateCell::TextViewEditableAdapterDelegateCell()
@@ -334,6 +343,7 @@ void TextViewEditableAdapterDelegate::bindItem(TextViewEditableAdapterDelegateCe
         cell.textViewMarginLeft = 12;
     }
     cell.useClearButton = item.useClearButton;
+    cell.textView->allowsLineBreaks = item.lines == Item::Lines::many;
     cell.textView->isEditable = item.editingEnabled;
     cell.textView->isSelectable = item.editingEnabled;
     cell.textView->setUserInteractionEnabled(item.editingEnabled);

@@ -25,6 +25,9 @@ public:
     virtual ~TextFieldAdapterDelegateListener() = default;
     virtual void onTextChanged(const std::string& itemId, const std::string& text) = 0;
     virtual void onEditingEnded(const std::string& /*itemId*/) { }
+    // Return in the row's field: true when the list owner acted on it (the form's button); otherwise
+    // the focus goes on to the next field, or leaves the last one.
+    virtual bool onReturnPressed(const std::string& /*itemId*/) { return false; }
 };
 
 class TextFieldAdapterDelegateCell;
@@ -100,8 +103,12 @@ class TextViewEditableAdapterDelegate
 public:
     class Item : public ListItem {
     public:
+        // A name or a word holds one line: it wraps, but Return ends it and no line break is typed
+        // or pasted into it. A comment may have many.
+        enum class Lines { one, many };
         Item(std::string id, std::string text, std::string hint, std::optional<std::string> imageName = std::nullopt,
-            bool editingEnabled = true, bool hasDisclosureIndicator = false, bool selectable = false, bool useClearButton = false);
+            bool editingEnabled = true, bool hasDisclosureIndicator = false, bool selectable = false, bool useClearButton = false,
+            Lines lines = Lines::one);
         std::string text;
         std::string hint;
         std::optional<std::string> imageName;
@@ -109,6 +116,7 @@ public:
         bool hasDisclosureIndicator;
         bool selectable;
         bool useClearButton;
+        Lines lines;
         bool isContentTheSame(const ListItem& other) const override;
     };
 

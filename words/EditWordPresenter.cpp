@@ -463,10 +463,13 @@ void EditWordPresenter::onItemClick(const ListItem& item)
 {
     if (item.id == "add_example") {
         auto examples = examplesSubject.value();
-        examples.push_back({ nextExampleId(), Example() });
+        const std::string id = nextExampleId();
+        examples.push_back({ id, Example() });
         examplesSubject.onNext(examples);
-        if (auto* v = view())
+        if (auto* v = view()) {
             v->scrollToBottom();
+            v->focusExample(id);
+        }
     } else if (item.id == "category") {
         if (m_categoryCanBeChanged)
             if (auto* v = view())

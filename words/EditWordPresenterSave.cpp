@@ -6,6 +6,7 @@
 #include "platform/base/Md5.h"
 #include "platform/rx/Scheduler.h"
 #include "settings/SettingsDefaults.h"
+#include "words/TextTrim.h"
 #include "words/WordFieldsProvider.h"
 #include "persistence/repository/DownscaleImage.h"
 
@@ -121,9 +122,10 @@ void EditWordPresenter::insertWord(std::optional<Image> image)
     const std::string categoryId = categoryIdSubject.value();
     if (categoryId.empty())
         return; // the category is still being read
-    const std::string wordText = m_wordFieldsProvider->currentWord();
-    const std::string transcription = m_wordFieldsProvider->currentTranscription();
-    const std::string translation = m_wordFieldsProvider->currentTranslation();
+    // Stored without white space or line breaks at either end.
+    const std::string wordText = words::trimmed(m_wordFieldsProvider->currentWord());
+    const std::string transcription = words::trimmed(m_wordFieldsProvider->currentTranscription());
+    const std::string translation = words::trimmed(m_wordFieldsProvider->currentTranslation());
     const ChosenPicture picture = pictureSubject.value();
     const std::vector<Example> examples = examplesOf(examplesSubject.value());
     const std::optional<int64_t> partOfSpeech = partOfSpeechSubject.value();
@@ -166,9 +168,10 @@ void EditWordPresenter::saveEditedWord(std::optional<Image> image)
     if (m_isSaving || !validate() || !m_editedWord || !m_editedWord->id)
         return;
     const int64_t id = *m_editedWord->id;
-    const std::string wordText = m_wordFieldsProvider->currentWord();
-    const std::string transcription = m_wordFieldsProvider->currentTranscription();
-    const std::string translation = m_wordFieldsProvider->currentTranslation();
+    // Stored without white space or line breaks at either end.
+    const std::string wordText = words::trimmed(m_wordFieldsProvider->currentWord());
+    const std::string transcription = words::trimmed(m_wordFieldsProvider->currentTranscription());
+    const std::string translation = words::trimmed(m_wordFieldsProvider->currentTranslation());
     const ChosenPicture picture = pictureSubject.value();
     const std::vector<Example> examples = examplesOf(examplesSubject.value());
     const std::optional<int64_t> partOfSpeech = partOfSpeechSubject.value();

@@ -19,6 +19,8 @@ public:
     virtual void focusField(const std::string& id) = 0;
     // After 0.1 s: the last row at the bottom edge, animated.
     virtual void scrollToBottom() = 0;
+    // Once that scroll is over: the example row with that id shown and its sentence field focused.
+    virtual void focusExample(const std::string& id) = 0;
     // Shakes the text views of the rows with these ids that are on screen.
     virtual void shakeFields(const std::vector<std::string>& ids) = 0;
     virtual void onWordSaved(const Word& word) = 0;

@@ -182,6 +182,26 @@ void EditWordViewController::scrollToBottom()
     }));
 }
 
+void EditWordViewController::focusExample(const std::string& id)
+{
+    platform::RunLoop::main().postAfter(platform::seconds(0.5), platform::guard(*this, [this, id] {
+        auto* source = adapter().dataSource();
+        const auto path = source ? DiffDataSource::indexPath(id, source->sections()) : std::nullopt;
+        if (!path)
+            return;
+        auto& table = tableView();
+        table.layoutIfNeeded();
+        if (!table.cellForRow(*path)) {
+            table.programmaticalScrollDisabled = false;
+            table.scrollToRow(*path, ScrollPosition::Bottom, false);
+            table.programmaticalScrollDisabled = true;
+            table.layoutIfNeeded();
+        }
+        if (auto* cell = dynamic_cast<WordExampleAdapterDelegateCell*>(table.cellForRow(*path)))
+            cell->exampleTextView->becomeFirstResponder();
+    }));
+}
+
 void EditWordViewController::shakeFields(const std::vector<std::string>& ids)
 {
     for (const auto& id : ids)

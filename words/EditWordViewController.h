@@ -86,6 +86,7 @@ public:
     void updateSections(std::vector<SectionItem> sections) override;
     void focusField(const std::string& id) override;
     void scrollToBottom() override;
+    void focusExample(const std::string& id) override;
     void shakeFields(const std::vector<std::string>& ids) override;
     void onWordSaved(const Word& word) override;
     void onExistingWordCopied(const Word& word, const std::string& categoryId) override;

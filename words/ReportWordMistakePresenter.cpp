@@ -79,7 +79,10 @@ std::vector<SectionItem> ReportWordMistakePresenter::buildSections(const std::ve
     sections.emplace_back(std::vector<ListItemPtr> { editable("word", m_oldWord, "edit_word_label_word"),
                               editable("translation", m_oldTranslation, "edit_word_label_translation") },
         "fields", localized("report_mistake_hint"));
-    sections.emplace_back(std::vector<ListItemPtr> { editable("comment", m_comment, "report_mistake_comment") }, "comment");
+    sections.emplace_back(std::vector<ListItemPtr> { makeItem<TextViewEditableAdapterDelegate::Item>("comment", m_comment,
+                              localized("report_mistake_comment"), std::nullopt, true, false, false, true,
+                              TextViewEditableAdapterDelegate::Item::Lines::many) },
+        "comment");
     if (!otherWords.empty()) {
         std::vector<ChipsAdapterDelegate::ChipPtr> chips;
         for (const auto& other : otherWords) {

@@ -10,6 +10,7 @@
 #include "core/Localization.h"
 #include "platform/base/Log.h"
 #include "platform/kit/NavigationController.h"
+#include "platform/kit/Window.h"
 #include "platform/rx/Rx.h"
 #include "ui/ActionFab.h"
 #include "ui/CustomNavigationController.h"
@@ -139,6 +140,17 @@ void SignInViewController::onSecondaryButtonTap(const std::string& itemId)
 {
     if (itemId == "forgot_password")
         openResetPassword(presenter().emailSubject.value());
+}
+
+bool SignInViewController::onReturnPressed(const std::string& itemId)
+{
+    if (itemId != "password" || !signInButton || !signInButton->enabled())
+        return false;
+    // The typing is done, as when the button is pressed.
+    if (Window* window = view().window(); window && window->firstResponder())
+        window->firstResponder()->resignFirstResponder();
+    presenter().signIn();
+    return true;
 }
 
 void SignInViewController::setSignInButtonEnabled(bool enabled)

@@ -61,6 +61,8 @@ public:
     void viewDidLoad() override;
 
     void onTextChanged(const std::string& itemId, const std::string& text) override { presenter().onTextChanged(itemId, text); }
+    // Return in the password field signs in, as the button does, once the form is filled.
+    bool onReturnPressed(const std::string& itemId) override;
     void onSecondaryButtonTap(const std::string& itemId) override;
 
     void showSections(std::vector<SectionItem> sections) override { updateSections(std::move(sections)); }

@@ -2,6 +2,7 @@
 #include "persistence/repository/CategoryLanguages.h"
 
 #include "core/Localization.h"
+#include "core/StringHelper.h"
 #include "learning/rules/Language.h"
 #include "persistence/SQLiteBase.h"
 #include "platform/base/Log.h"
@@ -213,6 +214,8 @@ bool customNameTaken(NativeLanguage language, const std::string& name, const std
 
 rx::Single<Category> DataRepository::createCategory(std::string name, std::optional<std::string> icon) const
 {
+    // The name is stored, and checked against the others, without white space at either end.
+    name = StringHelper::trimmed(name);
     return rx::Single<Category>::fromCallable([this, name, icon] {
         auto language = nativeLanguage();
         Category category;
@@ -237,6 +240,7 @@ rx::Single<Category> DataRepository::createCategory(std::string name, std::optio
 
 rx::Single<Category> DataRepository::updateCategory(std::string id, std::string name, std::optional<std::string> icon) const
 {
+    name = StringHelper::trimmed(name);
     return rx::Single<Category>::fromCallable([this, id, name, icon] {
         auto language = nativeLanguage();
         std::optional<Category> category;

@@ -27,6 +27,7 @@ public:
     virtual void prepareForReuse() { }
     void layoutSubviews() override { m_content->setFrame(bounds()); }
     void touchesEnded(const Touch& t) override;
+    bool acceptsKeyboardPress() const override { return m_collection != nullptr; }
 
 private:
     friend class CollectionView;

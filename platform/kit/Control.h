@@ -46,6 +46,7 @@ public:
     }
 
     View* hitTest(Point p) override;
+    bool acceptsKeyboardPress() const override { return m_enabled; }
     void touchesBegan(const Touch& t) override;
     void touchesMoved(const Touch& t) override;
     void touchesEnded(const Touch& t) override;

@@ -141,6 +141,25 @@ void SegmentedControl::touchesEnded(const Touch& t)
     sendEvent(ControlEvent::ValueChanged);
 }
 
+bool SegmentedControl::keyCommand(const std::string& key)
+{
+    const int n = numberOfSegments();
+    int to = 0;
+    if (key == "Left")
+        to = std::max(0, m_selected - 1);
+    else if (key == "Right")
+        to = m_selected < 0 ? 0 : std::min(n - 1, m_selected + 1);
+    else if (key == "Return" || key == "Space")
+        to = (m_selected + 1) % std::max(n, 1);
+    else
+        return false;
+    if (!isEnabled() || n == 0 || to == m_selected)
+        return true;
+    setSelectedSegmentIndex(to);
+    sendEvent(ControlEvent::ValueChanged);
+    return true;
+}
+
 std::string SegmentedControl::accessibilityText() const
 {
     return m_selected >= 0 ? m_titles[size_t(m_selected)] : std::string();

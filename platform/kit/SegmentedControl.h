@@ -21,6 +21,9 @@ public:
     Size sizeThatFits(Size size) const override;
     void draw(Painter& painter) override;
     void touchesEnded(const Touch& t) override;
+    // With the keyboard focus: Left and Right select the segment beside, Space and Return the next
+    // one round.
+    bool keyCommand(const std::string& key) override;
     std::string accessibilityText() const override;
 
     // The left edge of every segment and the right edge of the last: equal widths while every title

@@ -10,6 +10,8 @@ class Slider : public Control {
 public:
     Slider();
     const char* className() const override { return "Slider"; }
+    // A press in its middle would move the value there.
+    bool acceptsKeyboardPress() const override { return false; }
     double value() const { return m_value; }
     void setValue(double v, bool animated = false);
     double minimumValue = 0;
@@ -33,6 +35,8 @@ class Stepper : public Control {
 public:
     Stepper();
     const char* className() const override { return "Stepper"; }
+    // Its middle is neither of its two halves.
+    bool acceptsKeyboardPress() const override { return false; }
     double value() const { return m_value; }
     void setValue(double v);
     double minimumValue = 0;

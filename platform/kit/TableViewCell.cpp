@@ -199,6 +199,11 @@ void TableViewCell::touchesEnded(const Touch& t)
 
 void TableViewCell::touchesCancelled(const Touch&) { setHighlighted(false); }
 
+bool TableViewCell::acceptsKeyboardPress() const
+{
+    return m_table && m_table->allowsSelection && selectionStyle != CellSelectionStyle::None;
+}
+
 // Header / footer --------------------------------------------------------------------------------------------
 
 TableViewHeaderFooterView::TableViewHeaderFooterView(std::string reuseIdentifier)

@@ -55,6 +55,8 @@ public:
     void touchesMoved(const Touch& t) override;
     void touchesEnded(const Touch& t) override;
     void touchesCancelled(const Touch& t) override;
+    // A row the learner can select: its table selects and it has a selection look.
+    bool acceptsKeyboardPress() const override;
 
     // The table that shows the cell (set by the table).
     TableView* tableView() const { return m_table; }

@@ -140,10 +140,19 @@ std::string TextInput::filter(const std::string& s) const
     if (keyboardType != KeyboardType::NumberPad && keyboardType != KeyboardType::DecimalPad) {
         if (handlesReturnAsNewline())
             return s;
+        // One line: the breaks between lines become a space, those at either end go.
         std::string out;
-        for (char c : s)
-            if (c != '\n' && c != '\r')
-                out += c;
+        bool pendingBreak = false;
+        for (char c : s) {
+            if (c == '\n' || c == '\r') {
+                pendingBreak = !out.empty();
+                continue;
+            }
+            if (pendingBreak && out.back() != ' ' && c != ' ')
+                out += ' ';
+            pendingBreak = false;
+            out += c;
+        }
         return out;
     }
     std::string out;

@@ -85,6 +85,8 @@ public:
     bool replace(CharacterRange range, const std::string& replacement);
 
     bool canBecomeFirstResponder() const override { return isEnabled() && isEditable; }
+    // Tab reaches a field by focusing it, never by pressing it.
+    bool acceptsKeyboardPress() const override { return false; }
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
     void insertText(const std::string& text) override;

@@ -12,6 +12,9 @@ public:
     const char* className() const override { return "TextView"; }
     EdgeInsets textContainerInset { 8, 5, 8, 5 };
     bool growsWithText = true;
+    // Without line breaks the text wraps but stays one line: Return does what it does in a text
+    // field (see TextInput::onReturn) and pasted line breaks become spaces.
+    bool allowsLineBreaks = true;
     // Shown text with links, for read-only views (replaces the plain text).
     void setAttributedText(AttributedText text);
     std::function<bool(TextView&, const std::string& url)> shouldInteractWithLink;
@@ -26,7 +29,7 @@ protected:
     int maxLines() const override { return 0; }
     Point textOrigin() const override { return { textContainerInset.left, textContainerInset.top }; }
     void textDidChange() override;
-    bool handlesReturnAsNewline() const override { return true; }
+    bool handlesReturnAsNewline() const override { return allowsLineBreaks; }
     AttributedText displayedText() const override;
 
 private:

@@ -11,6 +11,7 @@ class TimePicker : public Control, private ScrollViewDelegate {
 public:
     TimePicker();
     const char* className() const override { return "TimePicker"; }
+    bool acceptsKeyboardPress() const override { return false; }
     int hour() const { return m_hour; }
     int minute() const { return m_minute; }
     void setTime(int hour, int minute, bool animated = false);

@@ -248,6 +248,10 @@ public:
     virtual bool keyCommand(const std::string&) { return false; }
     // A scroll-wheel turn over this view in points; false passes it to the superview.
     virtual bool scrollWheel(Point) { return false; }
+    // Whether Tab stops at this view as at a button: Space and Return then press it as a tap at its
+    // middle would. Controls and the rows of lists that select say so themselves (views with a tap
+    // recogniser count as well); a view that reads its own touches as a press overrides this.
+    virtual bool acceptsKeyboardPress() const { return false; }
 
     // Tree notifications.
     virtual void didMoveToWindow() { }

@@ -26,6 +26,7 @@ Window::~Window()
     if (m_touch)
         m_touch.reset();
     m_recognizers.clear();
+    m_keyFocus = {};
     removeAllSubviews();
     removeAllAnimations();
     m_firstResponder = nullptr;
@@ -119,6 +120,8 @@ void Window::setFirstResponder(View* v)
         return;
     View* old = m_firstResponder;
     m_firstResponder = v;
+    if (v)
+        setKeyFocus(nullptr);
     if (old)
         old->didResignFirstResponder();
     if (v && m_firstResponder == v)
@@ -131,6 +134,12 @@ void Window::viewWillBeRemoved(View* v)
         m_pendingDirty = m_pendingDirty.united(v->m_drawnSubtree);
     if (m_firstResponder && m_firstResponder->isDescendantOf(v))
         setFirstResponder(nullptr);
+    if (View* focus = m_keyFocus.get(); focus && (focus == v || focus->isDescendantOf(v))) {
+        const Point place = keyFocusPlace();
+        setKeyFocus(nullptr);
+        m_goneFocusPlace = place;
+        m_goneFocusScope = focusScope().weakPtr();
+    }
     if (m_touch && m_touch->view && m_touch->view->isDescendantOf(v))
         m_touch->view = nullptr;
     std::vector<GestureRecognizer*> keep;
@@ -157,6 +166,9 @@ void Window::sendTouch(TouchPhase phase, Point p)
 {
     double now = animationNow();
     if (phase == TouchPhase::Began) {
+        // The pointer takes over from the keyboard: no ring stays behind.
+        if (!m_pressingKey)
+            setKeyFocus(nullptr);
         if (m_touch)
             sendTouch(TouchPhase::Cancelled, m_touch->windowLocation);
         m_touch = std::make_unique<Touch>();
@@ -285,22 +297,35 @@ void Window::sendScroll(Point p, Point delta)
 
 void Window::sendText(const std::string& text)
 {
-    if (m_firstResponder)
+    if (m_firstResponder) {
         m_firstResponder->insertText(text);
+        return;
+    }
+    // Space presses the button that has the focus.
+    if (View* focus = keyFocus(); focus && text == " " && !focus->keyCommand("Space"))
+        pressKeyFocus();
 }
 
 void Window::sendKey(const std::string& key)
 {
     const bool tab = key == "Tab" || key == "Shift+Tab";
     if (!m_firstResponder) {
+        if (View* focus = keyFocus()) {
+            if (focus->keyCommand(key))
+                return;
+            if (key == "Return") {
+                pressKeyFocus();
+                return;
+            }
+        }
         if (tab)
-            focusNextField(key == "Shift+Tab");
+            focusNext(key == "Shift+Tab");
         return;
     }
     if (key == "Backspace")
         m_firstResponder->deleteBackward();
     else if (!m_firstResponder->keyCommand(key) && tab)
-        focusNextField(key == "Shift+Tab");
+        focusNext(key == "Shift+Tab");
 }
 
 // Rendering --------------------------------------------------------------------------------------------------
@@ -326,6 +351,12 @@ Rect Window::renderFrame(Painter& painter, double, bool full)
     Rect dirty = m_pendingDirty;
     m_pendingDirty = {};
     prepareRender(painter.transform(), dirty);
+    // The focus ring is drawn over everything, where it stood last time taken away.
+    const Rect ring = focusRingRect();
+    const Rect ringDevice = ring.isEmpty() ? Rect {} : painter.transform().apply(ring.insetBy(-4, -4));
+    if (ringDevice != m_drawnFocusRing)
+        dirty = dirty.united(m_drawnFocusRing).united(ringDevice);
+    m_drawnFocusRing = ringDevice;
     Rect deviceBounds = painter.transform().apply(bounds());
     if (full || m_fullRedraw)
         dirty = deviceBounds;
@@ -344,6 +375,8 @@ Rect Window::renderFrame(Painter& painter, double, bool full)
     if (backgroundColor().resolved(painter.style()).a < 1 || presentationAlpha() < 1 || cornerRadius() > 0)
         painter.fillPath(Path::rect(clipInPoints), Color::black(), BlendMode::Clear);
     render(painter, &dirty);
+    if (!ring.isEmpty())
+        drawFocusRing(painter, ring);
     painter.restore();
     ++m_frames;
     // Things drawn for the first time may have asked for layout while drawing; try again soon.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::kit {
@@ -48,12 +49,22 @@ public:
 
     View* firstResponder() const { return m_firstResponder; }
 
-    // Keyboard focus: Tab and Shift-Tab (sendKey) move it between the text fields of the screen on
-    // top (the top-most presented controller's view, or the whole window) in reading order, top to
-    // bottom and left to right. A list scrolls on to fields in rows not laid out yet, and the
-    // field focused is scrolled into view. Returns false when no field took the focus; without
-    // `wrap` the search stops at the last (first, backward) field and the lists stay where they were.
+    // Keyboard focus: Tab and Shift-Tab (sendKey) move it between the stops of the screen on top
+    // (the top-most presented controller's view, or the whole window) in reading order, top to
+    // bottom and left to right: its text fields and whatever a tap presses (see
+    // View::acceptsKeyboardPress). A list scrolls on to stops in rows not laid out yet, and the stop
+    // focused is scrolled into view. Returns false when nothing took the focus; without `wrap` the
+    // search stops at the last (first, backward) stop and the lists stay where they were.
+    // focusNextField visits the text fields only, as Return in a one-line field does.
+    bool focusNext(bool backward = false, bool wrap = true);
     bool focusNextField(bool backward = false, bool wrap = true);
+    // The stop that is not a text field and has the focus, ringed by the window; null when none.
+    // A touch of the mouse or a field beginning to edit takes it away.
+    View* keyFocus() const { return m_keyFocus.get(); }
+    void setKeyFocus(View* view);
+    // Presses the focused stop (Space and Return do): a tap at its middle, or at another of its
+    // points where its middle holds a stop of its own. False when there was nothing to press.
+    bool pressKeyFocus();
 
     // Input -------------------------------------------------------------------------------------------
     // One finger: began / moved / ended / cancelled at a window point. Time is the run loop's clock.
@@ -87,6 +98,11 @@ public:
 private:
     // Where Tab looks for fields: the view of the controller on top, or the whole window.
     View& focusScope();
+    bool moveFocus(bool backward, bool wrap, bool fieldsOnly);
+    Point keyFocusPlace() const;
+    // Where the focus ring goes, in window points; empty when no stop shows it.
+    Rect focusRingRect();
+    void drawFocusRing(Painter& painter, const Rect& ring);
     void deliverTouch(TouchPhase phase);
     void recognizerRecognized(GestureRecognizer& g);
     void cancelViewTouches();
@@ -98,6 +114,13 @@ private:
     std::map<int, std::function<void(bool, Rect)>> m_keyboardObservers;
     int m_nextObserverId = 1;
     View* m_firstResponder = nullptr;
+    platform::WeakPtr<View> m_keyFocus;
+    // Where the focused stop stood when it went away (a tile replaced by what it revealed): Tab goes
+    // on from there while the screen it was on is still the one on top.
+    std::optional<Point> m_goneFocusPlace;
+    platform::WeakPtr<View> m_goneFocusScope;
+    Rect m_drawnFocusRing; // device rect of the ring at the last frame
+    bool m_pressingKey = false;
 
     std::unique_ptr<Touch> m_touch;
     std::vector<GestureRecognizer*> m_recognizers; // taking part in the current touch sequence

@@ -250,6 +250,36 @@ TEST_F(AccountScreensTest, SuccessfulSignInStoresClosesAndTellsTheDelegateOnce)
     EXPECT_EQ(rootScreen->presentedViewController(), nullptr);
 }
 
+// From the keyboard: Return in the e-mail goes on to the password, Return there signs in once the
+// form is filled; before that it only ends the typing.
+TEST_F(AccountScreensTest, ReturnInThePasswordSignsIn)
+{
+    auto& screen = signInScreen();
+    TestDriver driver(*window);
+    auto field = [&](const char* id) {
+        auto* cell = dynamic_cast<TextFieldAdapterDelegateCell*>(screen.adapter().cellForItem(id));
+        return cell ? cell->textField : nullptr;
+    };
+    ASSERT_TRUE(field("email") && field("password"));
+    ASSERT_TRUE(field("email")->becomeFirstResponder());
+    driver.type("a@b.c\n");
+    ASSERT_TRUE(field("password")->isFirstResponder());
+    window->sendKey("Return");
+    settle();
+    EXPECT_EQ(service.signInScript.calls, 0);
+    EXPECT_EQ(window->firstResponder(), nullptr);
+
+    service.signInScript.reply = SignInResult { token(R"({"user_uuid":"u-1"})"), std::nullopt, false, 1 };
+    ASSERT_TRUE(field("password")->becomeFirstResponder());
+    driver.type("pw");
+    settle();
+    window->sendKey("Return");
+    EXPECT_EQ(service.signInScript.calls, 1);
+    EXPECT_EQ(service.lastSignIn, (std::vector<std::string> { "a@b.c", "pw" }));
+    settle(2);
+    EXPECT_EQ(delegate.calls, 1);
+}
+
 TEST_F(AccountScreensTest, FailuresShowInTheRedRowUntilTheNextRequest)
 {
     auto& screen = signInScreen();

@@ -147,7 +147,14 @@ TEST_F(EditCategoryTest, MissingNameOrIconShakesAndStoresNothing)
     EXPECT_FALSE(nameCell->textView->animationKeys().empty());
     driver.advance(1);
 
-    screen.onTextChanged("name_input", "   "); // spaces are a name
+    // Spaces and line breaks alone are no name.
+    screen.onTextChanged("name_input", " \n ");
+    screen.onSaveClicked();
+    driver.advance(0.05);
+    EXPECT_FALSE(nameCell->textView->animationKeys().empty());
+    driver.advance(1);
+
+    screen.onTextChanged("name_input", "  Дом ");
     screen.onSaveClicked();
     driver.advance(0.05);
     auto* iconCell = dynamic_cast<IconSelectionAdapterDelegateCell*>(screen.adapter().cellForItem("icons"));
@@ -169,7 +176,44 @@ TEST_F(EditCategoryTest, MissingNameOrIconShakesAndStoresNothing)
     screen.onSaveClicked();
     driver.advance(1);
     ASSERT_EQ(owner.saved.size(), 1u);
-    EXPECT_EQ(owner.saved[0].nameRus, "   ");
+    EXPECT_EQ(owner.saved[0].nameRus, "Дом");
+}
+
+// The name holds one line: Return ends it instead of adding a line, and a name with line breaks or
+// spaces around it is stored without them and clashes with the category of that name.
+TEST_F(EditCategoryTest, ReturnEndsTheNameAndTheClashIsCheckedOnWhatIsStored)
+{
+    customCategory("Мои слова", "cat_ic_home");
+    auto& screen = openEditor(std::nullopt);
+    auto* nameCell = dynamic_cast<TextViewEditableAdapterDelegateCell*>(screen.adapter().cellForItem("name_input"));
+    ASSERT_TRUE(nameCell);
+    ASSERT_TRUE(nameCell->textView->isFirstResponder());
+    driver.type("Мои слова\n");
+    EXPECT_EQ(nameCell->textView->text(), "Мои слова");
+    EXPECT_FALSE(nameCell->textView->isFirstResponder());
+    EXPECT_EQ(screen.presenter.nameSubject.value(), "Мои слова");
+    screen.onIconSelected("cat_ic_music");
+    screen.onSaveClicked();
+    driver.advance(1);
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(alert()->message(), localized("edit_category_title_exists_message"));
+    navigation->presentedViewController()->dismiss(false);
+    driver.advance(1);
+
+    for (const char* pasted : { "\nМои слова\n", " Мои слова \r\n" }) {
+        screen.onTextChanged("name_input", pasted);
+        screen.onSaveClicked();
+        driver.advance(1);
+        ASSERT_TRUE(alert()) << pasted;
+        navigation->presentedViewController()->dismiss(false);
+        driver.advance(1);
+    }
+    screen.onTextChanged("name_input", "\nМои новые слова\n");
+    screen.onSaveClicked();
+    driver.advance(1);
+    ASSERT_EQ(owner.saved.size(), 1u);
+    EXPECT_EQ(stored(*owner.saved[0].id).nameRus, "Мои новые слова");
+    EXPECT_EQ(customCount(), 2);
 }
 
 TEST_F(EditCategoryTest, NamesAreStoredExactly)

@@ -142,6 +142,44 @@ TEST_F(WordControllerTest, ARevealedCardSwipesFromItsExampleRows)
     }
 }
 
+// Without a mouse: Tab reaches the card's tiles and its answer buttons, Space reveals the word and
+// Return answers it, and the next card comes.
+TEST_F(WordControllerTest, ACardIsAnsweredFromTheKeyboardAlone)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    auto& screen = open();
+    WordCardView* card = screen.shownWordCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->showTranslationButton, nullptr);
+    auto tabTo = [&](const View* target) {
+        for (int i = 0; i < 40 && window.keyFocus() != target; ++i)
+            window.sendKey("Tab");
+        return window.keyFocus() == target;
+    };
+    // Every tile of the card is a stop.
+    for (const View* tile : { static_cast<View*>(card->showKeyboardInputButton), static_cast<View*>(card->showSelectionButton) }) {
+        if (tile && !tile->isHidden()) {
+            EXPECT_TRUE(tabTo(tile));
+        }
+    }
+    ASSERT_TRUE(tabTo(card->showTranslationButton));
+    window.sendText(" ");
+    driver.advance(1);
+    ASSERT_EQ(screen.shownWordCard(), card);
+    EXPECT_TRUE(card->translationVisible);
+
+    // The tile is gone with what it revealed: Tab goes on from where it stood, to the answers.
+    window.sendKey("Tab");
+    ASSERT_EQ(window.keyFocus(), card->swipeLeftHint());
+    const int64_t answersBefore = count("SELECT COUNT(*) FROM log");
+    window.sendKey("Return");
+    driver.advance(1.5);
+    EXPECT_GT(count("SELECT COUNT(*) FROM log"), answersBefore);
+    ASSERT_NE(screen.shownWordCard(), nullptr);
+    EXPECT_NE(screen.shownWordCard(), card);
+}
+
 TEST_F(WordControllerTest, NothingSwipesWhileTheNextStateLoads)
 {
     addWord("der Hund", "собака");

@@ -218,3 +218,49 @@ TEST_F(EditWordScreenTest, FocusingAnExampleMovesNothingAndTheTextLandsThere)
     EXPECT_EQ(second->exampleTranslationView->text(), "Моя");
     EXPECT_EQ(second->exampleTextView->text(), "Mein Hund schläft.");
 }
+
+// The word and its translation hold one line: Return goes on to the next field instead of adding a
+// line, pasted line breaks do not stay, and what is stored has none at either end. "Add an example"
+// puts the typing into the new example's sentence.
+TEST_F(EditWordScreenTest, ReturnMovesOnAndNoLineBreakIsStoredAndANewExampleTakesTheTyping)
+{
+    auto& form = openForm({ .delegate = &opener });
+    auto cell = [&](const char* id) { return dynamic_cast<TextViewEditableAdapterDelegateCell*>(form.adapter().cellForItem(id)); };
+    ASSERT_TRUE(cell("word") && cell("transcription") && cell("translation"));
+    ASSERT_TRUE(cell("word")->textView->isFirstResponder());
+    driver.type("Haus\n");
+    EXPECT_EQ(cell("word")->textView->text(), "Haus");
+    EXPECT_TRUE(cell("transcription")->textView->isFirstResponder());
+    window.sendKey("Return");
+    ASSERT_TRUE(cell("translation")->textView->isFirstResponder());
+    platform::kit::Clipboard::setText("\nдом\r\nздание\n");
+    window.sendKey("Ctrl+V");
+    EXPECT_EQ(cell("translation")->textView->text(), "дом здание");
+    window.sendKey("Return");
+    EXPECT_EQ(window.firstResponder(), nullptr);
+
+    // "Add an example", from the keyboard.
+    TableViewCell* add = nullptr;
+    for (int i = 0; i < 30 && (!add || window.keyFocus() != add); ++i) {
+        window.sendKey("Tab");
+        add = form.adapter().cellForItem("add_example");
+    }
+    ASSERT_NE(add, nullptr);
+    ASSERT_EQ(window.keyFocus(), add);
+    window.sendKey("Return");
+    driver.advance(1);
+    WordExampleAdapterDelegateCell* example = nullptr;
+    for (View* v = window.firstResponder(); v && !example; v = v->superview())
+        example = dynamic_cast<WordExampleAdapterDelegateCell*>(v);
+    ASSERT_NE(example, nullptr);
+    EXPECT_EQ(window.firstResponder(), example->exampleTextView);
+    EXPECT_EQ(example->exampleTextView->text(), "");
+
+    // A line break typed by a screen that bypasses the field is still not stored.
+    form.onTextChanged("word", "\nHaus \n");
+    form.onSaveClicked();
+    driver.advance(2);
+    ASSERT_EQ(opener.saved.size(), 1u);
+    EXPECT_EQ(opener.saved[0].word(), "Haus");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE word = 'Haus'"), 1);
+}

@@ -8,6 +8,7 @@ public:
     std::vector<std::vector<SectionItem>> shown;
     std::vector<std::string> focused;
     int scrolls = 0;
+    std::vector<std::string> focusedExamples;
     std::vector<std::vector<std::string>> shaken;
     std::vector<Word> saved;
     std::vector<std::pair<Word, std::string>> copied;
@@ -23,6 +24,7 @@ public:
     void updateSections(std::vector<SectionItem> sections) override { shown.push_back(std::move(sections)); }
     void focusField(const std::string& id) override { focused.push_back(id); }
     void scrollToBottom() override { ++scrolls; }
+    void focusExample(const std::string& id) override { focusedExamples.push_back(id); }
     void shakeFields(const std::vector<std::string>& ids) override { shaken.push_back(ids); }
     void onWordSaved(const Word& word) override { saved.push_back(word); }
     void onExistingWordCopied(const Word& word, const std::string& categoryId) override { copied.emplace_back(word, categoryId); }

@@ -1,9 +1,16 @@
-// Keyboard focus on the desktop: Tab and Shift-Tab walk the fields of the screen on top in reading
-// order, through lists longer than the window; Return in a one-line field goes on to the next one;
-// no on-screen keyboard is shown or made room for.
+// Keyboard focus on the desktop: Tab and Shift-Tab walk the fields, buttons, switches, tiles and rows
+// of the screen on top in reading order, through lists longer than the window; Space and Return press
+// the focused one, which the kit rings; Return in a one-line field goes on to the next field; no
+// on-screen keyboard is shown or made room for.
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/Button.h"
+#include "platform/kit/GestureRecognizer.h"
+#include "platform/kit/ImagePainter.h"
 #include "platform/kit/Keyboard.h"
+#include "platform/kit/SegmentedControl.h"
+#include "platform/kit/Slider.h"
+#include "platform/kit/Switch.h"
 #include "platform/kit/ScrollView.h"
 #include "platform/kit/TableView.h"
 #include "platform/kit/TableViewCell.h"
@@ -38,9 +45,10 @@ protected:
         f->setAccessibilityIdentifier(name);
         return f;
     }
+    // The field being edited, or the other stop Tab reached.
     std::string focused() const
     {
-        View* f = window.firstResponder();
+        View* f = window.firstResponder() ? window.firstResponder() : window.keyFocus();
         return f ? f->accessibilityIdentifier() : "-";
     }
     // The fields Tab (or Shift-Tab) visits, `n` presses.
@@ -106,6 +114,28 @@ TEST_F(FocusOrderTest, TabLeavesATextViewAndAFocusedViewMayKeepIt)
     window.sendKey("Tab");
     EXPECT_EQ(focused(), "after");
     EXPECT_EQ(text->text(), "\n");
+}
+
+// A text view that holds one line wraps but takes no line break: Return goes on as in a field, and
+// the breaks of pasted text become spaces between its words and go at its ends.
+TEST_F(FocusOrderTest, AOneLineTextViewTakesNoLineBreak)
+{
+    auto* name = window.addSubview(std::make_unique<TextView>());
+    name->setFrame({ 20, 60, 280, 80 });
+    name->setAccessibilityIdentifier("name");
+    name->allowsLineBreaks = false;
+    field(window, "after", { 20, 160, 280, 30 });
+    ASSERT_TRUE(name->becomeFirstResponder());
+    driver.type("Мои слова");
+    window.sendKey("Return");
+    EXPECT_EQ(name->text(), "Мои слова");
+    EXPECT_EQ(focused(), "after");
+
+    name->setText("");
+    name->becomeFirstResponder();
+    Clipboard::setText("\r\nМои\nслова \n\nи фразы\n");
+    window.sendKey("Ctrl+V");
+    EXPECT_EQ(name->text(), "Мои слова и фразы");
 }
 
 // Only the screen on top: a sheet's fields, not those of the screen under it.
@@ -259,6 +289,208 @@ TEST_F(FocusOrderTest, TheDesktopsTabKeysMoveTheFocus)
     EXPECT_EQ(key(Qt::Key_Backtab, Qt::ShiftModifier), "one");
     EXPECT_EQ(key(Qt::Key_Tab, Qt::ShiftModifier), "two");
     EXPECT_EQ(key(Qt::Key_Tab, Qt::ControlModifier), "two");
+}
+
+// Rows of which the first three select (the third refusing nothing) and the last has no selection look.
+struct PressRows : TableViewDataSource, TableViewDelegate {
+    int numberOfRows(TableView&, int) override { return 4; }
+    TableViewCell& cellForRow(TableView& t, IndexPath p) override
+    {
+        TableViewCell& cell = t.dequeueReusableCell("row", p);
+        cell.setAccessibilityIdentifier("row" + std::to_string(p.row));
+        cell.selectionStyle = p.row == 3 ? CellSelectionStyle::None : CellSelectionStyle::Default;
+        return cell;
+    }
+    double heightForRow(TableView&, IndexPath) override { return 44; }
+    void didSelectRow(TableView&, IndexPath p) override { selected.push_back(p.row); }
+    std::vector<int> selected;
+};
+
+// Buttons, a switch, a tile with a tap recogniser and the rows of a list are stops beside the
+// fields; what a tap cannot reach (disabled, under another view, a slider's middle, a row without a
+// selection look) is not.
+class KeyboardPressTest : public FocusOrderTest {
+protected:
+    KeyboardPressTest()
+    {
+        field(window, "field", { 20, 30, 280, 30 });
+        save = window.addSubview(std::make_unique<Button>("Save"));
+        save->setFrame({ 200, 70, 100, 40 });
+        save->setAccessibilityIdentifier("save");
+        save->onTap([this] { ++saves; });
+        back = window.addSubview(std::make_unique<Button>("Back"));
+        back->setFrame({ 20, 70, 100, 40 });
+        back->setAccessibilityIdentifier("back");
+        auto* off = window.addSubview(std::make_unique<Button>("Off"));
+        off->setFrame({ 20, 120, 100, 30 });
+        off->setEnabled(false);
+        auto* under = window.addSubview(std::make_unique<Button>("Under"));
+        under->setFrame({ 200, 120, 100, 30 });
+        under->setAccessibilityIdentifier("under");
+        window.addSubview(std::make_unique<View>(Rect { 190, 115, 120, 40 }))->setBackgroundColor(Color::gray());
+        toggle = window.addSubview(std::make_unique<Switch>());
+        toggle->setFrame({ 20, 160, 51, 31 });
+        toggle->setAccessibilityIdentifier("switch");
+        toggle->addHandler(ControlEvent::ValueChanged, [this](Control&) { ++switchFlips; });
+        window.addSubview(std::make_unique<Slider>())->setFrame({ 100, 160, 200, 31 });
+        tile = window.addSubview(std::make_unique<View>(Rect { 20, 200, 80, 80 }));
+        tile->setAccessibilityIdentifier("tile");
+        tile->addGesture(std::make_unique<TapGestureRecognizer>([this](GestureRecognizer&) { ++tileTaps; }));
+        auto* label = tile->addSubview(std::make_unique<View>(Rect { 10, 10, 60, 60 }));
+        label->setUserInteractionEnabled(false);
+        table = window.addSubview(std::make_unique<TableView>(TableViewStyle::Plain));
+        table->setFrame({ 0, 290, 320, 180 });
+        table->setContentInsetAdjustmentBehavior(ContentInsetAdjustment::Never);
+        table->registerCell("row", [] { return std::make_unique<TableViewCell>(); });
+        table->setDataSource(&rows);
+        table->setTableDelegate(&rows);
+        window.layoutIfNeeded();
+    }
+    // The colour of the window's pixel at a point, drawn at scale 1.
+    static Rgba pixelAt(const Image& image, Point p) { return image.pixel(int(p.x), int(p.y)); }
+
+    Button* save = nullptr;
+    Button* back = nullptr;
+    Switch* toggle = nullptr;
+    View* tile = nullptr;
+    TableView* table = nullptr;
+    PressRows rows;
+    int saves = 0;
+    int tileTaps = 0;
+    int switchFlips = 0;
+};
+
+TEST_F(KeyboardPressTest, TabReachesWhatATapReachesInReadingOrder)
+{
+    const std::vector<std::string> order { "field", "back", "save", "switch", "tile", "row0", "row1", "row2", "field" };
+    EXPECT_EQ(walk("Tab", int(order.size())), order);
+    EXPECT_EQ(walk("Shift+Tab", 3), (std::vector<std::string> { "row2", "row1", "row0" }));
+    // Stops other than fields are ringed, fields have the caret instead.
+    EXPECT_EQ(window.firstResponder(), nullptr);
+    ASSERT_NE(window.keyFocus(), nullptr);
+    EXPECT_EQ(window.keyFocus()->accessibilityIdentifier(), "row0");
+    // Return in a one-line field still goes on to the next field only: there is none.
+    window.sendKey("Tab");
+    window.sendKey("Tab");
+    window.sendKey("Tab");
+    ASSERT_EQ(focused(), "field");
+    window.sendKey("Return");
+    EXPECT_EQ(focused(), "-");
+    EXPECT_EQ(window.keyFocus(), nullptr);
+}
+
+// Space and Return press the focused stop as a tap would, as often as they are pressed, and leave
+// the focus on it; Space in a field types a space.
+TEST_F(KeyboardPressTest, SpaceAndReturnPressTheFocusedStop)
+{
+    struct Case {
+        const char* stop;
+        std::function<int()> presses;
+    };
+    const std::vector<Case> cases {
+        { "save", [&] { return saves; } },
+        { "switch", [&] { return switchFlips; } },
+        { "tile", [&] { return tileTaps; } },
+        { "row1", [&] { return int(std::count(rows.selected.begin(), rows.selected.end(), 1)); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop);
+        window.sendKey("Escape");
+        for (int i = 0; i < 12 && (!window.keyFocus() || window.keyFocus()->accessibilityIdentifier() != c.stop); ++i)
+            window.sendKey("Tab");
+        ASSERT_NE(window.keyFocus(), nullptr);
+        ASSERT_EQ(window.keyFocus()->accessibilityIdentifier(), c.stop);
+        const int before = c.presses();
+        window.sendText(" ");
+        driver.advance(1);
+        window.sendKey("Return");
+        driver.advance(1);
+        EXPECT_EQ(c.presses(), before + 2);
+        EXPECT_EQ(window.keyFocus()->accessibilityIdentifier(), c.stop);
+    }
+    EXPECT_FALSE(toggle->isOn()); // on, then off again
+
+    window.sendKey("Shift+Tab");
+    for (int i = 0; i < 12 && focused() != "field"; ++i)
+        window.sendKey("Tab");
+    ASSERT_EQ(focused(), "field");
+    window.sendText(" ");
+    EXPECT_EQ(static_cast<TextField*>(window.firstResponder())->text(), " ");
+    EXPECT_EQ(saves, 2);
+}
+
+// The ring around the focused stop is drawn by the window in the colour of its style, follows the
+// focus from frame to frame without leaving a trace, and goes when the mouse touches the window.
+TEST_F(KeyboardPressTest, TheFocusRingShowsInLightAndDarkAndLeavesWithTheMouse)
+{
+    const Point aboveSave { 250, 70 - 3 }; // on the ring's line, between the button and the field
+    const Point aboveBack { 70, 70 - 3 };
+    const Rgba light = Color::background().resolved(UserInterfaceStyle::Light);
+    EXPECT_EQ(pixelAt(window.snapshot(1), aboveSave), light);
+
+    for (auto [style, ring] : { std::pair { UserInterfaceStyle::Light, Color::hex(0x0060DF) }, std::pair { UserInterfaceStyle::Dark, Color::hex(0x7AB8FF) } }) {
+        SCOPED_TRACE(style == UserInterfaceStyle::Dark ? "dark" : "light");
+        window.setSystemStyle(style);
+        window.sendKey("Escape");
+        while (!window.keyFocus() || window.keyFocus() != save)
+            window.sendKey("Tab");
+        EXPECT_EQ(pixelAt(window.snapshot(1), aboveSave).argb32(), ring.resolved(style).argb32());
+    }
+    window.setSystemStyle(UserInterfaceStyle::Light);
+
+    // Frame after frame into one bitmap: the ring moves from "save" to "back" and leaves no trace.
+    ImagePainter frames(window.bounds().size, 1);
+    window.renderFrame(frames.painter(), 1, true);
+    window.sendKey("Shift+Tab");
+    ASSERT_EQ(window.keyFocus(), back);
+    window.renderFrame(frames.painter(), 1, false);
+    Image both = frames.finish();
+    EXPECT_EQ(pixelAt(both, aboveSave), light);
+    EXPECT_EQ(pixelAt(both, aboveBack).argb32(), Color::hex(0x0060DF).resolved(UserInterfaceStyle::Light).argb32());
+
+    driver.tap(Point { 300, 10 });
+    EXPECT_EQ(window.keyFocus(), nullptr);
+    EXPECT_EQ(pixelAt(window.snapshot(1), aboveBack), light);
+}
+
+// A mark laid over the screens that a tap closes: Tab reaches it and nothing it covers, Space closes
+// it, and then the screen's own stops come back.
+TEST_F(FocusOrderTest, AMarkOverTheScreensIsReachedAndClosedFromTheKeyboard)
+{
+    auto root = std::make_unique<ViewController>();
+    auto* base = root.get();
+    setRootViewController(window, std::move(root));
+    auto* under = base->view().addSubview(std::make_unique<Button>("Under"));
+    under->setFrame({ 20, 60, 100, 40 });
+    under->setAccessibilityIdentifier("under");
+    auto* mark = window.addSubview(std::make_unique<View>(window.bounds()));
+    mark->setAccessibilityIdentifier("mark");
+    mark->addGesture(std::make_unique<TapGestureRecognizer>([&](GestureRecognizer&) { mark->setHidden(true); }));
+    window.layoutIfNeeded();
+    EXPECT_EQ(walk("Tab", 2), (std::vector<std::string> { "mark", "mark" }));
+    window.sendText(" ");
+    EXPECT_TRUE(mark->isHidden());
+    EXPECT_EQ(walk("Tab", 1), (std::vector<std::string> { "under" }));
+}
+
+// A segmented control is one stop: the arrows choose the segment beside, Space the next one round.
+TEST_F(FocusOrderTest, ArrowsAndSpaceChooseTheSegmentOfAFocusedSegmentedControl)
+{
+    auto* segments = window.addSubview(std::make_unique<SegmentedControl>(std::vector<std::string> { "A", "B", "C" }));
+    segments->setFrame({ 20, 60, 280, 32 });
+    segments->setSelectedSegmentIndex(0);
+    std::vector<int> chosen;
+    segments->addHandler(ControlEvent::ValueChanged, [&](Control&) { chosen.push_back(segments->selectedSegmentIndex()); });
+    window.layoutIfNeeded();
+    window.sendKey("Tab");
+    ASSERT_EQ(window.keyFocus(), segments);
+    window.sendKey("Right");
+    window.sendKey("Right");
+    window.sendKey("Right");
+    window.sendKey("Left");
+    window.sendText(" ");
+    window.sendKey("Return");
+    EXPECT_EQ(chosen, (std::vector<int> { 1, 2, 1, 2, 0 }));
 }
 
 } // namespace
