@@ -1,6 +1,7 @@
 #include "persistence/repository/DataRepository.h"
 
 #include "persistence/SQLiteBase.h"
+#include "persistence/SQLiteCursor.h"
 #include "persistence/Schema.h"
 #include "persistence/repository/SqlText.h"
 #include "platform/base/Calendar.h"
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -62,6 +65,14 @@ struct DayBounds {
         return " AND " + day + " < ?";
     }
 };
+
+// A log row of a word's memorising step (new in progress to learned) that counts: either direction,
+// not deleted.
+std::string memorizingCondition()
+{
+    return "queue = " + std::to_string(rawValue(WordStatus::NEW_IN_PROGRESS)) + " AND nqueue = " + std::to_string(rawValue(WordStatus::LEARNED))
+        + " AND mode IN (1, 2) AND (flags & 1) = 0";
+}
 
 // A condition on the log's queue and nqueue columns with the pairs grouped by queue
 // ("(queue = 2 AND nqueue IN (2, 4))"), so that one queue's transitions are one range of the
@@ -160,6 +171,45 @@ std::string completedInPeriod(const DayBounds& bounds, SQLParams& params)
     sql += " GROUP BY c.word_id) WHERE ";
     return sql + otherDirectionBefore(bounds.before("o.local_date", params));
 }
+
+
+// What the read of the log in day order keeps of one word: which directions of its memorising and
+// its completion steps it has answered so far, and the last period in which each figure counted it,
+// so that it counts once per period.
+struct WordMarks {
+    int32_t memorized { -1 };
+    int32_t completed { -1 };
+    int32_t reviewed { -1 };
+    int32_t known { -1 };
+    uint8_t memorizingModes { 0 };
+    uint8_t completingModes { 0 };
+};
+
+// The marks of every word of the log: by id in one array while the ids lie close together, as
+// they do, or else by look-up.
+class WordMarksTable {
+public:
+    static constexpr int64_t kDenseSpan = int64_t(1) << 21;
+
+    WordMarksTable(int64_t first, int64_t last)
+        : m_first(first)
+    {
+        if (last >= first && last - first < kDenseSpan)
+            m_dense.resize(size_t(last - first + 1));
+    }
+
+    WordMarks& operator[](int64_t wordId)
+    {
+        if (!m_dense.empty() && wordId >= m_first && wordId - m_first < int64_t(m_dense.size()))
+            return m_dense[size_t(wordId - m_first)];
+        return m_sparse[wordId];
+    }
+
+private:
+    int64_t m_first;
+    std::vector<WordMarks> m_dense;
+    std::unordered_map<int64_t, WordMarks> m_sparse;
+};
 
 } // namespace
 
@@ -260,8 +310,139 @@ int64_t DataRepository::countMemorizedWordsIn(std::optional<int64_t> from, std::
     return queryCount(sql, params);
 }
 
+std::vector<DataRepository::StatValue> DataRepository::statsFromLog(const std::vector<OpenPeriod>& periods) const
+{
+    std::vector<StatValue> values(periods.size());
+    for (size_t i = 0; i < periods.size(); ++i) {
+        values[i].periodStart = periods[i].first;
+        if (periods[i].second)
+            values[i].periodEnd = *periods[i].second - 1;
+    }
+    if (periods.empty())
+        return values;
+    // The periods' bounds as the log's day texts: a row of day d lies in period i when lo[i] <= d < hi[i].
+    std::vector<DayBounds> bounds;
+    bounds.reserve(periods.size());
+    for (const auto& [from, to] : periods)
+        bounds.emplace_back(from, to);
+    // One read needs periods in day order, none overlapping the next: only the first may lack its
+    // start and the last its end. Any others are counted one by one.
+    bool ordered = true;
+    for (size_t i = 0; i + 1 < bounds.size() && ordered; ++i)
+        ordered = bounds[i].to && bounds[i + 1].from && *bounds[i].to <= *bounds[i + 1].from;
+    if (!ordered) {
+        for (size_t i = 0; i < periods.size(); ++i)
+            values[i] = statsFromLog({ periods[i] }).front();
+        return values;
+    }
+    const auto& first = bounds.front().from;
+    const auto& last = bounds.back().to;
+
+    // The rows that count, in day order, by kind: 0 memorising steps and 1 completion steps (both
+    // from the log's start: a word counts once both directions made the step), 2 the other review
+    // answers and 3 the words marked as known (those of the periods alone). A completion step that
+    // is not automatic is a review answer as well. Each part is a range of the transition index in
+    // day order, so the parts are merged without sorting the rows.
+    SQLParams params;
+    auto before = [&] {
+        if (!last)
+            return std::string();
+        params.emplace_back(*last);
+        return std::string(" AND local_date < ?");
+    };
+    auto within = [&] {
+        std::string sql;
+        if (first) {
+            sql += " AND local_date >= ?";
+            params.emplace_back(*first);
+        }
+        return sql + before();
+    };
+    const std::string columns = "word_id, mode, flags, local_date FROM log WHERE ";
+    std::string sql = "SELECT 0 AS k, " + columns + memorizingCondition() + before();
+    sql += " UNION ALL SELECT 1, " + columns + "queue = 2 AND nqueue = 4 AND (flags & 1) = 0" + before();
+    sql += " UNION ALL SELECT 2, " + columns + "queue = 2 AND nqueue = 2 AND (flags & 3) = 0" + within();
+    sql += " UNION ALL SELECT 3, " + columns + "queue = 0 AND nqueue = 3 AND (flags & 1) = 0" + within();
+    sql += " UNION ALL SELECT 3, " + columns + "queue = 3 AND nqueue = 3 AND (flags & 1) = 0" + within();
+    sql += " ORDER BY local_date";
+
+    auto& db = SQLiteBase::shared();
+    auto ids = db.query("SELECT (SELECT MIN(word_id) FROM log) AS first, (SELECT MAX(word_id) FROM log) AS last");
+    WordMarksTable words(ids.empty() ? 0 : rowInt(ids.front(), "first").value_or(0), ids.empty() ? -1 : rowInt(ids.front(), "last").value_or(-1));
+
+    const size_t n = bounds.size();
+    // Per period: words memorised, completed, reviewed (completed or not) and marked known, and the
+    // completed words among the reviewed ones.
+    std::vector<int64_t> memorized(n), completed(n), reviewed(n), known(n), reviewedAndCompleted(n);
+    size_t at = 0; // the first period whose end lies after the current row's day
+    auto rows = db.cursor(sql, params);
+    while (rows->advance()) {
+        const std::string_view day = rows->textAt(4);
+        while (at < n && bounds[at].to && day >= *bounds[at].to)
+            ++at;
+        const bool inside = at < n && (!bounds[at].from || day >= *bounds[at].from);
+        const int32_t period = int32_t(at);
+        WordMarks& marks = words[rows->integerAt(1)];
+        const int64_t mode = rows->integerAt(2);
+        const uint8_t direction = mode == 1 ? 1 : mode == 2 ? 2 : 0;
+        auto review = [&] {
+            if (marks.reviewed == period)
+                return;
+            marks.reviewed = period;
+            ++reviewed[at];
+            if (marks.completed == period)
+                ++reviewedAndCompleted[at];
+        };
+        switch (rows->integerAt(0)) {
+        case 0:
+            // A word memorised in a period has a memorising answer there, and its other direction
+            // has one before the period's end: a row of the period after which both directions
+            // have answered, as the rows come in day order.
+            marks.memorizingModes |= direction;
+            if (inside && marks.memorizingModes == 3 && marks.memorized != period) {
+                marks.memorized = period;
+                ++memorized[at];
+            }
+            break;
+        case 1:
+            if (direction) {
+                marks.completingModes |= direction;
+                if (inside && marks.completingModes == 3 && marks.completed != period) {
+                    marks.completed = period;
+                    ++completed[at];
+                    if (marks.reviewed == period)
+                        ++reviewedAndCompleted[at];
+                }
+            }
+            if (inside && (rows->integerAt(3) & 2) == 0)
+                review();
+            break;
+        case 2:
+            if (inside)
+                review();
+            break;
+        default:
+            if (inside && marks.known != period) {
+                marks.known = period;
+                ++known[at];
+            }
+            break;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        values[i].memorized = memorized[i];
+        values[i].learnedCompletely = completed[i];
+        // The reviewed words leave out those that completed learning in the period.
+        values[i].reviewed = reviewed[i] - reviewedAndCompleted[i];
+        values[i].alreadyKnown = known[i];
+    }
+    return values;
+}
+
 DataRepository::StatValue DataRepository::getPeriodStat(std::optional<int64_t> from, std::optional<int64_t> to) const
 {
+    if (!reviewFiguresKept())
+        return statsFromLog({ { from, to } }).front();
     StatValue value;
     value.memorized = countMemorizedWordsIn(from, to);
     if (from && reviewFiguresKept()) {
@@ -460,10 +641,9 @@ std::vector<DataRepository::StatValue> DataRepository::statTimeline(const std::v
     if (periods.empty())
         return values;
     if (!reviewFiguresKept()) {
-        // Each bar by the period's own statements.
-        for (size_t i = 0; i < periods.size(); ++i)
-            values[i] = getPeriodStat(periods[i].first, periods[i].second);
-        return values;
+        // Every bar from one read of the log.
+        std::vector<OpenPeriod> open(periods.begin(), periods.end());
+        return statsFromLog(open);
     }
     auto calendar = platform::Calendar::current();
     // The periods as a table of their day bounds, [lo, hi).
