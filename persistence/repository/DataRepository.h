@@ -365,8 +365,9 @@ public:
     // The values of each of `periods` counted from the log itself, while the figures its triggers
     // keep are not built: one read of the rows that count, in day order, for all the periods when
     // each ends by the next one's start (only the first without start, only the last without end),
-    // else one read per period. The same counts as those read from the kept figures.
-    std::vector<StatValue> statsFromLog(const std::vector<OpenPeriod>& periods) const;
+    // else one read per period. The same counts as those read from the kept figures. With `span`,
+    // also the counts of the one period from the first start to the last end, from the same read.
+    std::vector<StatValue> statsFromLog(const std::vector<OpenPeriod>& periods, StatValue* span = nullptr) const;
     rx::Single<std::vector<StatValue>> getWeekStats() const;
     StreakData getStreakData() const;
     rx::Single<StreakData> getStreakDataSingle() const;

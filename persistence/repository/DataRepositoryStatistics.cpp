@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -173,16 +175,20 @@ std::string completedInPeriod(const DayBounds& bounds, SQLParams& params)
 }
 
 
-// What the read of the log in day order keeps of one word: which directions of its memorising and
-// its completion steps it has answered so far, and the last period in which each figure counted it,
-// so that it counts once per period.
+// What the reads of the log in day order keep of one word: which directions of its memorising and
+// its completion steps it has answered so far, and the last period in which it was counted as
+// memorised and as reviewed, so that it counts once per period.
 struct WordMarks {
     int32_t memorized { -1 };
-    int32_t completed { -1 };
     int32_t reviewed { -1 };
-    int32_t known { -1 };
     uint8_t memorizingModes { 0 };
     uint8_t completingModes { 0 };
+    bool hasCompletion { false }; // a completion row in one of the periods
+    // Counted over the whole span of the periods.
+    bool memorizedInSpan { false };
+    bool completedInSpan { false };
+    bool reviewedInSpan { false };
+    bool knownInSpan { false };
 };
 
 // The marks of every word of the log: by id in one array while the ids lie close together, as
@@ -203,6 +209,15 @@ public:
         if (!m_dense.empty() && wordId >= m_first && wordId - m_first < int64_t(m_dense.size()))
             return m_dense[size_t(wordId - m_first)];
         return m_sparse[wordId];
+    }
+
+    template <class Visit>
+    void forEach(const Visit& visit) const
+    {
+        for (const auto& marks : m_dense)
+            visit(marks);
+        for (const auto& [id, marks] : m_sparse)
+            visit(marks);
     }
 
 private:
@@ -310,7 +325,7 @@ int64_t DataRepository::countMemorizedWordsIn(std::optional<int64_t> from, std::
     return queryCount(sql, params);
 }
 
-std::vector<DataRepository::StatValue> DataRepository::statsFromLog(const std::vector<OpenPeriod>& periods) const
+std::vector<DataRepository::StatValue> DataRepository::statsFromLog(const std::vector<OpenPeriod>& periods, StatValue* span) const
 {
     std::vector<StatValue> values(periods.size());
     for (size_t i = 0; i < periods.size(); ++i) {
@@ -333,116 +348,133 @@ std::vector<DataRepository::StatValue> DataRepository::statsFromLog(const std::v
     if (!ordered) {
         for (size_t i = 0; i < periods.size(); ++i)
             values[i] = statsFromLog({ periods[i] }).front();
+        if (span)
+            *span = statsFromLog({ { periods.front().first, periods.back().second } }).front();
         return values;
     }
     const auto& first = bounds.front().from;
     const auto& last = bounds.back().to;
+    auto& db = SQLiteBase::shared();
 
-    // The rows that count, in day order, by kind: 0 memorising steps and 1 completion steps (both
-    // from the log's start: a word counts once both directions made the step), 2 the other review
-    // answers and 3 the words marked as known (those of the periods alone). A completion step that
-    // is not automatic is a review answer as well. Each part is a range of the transition index in
-    // day order, so the parts are merged without sorting the rows.
-    SQLParams params;
-    auto before = [&] {
-        if (!last)
-            return std::string();
-        params.emplace_back(*last);
-        return std::string(" AND local_date < ?");
+    // Each kind of row is read as its range of the transition index, in day order: the period of a
+    // row is found by moving on from that of the row before. `at` is the first period whose end lies
+    // after the row's day; the row lies in it unless its day comes before the period's start.
+    // `inSpan`: the row lies in the span from the first period's start to the last one's end.
+    struct Rows {
+        std::unique_ptr<SQLiteCursor> cursor;
+        const std::vector<DayBounds>& bounds;
+        int dayColumn;
+        size_t at = 0;
+        bool inside = false;
+        bool inSpan = false;
+
+        bool next()
+        {
+            if (!cursor->advance())
+                return false;
+            const std::string_view day = cursor->textAt(dayColumn);
+            while (at < bounds.size() && bounds[at].to && day >= *bounds[at].to)
+                ++at;
+            inside = at < bounds.size() && (!bounds[at].from || day >= *bounds[at].from);
+            inSpan = inside || (at > 0 && at < bounds.size());
+            return true;
+        }
     };
-    auto within = [&] {
-        std::string sql;
-        if (first) {
+    // The rows of one transition: those before the last period's end, or those of the periods.
+    auto read = [&](const std::string& columns, const std::string& condition, bool fromLogStart) {
+        SQLParams params;
+        std::string sql = "SELECT " + columns + " FROM log WHERE " + condition;
+        if (first && !fromLogStart) {
             sql += " AND local_date >= ?";
             params.emplace_back(*first);
         }
-        return sql + before();
+        if (last) {
+            sql += " AND local_date < ?";
+            params.emplace_back(*last);
+        }
+        sql += " ORDER BY local_date";
+        return Rows { db.cursor(sql, params), bounds, 2 };
     };
-    const std::string columns = "word_id, mode, flags, local_date FROM log WHERE ";
-    std::string sql = "SELECT 0 AS k, " + columns + memorizingCondition() + before();
-    sql += " UNION ALL SELECT 1, " + columns + "queue = 2 AND nqueue = 4 AND (flags & 1) = 0" + before();
-    sql += " UNION ALL SELECT 2, " + columns + "queue = 2 AND nqueue = 2 AND (flags & 3) = 0" + within();
-    sql += " UNION ALL SELECT 3, " + columns + "queue = 0 AND nqueue = 3 AND (flags & 1) = 0" + within();
-    sql += " UNION ALL SELECT 3, " + columns + "queue = 3 AND nqueue = 3 AND (flags & 1) = 0" + within();
-    sql += " ORDER BY local_date";
-
-    auto& db = SQLiteBase::shared();
+    using Pair = std::pair<int32_t, int64_t>; // a period and a word counted in it
     auto ids = db.query("SELECT (SELECT MIN(word_id) FROM log) AS first, (SELECT MAX(word_id) FROM log) AS last");
     WordMarksTable words(ids.empty() ? 0 : rowInt(ids.front(), "first").value_or(0), ids.empty() ? -1 : rowInt(ids.front(), "last").value_or(-1));
+    const auto direction = [](int64_t mode) -> uint8_t { return mode == 1 ? 1 : mode == 2 ? 2 : 0; };
 
-    const size_t n = bounds.size();
-    // Per period: words memorised, completed, reviewed (completed or not) and marked known, and the
-    // completed words among the reviewed ones.
-    std::vector<int64_t> memorized(n), completed(n), reviewed(n), known(n), reviewedAndCompleted(n);
-    size_t at = 0; // the first period whose end lies after the current row's day
-    auto rows = db.cursor(sql, params);
-    while (rows->advance()) {
-        const std::string_view day = rows->textAt(4);
-        while (at < n && bounds[at].to && day >= *bounds[at].to)
-            ++at;
-        const bool inside = at < n && (!bounds[at].from || day >= *bounds[at].from);
-        const int32_t period = int32_t(at);
-        WordMarks& marks = words[rows->integerAt(1)];
-        const int64_t mode = rows->integerAt(2);
-        const uint8_t direction = mode == 1 ? 1 : mode == 2 ? 2 : 0;
-        auto review = [&] {
-            if (marks.reviewed == period)
-                return;
-            marks.reviewed = period;
-            ++reviewed[at];
-            if (marks.completed == period)
-                ++reviewedAndCompleted[at];
-        };
-        switch (rows->integerAt(0)) {
-        case 0:
-            // A word memorised in a period has a memorising answer there, and its other direction
-            // has one before the period's end: a row of the period after which both directions
-            // have answered, as the rows come in day order.
-            marks.memorizingModes |= direction;
-            if (inside && marks.memorizingModes == 3 && marks.memorized != period) {
-                marks.memorized = period;
-                ++memorized[at];
-            }
-            break;
-        case 1:
-            if (direction) {
-                marks.completingModes |= direction;
-                if (inside && marks.completingModes == 3 && marks.completed != period) {
-                    marks.completed = period;
-                    ++completed[at];
-                    if (marks.reviewed == period)
-                        ++reviewedAndCompleted[at];
-                }
-            }
-            if (inside && (rows->integerAt(3) & 2) == 0)
-                review();
-            break;
-        case 2:
-            if (inside)
-                review();
-            break;
-        default:
-            if (inside && marks.known != period) {
-                marks.known = period;
-                ++known[at];
-            }
-            break;
+    // Memorised words: a word memorised in a period has a memorising answer there and one of its
+    // other direction before the period's end, that is a row of the period after which both
+    // directions have answered, the rows coming in day order.
+    for (auto rows = read("word_id, mode, local_date", memorizingCondition(), true); rows.next();) {
+        WordMarks& marks = words[rows.cursor->integerAt(0)];
+        marks.memorizingModes |= direction(rows.cursor->integerAt(1));
+        marks.memorizedInSpan = marks.memorizedInSpan || (rows.inSpan && marks.memorizingModes == 3);
+        if (rows.inside && marks.memorizingModes == 3 && marks.memorized != int32_t(rows.at)) {
+            marks.memorized = int32_t(rows.at);
+            ++values[rows.at].memorized;
         }
     }
-    for (size_t i = 0; i < n; ++i) {
-        values[i].memorized = memorized[i];
-        values[i].learnedCompletely = completed[i];
-        // The reviewed words leave out those that completed learning in the period.
-        values[i].reviewed = reviewed[i] - reviewedAndCompleted[i];
-        values[i].alreadyKnown = known[i];
+    // Completed words, as the memorised ones by their completion rows; those rows that are not
+    // automatic are review answers too.
+    std::set<Pair> completed;
+    std::set<Pair> completionReviews;
+    for (auto rows = read("word_id, mode, local_date, flags", "queue = 2 AND nqueue = 4 AND (flags & 1) = 0", true); rows.next();) {
+        const int64_t wordId = rows.cursor->integerAt(0);
+        WordMarks& marks = words[wordId];
+        marks.completingModes |= direction(rows.cursor->integerAt(1));
+        if (rows.inSpan) {
+            marks.completedInSpan = marks.completedInSpan || (marks.completingModes == 3 && direction(rows.cursor->integerAt(1)));
+            marks.reviewedInSpan = marks.reviewedInSpan || (rows.cursor->integerAt(3) & 2) == 0;
+        }
+        if (!rows.inside)
+            continue;
+        marks.hasCompletion = true;
+        if (marks.completingModes == 3 && direction(rows.cursor->integerAt(1)) && completed.emplace(int32_t(rows.at), wordId).second)
+            ++values[rows.at].learnedCompletely;
+        if ((rows.cursor->integerAt(3) & 2) == 0)
+            completionReviews.emplace(int32_t(rows.at), wordId);
+    }
+    // Reviewed words, less those that completed learning in the period: the other review answers
+    // (by far the most rows of the log) counted once per word and period, then the completion rows'.
+    for (auto rows = read("word_id, 0, local_date", "queue = 2 AND nqueue = 2 AND (flags & 3) = 0", false); rows.next();) {
+        const int64_t wordId = rows.cursor->integerAt(0);
+        WordMarks& marks = words[wordId];
+        marks.reviewedInSpan = true;
+        if (!rows.inside || marks.reviewed == int32_t(rows.at))
+            continue;
+        marks.reviewed = int32_t(rows.at);
+        const Pair pair { int32_t(rows.at), wordId };
+        if (marks.hasCompletion && (completionReviews.contains(pair) || completed.contains(pair)))
+            continue; // counted below, or not at all
+        ++values[rows.at].reviewed;
+    }
+    for (const Pair& pair : completionReviews)
+        if (!completed.contains(pair))
+            ++values[size_t(pair.first)].reviewed;
+    // Words marked as known, once per period.
+    std::set<Pair> known;
+    for (const char* transition : { "queue = 0 AND nqueue = 3", "queue = 3 AND nqueue = 3" })
+        for (auto rows = read("word_id, 0, local_date", std::string(transition) + " AND (flags & 1) = 0", false); rows.next();) {
+            const int64_t wordId = rows.cursor->integerAt(0);
+            words[wordId].knownInSpan = true;
+            if (rows.inside && known.emplace(int32_t(rows.at), wordId).second)
+                ++values[rows.at].alreadyKnown;
+        }
+    if (span) {
+        *span = StatValue {};
+        span->periodStart = periods.front().first;
+        if (periods.back().second)
+            span->periodEnd = *periods.back().second - 1;
+        words.forEach([&](const WordMarks& marks) {
+            span->memorized += marks.memorizedInSpan;
+            span->learnedCompletely += marks.completedInSpan;
+            span->reviewed += marks.reviewedInSpan && !marks.completedInSpan;
+            span->alreadyKnown += marks.knownInSpan;
+        });
     }
     return values;
 }
 
 DataRepository::StatValue DataRepository::getPeriodStat(std::optional<int64_t> from, std::optional<int64_t> to) const
 {
-    if (!reviewFiguresKept())
-        return statsFromLog({ { from, to } }).front();
     StatValue value;
     value.memorized = countMemorizedWordsIn(from, to);
     if (from && reviewFiguresKept()) {
@@ -641,9 +673,20 @@ std::vector<DataRepository::StatValue> DataRepository::statTimeline(const std::v
     if (periods.empty())
         return values;
     if (!reviewFiguresKept()) {
-        // Every bar from one read of the log.
-        std::vector<OpenPeriod> open(periods.begin(), periods.end());
-        return statsFromLog(open);
+        // Every bar from one read of the log. When the bars hold every row of the log, that read
+        // counts all time as well: kept for the all-time values, read beside every chart.
+        auto& db = SQLiteBase::shared();
+        const auto before = db.contentVersion();
+        StatValue span;
+        auto values = statsFromLog(std::vector<OpenPeriod>(periods.begin(), periods.end()), &span);
+        if (before && periodCoversWholeLog(periods.front().first, periods.back().second) && db.contentVersion() == before) {
+            span.periodStart.reset();
+            span.periodEnd.reset();
+            std::lock_guard lock(m_periodStatMemo->mutex);
+            m_periodStatMemo->keepFor(*before);
+            m_periodStatMemo->values[PeriodStatMemo::Key {}] = span;
+        }
+        return values;
     }
     auto calendar = platform::Calendar::current();
     // The periods as a table of their day bounds, [lo, hi).

@@ -343,6 +343,27 @@ TEST_F(StatisticsQueries, OnTheSeedWithALearnersLog)
 }
 
 
+// Counts the statements that read the log on the shared connection while it exists.
+struct LogReads {
+    int count = 0;
+    LogReads()
+    {
+        sqlite3_trace_v2(SQLiteBase::shared().handle(), SQLITE_TRACE_STMT, &LogReads::seen, this);
+    }
+    ~LogReads() { sqlite3_trace_v2(SQLiteBase::shared().handle(), 0, nullptr, nullptr); }
+    LogReads(const LogReads&) = delete;
+    LogReads& operator=(const LogReads&) = delete;
+
+    static int seen(unsigned, void* self, void* statement, void*)
+    {
+        static const std::regex readsLog(R"(FROM log\b)", std::regex::icase);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql && std::regex_search(sql, readsLog))
+            ++static_cast<LogReads*>(self)->count;
+        return 0;
+    }
+};
+
 // The charts of the start tab and a few more, each ending with today, and the periods whose values
 // it shows beside them: every bound a bar of those charts has, with the days either side of it.
 struct ChartSpec {
@@ -400,13 +421,13 @@ TEST_F(StatisticsQueries, CountsReadFromTheLogEqualTheKeptFigures)
             bounds.push_back(edgeDays[i]);
     auto read = [&](DataRepository& reader) {
         Counts counts;
+        for (const auto& chart : kCharts)
+            counts.charts.push_back(valueOf(reader.getStatTimeline(chart.groupBy, day(chart.start), tomorrow)));
         for (const auto& from : bounds)
             for (const auto& to : bounds)
                 counts.periods.push_back(reader.getPeriodStat(from, to));
         counts.periods.push_back(valueOf(reader.getCombinedStat(day("2026-04-06"), tomorrow)).statPeriod);
         counts.periods.push_back(valueOf(reader.getCombinedStat(day("2026-04-06"), tomorrow)).statAllTime);
-        for (const auto& chart : kCharts)
-            counts.charts.push_back(valueOf(reader.getStatTimeline(chart.groupBy, day(chart.start), tomorrow)));
         return counts;
     };
     ASSERT_TRUE(Schema::isKept(db, Schema::Kept::ReviewFigures));
@@ -423,31 +444,42 @@ TEST_F(StatisticsQueries, CountsReadFromTheLogEqualTheKeptFigures)
         EXPECT_EQ(counted.periods[i], kept.periods[i]) << "period " << i;
     for (size_t c = 0; c < std::size(kCharts); ++c)
         EXPECT_EQ(counted.charts[c], kept.charts[c]) << "chart from " << kCharts[c].start;
+
+    // A chart whose bars hold every row of the log counts all time in the same read: the all-time
+    // values beside it read no more of the log than whether the period holds every row.
+    DataRepository whole {settings};
+    const int64_t afterLog = day("2026-06-02");
+    const auto months = valueOf(whole.getStatTimeline(GroupBy::MONTH, day("2022-01-01"), afterLog));
+    LogReads reads;
+    const auto combined = valueOf(whole.getCombinedStat(day("2022-01-01"), afterLog));
+    EXPECT_EQ(combined.statAllTime, all);
+    EXPECT_EQ(reads.count, 1);
+    StatValue sum;
+    for (const auto& month : months) {
+        sum.memorized += month.memorized;
+        sum.alreadyKnown += month.alreadyKnown;
+    }
+    EXPECT_GE(sum.memorized, all.memorized); // a word may count in several months, never in none
+    EXPECT_GE(sum.alreadyKnown, all.alreadyKnown);
 }
 
-// Without the kept figures a chart reads the log's rows once for all its bars, not once per bar.
+// Without the kept figures a chart reads the log's rows once for all its bars, not once per bar:
+// the statements that read the log are as many for a week as for months of days.
 TEST_F(StatisticsQueries, AChartWithoutTheKeptFiguresReadsTheLogOnce)
 {
     generate(8, 20, 600);
-    auto& db = SQLiteBase::shared();
-    ASSERT_TRUE(Schema::dropReviewFigures(db));
-    int reads = 0;
-    auto onStatement = [](unsigned, void* context, void* statement, void*) {
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        static const std::regex readsLog(R"(FROM log\b)", std::regex::icase);
-        if (sql && std::regex_search(sql, readsLog))
-            ++*static_cast<int*>(context);
-        return 0;
-    };
-    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, onStatement, &reads);
+    ASSERT_TRUE(Schema::dropReviewFigures(SQLiteBase::shared()));
     auto calendar = platform::Calendar::current();
     const int64_t tomorrow = calendar->addDays(calendar->startOfDay(int64_t(kNow)), 1);
+    std::vector<int> readsPerChart;
     for (int days : {7, 30, 130}) {
-        reads = 0;
+        LogReads reads;
         const auto timeline = valueOf(repository.getStatTimeline(GroupBy::DAY, calendar->addDays(tomorrow, -days), tomorrow));
         EXPECT_EQ(timeline.size(), size_t(days));
-        // The rows themselves, and the range of the log's word ids.
-        EXPECT_LE(reads, 2) << days << " days";
+        readsPerChart.push_back(reads.count);
     }
-    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    // One range of the log's word ids, one read per kind of counted row, and whether the chart holds
+    // every row of the log.
+    EXPECT_LE(readsPerChart.front(), 7);
+    EXPECT_EQ(readsPerChart, std::vector<int>(3, readsPerChart.front()));
 }
