@@ -352,14 +352,22 @@ BENCHMARK(StatsAllTimeAfterAnswer)->Unit(benchmark::kMillisecond);
 
 // The section's whole load from the repository for each period (the week, the streak and today's
 // count, the chart, the period's and the all-time values) on a repository that has kept nothing,
-// while the figures the log's triggers keep are not built: every count read from the log's rows.
-// Takes the figures out of the file for its run and makes them again after it.
+// while the objects of ours that the build beside the application makes are not built (a file of
+// an earlier build): every count read from the log's rows. Takes those objects out of the file for
+// its run and makes them again after it.
 void StatsLoadWithoutKeptFigures(benchmark::State& state)
 {
     prepare();
     auto& db = SQLiteBase::shared();
-    if (!Schema::dropReviewFigures(db)) {
-        state.SkipWithError("the kept figures could not be taken out");
+    bool dropped = Schema::dropReviewFigures(db);
+    for (const auto& row : db.query("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'index')"
+                                    " AND (substr(name, 1, 11) = 'word_search' OR substr(name, 1, 10) = 'word_lower'"
+                                    " OR substr(name, 1, 20) = 'category_word_counts' OR name IN ('log_timestamp', 'word_counts'))"))
+        dropped = dropped && db.execute("DROP " + std::get<std::string>(row.at("type")) + " " + std::get<std::string>(row.at("name"))) != 0;
+    for (const char* table : { "word_search", "category_word_counts", "word_lower" })
+        dropped = dropped && db.execute(std::string("DROP TABLE IF EXISTS ") + table) != 0;
+    if (!dropped || !Schema::lacksOwnObjects(db).value_or(false)) {
+        state.SkipWithError("the objects of ours could not be taken out");
         return;
     }
     auto calendar = platform::Calendar::current();
@@ -379,9 +387,8 @@ void StatsLoadWithoutKeptFigures(benchmark::State& state)
         benchmark::DoNotOptimize(runSingle(repository.getStatTimeline(period.groupBy, start, tomorrow)));
         benchmark::DoNotOptimize(runSingle(repository.getCombinedStat(start, tomorrow)));
     }
-    const bool remade = Schema::createReviewFigures(db);
-    if (!remade)
-        state.SkipWithError("the kept figures could not be made again");
+    if (!Schema::createOwnIndexes(db))
+        state.SkipWithError("the objects of ours could not be made again");
     bench::goal(state, bench::kTimePerIteration, 300);
 }
 BENCHMARK(StatsLoadWithoutKeptFigures)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);

@@ -673,18 +673,24 @@ std::vector<DataRepository::StatValue> DataRepository::statTimeline(const std::v
     if (periods.empty())
         return values;
     if (!reviewFiguresKept()) {
-        // Every bar from one read of the log. When the bars hold every row of the log, that read
-        // counts all time as well: kept for the all-time values, read beside every chart.
+        // Every bar from one read of the log, which counts the period of all the bars as well: kept
+        // for the period's values read beside the chart, and for the all-time ones when the bars
+        // hold every row of the log.
         auto& db = SQLiteBase::shared();
         const auto before = db.contentVersion();
         StatValue span;
         auto values = statsFromLog(std::vector<OpenPeriod>(periods.begin(), periods.end()), &span);
-        if (before && periodCoversWholeLog(periods.front().first, periods.back().second) && db.contentVersion() == before) {
-            span.periodStart.reset();
-            span.periodEnd.reset();
+        const bool allTime = before && periodCoversWholeLog(periods.front().first, periods.back().second);
+        if (before && db.contentVersion() == before) {
+            const DayBounds bounds(periods.front().first, periods.back().second);
             std::lock_guard lock(m_periodStatMemo->mutex);
             m_periodStatMemo->keepFor(*before);
-            m_periodStatMemo->values[PeriodStatMemo::Key {}] = span;
+            m_periodStatMemo->values[{ bounds.from, bounds.to }] = span;
+            if (allTime) {
+                span.periodStart.reset();
+                span.periodEnd.reset();
+                m_periodStatMemo->values[PeriodStatMemo::Key {}] = span;
+            }
         }
         return values;
     }
