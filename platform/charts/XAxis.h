@@ -28,7 +28,7 @@ public:
     // left out, so that no two labels run together: measured from the right, the newest end of a
     // time axis, whose label always stays.
     bool skipsCrowdedLabels = false;
-    double labelGap = 6;
+    double labelGap = 3; // about a space of the label font
 
     // Measured by the renderer: the longest label, unrotated and rotated.
     double labelWidth = 1;

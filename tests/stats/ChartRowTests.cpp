@@ -257,7 +257,8 @@ TEST_F(ChartRowTest, DatesUnderTheChartNeverRunTogether)
                             EXPECT_GE(dates[i].minX(), -0.01) << where;
                             EXPECT_LE(dates[i].maxX(), view.bounds().width() + 0.01) << where;
                             if (i > 0) {
-                                EXPECT_GE(dates[i].minX() - dates[i - 1].maxX(), 4) << where << ": dates " << i - 1 << " and " << i;
+                                // At least a space apart.
+                                EXPECT_GE(dates[i].minX() - dates[i - 1].maxX(), 2.99) << where << ": dates " << i - 1 << " and " << i;
                             }
                         }
                     }
