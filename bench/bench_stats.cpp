@@ -4,11 +4,14 @@
 // counts and charts, kept by the repository while the database is unchanged, come from the switches
 // before), the first switch to each on a repository that has kept nothing, a frame of the 30-day
 // chart while it is dragged, and a bind of a 100-bar timeline. A 390 × 844 point phone at scale 2, offscreen.
-// Reports the process's peak memory.
+// Reports the process's peak memory. Last, the repository's load of each period while the figures
+// the log's triggers keep are not built, as on a file of an earlier build until the build beside
+// the application is done.
 
 #include "bench/BenchSupport.h"
 #include "persistence/SQLTable.h"
 #include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
 #include "persistence/Word.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/RunLoop.h"
@@ -346,5 +349,48 @@ void StatsAllTimeAfterAnswer(benchmark::State& state)
     }
 }
 BENCHMARK(StatsAllTimeAfterAnswer)->Unit(benchmark::kMillisecond);
+
+// The section's whole load from the repository for each period (the week, the streak and today's
+// count, the chart, the period's and the all-time values) on a repository that has kept nothing,
+// while the objects of ours that the build beside the application makes are not built (a file of
+// an earlier build): every count read from the log's rows. Takes those objects out of the file for
+// its run and makes them again after it.
+void StatsLoadWithoutKeptFigures(benchmark::State& state)
+{
+    prepare();
+    auto& db = SQLiteBase::shared();
+    bool dropped = Schema::dropReviewFigures(db);
+    for (const auto& row : db.query("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'index')"
+                                    " AND (substr(name, 1, 11) = 'word_search' OR substr(name, 1, 10) = 'word_lower'"
+                                    " OR substr(name, 1, 20) = 'category_word_counts' OR name IN ('log_timestamp', 'word_counts'))"))
+        dropped = dropped && db.execute("DROP " + std::get<std::string>(row.at("type")) + " " + std::get<std::string>(row.at("name"))) != 0;
+    for (const char* table : { "word_search", "category_word_counts", "word_lower" })
+        dropped = dropped && db.execute(std::string("DROP TABLE IF EXISTS ") + table) != 0;
+    if (!dropped || !Schema::lacksOwnObjects(db).value_or(false)) {
+        state.SkipWithError("the objects of ours could not be taken out");
+        return;
+    }
+    auto calendar = platform::Calendar::current();
+    const int64_t now = platform::currentClock().unixSeconds();
+    const int64_t tomorrow = calendar->addDays(calendar->startOfDay(now), 1);
+    const Period& period = kPeriods[state.range(0)];
+    for (auto _ : state) {
+        state.PauseTiming();
+        database().repository = std::make_unique<DataRepository>(database().settings);
+        DataRepository& repository = *database().repository;
+        state.ResumeTiming();
+        const int64_t start = period.days > 0 ? calendar->addDays(tomorrow, -period.days)
+                                              : *calendar->date(int(repository.getFirstActivityYear()), 1, 1);
+        benchmark::DoNotOptimize(runSingle(repository.getWeekStats()));
+        benchmark::DoNotOptimize(runSingle(repository.getStreakDataSingle()));
+        benchmark::DoNotOptimize(runSingle(repository.countMemorizedWordsSingle({.eitherDirection = false, .todayOnly = true})));
+        benchmark::DoNotOptimize(runSingle(repository.getStatTimeline(period.groupBy, start, tomorrow)));
+        benchmark::DoNotOptimize(runSingle(repository.getCombinedStat(start, tomorrow)));
+    }
+    if (!Schema::createOwnIndexes(db))
+        state.SkipWithError("the objects of ours could not be made again");
+    bench::goal(state, bench::kTimePerIteration, 300);
+}
+BENCHMARK(StatsLoadWithoutKeptFigures)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,11 +1,11 @@
 // The first open of a file from an older build: the learning database of 50,000 and of 200,000
 // words (about 20 log rows each) as an earlier build left it, without the objects of ours that keep
-// its figures. Measures the start from the closed file to the main screen's first frame, as the
-// application starts: the database prepared as the splash prepares it, the build of those objects
-// started beside it, then the main screen on a notched phone of 390 × 844 points. Reports how long
-// its start list then takes to load and draw while the build runs ("start_list_ms", its statistics
-// read from the log until the build is done) and how long the build takes ("build_s"), which no one
-// waits for.
+// its figures. Measures the start from the closed file to the main screen's start list drawn with
+// its content, as the application starts: the database prepared as the splash prepares it, the
+// build of those objects started beside it, then the main screen on a notched phone of 390 × 844
+// points, its first frame, and its start list loaded and drawn while the build runs. Reports the
+// start list's share ("start_list_ms", its statistics read from the log until the build is done)
+// and how long the build takes ("build_s"), which no one waits for.
 
 #include "bench/BenchScreens.h"
 #include "bench/BenchSupport.h"
@@ -139,8 +139,8 @@ void FirstOpenOlderFile(benchmark::State& state)
         f.putOlderFileInPlace();
         state.ResumeTiming();
         f.start();
-        state.PauseTiming();
         startListMs += bench::millisecondsOf([&] { f.fillStartList(); });
+        state.PauseTiming();
         auto& manager = DatabaseManager::shared();
         if (!manager || manager->failure() || !manager->lacksOwnObjects()) {
             state.SkipWithError("the older file did not open as one without its own objects");

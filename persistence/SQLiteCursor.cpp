@@ -27,10 +27,10 @@ void SQLiteCursor::release(bool failed)
     m_stmt = nullptr;
 }
 
-std::optional<Row> SQLiteCursor::next()
+bool SQLiteCursor::advance()
 {
     if (!m_stmt)
-        return std::nullopt;
+        return false;
     int rc = sqlite3_step(m_stmt);
     m_status = rc;
     if (rc != SQLITE_ROW) {
@@ -39,8 +39,30 @@ std::optional<Row> SQLiteCursor::next()
         release(rc != SQLITE_DONE);
         if (damaged)
             throw SQLiteDamagedError(reason);
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+int64_t SQLiteCursor::integerAt(int column) const
+{
+    return m_stmt ? int64_t(sqlite3_column_int64(m_stmt, column)) : 0;
+}
+
+std::string_view SQLiteCursor::textAt(int column) const
+{
+    if (!m_stmt)
+        return {};
+    const unsigned char* text = sqlite3_column_text(m_stmt, column);
+    if (!text)
+        return {};
+    return { reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)) };
+}
+
+std::optional<Row> SQLiteCursor::next()
+{
+    if (!advance())
+        return std::nullopt;
     if (m_fetchColumnInfo) {
         m_columnCount = sqlite3_column_count(m_stmt);
         m_columnNames.reserve(static_cast<size_t>(m_columnCount));

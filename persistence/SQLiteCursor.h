@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -31,6 +32,15 @@ public:
     // The next row, or nothing once the statement is done or failed; the statement is finalized then.
     // A step that finds the file damaged raises SQLiteDamagedError (see SQLiteBase).
     virtual std::optional<Row> next();
+
+    // Steps to the next row and leaves it in the statement, for reads of many rows that keep a few
+    // numbers of each without copying them into a Row: its columns (from 0) are read with
+    // integerAt and textAt until the next step. False once the statement is done or failed (see
+    // status()); a damaged file raises as next() does. One cursor is read with next() or with
+    // advance(), not both.
+    bool advance();
+    int64_t integerAt(int column) const;
+    std::string_view textAt(int column) const; // empty for NULL
 
     bool hasStatement() const { return m_stmt != nullptr; }
     // SQLite's result of the last step: SQLITE_DONE once all rows were read, an error code when the

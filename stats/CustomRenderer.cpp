@@ -1,5 +1,6 @@
 #include "stats/CustomRenderer.h"
 
+#include "core/ColorScheme.h"
 #include "platform/charts/BarChartView.h"
 #include "platform/charts/ChartText.h"
 #include "platform/kit/Painter.h"
@@ -33,6 +34,23 @@ Rgba CustomRenderer::lighter(Rgba c, double amount)
 {
     auto up = [&](float v) { return float(std::min(double(v) + amount / 100, 1.0)); };
     return { up(c.r), up(c.g), up(c.b), c.a };
+}
+
+double CustomRenderer::contrast(Rgba a, Rgba b)
+{
+    auto luminance = [](Rgba c) {
+        auto linear = [](float v) { return v <= 0.04045f ? double(v) / 12.92 : std::pow((double(v) + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Rgba CustomRenderer::valueColorOn(Rgba segment, UserInterfaceStyle style)
+{
+    const Rgba dark = ColorScheme::mainBlack().resolved(style);
+    const Rgba light = ColorScheme::mainWhite().resolved(style);
+    return contrast(segment, dark) >= contrast(segment, light) ? dark : light;
 }
 
 void CustomRenderer::setUpBuffers()
@@ -185,7 +203,10 @@ void CustomRenderer::drawValues(Painter& painter)
             // The down sum climbs back to 0 by the end of the stack, so a zero part of a bar with
             // anything above 0 counts as below.
             const bool zeroIsBelow = e.positiveSum() > 0;
+            size_t segment = 0;
             for (double v : e.yValues) {
+                // Written on its segment, in the colour that segment is painted in.
+                const Color textColor(valueColorOn(painter.resolve(set.color(i * perEntry + segment++)), painter.style()));
                 double at;
                 if (v == 0 && (up == 0 || down == 0)) {
                     at = 0;
@@ -203,7 +224,7 @@ void CustomRenderer::drawValues(Painter& painter)
                     break;
                 if (!viewport().isInBoundsY(y) || !viewport().isInBoundsLeft(x))
                     continue;
-                drawValue(painter, formatter.labelText(v, e, int(s), viewport()), { x, y - 4 }, set.valueFont, set.valueTextColor(i));
+                drawValue(painter, formatter.labelText(v, e, int(s), viewport()), { x, y - 4 }, set.valueFont, textColor);
             }
             if (!viewport().isInBoundsRight(x))
                 break;

@@ -192,6 +192,9 @@ StatsChartAdapterDelegateCell::StatsChartAdapterDelegateCell()
     // The newest label sits under the last bar at the chart's right edge: it moves in to be read
     // whole rather than being cut.
     x.keepsLabelsInsideChart = true;
+    // Dates that would run together on a narrow screen (that newest one moved in beside the one
+    // before it, long month names) leave out the older of the two.
+    x.skipsCrowdedLabels = true;
 
     chart.rightAxis().isEnabled = false;
 

@@ -360,6 +360,14 @@ public:
     // The values of each of `periods` ([start, end) each), read by one grouped statement; `months`
     // when they are consecutive calendar months.
     std::vector<StatValue> statTimeline(const std::vector<std::pair<int64_t, int64_t>>& periods, bool months) const;
+    // A period [start, end) whose start or end may be absent (no bound on that side).
+    using OpenPeriod = std::pair<std::optional<int64_t>, std::optional<int64_t>>;
+    // The values of each of `periods` counted from the log itself, while the figures its triggers
+    // keep are not built: one read of the rows that count, in day order, for all the periods when
+    // each ends by the next one's start (only the first without start, only the last without end),
+    // else one read per period. The same counts as those read from the kept figures. With `span`,
+    // also the counts of the one period from the first start to the last end, from the same read.
+    std::vector<StatValue> statsFromLog(const std::vector<OpenPeriod>& periods, StatValue* span = nullptr) const;
     rx::Single<std::vector<StatValue>> getWeekStats() const;
     StreakData getStreakData() const;
     rx::Single<StreakData> getStreakDataSingle() const;

@@ -1,6 +1,7 @@
 #include "persistence/repository/DataRepository.h"
 
 #include "persistence/SQLiteBase.h"
+#include "persistence/SQLiteCursor.h"
 #include "persistence/Schema.h"
 #include "persistence/repository/SqlText.h"
 #include "platform/base/Calendar.h"
@@ -9,8 +10,12 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -62,6 +67,14 @@ struct DayBounds {
         return " AND " + day + " < ?";
     }
 };
+
+// A log row of a word's memorising step (new in progress to learned) that counts: either direction,
+// not deleted.
+std::string memorizingCondition()
+{
+    return "queue = " + std::to_string(rawValue(WordStatus::NEW_IN_PROGRESS)) + " AND nqueue = " + std::to_string(rawValue(WordStatus::LEARNED))
+        + " AND mode IN (1, 2) AND (flags & 1) = 0";
+}
 
 // A condition on the log's queue and nqueue columns with the pairs grouped by queue
 // ("(queue = 2 AND nqueue IN (2, 4))"), so that one queue's transitions are one range of the
@@ -161,6 +174,58 @@ std::string completedInPeriod(const DayBounds& bounds, SQLParams& params)
     return sql + otherDirectionBefore(bounds.before("o.local_date", params));
 }
 
+
+// What the reads of the log in day order keep of one word: which directions of its memorising and
+// its completion steps it has answered so far, and the last period in which it was counted as
+// memorised and as reviewed, so that it counts once per period.
+struct WordMarks {
+    int32_t memorized { -1 };
+    int32_t reviewed { -1 };
+    uint8_t memorizingModes { 0 };
+    uint8_t completingModes { 0 };
+    bool hasCompletion { false }; // a completion row in one of the periods
+    // Counted over the whole span of the periods.
+    bool memorizedInSpan { false };
+    bool completedInSpan { false };
+    bool reviewedInSpan { false };
+    bool knownInSpan { false };
+};
+
+// The marks of every word of the log: by id in one array while the ids lie close together, as
+// they do, or else by look-up.
+class WordMarksTable {
+public:
+    static constexpr int64_t kDenseSpan = int64_t(1) << 21;
+
+    WordMarksTable(int64_t first, int64_t last)
+        : m_first(first)
+    {
+        if (last >= first && last - first < kDenseSpan)
+            m_dense.resize(size_t(last - first + 1));
+    }
+
+    WordMarks& operator[](int64_t wordId)
+    {
+        if (!m_dense.empty() && wordId >= m_first && wordId - m_first < int64_t(m_dense.size()))
+            return m_dense[size_t(wordId - m_first)];
+        return m_sparse[wordId];
+    }
+
+    template <class Visit>
+    void forEach(const Visit& visit) const
+    {
+        for (const auto& marks : m_dense)
+            visit(marks);
+        for (const auto& [id, marks] : m_sparse)
+            visit(marks);
+    }
+
+private:
+    int64_t m_first;
+    std::vector<WordMarks> m_dense;
+    std::unordered_map<int64_t, WordMarks> m_sparse;
+};
+
 } // namespace
 
 int64_t DataRepository::countWordsWithTransitions(const TransitionPairs& pairs, LearningWordCardMode cardMode, std::optional<int64_t> from,
@@ -258,6 +323,154 @@ int64_t DataRepository::countMemorizedWordsIn(std::optional<int64_t> from, std::
     SQLParams params;
     const std::string sql = wordsWithFirstDayIn("stat_memorized_gap", DayBounds(from, to), params);
     return queryCount(sql, params);
+}
+
+std::vector<DataRepository::StatValue> DataRepository::statsFromLog(const std::vector<OpenPeriod>& periods, StatValue* span) const
+{
+    std::vector<StatValue> values(periods.size());
+    for (size_t i = 0; i < periods.size(); ++i) {
+        values[i].periodStart = periods[i].first;
+        if (periods[i].second)
+            values[i].periodEnd = *periods[i].second - 1;
+    }
+    if (periods.empty())
+        return values;
+    // The periods' bounds as the log's day texts: a row of day d lies in period i when lo[i] <= d < hi[i].
+    std::vector<DayBounds> bounds;
+    bounds.reserve(periods.size());
+    for (const auto& [from, to] : periods)
+        bounds.emplace_back(from, to);
+    // One read needs periods in day order, none overlapping the next: only the first may lack its
+    // start and the last its end. Any others are counted one by one.
+    bool ordered = true;
+    for (size_t i = 0; i + 1 < bounds.size() && ordered; ++i)
+        ordered = bounds[i].to && bounds[i + 1].from && *bounds[i].to <= *bounds[i + 1].from;
+    if (!ordered) {
+        for (size_t i = 0; i < periods.size(); ++i)
+            values[i] = statsFromLog({ periods[i] }).front();
+        if (span)
+            *span = statsFromLog({ { periods.front().first, periods.back().second } }).front();
+        return values;
+    }
+    const auto& first = bounds.front().from;
+    const auto& last = bounds.back().to;
+    auto& db = SQLiteBase::shared();
+
+    // Each kind of row is read as its range of the transition index, in day order: the period of a
+    // row is found by moving on from that of the row before. `at` is the first period whose end lies
+    // after the row's day; the row lies in it unless its day comes before the period's start.
+    // `inSpan`: the row lies in the span from the first period's start to the last one's end.
+    struct Rows {
+        std::unique_ptr<SQLiteCursor> cursor;
+        const std::vector<DayBounds>& bounds;
+        int dayColumn;
+        size_t at = 0;
+        bool inside = false;
+        bool inSpan = false;
+
+        bool next()
+        {
+            if (!cursor->advance())
+                return false;
+            const std::string_view day = cursor->textAt(dayColumn);
+            while (at < bounds.size() && bounds[at].to && day >= *bounds[at].to)
+                ++at;
+            inside = at < bounds.size() && (!bounds[at].from || day >= *bounds[at].from);
+            inSpan = inside || (at > 0 && at < bounds.size());
+            return true;
+        }
+    };
+    // The rows of one transition: those before the last period's end, or those of the periods.
+    auto read = [&](const std::string& columns, const std::string& condition, bool fromLogStart) {
+        SQLParams params;
+        std::string sql = "SELECT " + columns + " FROM log WHERE " + condition;
+        if (first && !fromLogStart) {
+            sql += " AND local_date >= ?";
+            params.emplace_back(*first);
+        }
+        if (last) {
+            sql += " AND local_date < ?";
+            params.emplace_back(*last);
+        }
+        sql += " ORDER BY local_date";
+        return Rows { db.cursor(sql, params), bounds, 2 };
+    };
+    using Pair = std::pair<int32_t, int64_t>; // a period and a word counted in it
+    auto ids = db.query("SELECT (SELECT MIN(word_id) FROM log) AS first, (SELECT MAX(word_id) FROM log) AS last");
+    WordMarksTable words(ids.empty() ? 0 : rowInt(ids.front(), "first").value_or(0), ids.empty() ? -1 : rowInt(ids.front(), "last").value_or(-1));
+    const auto direction = [](int64_t mode) -> uint8_t { return mode == 1 ? 1 : mode == 2 ? 2 : 0; };
+
+    // Memorised words: a word memorised in a period has a memorising answer there and one of its
+    // other direction before the period's end, that is a row of the period after which both
+    // directions have answered, the rows coming in day order.
+    for (auto rows = read("word_id, mode, local_date", memorizingCondition(), true); rows.next();) {
+        WordMarks& marks = words[rows.cursor->integerAt(0)];
+        marks.memorizingModes |= direction(rows.cursor->integerAt(1));
+        marks.memorizedInSpan = marks.memorizedInSpan || (rows.inSpan && marks.memorizingModes == 3);
+        if (rows.inside && marks.memorizingModes == 3 && marks.memorized != int32_t(rows.at)) {
+            marks.memorized = int32_t(rows.at);
+            ++values[rows.at].memorized;
+        }
+    }
+    // Completed words, as the memorised ones by their completion rows; those rows that are not
+    // automatic are review answers too.
+    std::set<Pair> completed;
+    std::set<Pair> completionReviews;
+    for (auto rows = read("word_id, mode, local_date, flags", "queue = 2 AND nqueue = 4 AND (flags & 1) = 0", true); rows.next();) {
+        const int64_t wordId = rows.cursor->integerAt(0);
+        WordMarks& marks = words[wordId];
+        marks.completingModes |= direction(rows.cursor->integerAt(1));
+        if (rows.inSpan) {
+            marks.completedInSpan = marks.completedInSpan || (marks.completingModes == 3 && direction(rows.cursor->integerAt(1)));
+            marks.reviewedInSpan = marks.reviewedInSpan || (rows.cursor->integerAt(3) & 2) == 0;
+        }
+        if (!rows.inside)
+            continue;
+        marks.hasCompletion = true;
+        if (marks.completingModes == 3 && direction(rows.cursor->integerAt(1)) && completed.emplace(int32_t(rows.at), wordId).second)
+            ++values[rows.at].learnedCompletely;
+        if ((rows.cursor->integerAt(3) & 2) == 0)
+            completionReviews.emplace(int32_t(rows.at), wordId);
+    }
+    // Reviewed words, less those that completed learning in the period: the other review answers
+    // (by far the most rows of the log) counted once per word and period, then the completion rows'.
+    for (auto rows = read("word_id, 0, local_date", "queue = 2 AND nqueue = 2 AND (flags & 3) = 0", false); rows.next();) {
+        const int64_t wordId = rows.cursor->integerAt(0);
+        WordMarks& marks = words[wordId];
+        marks.reviewedInSpan = true;
+        if (!rows.inside || marks.reviewed == int32_t(rows.at))
+            continue;
+        marks.reviewed = int32_t(rows.at);
+        const Pair pair { int32_t(rows.at), wordId };
+        if (marks.hasCompletion && (completionReviews.contains(pair) || completed.contains(pair)))
+            continue; // counted below, or not at all
+        ++values[rows.at].reviewed;
+    }
+    for (const Pair& pair : completionReviews)
+        if (!completed.contains(pair))
+            ++values[size_t(pair.first)].reviewed;
+    // Words marked as known, once per period.
+    std::set<Pair> known;
+    for (const char* transition : { "queue = 0 AND nqueue = 3", "queue = 3 AND nqueue = 3" })
+        for (auto rows = read("word_id, 0, local_date", std::string(transition) + " AND (flags & 1) = 0", false); rows.next();) {
+            const int64_t wordId = rows.cursor->integerAt(0);
+            words[wordId].knownInSpan = true;
+            if (rows.inside && known.emplace(int32_t(rows.at), wordId).second)
+                ++values[rows.at].alreadyKnown;
+        }
+    if (span) {
+        *span = StatValue {};
+        span->periodStart = periods.front().first;
+        if (periods.back().second)
+            span->periodEnd = *periods.back().second - 1;
+        words.forEach([&](const WordMarks& marks) {
+            span->memorized += marks.memorizedInSpan;
+            span->learnedCompletely += marks.completedInSpan;
+            span->reviewed += marks.reviewedInSpan && !marks.completedInSpan;
+            span->alreadyKnown += marks.knownInSpan;
+        });
+    }
+    return values;
 }
 
 DataRepository::StatValue DataRepository::getPeriodStat(std::optional<int64_t> from, std::optional<int64_t> to) const
@@ -460,9 +673,25 @@ std::vector<DataRepository::StatValue> DataRepository::statTimeline(const std::v
     if (periods.empty())
         return values;
     if (!reviewFiguresKept()) {
-        // Each bar by the period's own statements.
-        for (size_t i = 0; i < periods.size(); ++i)
-            values[i] = getPeriodStat(periods[i].first, periods[i].second);
+        // Every bar from one read of the log, which counts the period of all the bars as well: kept
+        // for the period's values read beside the chart, and for the all-time ones when the bars
+        // hold every row of the log.
+        auto& db = SQLiteBase::shared();
+        const auto before = db.contentVersion();
+        StatValue span;
+        auto values = statsFromLog(std::vector<OpenPeriod>(periods.begin(), periods.end()), &span);
+        const bool allTime = before && periodCoversWholeLog(periods.front().first, periods.back().second);
+        if (before && db.contentVersion() == before) {
+            const DayBounds bounds(periods.front().first, periods.back().second);
+            std::lock_guard lock(m_periodStatMemo->mutex);
+            m_periodStatMemo->keepFor(*before);
+            m_periodStatMemo->values[{ bounds.from, bounds.to }] = span;
+            if (allTime) {
+                span.periodStart.reset();
+                span.periodEnd.reset();
+                m_periodStatMemo->values[PeriodStatMemo::Key {}] = span;
+            }
+        }
         return values;
     }
     auto calendar = platform::Calendar::current();

@@ -24,6 +24,11 @@ public:
     // An unrotated label that would reach past the chart's left or right edge moves in just far
     // enough to be read whole; the others stay centred on their positions.
     bool keepsLabelsInsideChart = false;
+    // An unrotated label that would come nearer than `labelGap` to the next one drawn on its right is
+    // left out, so that no two labels run together: measured from the right, the newest end of a
+    // time axis, whose label always stays.
+    bool skipsCrowdedLabels = false;
+    double labelGap = 3; // about a space of the label font
 
     // Measured by the renderer: the longest label, unrotated and rotated.
     double labelWidth = 1;

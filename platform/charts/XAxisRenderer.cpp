@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 #include <numbers>
 
 using namespace platform::kit;
@@ -89,6 +91,12 @@ void XAxisRenderer::drawLabels(Painter& painter, double y, Point anchor)
     const Viewport& vp = viewport();
     double maxWidth = x.wordWrapEnabled ? x.wordWrapWidthPercent * transform()->scaleX() : 0;
     const auto& positions = x.centersLabels ? x.centeredEntries : x.entries;
+    struct Placed {
+        std::string text;
+        double px;
+        bool shown = true;
+    };
+    std::vector<Placed> placed;
     for (size_t i = 0; i < positions.size(); ++i) {
         double px = transform()->pixelX(positions[i]);
         if (!vp.isInBoundsX(px))
@@ -107,8 +115,26 @@ void XAxisRenderer::drawLabels(Painter& painter, double y, Point anchor)
             const double width = chartTextSize(text, x.labelFont).width;
             px = std::min(std::max(px, width * anchor.x), vp.chartWidth() - width * (1 - anchor.x));
         }
-        drawLabel(painter, text, { px, y }, x.labelFont, x.labelTextColor, maxWidth, anchor, x.labelRotationAngle);
+        placed.push_back({ std::move(text), px, true });
     }
+    if (x.skipsCrowdedLabels && x.labelRotationAngle == 0) {
+        // From the right: each label keeps its gap to the nearest one kept on its right, or goes.
+        double limit = std::numeric_limits<double>::infinity();
+        for (auto label = placed.rbegin(); label != placed.rend(); ++label) {
+            if (label->text.empty())
+                continue;
+            const double width = chartTextSize(label->text, x.labelFont, maxWidth).width;
+            const double left = label->px - width * anchor.x;
+            if (label->px + width * (1 - anchor.x) + x.labelGap > limit) {
+                label->shown = false;
+                continue;
+            }
+            limit = left;
+        }
+    }
+    for (const auto& label : placed)
+        if (label.shown)
+            drawLabel(painter, label.text, { label.px, y }, x.labelFont, x.labelTextColor, maxWidth, anchor, x.labelRotationAngle);
 }
 
 void XAxisRenderer::drawLabel(Painter& painter, const std::string& text, Point at, const Font& font, const Color& color,

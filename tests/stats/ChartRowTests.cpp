@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace platform::kit;
@@ -157,7 +158,7 @@ TEST_F(ChartRowTest, LabelsComeFromTheBarsDates)
 }
 
 // The 90 days end with a label under the newest week at the chart's right edge: it is read whole,
-// as is every other date, and those with room stay centred under their bars.
+// as is every other date drawn, and those with room stay centred under their bars.
 TEST_F(ChartRowTest, EveryDateLabelIsReadWholeInsideTheChart)
 {
     auto calendar = platform::Calendar::current();
@@ -180,8 +181,11 @@ TEST_F(ChartRowTest, EveryDateLabelIsReadWholeInsideTheChart)
             const double px = transform().pixelX(position);
             if (label.empty() || !chart().viewport().isInBoundsX(px))
                 continue;
+            // A date that would run into the next one is left out (see below).
             const auto drawn = painter.textsEqualTo(label);
-            ASSERT_EQ(drawn.size(), 1u) << label;
+            ASSERT_LE(drawn.size(), 1u) << label;
+            if (drawn.empty())
+                continue;
             ++dates;
             const Rect box { drawn[0].origin, drawn[0].size };
             EXPECT_GE(box.minX(), 0) << label << " at " << width;
@@ -192,6 +196,77 @@ TEST_F(ChartRowTest, EveryDateLabelIsReadWholeInsideTheChart)
         }
         EXPECT_GE(dates, 3) << width;
     }
+}
+
+// The dates under every period's chart, on every screen and in every interface language, with a
+// newest bar on any day: no two run together (the issue was "26 Nov10 Dec" under the 90 days of a
+// notched phone), each is read whole inside the chart, and the newest one stays.
+TEST_F(ChartRowTest, DatesUnderTheChartNeverRunTogether)
+{
+    auto calendar = platform::Calendar::current();
+    struct Chart {
+        GroupBy groupBy;
+        bool isWeek;
+        int bars;
+    };
+    const Chart charts[] { { GroupBy::DAY, true, 7 }, { GroupBy::DAY, false, 30 }, { GroupBy::WEEK, false, 13 }, { GroupBy::MONTH, false, 29 },
+        { GroupBy::MONTH, false, 4 } };
+    // The newest bar's first day.
+    const std::vector<int64_t> newest { *calendar->date(2025, 12, 10), *calendar->date(2026, 9, 28) };
+    for (const char* device : { "phone-small", "phone-notch", "tablet" }) {
+        Window screen { *DeviceProfile::named(device) };
+        screen.makeKey();
+        auto* row = static_cast<StatsChartAdapterDelegateCell*>(screen.addSubview(delegate.makeCell()));
+        row->setFrame({ 0, 100, screen.bounds().width() - 32, 256 });
+        row->layoutIfNeeded();
+        BarChartView& view = *row->barChartView;
+        for (const char* language : { "en", "ru", "tr" }) {
+            prefs.standard().setString("ui_language", language);
+            for (const Chart& chart : charts)
+                for (int64_t last : newest)
+                    for (int64_t tallest : { 40, 4000 }) {
+                        std::vector<StatValue> timeline;
+                        for (int i = chart.bars - 1; i >= 0; --i) {
+                            const int64_t start = chart.groupBy == GroupBy::MONTH ? calendar->addMonths(last, -i)
+                                                                                  : calendar->addDays(last, -i * (chart.groupBy == GroupBy::WEEK ? 7 : 1));
+                            timeline.push_back(stat(1, 3 + i % 5, 2, 0, start));
+                        }
+                        timeline.front().memorized = tallest;
+                        delegate.bind(*row, Item("stats_chart", timeline, chart.groupBy, chart.isWeek), false);
+                        row->layoutIfNeeded();
+                        view.prepare();
+                        RecordingPainter painter;
+                        view.draw(painter);
+                        const std::string where = std::string(device) + " " + language + " " + std::to_string(chart.bars) + " bars ending "
+                            + calendar->formatDay(last) + " tallest " + std::to_string(tallest);
+                        const ChartAxis& x = view.xAxis();
+                        std::vector<Rect> dates;
+                        bool newestShown = false;
+                        for (const auto& text : painter.texts) {
+                            if (text.origin.y < view.viewport().contentBottom())
+                                continue; // the counts and the left axis
+                            const bool isDate = std::any_of(x.entries.begin(), x.entries.end(), [&](double e) { return x.labelText(e) == text.text; });
+                            ASSERT_TRUE(isDate) << text.text << " in " << where;
+                            dates.push_back({ text.origin, text.size });
+                            newestShown = newestShown || text.text == x.labelText(x.entries.back());
+                        }
+                        ASSERT_GE(dates.size(), 1u) << where;
+                        EXPECT_TRUE(newestShown) << where;
+                        std::sort(dates.begin(), dates.end(), [](const Rect& a, const Rect& b) { return a.minX() < b.minX(); });
+                        for (size_t i = 0; i < dates.size(); ++i) {
+                            EXPECT_GE(dates[i].minX(), -0.01) << where;
+                            EXPECT_LE(dates[i].maxX(), view.bounds().width() + 0.01) << where;
+                            if (i > 0) {
+                                // At least a space apart.
+                                EXPECT_GE(dates[i].minX() - dates[i - 1].maxX(), 2.99) << where << ": dates " << i - 1 << " and " << i;
+                            }
+                        }
+                    }
+        }
+        row->removeFromSuperview();
+    }
+    prefs.standard().remove("ui_language");
+    window.makeKey();
 }
 
 TEST_F(ChartRowTest, ContentComparisonLooksAtEveryRecordAndTheLayout)
@@ -317,6 +392,40 @@ TEST_F(ChartRowTest, BarColoursFollowTheStyleTheyAreDrawnIn)
                 first = &f;
         ASSERT_TRUE(first);
         EXPECT_EQ(first->gradientColors[0], ColorScheme::chartCategoryWordAlreadyKnown().resolved(style));
+    }
+}
+
+// A count is written on its own segment: in either style it stands out from the segment's colour
+// as well as ordinary text must (a contrast ratio of at least 4.5), where the grey of the axis
+// texts on the yellow of dark mode barely showed.
+TEST_F(ChartRowTest, EveryCountStandsOutFromItsSegmentInBothStyles)
+{
+    auto luminance = [](Rgba c) {
+        auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    auto contrast = [&](Rgba a, Rgba b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    bind(Item("stats_chart", days(7, stat(30, 40, 50, 60)), GroupBy::DAY, true));
+    const struct {
+        const char* count;
+        const Color& segment;
+    } segments[] { { "30", ColorScheme::chartCategoryWordAlreadyKnown() }, { "40", ColorScheme::chartCategoryWordNewInProgress() },
+        { "50", ColorScheme::chartCategoryWordLearned() }, { "60", ColorScheme::chartCategoryWordCompletelyLearned() } };
+    for (auto style : { UserInterfaceStyle::Light, UserInterfaceStyle::Dark }) {
+        RecordingPainter painter(style);
+        chart().draw(painter);
+        for (const auto& s : segments) {
+            std::vector<RecordingPainter::Text> counts;
+            for (const auto& text : painter.textsEqualTo(s.count))
+                if (text.origin.x >= chart().viewport().contentLeft()) // not the left axis's
+                    counts.push_back(text);
+            ASSERT_EQ(counts.size(), 7u) << s.count;
+            for (const auto& count : counts)
+                EXPECT_GE(contrast(count.color, s.segment.resolved(style)), 4.5) << s.count << (style == UserInterfaceStyle::Dark ? " dark" : " light");
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/kit/Painter.h"
+#include "platform/kit/TextLayout.h"
 
 #include <cmath>
 #include <string>
@@ -26,6 +27,7 @@ public:
         std::string text;
         platform::kit::Point origin;
         platform::kit::Size size;
+        platform::kit::Rgba color; // the layout's colour, in the painter's style
     };
 
     explicit RecordingPainter(platform::kit::UserInterfaceStyle style = platform::kit::UserInterfaceStyle::Light) { setStyle(style); }
@@ -70,7 +72,7 @@ public:
     void drawText(const platform::kit::TextLayout& layout, platform::kit::Point origin) override
     {
         check({ origin, layout.size() });
-        texts.push_back({ layout.displayedText(), origin, layout.size() });
+        texts.push_back({ layout.displayedText(), origin, layout.size(), resolve(layout.options().color) });
     }
     void drawShadow(const platform::kit::Path&, const platform::kit::Color&, double, platform::kit::Point) override { }
     void blurBackdrop(const platform::kit::Rect&, double) override { }

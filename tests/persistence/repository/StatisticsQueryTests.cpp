@@ -11,6 +11,10 @@
 #include <filesystem>
 
 #include <random>
+#include <regex>
+#include <set>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -101,6 +105,31 @@ protected:
             next = after(cursor);
         } while (cursor < end);
         return values;
+    }
+
+    // The periods of a chart's bars, as the repository makes them: days, weeks, or calendar months
+    // (the first from `start`) up to the one that holds `end`.
+    static std::vector<std::pair<int64_t, int64_t>> bars(GroupBy groupBy, int64_t start, int64_t end)
+    {
+        auto calendar = platform::Calendar::current();
+        std::vector<std::pair<int64_t, int64_t>> periods;
+        if (groupBy == GroupBy::DAY) {
+            for (int64_t d = start; d < end; d = calendar->addDays(d, 1))
+                periods.emplace_back(d, calendar->addDays(d, 1));
+            return periods;
+        }
+        auto after = [&](int64_t c) {
+            if (groupBy == GroupBy::WEEK)
+                return calendar->addDays(c, 7);
+            auto parts = calendar->parts(c);
+            return calendar->addMonths(calendar->date(parts.year, parts.month, 1).value_or(c), 1);
+        };
+        int64_t cursor = start;
+        do {
+            periods.emplace_back(cursor, after(cursor));
+            cursor = after(cursor);
+        } while (cursor < end);
+        return periods;
     }
 
     // A learner's log over January to May 2026 (across the change to summer time): every transition,
@@ -311,4 +340,146 @@ TEST_F(StatisticsQueries, OnTheSeedWithALearnersLog)
     generateLog(6, words, 8000);
     expectFiguresKept();
     expectSameAsBefore("seed");
+}
+
+
+// Counts the statements that read the log on the shared connection while it exists.
+struct LogReads {
+    int count = 0;
+    LogReads()
+    {
+        sqlite3_trace_v2(SQLiteBase::shared().handle(), SQLITE_TRACE_STMT, &LogReads::seen, this);
+    }
+    ~LogReads() { sqlite3_trace_v2(SQLiteBase::shared().handle(), 0, nullptr, nullptr); }
+    LogReads(const LogReads&) = delete;
+    LogReads& operator=(const LogReads&) = delete;
+
+    static int seen(unsigned, void* self, void* statement, void*)
+    {
+        static const std::regex readsLog(R"(FROM log\b)", std::regex::icase);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql && std::regex_search(sql, readsLog))
+            ++static_cast<LogReads*>(self)->count;
+        return 0;
+    }
+};
+
+// The charts of the start tab and a few more, each ending with today, and the periods whose values
+// it shows beside them: every bound a bar of those charts has, with the days either side of it.
+struct ChartSpec {
+    GroupBy groupBy;
+    const char* start;
+};
+const ChartSpec kCharts[] {{GroupBy::DAY, "2026-04-29"}, {GroupBy::DAY, "2026-04-06"}, {GroupBy::DAY, "2026-02-05"},
+                           {GroupBy::WEEK, "2026-02-05"}, {GroupBy::WEEK, "2025-12-29"}, {GroupBy::MONTH, "2025-01-01"},
+                           {GroupBy::MONTH, "2026-02-14"}, {GroupBy::MONTH, "2024-01-01"}};
+
+// While the figures the log's triggers keep are not built (a file of an earlier build, until the
+// build beside the application is done), every count is read from the log itself. Those counts are
+// the kept figures' own: for every bar of every chart, every period between two bar bounds and all
+// time, on a log spread over sixteen months with many rows on the bars' first and last days and on
+// today.
+TEST_F(StatisticsQueries, CountsReadFromTheLogEqualTheKeptFigures)
+{
+    auto calendar = platform::Calendar::current();
+    const int64_t today = calendar->startOfDay(int64_t(kNow));
+    const int64_t tomorrow = calendar->addDays(today, 1);
+    std::set<int64_t> edges {today, tomorrow};
+    for (const auto& chart : kCharts)
+        for (const auto& [start, end] : bars(chart.groupBy, day(chart.start), tomorrow)) {
+            for (int64_t moment : {start, end})
+                for (int shift : {-1, 0})
+                    edges.insert(calendar->addDays(moment, shift));
+        }
+    const std::vector<int64_t> edgeDays(edges.begin(), edges.end());
+    const int words = 60;
+    for (int w = 0; w < words; ++w)
+        addWord("Wort" + std::to_string(w), {"a"});
+    std::mt19937 rng(11);
+    auto& db = SQLiteBase::shared();
+    db.execute("BEGIN");
+    const std::pair<int64_t, int64_t> transitions[] {{0, 1}, {1, 1}, {1, 2}, {1, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 4}, {2, 4}, {0, 3}, {3, 3}, {4, 4}};
+    const int64_t first = day("2025-01-01");
+    for (int r = 0; r < 4000; ++r) {
+        const int64_t wordId = 1 + int64_t(rng() % unsigned(words));
+        const auto [queue, nqueue] = transitions[rng() % std::size(transitions)];
+        const int64_t mode = rng() % 20 == 0 ? int64_t(rng() % 4) : 1 + int64_t(rng() % 2);
+        const int64_t flags = rng() % 6 == 0 ? int64_t(rng() % 4) : 0;
+        const int64_t when = rng() % 2 ? edgeDays[rng() % edgeDays.size()] : calendar->addDays(first, int(rng() % 491));
+        addLog(wordId, text(when), mode, queue, nqueue, flags);
+    }
+    db.execute("COMMIT");
+
+    struct Counts {
+        std::vector<StatValue> periods;
+        std::vector<std::vector<StatValue>> charts;
+        bool operator==(const Counts&) const = default;
+    };
+    std::vector<std::optional<int64_t>> bounds {std::nullopt, day("2024-12-31")};
+    for (size_t i = 0; i < edgeDays.size(); ++i)
+        if (i % 12 == 0 || edgeDays[i] >= calendar->addDays(today, -2))
+            bounds.push_back(edgeDays[i]);
+    auto read = [&](DataRepository& reader) {
+        Counts counts;
+        for (const auto& chart : kCharts)
+            counts.charts.push_back(valueOf(reader.getStatTimeline(chart.groupBy, day(chart.start), tomorrow)));
+        for (const auto& from : bounds)
+            for (const auto& to : bounds)
+                counts.periods.push_back(reader.getPeriodStat(from, to));
+        counts.periods.push_back(valueOf(reader.getCombinedStat(day("2026-04-06"), tomorrow)).statPeriod);
+        counts.periods.push_back(valueOf(reader.getCombinedStat(day("2026-04-06"), tomorrow)).statAllTime);
+        return counts;
+    };
+    ASSERT_TRUE(Schema::isKept(db, Schema::Kept::ReviewFigures));
+    const Counts kept = read(repository);
+    const auto all = kept.periods.back();
+    EXPECT_GT(all.memorized * all.reviewed * all.learnedCompletely * all.alreadyKnown, 0);
+
+    ASSERT_TRUE(Schema::dropReviewFigures(db));
+    ASSERT_FALSE(Schema::isKept(db, Schema::Kept::ReviewFigures));
+    DataRepository fromLog {settings}; // nothing kept from the reads above
+    const Counts counted = read(fromLog);
+    ASSERT_EQ(counted.periods.size(), kept.periods.size());
+    for (size_t i = 0; i < kept.periods.size(); ++i)
+        EXPECT_EQ(counted.periods[i], kept.periods[i]) << "period " << i;
+    for (size_t c = 0; c < std::size(kCharts); ++c)
+        EXPECT_EQ(counted.charts[c], kept.charts[c]) << "chart from " << kCharts[c].start;
+
+    // A chart whose bars hold every row of the log counts all time in the same read: the all-time
+    // values beside it read no more of the log than whether the period holds every row.
+    DataRepository whole {settings};
+    const int64_t afterLog = day("2026-06-02");
+    const auto months = valueOf(whole.getStatTimeline(GroupBy::MONTH, day("2022-01-01"), afterLog));
+    LogReads reads;
+    const auto combined = valueOf(whole.getCombinedStat(day("2022-01-01"), afterLog));
+    EXPECT_EQ(combined.statAllTime, all);
+    EXPECT_EQ(reads.count, 1);
+    StatValue sum;
+    for (const auto& month : months) {
+        sum.memorized += month.memorized;
+        sum.alreadyKnown += month.alreadyKnown;
+    }
+    EXPECT_GE(sum.memorized, all.memorized); // a word may count in several months, never in none
+    EXPECT_GE(sum.alreadyKnown, all.alreadyKnown);
+}
+
+// Without the kept figures a chart reads the log's rows once for all its bars, not once per bar:
+// the statements that read the log are as many for a week as for months of days.
+TEST_F(StatisticsQueries, AChartWithoutTheKeptFiguresReadsTheLogOnce)
+{
+    generate(8, 20, 600);
+    ASSERT_TRUE(Schema::dropReviewFigures(SQLiteBase::shared()));
+    auto calendar = platform::Calendar::current();
+    const int64_t tomorrow = calendar->addDays(calendar->startOfDay(int64_t(kNow)), 1);
+    std::vector<int> readsPerChart;
+    for (int days : {7, 30, 130}) {
+        LogReads reads;
+        const auto timeline = valueOf(repository.getStatTimeline(GroupBy::DAY, calendar->addDays(tomorrow, -days), tomorrow));
+        EXPECT_EQ(timeline.size(), size_t(days));
+        readsPerChart.push_back(reads.count);
+    }
+    // One range of the log's word ids, one read per kind of counted row, and whether the chart holds
+    // every row of the log.
+    EXPECT_LE(readsPerChart.front(), 7);
+    EXPECT_EQ(readsPerChart, std::vector<int>(3, readsPerChart.front()));
 }
