@@ -233,10 +233,40 @@ const ListItemPtr& DiffDataSource::itemAt(IndexPath p) const
 void DiffDataSource::reloadAll()
 {
     m_table.reloadData();
+    m_keptRowHeights.clear();
+}
+
+void DiffDataSource::keepRowHeights()
+{
+    m_keptRowHeights.clear();
+    // Only while the table shows these sections: its rows are then theirs.
+    if (m_table.numberOfSections() != int(m_sections.size()))
+        return;
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        const auto& items = m_sections[s].items;
+        if (m_table.numberOfRows(int(s)) != int(items.size()))
+            return;
+        for (size_t r = 0; r < items.size(); ++r) {
+            const Rect row = m_table.rectForRow({ int(s), int(r) });
+            if (row.height() > 0)
+                m_keptRowHeights.emplace(items[r]->id, row.height());
+        }
+    }
+}
+
+double DiffDataSource::estimatedHeightForRow(TableView& table, IndexPath p)
+{
+    if (!m_keptRowHeights.empty() && size_t(p.section) < m_sections.size() && size_t(p.row) < m_sections[size_t(p.section)].items.size()) {
+        auto kept = m_keptRowHeights.find(itemAt(p)->id);
+        if (kept != m_keptRowHeights.end())
+            return kept->second;
+    }
+    return TableViewDelegate::estimatedHeightForRow(table, p);
 }
 
 void DiffDataSource::crossDissolveReload(std::vector<SectionItem> sections)
 {
+    keepRowHeights();
     m_headerHeights.clear();
     m_sections = std::move(sections);
     transitionCrossDissolve(m_table, kCrossDissolveDuration, platform::guard(*this, [this] {
@@ -247,6 +277,7 @@ void DiffDataSource::crossDissolveReload(std::vector<SectionItem> sections)
 void DiffDataSource::update(std::vector<SectionItem> sections, bool animated)
 {
     if (!animated || (m_sections.empty() && !sections.empty())) {
+        keepRowHeights();
         m_sections = std::move(sections);
         m_headerHeights.clear();
         reloadAll();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class DiffAdapterListener;
@@ -77,6 +78,9 @@ public:
     int numberOfSections(platform::kit::TableView&) override;
     int numberOfRows(platform::kit::TableView&, int section) override;
     platform::kit::TableViewCell& cellForRow(platform::kit::TableView&, platform::kit::IndexPath p) override;
+    // The height a row had before the table was reloaded, found by its id; the table's estimate
+    // for a row it had not shown.
+    double estimatedHeightForRow(platform::kit::TableView&, platform::kit::IndexPath p) override;
     double heightForHeader(platform::kit::TableView&, int section) override;
     double heightForFooter(platform::kit::TableView&, int section) override;
     double estimatedHeaderHeight(int section) const;
@@ -87,6 +91,8 @@ public:
 
 private:
     void reloadAll();
+    // Keeps the heights the table gave the current rows, by row id, for the next reload.
+    void keepRowHeights();
     void crossDissolveReload(std::vector<SectionItem> sections);
     // Re-binds the visible rows of an UPDATE change; returns whether a row's height may change.
     bool refresh(const DiffItem& change, const std::vector<SectionItem>& newSections,
@@ -97,6 +103,10 @@ private:
     platform::kit::TableView& m_table;
     std::vector<SectionItem> m_sections;
     std::map<std::string, double> m_headerHeights;
+    // The rows' heights before a reload: a reload measures only the rows it shows, and estimates
+    // of the rest that differ from their heights would move the rows on screen away from where the
+    // learner left them (a list read again after an edit or a removal).
+    std::unordered_map<std::string, double> m_keptRowHeights;
     platform::kit::GestureRecognizer* m_longPress = nullptr; // owned by the table
     platform::WeakPtrFactory<DiffDataSource> m_weakFactory { this }; // last member
 };

@@ -50,6 +50,7 @@
 #include "shell/ShellOpeners.h"
 #include "tests/support/fixtures/LearnerFiles.h"
 #include "transfer/BackupRestore.h"
+#include "transfer/BackupRestoreDialogController.h"
 #include "ui/UiUtils.h"
 
 #include <cxxabi.h>
@@ -622,6 +623,43 @@ private:
         }
     }
 
+    // ---- The restore sheet: a storage row for every other action ----------------------------------
+
+    // The storage rows (iCloud, Google Drive, a file) of the restore sheet in front, if it is there.
+    // A learner who opened it mostly says where the backup comes from; random taps alone mostly land
+    // beside the sheet and close it.
+    std::vector<View*> restoreSheetRows()
+    {
+        auto* sheet = dynamic_cast<BackupRestoreDialogController*>(topViewController(m_window));
+        View* view = sheet ? sheet->viewIfLoaded() : nullptr;
+        if (!view || sheet->action != BackupRestoreAction::restore)
+            return {};
+        std::vector<View*> rows;
+        for (View* v : targets(view))
+            if (std::strcmp(v->className(), "ButtonAdapterDelegateCell") == 0)
+                rows.push_back(v);
+        return rows;
+    }
+
+    // Reads the sheet until it has slid in (a touch on a sheet still moving misses its row), then
+    // taps one of its storage rows.
+    void restoreSheetAction()
+    {
+        advance(uniform(0.5, 1.0));
+        auto rows = restoreSheetRows();
+        if (rows.empty())
+            return;
+        // Mostly the last row, a file: the cloud holds a backup for two seeds in three only, and no
+        // Google Drive is set up here.
+        auto last = std::max_element(rows.begin(), rows.end(), [](View* a, View* b) {
+            return a->convertTo(a->bounds(), nullptr).minY() < b->convertTo(b->bounds(), nullptr).minY();
+        });
+        View* row = chance(0.6) ? *last : pickOf(rows);
+        Point p = visibleCenter(*row);
+        log("tap restore sheet row at %.0f,%.0f", p.x, p.y);
+        tapAt(p);
+    }
+
     // ---- Pickers -------------------------------------------------------------------------------------
 
     std::vector<const testdata::LearnerFile*> filesMatching(const std::vector<std::string>& types)
@@ -636,8 +674,10 @@ private:
     }
 
     // Mostly a file the picker offers; now and then any file of the set, a cancel, or a file that
-    // went before it could be read. A picker that offers every file is the restore's: half the time
-    // the learner picks one of the backups there.
+    // went before it could be read. A picker that offers every file is the restore's: there the
+    // learner picks a backup nine times in ten, the whole one four times in five, so that a visit to
+    // it mostly ends in a restore (a file taken at random from the set is the whole backup one time
+    // in eight).
     const testdata::LearnerFile* chooseFile(const std::vector<std::string>& types, platform::PickOutcome& outcome)
     {
         outcome = platform::PickOutcome::Picked;
@@ -657,12 +697,19 @@ private:
             if (file.kind.ends_with("backup"))
                 backups.push_back(&file);
         }
-        if (std::find(types.begin(), types.end(), "public.item") != types.end() && !backups.empty() && chance(0.5))
-            offered = backups;
+        if (isRestorePicker(types) && !backups.empty() && chance(0.9)) {
+            auto whole = std::find_if(backups.begin(), backups.end(), [](const auto* file) { return file->kind == "backup"; });
+            return whole != backups.end() && chance(0.8) ? *whole : pickOf(backups);
+        }
         const testdata::LearnerFile* file = pickOf(offered.empty() || chance(0.1) ? any : offered);
         if (!file)
             outcome = platform::PickOutcome::Cancelled;
         return file;
+    }
+
+    static bool isRestorePicker(const std::vector<std::string>& types)
+    {
+        return std::find(types.begin(), types.end(), "public.item") != types.end();
     }
 
     void notePick(const char* picker, const testdata::LearnerFile* file, platform::PickOutcome outcome)
@@ -693,7 +740,7 @@ private:
                     result.path = copy.string();
                 }
             }
-            notePick("document", file, outcome);
+            notePick(isRestorePicker(options.contentTypes) ? "document to restore" : "document to import", file, outcome);
             m_picker.answer(std::move(result));
         }
         if (m_picker.photo) {
@@ -840,6 +887,8 @@ private:
             m_escapeWait = kStuckRetrySteps;
         } else if (View* card = shownCard(); card && chance(0.5)) {
             cardAction(*card);
+        } else if (!restoreSheetRows().empty() && chance(0.5)) {
+            restoreSheetAction();
         } else {
             int roll = pick(total);
             for (const auto& a : actions) {

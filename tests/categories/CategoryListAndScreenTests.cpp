@@ -5,6 +5,7 @@
 #include "categories/CategoriesSelectionController.h"
 #include "categories/CategoriesVocabularyController.h"
 #include "categories/CategoryViewController.h"
+#include "categories/CategoryWordAdapterDelegate.h"
 #include "core/Localization.h"
 #include "core/UiCacheDefaults.h"
 #include "persistence/SQLiteBase.h"
@@ -25,6 +26,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 using namespace platform::kit;
@@ -828,5 +831,88 @@ TEST_F(CategoryScreenOperationsTest, TheWordFormsReportReadsTheWordsAgainUnlessA
         driver.advance(1);
         EXPECT_EQ(ids(screen.adapter().dataSource()->sections(), "words").size(), c.listed);
     }
+    categoriesOpeners().wordEditor = saved;
+}
+
+namespace {
+
+// Where a word's row sits on screen, or nothing when it has no cell.
+std::optional<double> rowTopOnScreen(CategoryViewController& screen, const std::string& id)
+{
+    auto* cell = screen.adapter().cellForItem(id);
+    if (!cell)
+        return std::nullopt;
+    return cell->convertTo(cell->bounds(), nullptr).minY();
+}
+
+// The first word row whose top is on screen, below the bar.
+std::string firstShownWord(CategoryViewController& screen)
+{
+    auto& table = screen.tableView();
+    const double top = table.contentOffset().y + table.adjustedContentInset().top;
+    std::string first;
+    double firstY = 0;
+    for (auto* cell : table.visibleCells()) {
+        auto path = table.indexPathForCell(*cell);
+        if (!path || cell->frame().minY() < top)
+            continue;
+        const auto& item = screen.adapter().dataSource()->sections()[size_t(path->section)].items[size_t(path->row)];
+        if (item->id.starts_with("wrd_") && (first.empty() || cell->frame().minY() < firstY)) {
+            first = item->id;
+            firstY = cell->frame().minY();
+        }
+    }
+    return first;
+}
+
+} // namespace
+
+// A word edited or removed in the middle of a long category: the list, read again, stays where it was.
+TEST_F(CategoryScreenOperationsTest, AnEditOrARemovalInALongCategoryKeepsTheListWhereItWas)
+{
+    addWords(400);
+    CategoriesOpeners::WordChanged report;
+    auto saved = categoriesOpeners().wordEditor;
+    // The editor as the opener shows it: pushed over the list, closed on saving, then the report.
+    categoriesOpeners().wordEditor = [&](ViewController& from, std::optional<std::string>, std::optional<Word>,
+                                         CategoriesOpeners::WordChanged onChanged) -> CategoriesOpeners::Handle {
+        report = std::move(onChanged);
+        from.navigationController()->pushViewController(std::make_unique<ViewController>(), true);
+        return nullptr;
+    };
+    auto& screen = open(stored("top100"));
+    scrollTo(screen, 9000);
+    driver.advance(1);
+    const std::string first = firstShownWord(screen);
+    ASSERT_FALSE(first.empty());
+    const double firstY = *rowTopOnScreen(screen, first);
+    // A word a few rows further down, and the one after it.
+    const auto words = ids(screen.adapter().dataSource()->sections(), "words");
+    const auto at = std::find(words.begin(), words.end(), first) - words.begin() + 4;
+    const std::string edited = words[size_t(at)];
+    const std::string next = words[size_t(at) + 1];
+    const double editedY = *rowTopOnScreen(screen, edited);
+    auto* row = dynamic_cast<const CategoryWordAdapterDelegate::Item*>(findItem(screen.adapter().dataSource()->sections(), edited));
+    ASSERT_NE(row, nullptr);
+    const Word word = *row->wordPayload();
+
+    screen.wordActionsFor(word).edit();
+    driver.advance(1);
+    execute("UPDATE word SET rus = 'новое слово' WHERE id = " + std::to_string(*word.id));
+    navigation->popViewController(true);
+    report(std::nullopt);
+    driver.advance(1);
+    EXPECT_EQ(firstShownWord(screen), first) << "after saving";
+    EXPECT_EQ(rowTopOnScreen(screen, first), firstY);
+    EXPECT_EQ(rowTopOnScreen(screen, edited), editedY);
+
+    screen.wordActionsFor(word).remove();
+    driver.advance(0.5);
+    confirmAlert();
+    driver.advance(1);
+    EXPECT_EQ(firstShownWord(screen), first) << "after removing";
+    EXPECT_EQ(rowTopOnScreen(screen, first), firstY);
+    EXPECT_EQ(rowTopOnScreen(screen, edited), std::nullopt);
+    EXPECT_EQ(rowTopOnScreen(screen, next), editedY) << "the next word takes the removed one's place";
     categoriesOpeners().wordEditor = saved;
 }
