@@ -49,11 +49,16 @@ std::string translationKey(const Word& word, NativeLanguage language, const KeyR
     return rules.nativeCaseSensitive ? text : platform::text::lowercase(text, rules.nativeLocale);
 }
 
+std::string spellingKey(const Word& word, NativeLanguage language, const KeyRules& rules)
+{
+    return spelling(word, rules) + "#" + translationKey(word, language, rules);
+}
+
 std::string keyOf(const Word& word, NativeLanguage language, const KeyRules& rules)
 {
     if (hasSource(word))
         return "ext#" + *word.extSource + "#" + *word.extSourceId;
-    return spelling(word, rules) + "#" + translationKey(word, language, rules);
+    return spellingKey(word, language, rules);
 }
 
 constexpr size_t kInsertBatch = 50;
@@ -187,9 +192,13 @@ rx::Single<std::shared_ptr<const DataRepository::PreparedImport>> DataRepository
                 return;
             // A file word whose key is a match's key is stored already: the same words are found
             // by every chunk that holds one of that key.
+            // A stored word with a source is found by its source pair and by its spelling: a file
+            // word without a source that it matches must see its spelling key here.
             std::unordered_set<std::string> existingKeys;
             for (auto& match : findImportMatches(chunk, language)) {
                 existingKeys.insert(keyOf(match.word, language, rules));
+                if (hasSource(match.word))
+                    existingKeys.insert(spellingKey(match.word, language, rules));
                 prepared->stored.add(*match.word.id, match.word.word(), match.word.translation(language), match.categoriesIds);
             }
             for (size_t k = 0; k < chunk.size(); ++k) {
