@@ -936,6 +936,45 @@ TEST_F(ImportWindowTest, PackageScreenMapsAFieldAndImportsThroughTheCategoryScre
         2);
 }
 
+// Back to the package screen while the words go in: the import's clean-up empties the package
+// reader, and the screen reads its package again, when it shows again or at the next tap, so its
+// switches and button go on working. (A tap on a switch once ended the program.)
+TEST_F(ImportWindowTest, BackDuringTheImportThenASwitchReadsThePackageAgain)
+{
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } }, { 2, "Other", { "Wort", "Bedeutung" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Baum", "tree" }), "Baum" }, { "g2", 2, joinFields({ "Fenster", "window" }), "Fenster" } };
+    auto& screen = openPackage(package("lexafy-window-back.apkg", spec), false);
+    driver.tap(*screen.importButton);
+    driver.advance(2);
+    auto* category = dynamic_cast<ImportCategoryViewController*>(sheet()->topViewController());
+    ASSERT_TRUE(category);
+    driver.tap(*category->importButton);
+    driver.advance(0.1); // the words are in and the reader cleaned up; the success mark shows
+    sheet()->popViewController(true);
+    driver.advance(3);
+    ASSERT_EQ(sheet()->topViewController(), &screen);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE word IN ('Baum', 'Fenster')"), 2);
+    EXPECT_EQ(owner.imported, 1);
+    EXPECT_EQ(apkg.models().size(), 2u); // read again as the screen showed
+
+    const auto button = [&] { return screen.importButton->titleView()->text(); };
+    tapRow(screen, "switch_2");
+    EXPECT_EQ(screen.presenter.selectedModelIdsSubject.value(), (std::set<std::string> { "1" }));
+    EXPECT_EQ(button(), localizedFormat("btn_import_n_words", int64_t(1)));
+
+    // Another import's clean-up while the screen shows: the next tap reads the package again.
+    auto cleared = provider.clearTemporaryFolders().subscribe([] { });
+    ASSERT_TRUE(apkg.models().empty());
+    tapRow(screen, "switch_2");
+    driver.advance(2);
+    EXPECT_EQ(apkg.models().size(), 2u);
+    EXPECT_FALSE(alertOver(screen));
+    EXPECT_EQ(screen.presenter.selectedModelIdsSubject.value(), (std::set<std::string> { "1", "2" }));
+    EXPECT_EQ(button(), localizedFormat("btn_import_n_words", int64_t(2)));
+    EXPECT_EQ(screen.importButton->alpha(), 1);
+}
+
 TEST_F(ImportWindowTest, RefusedPackageAlertPopsAPushedScreenAndKeepsARootOne)
 {
     PackageSpec spec;
