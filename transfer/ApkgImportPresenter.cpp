@@ -26,6 +26,7 @@ ApkgImportPresenter::~ApkgImportPresenter() = default;
 void ApkgImportPresenter::attach(ApkgImportView& view)
 {
     Presenter::attach(view);
+    m_loading = false; // a read started under an earlier attachment delivers nothing now
     observe(selectedModelIdsSubject.asObservable(), [this](const std::set<std::string>&) {
         showCount();
         showList();
