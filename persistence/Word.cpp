@@ -2,6 +2,8 @@
 
 #include "learning/rules/SRS.h"
 
+#include <string_view>
+
 Word::Word() = default;
 
 template <typename Self, typename Visit>
@@ -54,6 +56,32 @@ Word::Word(const Row& row)
 ColumnValues Word::values() const
 {
     return columnValues(*this);
+}
+
+const std::vector<std::string>& Word::insertColumns()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        Word word;
+        columns(word, [&](const char* column, const auto&) {
+            if (std::string_view(column) != keyName())
+                list.emplace_back(column);
+        });
+        return list;
+    }();
+    return names;
+}
+
+void Word::appendInsertValues(SQLParams& params) const
+{
+    columns(*this, [&](const char* column, const auto& field) {
+        if (std::string_view(column) == keyName())
+            return;
+        if constexpr (requires { field.has_value(); })
+            params.push_back(optionalValue(field));
+        else
+            params.emplace_back(field);
+    });
 }
 
 void Word::setWord(std::string word)

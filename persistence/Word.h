@@ -3,6 +3,7 @@
 #include "persistence/Example.h"
 #include "persistence/NativeLanguage.h"
 #include "persistence/SQLTable.h"
+#include "persistence/SQLValue.h"
 
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ public:
     explicit Word(const Row& row); // raises RowFormatError for a row that cannot be a word
 
     ColumnValues values() const override;
+    // The stored columns but the key, in the table's order, and this word's values for them in the
+    // same order: the rows of an insert of many words, without a map per word.
+    static const std::vector<std::string>& insertColumns();
+    void appendInsertValues(SQLParams& params) const;
     std::string table() const override { return tableName(); }
     void didInsert(int64_t rowId) override { id = rowId; }
 

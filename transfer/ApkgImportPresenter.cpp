@@ -4,6 +4,7 @@
 #include "core/ColorScheme.h"
 #include "core/Fonts.h"
 #include "core/Localization.h"
+#include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/rx/Rx.h"
 #include "settings/ui/TextFormat.h"
@@ -25,9 +26,9 @@ ApkgImportPresenter::~ApkgImportPresenter() = default;
 void ApkgImportPresenter::attach(ApkgImportView& view)
 {
     Presenter::attach(view);
-    observe(selectedModelIdsSubject.asObservable(), [this](const std::set<std::string>& selected) {
-        if (this->view())
-            this->view()->setImportWordsCount(selectedNotesCount(selected));
+    m_loading = false; // a read started under an earlier attachment delivers nothing now
+    observe(selectedModelIdsSubject.asObservable(), [this](const std::set<std::string>&) {
+        showCount();
         showList();
     });
 }
@@ -35,37 +36,83 @@ void ApkgImportPresenter::attach(ApkgImportView& view)
 int64_t ApkgImportPresenter::selectedNotesCount(const std::set<std::string>& selected) const
 {
     int64_t count = 0;
-    for (const auto& [id, model] : m_reader.models())
-        if (selected.contains(id))
-            count += model->notesCount;
+    for (const auto& [id, model] : m_models) {
+        auto provider = fieldsProviders.find(id);
+        if (selected.contains(id) && provider != fieldsProviders.end())
+            count += model->importableNotesCount(provider->second->mappedWordTextFields());
+    }
     return count;
+}
+
+void ApkgImportPresenter::showCount()
+{
+    if (view())
+        view()->setImportWordsCount(selectedNotesCount(selectedModelIdsSubject.value()));
 }
 
 void ApkgImportPresenter::loadPackage(const std::string& path)
 {
     if (!isAttached())
         return;
+    m_path = path;
+    m_loading = true;
     ApkgReader::Progress progress = onMainLoop([this](double fraction) {
         if (view())
             view()->setLoadingProgress(fraction);
     });
+    // The note types are taken on the reader's thread, right after its read.
+    ApkgReader* reader = &m_reader; // the process's shared reader
+    auto loaded = rx::Single<Loaded>::fromCallable([reader] { return Loaded { reader->readNumber(), reader->models() }; });
     // A screen closed mid-read drops the result; the next read clears the folder first.
     run(
-        m_reader.removeUnzippedFolderStream().andThen(m_reader.readPackage(path, progress)), [this] { packageLoaded(); },
+        m_reader.removeUnzippedFolderStream().andThen(m_reader.readPackage(path, progress)).andThen(loaded),
+        [this](const Loaded& result) {
+            m_loading = false;
+            packageLoaded(result);
+        },
         [this](const rx::Error& error) {
+            m_loading = false;
             if (view())
                 view()->showError(error, true);
         });
 }
 
-void ApkgImportPresenter::packageLoaded()
+bool ApkgImportPresenter::readerHoldsPackage() const { return m_loaded && m_reader.readNumber() == m_readNumber; }
+
+bool ApkgImportPresenter::reloadIfCleanedUp()
 {
+    if (m_loading)
+        return true; // a read is on its way: nothing reaches the reader before it ends
+    if (!m_loaded || readerHoldsPackage())
+        return false;
+    platform::log("The package reader was cleaned up behind its screen: the package is read again");
+    m_loaded = false;
+    if (view())
+        view()->showLoading();
+    loadPackage(m_path);
+    return true;
+}
+
+void ApkgImportPresenter::onAppear() { reloadIfCleanedUp(); }
+
+void ApkgImportPresenter::packageLoaded(const Loaded& loaded)
+{
+    // A read again keeps the learner's choices for the note types it finds again.
+    const bool again = !fieldsProviders.empty();
+    const auto previouslySelected = selectedModelIdsSubject.value();
+    std::map<std::string, ApkgFieldsProvider::Selection> previousFields;
+    for (const auto& [id, provider] : fieldsProviders)
+        previousFields.emplace(id, provider->selectedFieldsSubject.value());
+
+    m_models = loaded.models;
+    m_readNumber = loaded.readNumber;
     fieldsProviders.clear();
     m_notes.clear();
     std::set<std::string> ids;
-    for (const auto& [id, model] : m_reader.models()) {
+    for (const auto& [id, model] : m_models) {
         fieldsProviders.emplace(id, std::make_unique<ApkgFieldsProvider>(id));
-        ids.insert(id);
+        if (!again || previouslySelected.contains(id))
+            ids.insert(id);
     }
     m_loaded = true;
     for (auto& [id, provider] : fieldsProviders) {
@@ -74,12 +121,20 @@ void ApkgImportPresenter::packageLoaded()
             m_notes[id] = note;
             showList();
         });
-        observe(provider->selectedFieldsSubject.asObservable(), [this](const ApkgFieldsProvider::Selection&) { showList(); });
+        observe(provider->selectedFieldsSubject.asObservable(), [this](const ApkgFieldsProvider::Selection&) {
+            showCount();
+            showList();
+        });
     }
     selectedModelIdsSubject.onNext(ids);
-    for (const auto& [id, model] : m_reader.models())
-        if (!model->previewNotes.empty())
-            fieldsProviders.at(id)->setPreviewNote(model->previewNotes.front());
+    for (const auto& [id, model] : m_models) {
+        if (model->previewNotes.empty())
+            continue;
+        auto& provider = *fieldsProviders.at(id);
+        provider.setPreviewNote(model->previewNotes.front());
+        if (auto previous = previousFields.find(id); previous != previousFields.end())
+            provider.selectedFieldsSubject.onNext(previous->second);
+    }
 }
 
 void ApkgImportPresenter::showList()
@@ -88,7 +143,7 @@ void ApkgImportPresenter::showList()
         return;
     std::vector<ModelRows> rows;
     for (const auto& [id, provider] : fieldsProviders) {
-        const auto& model = *m_reader.models().at(id);
+        const auto& model = *m_models.at(id);
         if (model.previewNotes.empty())
             continue; // nothing to map
         auto note = m_notes.find(id);
@@ -113,10 +168,12 @@ std::vector<SectionItem> ApkgImportPresenter::makeSections(const std::vector<Mod
     size_t position = 0;
     for (const auto& [id, modelRows] : rows) {
         ++position;
-        const auto& model = *m_reader.models().at(id);
+        const auto& model = *m_models.at(id);
         std::vector<ListItemPtr> items;
         if (many) {
-            const std::string count = localizedFormat("n_words", model.notesCount);
+            auto provider = fieldsProviders.find(id);
+            const int64_t words = provider == fieldsProviders.end() ? 0 : model.importableNotesCount(provider->second->mappedWordTextFields());
+            const std::string count = localizedFormat("n_words", words);
             const std::string title = model.name.empty()
                 ? settings_ui::formatWithTexts(localized("import_model_number_words_count"), { std::to_string(position), count })
                 : settings_ui::formatWithTexts(localized("import_model_name_words_count"), { model.name, count });
@@ -136,10 +193,13 @@ std::vector<SectionItem> ApkgImportPresenter::makeSections(const std::vector<Mod
 
 void ApkgImportPresenter::onListItemClick(const ListItem& item, const std::string& sectionId)
 {
+    // The rows and switches act on this screen's own note types; only the reader's state may be
+    // gone, and then the package is read again.
+    reloadIfCleanedUp();
     if (auto* row = dynamic_cast<const ApkgFieldPickerAdapterDelegate::Item*>(&item)) {
         auto provider = fieldsProviders.find(sectionId);
-        auto model = m_reader.models().find(sectionId);
-        if (provider == fieldsProviders.end() || model == m_reader.models().end() || model->second->previewNotes.empty())
+        auto model = m_models.find(sectionId);
+        if (provider == fieldsProviders.end() || model == m_models.end() || model->second->previewNotes.empty())
             return;
         lastClickedItem = std::make_shared<ApkgFieldPickerAdapterDelegate::Item>(*row);
         lastCLickedItemSectionId = sectionId;
@@ -182,6 +242,7 @@ void ApkgImportPresenter::toggle(const std::string& modelId, std::optional<bool>
 
 void ApkgImportPresenter::onSwitchToggled(const ListItem& item, bool on)
 {
+    reloadIfCleanedUp();
     if (auto* toggle = dynamic_cast<const SwitchAdapterDelegate::Item*>(&item))
         if (auto* id = std::any_cast<std::string>(&toggle->payload))
             this->toggle(*id, on);
@@ -191,18 +252,19 @@ void ApkgImportPresenter::onFieldChosen(const std::string& value)
 {
     if (!lastClickedItem || !lastCLickedItemSectionId)
         return;
+    reloadIfCleanedUp();
     if (auto provider = fieldsProviders.find(*lastCLickedItemSectionId); provider != fieldsProviders.end())
         provider->second->selectField(lastClickedItem->id, value);
 }
 
 void ApkgImportPresenter::importWords()
 {
-    if (!view())
+    if (!view() || reloadIfCleanedUp() || !m_loaded)
         return;
     view()->showWordsPreparingProgress();
     ApkgReader::Mappings mappings;
     const auto selected = selectedModelIdsSubject.value();
-    for (const auto& [id, model] : m_reader.models()) {
+    for (const auto& [id, model] : m_models) {
         if (!selected.contains(id) || !fieldsProviders.contains(id))
             continue;
         mappings[id] = ApkgReader::MappedWordFields { .pictureApkgModelFieldName = model->pictureFields.empty() ? "" : model->pictureFields.front(),

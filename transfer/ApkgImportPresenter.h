@@ -25,6 +25,8 @@ public:
     virtual void setImportWordsCount(int64_t count) = 0;
     // An alert; its OK pops the screen when `close` is true (a root screen stays).
     virtual void showError(const rx::Error& error, bool close) = 0;
+    // The package is read again: the ring turns and the import button waits for the list.
+    virtual void showLoading() = 0;
     virtual void showWordsPreparingProgress() = 0;
     virtual void setWordsPreparingProgress(double fraction) = 0;
     virtual void hideWordsPreparingProgress() = 0;
@@ -33,10 +35,12 @@ public:
         const std::vector<std::string>& subtitles, const std::vector<std::string>& values, const std::string& selected) = 0;
 };
 
-// Reads one package, offers its note types with their field mapping and a count of the notes
-// chosen, and on import prepares the words and hands them to the import category screen. Writes
-// nothing to the database. Owned by ApkgImportViewController; main thread; deferred work and progress
-// reports end with the attachment.
+// Reads one package, offers its note types with their field mapping and a count of the notes that
+// give words, and on import prepares the words and hands them to the import category screen. Writes
+// nothing to the database. The list and the count come from the note types of its own read: the
+// shared reader may be cleaned up behind the screen (an import's clean-up, another screen's read), and
+// then the screen reads its package again before anything reaches the reader. Owned by
+// ApkgImportViewController; main thread; deferred work and progress reports end with the attachment.
 class ApkgImportPresenter : public Presenter<ApkgImportView> {
 public:
     ApkgImportPresenter(ApkgReader& reader, CategoryToImportProvider& provider);
@@ -56,15 +60,31 @@ public:
     virtual void onListItemClick(const ListItem& item, const std::string& sectionId);
     virtual void onSwitchToggled(const ListItem& item, bool on);
     virtual void onFieldChosen(const std::string& value);
+    // The screen is shown again (back from the import category screen, say).
+    virtual void onAppear();
+    // The notes of the chosen types that give a word with their types' current field mapping.
     int64_t selectedNotesCount(const std::set<std::string>& selected) const;
 
 private:
-    void packageLoaded();
+    struct Loaded {
+        uint64_t readNumber { 0 };
+        ApkgReader::Models models;
+    };
+    void packageLoaded(const Loaded& loaded);
+    // False once the reader has been cleaned up or has read anything since this screen's read.
+    bool readerHoldsPackage() const;
+    // Reads the package again when the reader no longer holds it; true when it does so.
+    bool reloadIfCleanedUp();
     void showList();
+    void showCount();
     void toggle(const std::string& modelId, std::optional<bool> on);
 
     ApkgReader& m_reader;
     CategoryToImportProvider& m_provider;
+    std::string m_path;
+    ApkgReader::Models m_models; // the note types of this screen's read
+    uint64_t m_readNumber { 0 };
     std::map<std::string, ApkgReader::Note> m_notes; // the preview note of each type, once published
     bool m_loaded = false;
+    bool m_loading = false;
 };

@@ -75,6 +75,12 @@ void ApkgImportViewController::viewDidLoad()
     presenter.loadPackage(fileUrl);
 }
 
+void ApkgImportViewController::viewWillAppear(bool animated)
+{
+    MvpTableController::viewWillAppear(animated);
+    presenter.onAppear();
+}
+
 void ApkgImportViewController::onItemClick(const ListItem& item)
 {
     auto* source = adapter().dataSource();
@@ -98,6 +104,16 @@ void ApkgImportViewController::showSections(const std::vector<SectionItem>& sect
         loadingIndicator->setAlpha(0);
     if (importButton && importButton->alpha() < 1)
         animate(0.3, [this] { importButton->setAlpha(1); });
+}
+
+void ApkgImportViewController::showLoading()
+{
+    if (loadingIndicator) {
+        loadingIndicator->setAlpha(1);
+        loadingIndicator->startIndeterminateAnimation();
+    }
+    if (importButton)
+        importButton->setAlpha(0);
 }
 
 void ApkgImportViewController::setLoadingProgress(double fraction)

@@ -43,6 +43,7 @@ public:
     std::vector<DiffAdapterDelegatePtr> delegates() override;
     DiffAdapter& adapter() override { return MvpTableController::adapter(); }
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void onItemClick(const ListItem& item) override;
     void onSwitchToggled(const SwitchAdapterDelegate::Item& item, bool isOn) override { presenter.onSwitchToggled(item, isOn); }
     void onCancelClicked();
@@ -52,6 +53,7 @@ public:
     void setLoadingProgress(double fraction) override;
     void setImportWordsCount(int64_t count) override;
     void showError(const rx::Error& error, bool close) override;
+    void showLoading() override;
     void showWordsPreparingProgress() override;
     void setWordsPreparingProgress(double fraction) override;
     void hideWordsPreparingProgress() override;

@@ -297,6 +297,14 @@ std::string cleanText(const std::string& value)
     return platform::text::trim(html ? html->plainText() : std::string());
 }
 
+// Whether cleanText leaves any text: text without markup or references is told without parsing.
+bool hasCleanText(const std::string& value)
+{
+    if (value.find_first_of("<&") == std::string::npos)
+        return !platform::text::trim(withoutMedia(value, " ")).empty();
+    return !cleanText(value).empty();
+}
+
 } // namespace
 
 bool ApkgModelIdLess::operator()(const std::string& a, const std::string& b) const
@@ -317,6 +325,23 @@ const std::string* ApkgReader::Note::text(const std::string& fieldName) const
             return &value;
     }
     return nullptr;
+}
+
+int64_t ApkgReader::ApkgModel::importableNotesCount(const ApkgMappedWordTextFields& fields) const
+{
+    auto index = [&](const std::string& name) -> std::optional<size_t> {
+        auto it = std::find(textFields.begin(), textFields.end(), name);
+        return it == textFields.end() ? std::nullopt : std::optional<size_t>(size_t(it - textFields.begin()));
+    };
+    const auto word = index(fields.workApkgModelFieldName);
+    const auto translation = index(fields.translationApkgModelFieldName);
+    if (!word || !translation)
+        return 0;
+    int64_t count = 0;
+    for (const auto& [filled, notes] : notesByFilledTextFields)
+        if (filled[*word] && filled[*translation])
+            count += notes;
+    return count;
 }
 
 Word ApkgMappedWordTextFields::makeWord(const ApkgReader::TextFields& textFields, const std::string& guid, NativeLanguage language) const
@@ -373,6 +398,7 @@ rx::Completable ApkgReader::readPackage(std::string path, Progress progress)
 
 void ApkgReader::read(const std::string& path, const Progress& progress)
 {
+    ++m_readNumber;
     m_apkgUrl = path;
     const fs::path folder = unzipFolder();
     m_db.reset();
@@ -433,13 +459,29 @@ void ApkgReader::read(const std::string& path, const Progress& progress)
             }
         }
     });
-    // Second pass: counts and the first two notes of each type.
+    // Second pass: counts, the fields each note fills and the first two notes of each type.
+    std::map<std::string, std::unordered_map<std::string, size_t>, ApkgModelIdLess> textFieldIndexes;
+    for (const auto& [id, model] : m_models) {
+        auto& indexes = textFieldIndexes[id];
+        for (size_t k = 0; k < model->textFields.size(); ++k)
+            indexes.emplace(model->textFields[k], k);
+    }
     forEachNote([&](const NoteRow& row) {
         auto modelIt = m_models.find(row.modelId);
-        if (modelIt == m_models.end())
+        auto jsonIt = m_modelsMap.find(row.modelId);
+        if (modelIt == m_models.end() || jsonIt == m_modelsMap.end())
             return;
         ApkgModel& model = *modelIt->second;
         ++model.notesCount;
+        const auto& indexes = textFieldIndexes[row.modelId];
+        std::vector<bool> filled(model.textFields.size(), false);
+        const auto values = splitFields(row.flds);
+        for (size_t j = 0; j < values.size() && j < jsonIt->second.flds.size(); ++j) {
+            auto index = indexes.find(jsonIt->second.flds[j].name);
+            if (index != indexes.end() && !filled[index->second])
+                filled[index->second] = hasCleanText(values[j]);
+        }
+        ++model.notesByFilledTextFields[filled];
         if (model.notesCount <= 2) {
             Row raw { { "guid", row.guid }, { "mid", *platform::text::parseInteger(row.modelId) }, { "flds", row.flds } };
             if (auto note = parseNote(raw))
@@ -811,6 +853,7 @@ void ApkgReader::makePictures(const std::vector<PictureJob>& jobs, CategoryToImp
 
 void ApkgReader::removeUnzippedFolder()
 {
+    ++m_readNumber;
     m_db.reset();
     try {
         transfer::removeFolder(unzipFolder());

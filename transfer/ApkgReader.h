@@ -7,6 +7,7 @@
 #include "platform/rx/Single.h"
 #include "transfer/CategoryToImportData.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -90,6 +91,12 @@ public:
         std::vector<std::string> pictureFields;
         std::vector<std::string> audioFields;
         int64_t notesCount { 0 };
+        // The notes by which of `textFields` hold text once cleaned (true at a field's index):
+        // the notes a mapping turns into words are counted from it before any word is built.
+        std::map<std::vector<bool>, int64_t> notesByFilledTextFields;
+
+        // How many notes give a word with `fields`: those whose word and translation fields hold text.
+        int64_t importableNotesCount(const ApkgMappedWordTextFields& fields) const;
     };
 
     using Models = std::map<std::string, std::shared_ptr<ApkgModel>, ApkgModelIdLess>;
@@ -108,6 +115,9 @@ public:
     rx::Completable removeUnzippedFolderStream();
 
     const Models& models() const { return m_models; }
+    // Counts the reads and clean-ups: a screen that shows the note types of one read tells by it
+    // whether the reader still holds them. Any thread.
+    uint64_t readNumber() const { return m_readNumber.load(); }
     const std::map<std::string, std::string>& mediaMap() const { return m_mediaMap; }
 
     // What one statement on the package's collection has spent of its budget (progress-handler
@@ -159,4 +169,5 @@ private:
     Models m_models;
     std::map<std::string, FieldKinds, ApkgModelIdLess> m_fieldKinds;
     StatementBudget m_budget;
+    std::atomic<uint64_t> m_readNumber { 0 };
 };

@@ -99,7 +99,12 @@ rx::Single<std::shared_ptr<const CategoryToImportData>> CSVWordsReader::read(std
             const std::string text = transfer::readDocument(path);
             if (!platform::text::isValidUtf8(text))
                 throw transfer::fileError(transfer::message::kFileNotText, path);
-            words = parseRows(text);
+            try {
+                words = parseRows(text);
+            } catch (const FieldTooLong& tooLong) {
+                throw transfer::fileRowError(transfer::message::kFieldTooLong, path, tooLong.row,
+                    "row " + std::to_string(tooLong.row) + " has a field over " + std::to_string(kMaxFieldBytes) + " bytes");
+            }
         }
         if (words.empty())
             throw transfer::plainError(transfer::message::kNoWords);
@@ -110,18 +115,27 @@ rx::Single<std::shared_ptr<const CategoryToImportData>> CSVWordsReader::read(std
 ImportWordList CSVWordsReader::parseRows(std::string_view text) const
 {
     ImportWordList words;
-    parseRows(text, transfer::nativeLanguage(m_settings), words);
+    size_t row = 0;
+    parseRows(text, transfer::nativeLanguage(m_settings), words, row);
     return words;
 }
 
-void CSVWordsReader::parseRows(std::string_view text, NativeLanguage language, ImportWordList& words) const
+void CSVWordsReader::parseRows(std::string_view text, NativeLanguage language, ImportWordList& words, size_t& rowNumber) const
 {
     auto handleRow = [&](std::string_view row) {
+        ++rowNumber;
         row = trimControlAndFormat(row);
         if (row.empty())
             return;
         WordToImport item;
-        if (CSVWordReader::makeWord(parseLine(row), language, item.word))
+        std::vector<std::string> fields;
+        try {
+            fields = parseLine(row);
+        } catch (FieldTooLong& tooLong) {
+            tooLong.row = rowNumber;
+            throw;
+        }
+        if (CSVWordReader::makeWord(fields, language, item.word))
             transfer::appendWord(words, item, maxWords);
     };
     // A row ends at a line break outside quotes: a quoted field may hold line breaks. A quote left
@@ -149,6 +163,8 @@ void CSVWordsReader::parseRows(std::string_view text, NativeLanguage language, I
                 firstBreak = at;
             continue;
         }
+        if (byte == '\r' && i < text.size() && text[i] == '\n')
+            ++i; // one line break, one row
         handleRow(text.substr(rowStart, at - rowStart));
         rowStart = i;
         firstBreak = std::string_view::npos;
@@ -158,15 +174,17 @@ void CSVWordsReader::parseRows(std::string_view text, NativeLanguage language, I
         const size_t breakAt = firstBreak;
         size_t next = breakAt;
         codepoints::next(text, next);
+        if (text[breakAt] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
         handleRow(text.substr(rowStart, breakAt - rowStart));
         if (next < text.size())
-            parseRows(text.substr(next), language, words);
+            parseRows(text.substr(next), language, words, rowNumber);
         return;
     }
     handleRow(text.substr(rowStart));
 }
 
-std::vector<std::string> CSVWordsReader::parseLine(std::string_view line, char separator, char quote)
+std::vector<std::string> CSVWordsReader::parseLine(std::string_view line, char separator, char quote, size_t maxFieldBytes)
 {
     std::vector<std::string> result;
     if (line.empty())
@@ -175,6 +193,8 @@ std::vector<std::string> CSVWordsReader::parseLine(std::string_view line, char s
     bool inQuotes = false;
     bool closedSection = false;
     for (size_t i = 0; i < line.size(); ++i) {
+        if (field.size() > maxFieldBytes)
+            throw FieldTooLong {};
         const char c = line[i];
         if (inQuotes) {
             if (c == '\r' && i + 1 < line.size() && line[i + 1] == '\n') {
@@ -197,6 +217,8 @@ std::vector<std::string> CSVWordsReader::parseLine(std::string_view line, char s
             field += c;
         }
     }
+    if (field.size() > maxFieldBytes)
+        throw FieldTooLong {};
     result.push_back(platform::text::trim(field));
     return result;
 }

@@ -25,6 +25,15 @@ rx::Error fileError(const char* key, const std::filesystem::path& file, const st
     return rx::Error(std::move(text));
 }
 
+rx::Error fileRowError(const char* key, const std::filesystem::path& file, size_t row, const std::string& cause)
+{
+    std::string text = fileMessage(key, file);
+    if (auto at = text.find("%2$@"); at != std::string::npos)
+        text.replace(at, 4, std::to_string(row));
+    platform::log("Import of " + file.filename().string() + " failed: " + cause);
+    return rx::Error(std::move(text));
+}
+
 rx::Error unpackError(const std::filesystem::path& file, const std::string& cause)
 {
     const auto names = [&](const char* text) { return cause.find(text) != std::string::npos; };

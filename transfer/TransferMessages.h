@@ -23,6 +23,8 @@ inline constexpr const char* kNoWords = "import_words_error_message_no_words";
 // Names the figure of ImportWordList::kMaxWords in its text.
 inline constexpr const char* kTooManyWords = "import_error_too_many_words";
 inline constexpr const char* kFileUnwritable = "export_error_file_unwritable";
+// Names the file ("%1$@") and the row ("%2$@").
+inline constexpr const char* kFieldTooLong = "import_error_field_too_long";
 } // namespace message
 
 // The text of `key` with its "%@" filled with the file's name.
@@ -30,6 +32,10 @@ std::string fileMessage(const char* key, const std::filesystem::path& file);
 
 // An error with the text of `key` naming `file`; `cause`, when given, is logged with it.
 rx::Error fileError(const char* key, const std::filesystem::path& file, const std::string& cause = {});
+
+// An error with the text of `key` naming `file` ("%1$@") and the row `row` ("%2$@"); `cause` is
+// logged with it.
+rx::Error fileRowError(const char* key, const std::filesystem::path& file, size_t row, const std::string& cause);
 
 // The failure of unpacking the archive `file` (a category file or a package) as the learner reads
 // it: too large, damaged, or unreadable; `cause` is the archive's own message, which is logged.

@@ -49,50 +49,63 @@ std::string translationKey(const Word& word, NativeLanguage language, const KeyR
     return rules.nativeCaseSensitive ? text : platform::text::lowercase(text, rules.nativeLocale);
 }
 
+std::string spellingKey(const Word& word, NativeLanguage language, const KeyRules& rules)
+{
+    return spelling(word, rules) + "#" + translationKey(word, language, rules);
+}
+
 std::string keyOf(const Word& word, NativeLanguage language, const KeyRules& rules)
 {
     if (hasSource(word))
         return "ext#" + *word.extSource + "#" + *word.extSourceId;
-    return spelling(word, rules) + "#" + translationKey(word, language, rules);
+    return spellingKey(word, language, rules);
 }
 
-constexpr size_t kInsertBatch = 50;
+// SQLite binds at most 32,766 values to one statement.
+constexpr size_t kMaxBoundValues = 32000;
 
-// Inserts words[first, last) as new rows in one statement and sets their ids. The rows of one
-// statement get consecutive ids after the largest one; when the ids cannot be confirmed that way,
-// the words are inserted one statement each instead.
-void insertWords(std::vector<Word>& words, size_t first, size_t last)
+// Inserts the words as new rows, in as few statements as the bound values allow, and sets
+// their ids. Each statement is a statement transaction of its own, and each flushes the search
+// trigrams its rows made: few large statements keep the trigram index from being written in many
+// small pieces. The rows of one statement get consecutive ids after the largest one; when the ids
+// cannot be confirmed that way, the words are inserted one statement each instead.
+void insertWords(std::vector<Word>& words)
 {
     auto& db = SQLiteBase::shared();
-    auto columns = words[first].values();
-    columns.erase("id");
+    const auto& columns = Word::insertColumns();
+    const size_t rowsPerStatement = std::max<size_t>(1, kMaxBoundValues / columns.size());
     std::string names;
     std::string row = "(";
-    for (const auto& [name, value] : columns) {
+    for (const auto& name : columns) {
         names += (names.empty() ? "" : ", ") + name;
         row += row.size() > 1 ? ", ?" : "?";
     }
     row += ")";
-    std::string sql = "INSERT INTO word (" + names + ") VALUES ";
-    SQLParams params;
-    for (size_t i = first; i < last; ++i) {
-        sql += (i > first ? "," : "") + row;
-        auto values = words[i].values();
-        for (const auto& [name, value] : columns)
-            params.push_back(values[name]);
+    for (size_t start = 0; start < words.size(); start += rowsPerStatement) {
+        const size_t end = std::min(words.size(), start + rowsPerStatement);
+        std::string sql = "INSERT INTO word (" + names + ") VALUES ";
+        sql.reserve(sql.size() + (end - start) * (row.size() + 1));
+        SQLParams params;
+        params.reserve((end - start) * columns.size());
+        for (size_t i = start; i < end; ++i) {
+            if (i > start)
+                sql += ',';
+            sql += row;
+            words[i].appendInsertValues(params);
+        }
+        const auto before = DataRepository::queryCount("SELECT COALESCE(MAX(id), 0) FROM word");
+        auto outcome = db.executeWithChanges(sql, params);
+        const auto count = static_cast<int64_t>(end - start);
+        if (outcome.ok && outcome.changes == count && outcome.result == before + count) {
+            for (size_t i = start; i < end; ++i)
+                words[i].id = before + 1 + static_cast<int64_t>(i - start);
+            continue;
+        }
+        if (outcome.ok)
+            throw rx::Error("database error"); // rows went in under ids that cannot be told apart
+        for (size_t i = start; i < end; ++i)
+            words[i].insert(); // a failure is logged; that word gets no id and no link
     }
-    const auto before = DataRepository::queryCount("SELECT COALESCE(MAX(id), 0) FROM word");
-    auto outcome = db.executeWithChanges(sql, params);
-    const auto count = static_cast<int64_t>(last - first);
-    if (outcome.ok && outcome.changes == count && outcome.result == before + count) {
-        for (size_t i = first; i < last; ++i)
-            words[i].id = before + 1 + static_cast<int64_t>(i - first);
-        return;
-    }
-    if (outcome.ok)
-        throw rx::Error("database error"); // rows went in under ids that cannot be told apart
-    for (size_t i = first; i < last; ++i)
-        words[i].insert(); // a failure is logged; that word gets no id and no link
 }
 
 } // namespace
@@ -187,9 +200,13 @@ rx::Single<std::shared_ptr<const DataRepository::PreparedImport>> DataRepository
                 return;
             // A file word whose key is a match's key is stored already: the same words are found
             // by every chunk that holds one of that key.
+            // A stored word with a source is found by its source pair and by its spelling: a file
+            // word without a source that it matches must see its spelling key here.
             std::unordered_set<std::string> existingKeys;
             for (auto& match : findImportMatches(chunk, language)) {
                 existingKeys.insert(keyOf(match.word, language, rules));
+                if (hasSource(match.word))
+                    existingKeys.insert(spellingKey(match.word, language, rules));
                 prepared->stored.add(*match.word.id, match.word.word(), match.word.translation(language), match.categoriesIds);
             }
             for (size_t k = 0; k < chunk.size(); ++k) {
@@ -267,7 +284,7 @@ rx::Single<std::shared_ptr<const std::vector<int64_t>>> DataRepository::importWo
         const size_t total = plan.fresh.size() + storedIds.size();
         size_t done = 0;
         auto link = [&](const std::vector<int64_t>& linked) {
-            for (const auto& chunk : splitIntoChunks(linked, 100)) {
+            for (const auto& chunk : splitIntoChunks(linked, kImportBatch)) {
                 std::vector<std::pair<int64_t, std::string>> pairs;
                 for (auto id : chunk)
                     pairs.emplace_back(id, categoryId);
@@ -285,8 +302,7 @@ rx::Single<std::shared_ptr<const std::vector<int64_t>>> DataRepository::importWo
                 batch.clear();
                 for (size_t i = first; i < last; ++i)
                     batch.push_back(words.wordAt(plan.fresh[i]).makeCopy(true));
-                for (size_t start = 0; start < batch.size(); start += kInsertBatch)
-                    insertWords(batch, start, std::min(batch.size(), start + kInsertBatch));
+                insertWords(batch);
                 inserted.clear();
                 for (size_t i = first; i < last; ++i) {
                     if (const auto& id = batch[i - first].id) {

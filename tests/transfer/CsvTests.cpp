@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "transfer/CSVWordsReader.h"
+#include "transfer/TransferMessages.h"
 
 namespace fs = std::filesystem;
 
@@ -164,4 +165,48 @@ TEST_F(CsvTest, TextThatIsNotUtf8FailsNamingTheFile)
     }
     auto missing = run(reader.read((temp / "missing.csv").string()));
     EXPECT_NE(missing.error.find("missing.csv"), std::string::npos) << missing.error;
+}
+
+namespace {
+
+// The refusal of a field longer than any word or example, as the learner reads it.
+std::string fieldTooLongText(const std::string& file, size_t row)
+{
+    std::string text = localized(transfer::message::kFieldTooLong);
+    text.replace(text.find("%1$@"), 4, file);
+    text.replace(text.find("%2$@"), 4, std::to_string(row));
+    return text;
+}
+
+} // namespace
+
+// A field over the limit is refused, naming its row: rows count from 1 with the empty ones, a
+// quoted line break stays in its row, and the rows after an open quote count on from its line.
+TEST_F(CsvTest, AFieldOverTheLimitIsRefusedNamingItsRow)
+{
+    const std::string atLimit(CSVWordsReader::kMaxFieldBytes, 'a');
+    const std::string over = atLimit + "a";
+    struct Case {
+        const char* label;
+        std::string text;
+        size_t row; // 0: the file is read
+    };
+    const std::vector<Case> cases = {
+        { "a word at the limit", "Haus;house\n" + atLimit + ";long\n", 0 },
+        { "a translation over it", "Haus;house\nBaum;" + over + "\n", 2 },
+        { "an example after an empty row", "Haus;house\n\nBaum;tree;" + over + ";example\n", 3 },
+        { "a quoted field after a quoted line break", "\"Haus\r\nHof\";house\r\nBaum;\"" + over + "\"\r\n", 2 },
+        { "a field after an open quote", "\"Haus;house\nBaum;tree\nEnde;" + over + "\n", 3 },
+        { "a field after an open quote and CR LF", "\"Haus;house\r\nBaum;tree\r\nEnde;" + over + "\r\n", 3 },
+    };
+    for (const auto& c : cases) {
+        auto outcome = readText("long.csv", c.text);
+        if (c.row == 0) {
+            ASSERT_TRUE(outcome.value) << c.label << ": " << outcome.error;
+            EXPECT_EQ((*outcome.value)->words.size(), 2u) << c.label;
+        } else {
+            EXPECT_FALSE(outcome.value) << c.label;
+            EXPECT_EQ(outcome.error, fieldTooLongText("long.csv", c.row)) << c.label;
+        }
+    }
 }

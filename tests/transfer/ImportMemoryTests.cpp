@@ -5,6 +5,8 @@
 
 #include "core/Localization.h"
 #include "transfer/CSVWordsReader.h"
+#include "transfer/TransferFiles.h"
+#include "transfer/TransferMessages.h"
 
 #include <malloc.h>
 
@@ -170,4 +172,35 @@ TEST_F(ImportMemoryTest, AFileOverTheWordLimitIsRefused)
                 digits += c;
         EXPECT_EQ(digits, std::to_string(ImportWordList::kMaxWords)) << language << ": " << text;
     }
+}
+
+// A field longer than any word or example is refused before it is copied: the read takes no more
+// than reading the file's text and a field at the limit, and the refusal names the file and the row
+// in the interface language. (Read as a word, each copy and conversion of such a field took its size
+// again, 18 times in all.)
+TEST_F(ImportMemoryTest, AHugeFieldIsRefusedWithoutCopyingIt)
+{
+    const auto path = temp / "huge.csv";
+    const std::string text = "Haus;house\n\nBaum;tree;" + std::string(size_t(4) << 20, 'x') + ";example\n";
+    writeFile(path, text);
+    int64_t textOnly = 0;
+    {
+        const int64_t before = g_liveBytes;
+        g_peakBytes = before;
+        EXPECT_EQ(transfer::readDocument(path).size(), text.size());
+        textOnly = g_peakBytes - before;
+    }
+    for (const char* language : { "ru", "en", "tr" }) {
+        platform::PreferenceStore::standard().setString("ui_language", language);
+        std::string expected = localized(transfer::message::kFieldTooLong);
+        expected.replace(expected.find("%1$@"), 4, "huge.csv");
+        expected.replace(expected.find("%2$@"), 4, "3");
+        const int64_t before = g_liveBytes;
+        g_peakBytes = before;
+        EXPECT_EQ(errorOf(reader.read(path.string())), expected) << language;
+        const int64_t growth = g_peakBytes - before;
+        EXPECT_LT(growth, textOnly + 4 * int64_t(CSVWordsReader::kMaxFieldBytes))
+            << language << ": " << growth << " B, the text alone " << textOnly << " B";
+    }
+    platform::PreferenceStore::standard().setString("ui_language", "");
 }

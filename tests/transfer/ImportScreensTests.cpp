@@ -604,7 +604,9 @@ public:
     std::vector<std::vector<std::string>> pickerTitles;
     int opened = 0;
     int preparing = 0;
+    int loading = 0;
 
+    void showLoading() override { ++loading; }
     void showSections(const std::vector<SectionItem>& sections) override { shown.push_back(sections); }
     void setLoadingProgress(double) override { }
     void setImportWordsCount(int64_t count) override { counts.push_back(count); }
@@ -664,6 +666,114 @@ TEST_F(ImportScreensTest, PackageScreenListsTypesCountsAndHandsOver)
     ASSERT_TRUE(provider.data);
     EXPECT_EQ(provider.type, CategoryToImportProvider::ImportType::Data);
     EXPECT_EQ(provider.data->words.size(), 2u);
+    apkgPresenter.detach();
+    std::filesystem::remove(archive);
+}
+
+// The button counts the notes that give words with the mapping chosen: a note whose word or
+// translation field cleans to nothing is not counted, and the count is what the import prepares.
+TEST_F(ImportScreensTest, PackageScreenCountsOnlyTheNotesThatGiveWords)
+{
+    const auto archive = std::filesystem::temp_directory_path() / "lexafy-import-screens-counted.apkg";
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } } });
+    for (const auto& [word, meaning] : std::vector<std::pair<std::string, std::string>> {
+             { "Haus", "house" }, { "Baum", "tree" }, { "Katze", "cat" }, { "Hund", "dog" }, { "Tisch", "table" },
+             { "Stuhl", "chair" }, { "Kind", "" }, { "<b> </b>", "empty word" } })
+        spec.notes.push_back({ "g" + std::to_string(spec.notes.size()), 1, joinFields({ word, meaning }), word });
+    writePackage(archive, spec);
+
+    ApkgImportPresenter apkgPresenter(apkg, provider);
+    RecordingApkgView apkgView;
+    apkgPresenter.attach(apkgView);
+    apkgPresenter.loadPackage(archive.string());
+    time.runUntilIdle();
+    ASSERT_TRUE(apkgView.errors.empty()) << apkgView.errors[0].first;
+    ASSERT_FALSE(apkgView.shown.empty());
+    const auto expectImported = [&](int64_t words) {
+        EXPECT_EQ(apkgView.counts.back(), words);
+        apkgPresenter.importWords();
+        time.runUntilIdle();
+        ASSERT_TRUE(provider.data);
+        EXPECT_EQ(int64_t(provider.data->words.size()), words);
+    };
+    // By default the first field gives word and translation: the note without a word is left out.
+    expectImported(7);
+    // The translation from "Back": the note without a translation is left out as well.
+    const auto& section = apkgView.shown.back().at(1);
+    for (const auto& item : section.items)
+        if (item->id.ends_with("cell_translation"))
+            apkgPresenter.onListItemClick(*item, section.id);
+    apkgPresenter.onFieldChosen("Back");
+    expectImported(6);
+    apkgPresenter.detach();
+    std::filesystem::remove(archive);
+}
+
+// An import's clean-up empties the shared reader behind the package screen: the screen keeps its
+// own note types, reads its package again before anything reaches the reader, and keeps the
+// learner's choices. (A tap on a type's switch once ended the program.)
+TEST_F(ImportScreensTest, PackageScreenReadsItsPackageAgainAfterTheReaderIsCleanedUp)
+{
+    const auto archive = std::filesystem::temp_directory_path() / "lexafy-import-screens-cleaned.apkg";
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } }, { 2, "Other", { "Wort", "Bedeutung" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Haus", "house" }), "Haus" }, { "g2", 1, joinFields({ "Baum", "tree" }), "Baum" },
+        { "g3", 2, joinFields({ "Katze", "cat" }), "Katze" } };
+    writePackage(archive, spec);
+
+    ApkgImportPresenter apkgPresenter(apkg, provider);
+    RecordingApkgView apkgView;
+    apkgPresenter.attach(apkgView);
+    apkgPresenter.loadPackage(archive.string());
+    time.runUntilIdle();
+    ASSERT_EQ(apkgView.shown.size(), 1u);
+    const auto sections = apkgView.shown.back();
+    ASSERT_EQ(sections.size(), 3u);
+    const auto* second = dynamic_cast<const SwitchAdapterDelegate::Item*>(sections[2].items[0].get());
+    const auto* first = dynamic_cast<const SwitchAdapterDelegate::Item*>(sections[1].items[0].get());
+    ASSERT_TRUE(first && second);
+    for (const auto& item : sections[1].items)
+        if (item->id.ends_with("cell_translation"))
+            apkgPresenter.onListItemClick(*item, sections[1].id);
+    apkgPresenter.onFieldChosen("Back");
+
+    struct Case {
+        const char* label;
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases = {
+        { "the screen shown again", [&] { apkgPresenter.onAppear(); } },
+        { "a tap on a switch", [&] { apkgPresenter.onSwitchToggled(*second, false); } },
+        { "a tap on the switch's row", [&] { apkgPresenter.onListItemClick(*first, sections[1].id); apkgPresenter.onListItemClick(*first, sections[1].id); } },
+        { "the import button", [&] { apkgPresenter.importWords(); } },
+    };
+    for (const auto& c : cases) {
+        auto cleared = provider.clearTemporaryFolders().subscribe([] { });
+        ASSERT_TRUE(apkg.models().empty()) << c.label;
+        const int loadingBefore = apkgView.loading;
+        const size_t shownBefore = apkgView.shown.size();
+        const int openedBefore = apkgView.opened;
+        c.act();
+        EXPECT_EQ(apkgView.loading, loadingBefore + 1) << c.label;
+        time.runUntilIdle();
+        ASSERT_TRUE(apkgView.errors.empty()) << c.label << ": " << apkgView.errors[0].first;
+        EXPECT_EQ(apkg.models().size(), 2u) << c.label;
+        ASSERT_GT(apkgView.shown.size(), shownBefore) << c.label;
+        EXPECT_EQ(apkgView.opened, openedBefore) << c.label; // the import waits for the next tap
+    }
+    // The type switched off stays off and the field chosen stays chosen.
+    EXPECT_EQ(apkgPresenter.selectedModelIdsSubject.value(), (std::set<std::string> { "1" }));
+    EXPECT_EQ(apkgPresenter.fieldsProviders.at("1")->mappedWordTextFields().translationApkgModelFieldName, "Back");
+    apkgPresenter.importWords();
+    time.runUntilIdle();
+    EXPECT_EQ(apkgView.opened, 1);
+    ASSERT_TRUE(provider.data);
+    ASSERT_EQ(provider.data->words.size(), 2u);
+    std::set<std::string> translations;
+    for (size_t i = 0; i < provider.data->words.size(); ++i)
+        translations.insert(provider.data->words.wordAt(i).eng.value_or(""));
+    EXPECT_EQ(translations, (std::set<std::string> { "house", "tree" }));
     apkgPresenter.detach();
     std::filesystem::remove(archive);
 }
@@ -824,6 +934,45 @@ TEST_F(ImportWindowTest, PackageScreenMapsAFieldAndImportsThroughTheCategoryScre
     EXPECT_EQ(count("SELECT COUNT(*) FROM word w JOIN word_category wc ON wc.word_id = w.id JOIN category c ON c.id = wc.category_id "
                     "WHERE c.name_eng = 'lexafy-window-deck' AND w.eng IN ('the tree', 'the window')"),
         2);
+}
+
+// Back to the package screen while the words go in: the import's clean-up empties the package
+// reader, and the screen reads its package again, when it shows again or at the next tap, so its
+// switches and button go on working. (A tap on a switch once ended the program.)
+TEST_F(ImportWindowTest, BackDuringTheImportThenASwitchReadsThePackageAgain)
+{
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } }, { 2, "Other", { "Wort", "Bedeutung" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Baum", "tree" }), "Baum" }, { "g2", 2, joinFields({ "Fenster", "window" }), "Fenster" } };
+    auto& screen = openPackage(package("lexafy-window-back.apkg", spec), false);
+    driver.tap(*screen.importButton);
+    driver.advance(2);
+    auto* category = dynamic_cast<ImportCategoryViewController*>(sheet()->topViewController());
+    ASSERT_TRUE(category);
+    driver.tap(*category->importButton);
+    driver.advance(0.1); // the words are in and the reader cleaned up; the success mark shows
+    sheet()->popViewController(true);
+    driver.advance(3);
+    ASSERT_EQ(sheet()->topViewController(), &screen);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE word IN ('Baum', 'Fenster')"), 2);
+    EXPECT_EQ(owner.imported, 1);
+    EXPECT_EQ(apkg.models().size(), 2u); // read again as the screen showed
+
+    const auto button = [&] { return screen.importButton->titleView()->text(); };
+    tapRow(screen, "switch_2");
+    EXPECT_EQ(screen.presenter.selectedModelIdsSubject.value(), (std::set<std::string> { "1" }));
+    EXPECT_EQ(button(), localizedFormat("btn_import_n_words", int64_t(1)));
+
+    // Another import's clean-up while the screen shows: the next tap reads the package again.
+    auto cleared = provider.clearTemporaryFolders().subscribe([] { });
+    ASSERT_TRUE(apkg.models().empty());
+    tapRow(screen, "switch_2");
+    driver.advance(2);
+    EXPECT_EQ(apkg.models().size(), 2u);
+    EXPECT_FALSE(alertOver(screen));
+    EXPECT_EQ(screen.presenter.selectedModelIdsSubject.value(), (std::set<std::string> { "1", "2" }));
+    EXPECT_EQ(button(), localizedFormat("btn_import_n_words", int64_t(2)));
+    EXPECT_EQ(screen.importButton->alpha(), 1);
 }
 
 TEST_F(ImportWindowTest, RefusedPackageAlertPopsAPushedScreenAndKeepsARootOne)

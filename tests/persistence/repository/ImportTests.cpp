@@ -49,20 +49,41 @@ TEST_F(Import, MatchingRules)
     std::vector<WordToImport> file = {
         fileWord("Hund", "Собака"),                // matches the stored Hund (translation in lower case)
         fileWord("anders", "иначе", "anki", "42"), // matches by source pair
-        fileWord("Paar", "пара"),                  // the stored Paar has a pair: no match, new
-        fileWord("Paar", "пара"),                  // the same key again: dropped
+        fileWord("Paar", "пара"),                  // matches the stored Paar by spelling, though it has a pair
+        fileWord("Paar", "пара"),                  // the same key again
         fileWord("ohne", std::nullopt, "anki", "42"), // no translation: dropped before matching
         fileWord("it's", "это"),
     };
     auto words = list(file);
     auto prepared = valueOf(repository.prepareImport(words, {}));
     const auto& [fresh, existing] = *prepared;
-    EXPECT_EQ(fresh, (std::vector<uint32_t> {2, 5})); // "Paar", "it's"
+    EXPECT_EQ(fresh, (std::vector<uint32_t> {5})); // "it's"
     std::set<int64_t> matched;
     for (size_t i = 0; i < existing.size(); ++i)
         matched.insert(existing.wordId(i));
-    // The stored Paar matches by spelling too; its source key does not suppress the file word.
     EXPECT_EQ(matched, (std::set<int64_t> {*stored.id, *sourced.id, *withPair.id}));
+}
+
+// A package's words keep their source pair; a later CSV that shares two of them links those two
+// and inserts only its other rows.
+TEST_F(Import, FileAfterPackageLinksSharedWordsWithoutCopies)
+{
+    addCategory("csv", "CSV");
+    std::vector<WordToImport> package;
+    for (int i = 0; i < 5; ++i)
+        package.push_back(fileWord("Paket" + std::to_string(i), "пакет " + std::to_string(i), "anki", "g" + std::to_string(i)));
+    ASSERT_EQ(importInto(list(package)), "");
+    const auto wordsBefore = count("SELECT COUNT(*) FROM word");
+
+    std::vector<WordToImport> csv = {fileWord("Paket1", "Пакет 1"), fileWord("Paket3", "пакет 3")};
+    for (int i = 0; i < 6; ++i)
+        csv.push_back(fileWord("Zeile" + std::to_string(i), "строка " + std::to_string(i)));
+    ASSERT_EQ(importInto(list(csv), "csv"), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'csv'"), 8);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word") - wordsBefore, 6);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE word IN ('Paket1', 'Paket3')"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WC INNER JOIN word W ON W.id = WC.word_id"
+                    " WHERE W.word IN ('Paket1', 'Paket3') AND WC.category_id = 'target'"), 2);
 }
 
 TEST_F(Import, TurkishCaseFoldingAgreesOnBothSides)
