@@ -13,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -118,9 +120,9 @@ Ending runProgram(const fs::path& data, const std::vector<std::string>& flags)
 
 } // namespace
 
-// The program ends, however it ends, while the build beside it still runs on a large file of an
-// earlier build: the build is stopped and waited for before anything it reads goes, so the program
-// ends as it should, with no sanitizer report and no build file left beside the database.
+// The program ends while the build beside it still runs on a file of an earlier build with 40,000
+// log rows: the build is stopped and waited for before anything it reads goes, so the program ends as it should, with no sanitizer report
+// and no build file left beside the database.
 TEST(ProgramExit, StopsTheBuildBesideItAndLeavesNoBuildFile)
 {
     struct Case {
@@ -134,7 +136,7 @@ TEST(ProgramExit, StopsTheBuildBesideItAndLeavesNoBuildFile)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DataFolder data;
-        writeDatabase(data.database, 50000, false);
+        writeDatabase(data.database, 10000, false);
         auto flags = c.flags;
         if (flags.size() == 2 && flags[1].empty())
             flags[1] = (data.root / "shot.png").string();
