@@ -39,10 +39,6 @@ std::vector<std::string> logStatements(const std::string& prefix)
     return found;
 }
 
-} // namespace
-
-namespace {
-
 fs::path buildFileOf(const fs::path& database)
 {
     return database.string() + "-build";

@@ -121,8 +121,8 @@ Ending runProgram(const fs::path& data, const std::vector<std::string>& flags)
 } // namespace
 
 // The program ends while the build beside it still runs on a file of an earlier build with 40,000
-// log rows: the build is stopped and waited for before anything it reads goes, so the program ends as it should, with no sanitizer report
-// and no build file left beside the database.
+// log rows: the build is stopped and waited for before anything it reads goes, so the program
+// ends as it should, with no sanitizer report and no build file left beside the database.
 TEST(ProgramExit, StopsTheBuildBesideItAndLeavesNoBuildFile)
 {
     struct Case {
