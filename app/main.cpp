@@ -14,6 +14,7 @@
 #include "app/CommandLine.h"
 
 #include "core/Environment.h"
+#include "persistence/DatabaseManager.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
@@ -241,6 +242,8 @@ int main(int argc, char** argv)
         exitStatus = SplashPresenter::startupFailureStatus();
         WindowHost::quit();
     };
+    // On every way out below, the database work beside the window stops before what it reads goes.
+    const DatabaseManager::RunScope databaseRun;
     AppDelegate appDelegate;
     appDelegate.onLaunch();
 

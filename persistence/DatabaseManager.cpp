@@ -11,8 +11,11 @@
 #include "platform/base/PreferenceStore.h"
 #include "platform/base/Log.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -119,14 +122,24 @@ void claimLock(SQLiteBase& db, const fs::path& path)
         db.checkedQuery("ROLLBACK");
 }
 
+// Whether this process may write `path` as its permissions, its mount and its own rights stand
+// (EROFS for a read-only mount; the effective rights, as the writes themselves would meet them).
+bool mayWrite(const fs::path& path)
+{
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 // Raises unless the file can be written as every answer writes it: a change to its schema, rolled
 // back at once, takes the write lock and opens the journal beside the file. A read-only file,
 // folder or mount fails here instead of at the learner's first answer; the file stays as it was.
+// SQLite also refuses to write a file whose own header says so (a write version it does not know):
+// where the file, its folder and its mount can all be written, that file is damaged, not unwritable.
 void refuseUnwritable(SQLiteBase& db, const fs::path& path)
 {
     platform::LogCapture quiet; // the failure is reported below
     auto begin = db.checkedQuery("BEGIN IMMEDIATE");
     auto write = begin.ok() ? db.checkedQuery("CREATE TABLE lexafy_write_check (x)") : begin;
+    const bool refusedAsReadOnly = !write.ok() && db.handle() && (sqlite3_errcode(db.handle()) & 0xFF) == SQLITE_READONLY;
     if (begin.ok())
         db.checkedQuery("ROLLBACK");
     if (write.ok())
@@ -134,6 +147,11 @@ void refuseUnwritable(SQLiteBase& db, const fs::path& path)
     db.close();
     if (write.failure != SQLiteBase::Failure::Other)
         throw unreadable(path, write);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (refusedAsReadOnly && mayWrite(path) && mayWrite(folder))
+        throw DatabaseError("The database file " + path.string() + " is damaged (it cannot be written though its place can: " + write.message
+                + "); it was left as it is",
+            DatabaseError::Kind::Damaged);
     throw DatabaseError("The database file " + path.string() + " cannot be written (" + write.message + "); it was left as it is",
         DatabaseError::Kind::Unwritable);
 }
@@ -530,10 +548,29 @@ void DatabaseManager::checkOwnObjects()
     m_lacksOwnObjects = SQLiteBase::shared().isOpen() && Schema::lacksOwnObjects(SQLiteBase::shared()).value_or(false);
 }
 
+namespace {
+
+// Set once the program is ending (RunScope): no build starts any more.
+std::atomic<bool> g_ending { false };
+
+} // namespace
+
+DatabaseManager::RunScope::RunScope()
+{
+    g_ending = false;
+}
+
+DatabaseManager::RunScope::~RunScope()
+{
+    g_ending = true;
+    if (auto& manager = shared())
+        manager->stopOwnObjectsBuild(Stop::Now);
+}
+
 void DatabaseManager::buildOwnObjectsInBackground()
 {
     std::lock_guard lock(m_buildMutex); // overlapping start-ups start one build
-    if (!m_lacksOwnObjects || m_build)
+    if (g_ending || !m_lacksOwnObjects || m_build)
         return;
     m_build = std::make_unique<OwnObjectsBuild>(environment().applicationSupportFolder / kFileName);
     m_buildThread = std::thread([build = m_build.get()] { build->run(); });
@@ -554,10 +591,12 @@ void DatabaseManager::waitForOwnObjects()
         m_buildThread.join();
 }
 
-void DatabaseManager::stopOwnObjectsBuild()
+void DatabaseManager::stopOwnObjectsBuild(Stop stop)
 {
     std::lock_guard lock(m_buildMutex);
-    if (m_build)
+    if (m_build && stop == Stop::Now)
+        m_build->interrupt();
+    else if (m_build)
         m_build->cancel();
     waitForOwnObjects();
     m_build.reset();
@@ -632,6 +671,8 @@ void DatabaseManager::openAndMigrate()
         throw DatabaseError("The database was written by a newer version of the application (database version " + std::to_string(version) + "); it is opened read-only", DatabaseError::Kind::Newer);
     }
     refuseUnwritable(db, path);
+    // The file is ours now (its lock is held): no build of it runs, and one a killed run left goes.
+    OwnObjectsBuild::removeBuildFile(path);
     if (stampedEarlier && !db.executeWithChanges("PRAGMA user_version=" + std::to_string(Schema::kVersion)).ok)
         throw MigrationError("Upgrade to database version " + std::to_string(Schema::kVersion) + " failed, the version could not be written");
     migrate();

@@ -104,6 +104,18 @@ public:
     // Waits until the background build has ended.
     void waitForOwnObjects();
 
+    // Held by main() for the program's run. However the program ends (its window closed, a
+    // screenshot taken, a start-up failure acknowledged, after a restore), the build beside the
+    // application is stopped at once and waited for before main's locals and the process's static
+    // objects it reads go, and none starts after that; its build file goes with it.
+    class RunScope {
+    public:
+        RunScope();
+        ~RunScope();
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+    };
+
     // The live manager: absent until start-up creates it; replaced by a restore.
     static std::unique_ptr<DatabaseManager>& shared();
 
@@ -147,8 +159,10 @@ private:
     static void rollBackHotJournal(const std::filesystem::path& path);
     // Notes whether the open file lacks objects of our own.
     void checkOwnObjects();
-    // Cancels a running build and waits for it to end.
-    void stopOwnObjectsBuild();
+    // Cancels a running build and waits for it to end; `Now` also interrupts its statement on the
+    // shared connection (see OwnObjectsBuild::interrupt).
+    enum class Stop { AtNextStatement, Now };
+    void stopOwnObjectsBuild(Stop stop = Stop::AtNextStatement);
 
     std::optional<DatabaseError> m_failure;
     bool m_lacksOwnObjects { false };

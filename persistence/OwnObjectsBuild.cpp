@@ -39,11 +39,16 @@ std::vector<std::string> logStatements(const std::string& prefix)
     return found;
 }
 
+fs::path buildFileOf(const fs::path& database)
+{
+    return database.string() + "-build";
+}
+
 } // namespace
 
 OwnObjectsBuild::OwnObjectsBuild(fs::path database)
     : m_database(std::move(database))
-    , m_buildFile(m_database.string() + "-build")
+    , m_buildFile(buildFileOf(m_database))
 {
     if (const auto version = SQLiteBase::shared().contentVersion())
         m_opening = version->opening;
@@ -71,6 +76,14 @@ void OwnObjectsBuild::cancel()
         sqlite3_interrupt(m_making->handle());
 }
 
+void OwnObjectsBuild::interrupt()
+{
+    cancel();
+    // Any statement of the connection running now ends too: only the end of the program asks this.
+    if (auto* handle = SQLiteBase::shared().handle())
+        sqlite3_interrupt(handle);
+}
+
 bool OwnObjectsBuild::fail(const char* step)
 {
     if (!m_cancelled)
@@ -78,11 +91,30 @@ bool OwnObjectsBuild::fail(const char* step)
     return false;
 }
 
-void OwnObjectsBuild::removeBuildFile()
+void OwnObjectsBuild::removeBuildFile(const fs::path& database)
 {
     std::error_code ignored;
     for (const char* suffix : { "", "-journal" })
-        fs::remove(m_buildFile.string() + suffix, ignored);
+        fs::remove(buildFileOf(database).string() + suffix, ignored);
+}
+
+void OwnObjectsBuild::removeBuildFile()
+{
+    removeBuildFile(m_database);
+}
+
+bool OwnObjectsBuild::alone(const std::function<void()>& body)
+{
+    // Readers that were stepping while the build wrote keep the files of the connection read, and
+    // SQLite refuses to detach a file or drop a table then: the build waits for them (they end on
+    // their own) rather than giving up.
+    bool noted = false;
+    return SQLiteBase::shared().runAlone(body, [&] {
+        if (!noted && m_waitingForReaders)
+            m_waitingForReaders();
+        noted = true;
+        return current();
+    });
 }
 
 bool OwnObjectsBuild::attach(bool attached)
@@ -90,8 +122,11 @@ bool OwnObjectsBuild::attach(bool attached)
     if (m_attached == attached)
         return true;
     auto& db = SQLiteBase::shared();
-    const bool ok = attached ? db.executeWithChanges("ATTACH DATABASE ? AS " + std::string(kAttached), SQLParams { m_buildFile.string() }).ok
-                             : db.executeWithChanges(std::string("DETACH DATABASE ") + kAttached).ok;
+    bool ok = false;
+    if (attached)
+        ok = db.executeWithChanges("ATTACH DATABASE ? AS " + std::string(kAttached), SQLParams { m_buildFile.string() }).ok;
+    else
+        alone([&] { ok = db.executeWithChanges(std::string("DETACH DATABASE ") + kAttached).ok; });
     if (ok)
         m_attached = attached;
     return ok;
@@ -103,10 +138,15 @@ void OwnObjectsBuild::stopNoting()
     const auto version = db.contentVersion();
     if (!version || version->opening != m_opening)
         return; // the temporary objects went with the connection they were made on
-    attach(false);
-    for (const char* change : { "insert", "delete", "update" })
-        db.executeWithChanges(std::string("DROP TRIGGER IF EXISTS temp.") + kChanged + "_" + change);
-    db.executeWithChanges(std::string("DROP TABLE IF EXISTS temp.") + kChanged);
+    auto drop = [&] {
+        attach(false);
+        for (const char* change : { "insert", "delete", "update" })
+            db.executeWithChanges(std::string("DROP TRIGGER IF EXISTS temp.") + kChanged + "_" + change);
+        db.executeWithChanges(std::string("DROP TABLE IF EXISTS temp.") + kChanged);
+    };
+    // A stopped build does not wait: what readers still hold goes with the connection.
+    if (!alone(drop))
+        drop();
 }
 
 bool OwnObjectsBuild::copyLog()
@@ -206,8 +246,9 @@ bool OwnObjectsBuild::install()
         if (!attach(true))
             return fail("the build file could not be attached");
         bool installed = false;
+        TransactionOutcome outcome;
         // The connection is held from the count of changed words to the commit.
-        const auto outcome = db.transaction([&] {
+        alone([&] { outcome = db.transaction([&] {
             if (!current())
                 return TransactionBody::RollBack;
             auto changed = db.checkedQuery(std::string("SELECT COUNT(*) AS n FROM temp.") + kChanged);
@@ -219,7 +260,7 @@ bool OwnObjectsBuild::install()
             }
             installed = Schema::installReviewFigures(db, kAttached, std::string("temp.") + kChanged);
             return installed ? TransactionBody::Commit : TransactionBody::RollBack;
-        });
+        }); });
         attach(false);
         if (m_overtaken || !current())
             return false;
@@ -228,13 +269,15 @@ bool OwnObjectsBuild::install()
         stopNoting();
         removeBuildFile();
     }
-    // Made in the database itself, each in a transaction that holds the connection.
+    // Made in the database itself, each in a transaction that holds the connection (and may make a
+    // group anew, dropping what there was of it: alone).
     for (auto* make : { &Schema::createWordCounts, &Schema::createWordSearch, &Schema::createWordLower, &Schema::createPlainIndexes }) {
         bool made = false;
-        const auto outcome = db.transaction([&] {
+        TransactionOutcome outcome;
+        alone([&] { outcome = db.transaction([&] {
             made = current() && make(db);
             return made ? TransactionBody::Commit : TransactionBody::RollBack;
-        });
+        }); });
         if (!current())
             return false;
         if (!made || !outcome.committed())

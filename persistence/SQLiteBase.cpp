@@ -5,8 +5,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <climits>
 #include <list>
+#include <thread>
 
 namespace {
 
@@ -327,6 +329,37 @@ TransactionOutcome SQLiteBase::transaction(const std::function<TransactionBody()
     outcome.versionBefore = versionBefore;
     outcome.versionAfter = contentVersion();
     return outcome;
+}
+
+bool SQLiteBase::runAlone(const std::function<void()>& body, const std::function<bool()>& keepWaiting)
+{
+    using Clock = std::chrono::steady_clock;
+    // A turn is short beside what a reader waits for anyway, and long beside a cursor's last rows.
+    constexpr auto kTurn = std::chrono::milliseconds(50);
+    constexpr auto kCheck = std::chrono::microseconds(200);
+    constexpr auto kBetweenTurns = std::chrono::milliseconds(2);
+    while (true) {
+        {
+            std::lock_guard lock(m_lock);
+            if (!m_db)
+                return false;
+            const auto turnEnd = Clock::now() + kTurn;
+            while (true) {
+                // Every file of the connection leaves its read transaction once the last unfinished
+                // statement ends (with the lock held, no new one starts).
+                if (sqlite3_txn_state(m_db, nullptr) == SQLITE_TXN_NONE) {
+                    body();
+                    return true;
+                }
+                if (!keepWaiting())
+                    return false;
+                if (Clock::now() >= turnEnd)
+                    break;
+                std::this_thread::sleep_for(kCheck); // the unfinished statements end on their own threads
+            }
+        }
+        std::this_thread::sleep_for(kBetweenTurns); // a reader that needs the connection to end its cursor
+    }
 }
 
 void SQLiteBase::checkTransactionAlive()

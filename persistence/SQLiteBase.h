@@ -135,6 +135,16 @@ public:
     };
     Outcome executeWithChanges(const std::string& sql, const std::optional<SQLParams>& parameters = std::nullopt);
 
+    // Runs `body` on the calling thread, holding the connection, once no statement of the connection
+    // is unfinished (no cursor that another thread still steps). SQLite refuses to detach a file,
+    // or to drop a table, while any statement of the connection still reads: it keeps every file's
+    // read transaction until the last of them ends. Meanwhile the connection is held in turns, so
+    // that no new statement starts while the unfinished ones end, and let go between turns, so that
+    // a reader that needs the connection to finish its cursor gets it. `keepWaiting` is asked before
+    // each wait; false (and `body` not run) when it said no or nothing is open. Waits on the calling
+    // thread: never the main one.
+    bool runAlone(const std::function<void()>& body, const std::function<bool()>& keepWaiting);
+
     // A query whose failure the caller must tell from "no rows": the rows, or why there are none.
     enum class Failure { None, Busy, Damaged, Other };
     struct QueryResult {

@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 namespace fs = std::filesystem;
 using platform::LogCapture;
 
@@ -520,6 +526,10 @@ TEST_F(DatabaseManagerTest, ADamagedOrLockedFileIsReportedAndNeverReplacedByTheS
     const std::string progress = seededWithProgress();
     std::string headerDamaged = progress;
     headerDamaged[21] = '\x41'; // the payload fraction SQLite insists on: the file is "not a database"
+    // The write version SQLite does not know: it opens the file but refuses to write it, though the
+    // file and its folder can be written.
+    std::string writeVersionDamaged = progress;
+    writeVersionDamaged[18] = '\x7f';
     std::string schemaDamaged = progress;
     for (size_t i = 100; i < 4096; ++i) // page 1 after the header: the schema table itself
         schemaDamaged[i] = '\x5a';
@@ -534,6 +544,7 @@ TEST_F(DatabaseManagerTest, ADamagedOrLockedFileIsReportedAndNeverReplacedByTheS
     const Case cases[] = {
         { "header byte damaged", headerDamaged, false, DatabaseError::Kind::Damaged, "is damaged" },
         { "schema page damaged", schemaDamaged, false, DatabaseError::Kind::Damaged, "is damaged" },
+        { "write version damaged", writeVersionDamaged, false, DatabaseError::Kind::Damaged, "is damaged" },
         { "held by another instance", progress, true, DatabaseError::Kind::InUse, "in use" },
     };
     for (const auto& c : cases) {
@@ -912,6 +923,95 @@ TEST_F(DatabaseManagerTest, AStoppedOrFailedBuildLeavesTheFileAsItWas)
         EXPECT_EQ(fixtures::describeSchema(db()), fixtures::currentSchemaDescription());
         db().close();
     }
+}
+
+namespace {
+
+// Runs `step` on a thread of its own, as the build runs beside the application, and comes back as
+// soon as it has ended or begun to wait for readers of the connection (true then).
+class StepBesideReaders {
+public:
+    StepBesideReaders(OwnObjectsBuild& build, std::function<bool()> step)
+        : m_build(build)
+    {
+        build.setWaitingForReaders([this] {
+            std::lock_guard lock(m_mutex);
+            m_waiting = true;
+            m_changed.notify_all();
+        });
+        m_thread = std::thread([this, step = std::move(step)] {
+            const bool ran = step();
+            std::lock_guard lock(m_mutex);
+            m_result = ran;
+            m_changed.notify_all();
+        });
+    }
+    ~StepBesideReaders()
+    {
+        m_thread.join();
+        m_build.setWaitingForReaders({});
+    }
+    bool waitsForReaders()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_waiting || m_result; });
+        return m_waiting;
+    }
+    bool result()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_result.has_value(); });
+        return *m_result;
+    }
+
+private:
+    OwnObjectsBuild& m_build;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_waiting { false };
+    std::optional<bool> m_result;
+    std::thread m_thread;
+};
+
+} // namespace
+
+// A reader still stepping through its rows when the build must detach its file keeps that file
+// read; the build waits for it, the reader reads on meanwhile, and once it is done the build goes on
+// and the file gets every object of ours.
+TEST_F(DatabaseManagerTest, TheBuildWaitsForReadersAndGoesOn)
+{
+    fs::create_directories(support);
+    writeFile(target(), olderFile(60));
+    LogCapture log;
+    DatabaseManager manager;
+    ASSERT_FALSE(manager.failure()) << manager.failure()->what();
+    OwnObjectsBuild build(target());
+    struct Step {
+        const char* name;
+        std::function<bool()> run;
+    };
+    const Step steps[] = {
+        { "the copy of the log", [&] { return build.copyLog(); } },
+        { "putting the figures in place", [&] { return build.makeFigures() && build.install(); } },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        auto reader = db().cursor("SELECT id FROM word ORDER BY id");
+        ASSERT_TRUE(reader->next());
+        StepBesideReaders running(build, step.run);
+        ASSERT_TRUE(running.waitsForReaders());
+        int rows = 1;
+        while (reader->next())
+            ++rows;
+        EXPECT_EQ(rows, 60);
+        reader.reset();
+        EXPECT_TRUE(running.result());
+    }
+    EXPECT_FALSE(fs::exists(build.buildFile()));
+    EXPECT_EQ(Schema::lacksOwnObjects(db()), std::optional<bool>(false));
+    EXPECT_EQ(fixtures::describeSchema(db()), fixtures::currentSchemaDescription());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM temp.sqlite_master"), 0);
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
 }
 
 TEST(DatabaseFile, InspectionReadsTheHeaderAndSize)

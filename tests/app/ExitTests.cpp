@@ -1,0 +1,167 @@
+// The program itself, started as a learner starts it, on a data folder made for each case: how it
+// ends while the build of our own objects runs beside it.
+
+#include "persistence/DatabaseManager.h"
+#include "persistence/SQLiteBase.h"
+#include "persistence/Schema.h"
+#include "platform/base/AppFolders.h"
+#include "platform/base/PreferenceStore.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh data folder under the system temp folder, removed at the end.
+struct DataFolder {
+    DataFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "lexafy_exit_XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("no temp folder");
+        root = pattern;
+        const platform::AppFolders folders(root);
+        fs::create_directories(folders.applicationSupport());
+        database = folders.applicationSupport() / DatabaseManager::kFileName;
+        platform::PreferenceStore preferences(folders.preferencesFile());
+        preferences.setString("native_language", "RUS");
+        preferences.setString("ui_language", "en");
+        preferences.setString("daily_goal", "20");
+    }
+    ~DataFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    fs::path root;
+    fs::path database;
+};
+
+// The learner's file: `words` words with four log rows each, without our own objects (as an
+// earlier build left it) or with them.
+void writeDatabase(const fs::path& path, int words, bool ownObjects)
+{
+    SQLiteBase db;
+    if (!db.open(path.string()))
+        throw std::runtime_error("the database could not be made");
+    for (const auto& statement : ownObjects ? std::vector<std::string> {} : Schema::statements())
+        db.execute(statement);
+    if (ownObjects && !Schema::create(db))
+        throw std::runtime_error("the layout could not be made");
+    db.execute("INSERT INTO category (id, is_custom, is_selected, name_rus, name_eng) VALUES ('c', 1, 1, 'Мои слова', 'My words')");
+    db.execute("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < " + std::to_string(words) + ")"
+               " INSERT INTO word (id, word, rus, eng, q_rec, q_rep) SELECT v, 'Wort' || v, 'слово' || v, 'word' || v, v % 5, v % 3 FROM n");
+    db.execute("INSERT INTO word_category (word_id, category_id) SELECT id, 'c' FROM word");
+    db.execute("WITH RECURSIVE k(v) AS (SELECT 0 UNION ALL SELECT v + 1 FROM k WHERE v < 3)"
+               " INSERT INTO log (timestamp, local_date, word_id, mode, queue, step, nqueue, flags)"
+               " SELECT 1777975200 - (w.id * 7 + k.v * 13) % 60 * 86400, date(1777975200 - (w.id * 7 + k.v * 13) % 60 * 86400, 'unixepoch'),"
+               " w.id, 1 + (w.id + k.v) % 2, CASE WHEN k.v < 2 THEN 1 ELSE 2 END, 1, CASE WHEN k.v < 2 THEN 2 ELSE 2 + 2 * (w.id % 2) END, 0"
+               " FROM word AS w, k");
+    db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion));
+    db.close();
+}
+
+struct Ending {
+    int status { -1 }; // the exit status; -1 when the program did not exit by itself
+    std::string errors; // what it wrote to its error output
+};
+
+// Starts the program on `data` with `flags` and waits for its end.
+Ending runProgram(const fs::path& data, const std::vector<std::string>& flags)
+{
+    std::vector<std::string> arguments { LEXAFY_APP_BINARY, "--data-dir", data.string(), "--device", "phone-small", "--light" };
+    arguments.insert(arguments.end(), flags.begin(), flags.end());
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int errors[2];
+    if (::pipe(errors) != 0)
+        throw std::runtime_error("no pipe");
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("no fork");
+    if (child == 0) {
+        ::dup2(errors[1], STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::close(errors[0]);
+        ::close(errors[1]);
+        // The program finds its bundle beside it.
+        ::unsetenv("LEXAFY_BUNDLE");
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0", 1);
+        ::execv(LEXAFY_APP_BINARY, argv.data());
+        ::_exit(127);
+    }
+    ::close(errors[1]);
+    Ending ending;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(errors[0], buffer, sizeof buffer)) > 0;)
+        ending.errors.append(buffer, size_t(n));
+    ::close(errors[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status))
+        ending.status = WEXITSTATUS(status);
+    return ending;
+}
+
+} // namespace
+
+// The program ends while the build beside it still runs on a file of an earlier build with 40,000
+// log rows: the build is stopped and waited for before anything it reads goes, so the program
+// ends as it should, with no sanitizer report and no build file left beside the database.
+TEST(ProgramExit, StopsTheBuildBesideItAndLeavesNoBuildFile)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> flags;
+    };
+    const Case cases[] = {
+        { "a screenshot taken", { "--screenshot", "" } },
+        { "ended once started", { "--exit-when-started" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFolder data;
+        writeDatabase(data.database, 10000, false);
+        auto flags = c.flags;
+        if (flags.size() == 2 && flags[1].empty())
+            flags[1] = (data.root / "shot.png").string();
+        const Ending ending = runProgram(data.root, flags);
+        EXPECT_EQ(ending.status, 0) << ending.errors;
+        EXPECT_EQ(ending.errors.find("Sanitizer"), std::string::npos) << ending.errors;
+        EXPECT_FALSE(fs::exists(data.database.string() + "-build"));
+        EXPECT_FALSE(fs::exists(data.database.string() + "-build-journal"));
+    }
+}
+
+// A build file that a killed run left beside the database goes at the next start, also when that
+// start has nothing to build.
+TEST(ProgramExit, ABuildFileLeftByAKilledRunGoesAtTheNextStart)
+{
+    DataFolder data;
+    writeDatabase(data.database, 100, true);
+    for (const char* suffix : { "-build", "-build-journal" }) {
+        std::FILE* left = std::fopen((data.database.string() + suffix).c_str(), "w");
+        ASSERT_TRUE(left);
+        std::fputs("a build that was killed", left);
+        std::fclose(left);
+    }
+    const Ending ending = runProgram(data.root, { "--screenshot", (data.root / "shot.png").string() });
+    EXPECT_EQ(ending.status, 0) << ending.errors;
+    EXPECT_FALSE(fs::exists(data.database.string() + "-build"));
+    EXPECT_FALSE(fs::exists(data.database.string() + "-build-journal"));
+}
