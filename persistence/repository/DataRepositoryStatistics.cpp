@@ -779,11 +779,13 @@ DataRepository::StreakData DataRepository::getStreakData() const
     // The days on which some word completed memorising in both directions: the later day of each
     // (recognition, reproduction) pair of its rows. A row's day is such a day when the other
     // direction has a row on or before it. The index gives the rows in day order, so DISTINCT can
-    // move on to the next day once one row of a day qualifies.
+    // move on to the next day once one row of a day qualifies. The unary + keeps the inner search
+    // on the word's own rows: without the planner's statistics (a file not analysed yet) it would
+    // otherwise walk every earlier transition of the whole log for each row.
     auto rows = SQLiteBase::shared().query(
         "SELECT DISTINCT l.local_date AS _date FROM log l WHERE l.queue = 1 AND l.nqueue = 2 AND l.mode IN (1, 2)"
         " AND EXISTS (SELECT 1 FROM log o WHERE o.word_id = l.word_id AND o.queue = 1 AND o.nqueue = 2 AND o.mode = 3 - l.mode"
-        " AND o.local_date <= l.local_date) ORDER BY _date");
+        " AND +o.local_date <= l.local_date) ORDER BY _date");
     auto t = now();
     auto today = calendar->formatDay(t);
     auto yesterday = calendar->formatDay(calendar->addDays(t, -1));

@@ -8,6 +8,8 @@
 #include <functional>
 #include <random>
 
+#include <sqlite3.h>
+
 namespace {
 
 class Statistics : public RepositoryTest {
@@ -445,4 +447,30 @@ TEST_F(Statistics, KeptCountsEqualFreshCountsAfterEveryWriteToTheLog)
 
     db.close();
     fs::remove_all(folder);
+}
+
+// A file whose planner has no statistics yet (an older file, before its first analysis) still finds
+// each word's other direction among that word's own rows: the streak reads a long log in a bounded
+// number of steps, not a walk of every earlier transition for every row.
+TEST_F(Statistics, TheStreakOfALongUnanalysedLogIsReadWordByWord)
+{
+    auto& db = SQLiteBase::shared();
+    db.execute("DROP TABLE IF EXISTS sqlite_stat1");
+    // 6,000 words memorised in both directions, spread over the 30 days up to today.
+    db.execute("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 6000), m(mode) AS (VALUES (1), (2))"
+               " INSERT INTO log (timestamp, local_date, word_id, mode, queue, step, nqueue, flags)"
+               " SELECT 0, date('2026-05-30', '-' || (v % 30) || ' days'), 100000 + v, mode, 1, 1, 2, 0 FROM n, m");
+    setToday("2026-05-30");
+    struct Budget {
+        int64_t calls = 0;
+        static int onProgress(void* self)
+        {
+            return ++static_cast<Budget*>(self)->calls > 5000 ? 1 : 0; // 5,000,000 virtual machine steps
+        }
+    } budget;
+    sqlite3_progress_handler(db.handle(), 1000, &Budget::onProgress, &budget);
+    const auto streak = repository.getStreakData();
+    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(streak, (DataRepository::StreakData {30, 30}));
+    EXPECT_LE(budget.calls, 5000);
 }
