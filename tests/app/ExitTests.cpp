@@ -6,6 +6,7 @@
 #include "persistence/Schema.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/PreferenceStore.h"
+#include "tests/support/fixtures/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -60,15 +61,7 @@ void writeDatabase(const fs::path& path, int words, bool ownObjects)
     if (ownObjects && !Schema::create(db))
         throw std::runtime_error("the layout could not be made");
     db.execute("INSERT INTO category (id, is_custom, is_selected, name_rus, name_eng) VALUES ('c', 1, 1, 'Мои слова', 'My words')");
-    db.execute("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < " + std::to_string(words) + ")"
-               " INSERT INTO word (id, word, rus, eng, q_rec, q_rep) SELECT v, 'Wort' || v, 'слово' || v, 'word' || v, v % 5, v % 3 FROM n");
-    db.execute("INSERT INTO word_category (word_id, category_id) SELECT id, 'c' FROM word");
-    db.execute("WITH RECURSIVE k(v) AS (SELECT 0 UNION ALL SELECT v + 1 FROM k WHERE v < 3)"
-               " INSERT INTO log (timestamp, local_date, word_id, mode, queue, step, nqueue, flags)"
-               " SELECT 1777975200 - (w.id * 7 + k.v * 13) % 60 * 86400, date(1777975200 - (w.id * 7 + k.v * 13) % 60 * 86400, 'unixepoch'),"
-               " w.id, 1 + (w.id + k.v) % 2, CASE WHEN k.v < 2 THEN 1 ELSE 2 END, 1, CASE WHEN k.v < 2 THEN 2 ELSE 2 + 2 * (w.id % 2) END, 0"
-               " FROM word AS w, k");
-    db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion));
+    testdata::fillEarlierLearner(db, words);
     db.close();
 }
 

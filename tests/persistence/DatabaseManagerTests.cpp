@@ -7,6 +7,7 @@
 #include "tests/persistence/Fixtures.h"
 #include "tests/persistence/TestSupport.h"
 #include "tests/support/fixtures/FilePermissions.h"
+#include "tests/support/fixtures/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -775,15 +776,7 @@ std::string olderFile(int words)
         for (const auto& statement : Schema::statements())
             db.execute(statement);
         db.execute("INSERT INTO category (id, is_custom, is_selected, name_rus) VALUES ('c', 1, 1, 'К')");
-        db.execute("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < " + std::to_string(wordsToMake) + ")"
-                   " INSERT INTO word (id, word, rus, q_rec, q_rep) SELECT v, 'Wort' || v, 'слово' || v, v % 5, v % 3 FROM n");
-        db.execute("INSERT INTO word_category (word_id, category_id) SELECT id, 'c' FROM word");
-        db.execute("WITH RECURSIVE k(v) AS (SELECT 0 UNION ALL SELECT v + 1 FROM k WHERE v < 3)"
-                   " INSERT INTO log (timestamp, local_date, word_id, mode, queue, step, nqueue, flags)"
-                   " SELECT 1777975200 - (w.id * 7 + k.v * 13) % 60 * 86400, date(1777975200 - (w.id * 7 + k.v * 13) % 60 * 86400, 'unixepoch'),"
-                   " w.id, 1 + (w.id + k.v) % 2, CASE WHEN k.v < 2 THEN 1 ELSE 2 END, 1, CASE WHEN k.v < 2 THEN 2 ELSE 2 + 2 * (w.id % 2) END,"
-                   " CASE WHEN (w.id + k.v) % 9 = 0 THEN 1 WHEN (w.id + k.v) % 11 = 0 THEN 2 ELSE 0 END FROM word AS w, k");
-        db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion));
+        testdata::fillEarlierLearner(db, wordsToMake, true);
     });
 }
 

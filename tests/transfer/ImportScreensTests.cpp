@@ -4,6 +4,7 @@
 #include "persistence/SQLiteBase.h"
 #include "persistence/Picture.h"
 #include "persistence/Audio.h"
+#include "transfer/ApkgImportPresenter.h"
 #include "transfer/ApkgReader.h"
 #include "transfer/CSVWordsReader.h"
 #include "transfer/CategoryToImportProvider.h"
@@ -93,6 +94,15 @@ protected:
         data->words = std::move(words);
         provider.data = data;
         provider.type = CategoryToImportProvider::ImportType::Data;
+    }
+
+    // Shows the package screen's presenter in `apkgView` and lets it read `archive`.
+    template <class View>
+    void readPackage(ApkgImportPresenter& apkgPresenter, View& apkgView, const std::filesystem::path& archive)
+    {
+        apkgPresenter.attach(apkgView);
+        apkgPresenter.loadPackage(archive.string());
+        time.runUntilIdle();
     }
 
     void open(std::optional<std::string> target = std::nullopt)
@@ -591,7 +601,6 @@ TEST_F(ImportScreenTest, MenuOffersOnlyDecksToTheDeckPicker)
 // ---- The package screen's presenter ------------------------------------------------------------
 
 #include "tests/transfer/TransferFixture.h"
-#include "transfer/ApkgImportPresenter.h"
 #include "ui/ToggleRows.h"
 
 namespace {
@@ -635,9 +644,7 @@ TEST_F(ImportScreensTest, PackageScreenListsTypesCountsAndHandsOver)
 
     ApkgImportPresenter apkgPresenter(apkg, provider);
     RecordingApkgView apkgView;
-    apkgPresenter.attach(apkgView);
-    apkgPresenter.loadPackage(archive.string());
-    time.runUntilIdle();
+    readPackage(apkgPresenter, apkgView, archive);
     ASSERT_TRUE(apkgView.errors.empty()) << apkgView.errors[0].first;
     ASSERT_FALSE(apkgView.shown.empty());
     const auto sections = apkgView.shown.back();
@@ -685,9 +692,7 @@ TEST_F(ImportScreensTest, PackageScreenCountsOnlyTheNotesThatGiveWords)
 
     ApkgImportPresenter apkgPresenter(apkg, provider);
     RecordingApkgView apkgView;
-    apkgPresenter.attach(apkgView);
-    apkgPresenter.loadPackage(archive.string());
-    time.runUntilIdle();
+    readPackage(apkgPresenter, apkgView, archive);
     ASSERT_TRUE(apkgView.errors.empty()) << apkgView.errors[0].first;
     ASSERT_FALSE(apkgView.shown.empty());
     const auto expectImported = [&](int64_t words) {
@@ -724,9 +729,7 @@ TEST_F(ImportScreensTest, PackageScreenReadsItsPackageAgainAfterTheReaderIsClean
 
     ApkgImportPresenter apkgPresenter(apkg, provider);
     RecordingApkgView apkgView;
-    apkgPresenter.attach(apkgView);
-    apkgPresenter.loadPackage(archive.string());
-    time.runUntilIdle();
+    readPackage(apkgPresenter, apkgView, archive);
     ASSERT_EQ(apkgView.shown.size(), 1u);
     const auto sections = apkgView.shown.back();
     ASSERT_EQ(sections.size(), 3u);
@@ -788,9 +791,7 @@ TEST_F(ImportScreensTest, RefusedPackageClosesWithTheReadersText)
     writePackage(archive, spec);
     ApkgImportPresenter apkgPresenter(apkg, provider);
     RecordingApkgView apkgView;
-    apkgPresenter.attach(apkgView);
-    apkgPresenter.loadPackage(archive.string());
-    time.runUntilIdle();
+    readPackage(apkgPresenter, apkgView, archive);
     ASSERT_EQ(apkgView.errors.size(), 1u);
     EXPECT_TRUE(apkgView.errors[0].second);
     EXPECT_TRUE(apkgView.shown.empty());

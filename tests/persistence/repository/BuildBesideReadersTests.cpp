@@ -4,6 +4,7 @@
 #include "persistence/OwnObjectsBuild.h"
 #include "persistence/Schema.h"
 #include "platform/base/Log.h"
+#include "tests/support/fixtures/TestData.h"
 
 #include <unistd.h>
 
@@ -31,15 +32,7 @@ protected:
         for (const auto& statement : Schema::statements())
             db.execute(statement);
         addCategory("c", "К");
-        db.execute("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 3000)"
-                   " INSERT INTO word (id, word, rus, q_rec, q_rep) SELECT v, 'Wort' || v, 'слово' || v, v % 5, v % 3 FROM n");
-        db.execute("INSERT INTO word_category (word_id, category_id) SELECT id, 'c' FROM word");
-        db.execute("WITH RECURSIVE k(v) AS (SELECT 0 UNION ALL SELECT v + 1 FROM k WHERE v < 3)"
-                   " INSERT INTO log (timestamp, local_date, word_id, mode, queue, step, nqueue, flags)"
-                   " SELECT 1777975200 - (w.id * 7 + k.v * 13) % 60 * 86400, date(1777975200 - (w.id * 7 + k.v * 13) % 60 * 86400, 'unixepoch'),"
-                   " w.id, 1 + (w.id + k.v) % 2, CASE WHEN k.v < 2 THEN 1 ELSE 2 END, 1, CASE WHEN k.v < 2 THEN 2 ELSE 2 + 2 * (w.id % 2) END,"
-                   " 0 FROM word AS w, k");
-        db.execute("PRAGMA user_version=" + std::to_string(Schema::kVersion));
+        testdata::fillEarlierLearner(db, 3000);
     }
     ~BuildBesideReaders() override
     {

@@ -84,26 +84,9 @@ protected:
     // The chart as it was read before: the values of each bar's period one after another.
     std::vector<StatValue> referenceTimeline(GroupBy groupBy, int64_t start, int64_t end)
     {
-        auto calendar = platform::Calendar::current();
         std::vector<StatValue> values;
-        if (groupBy == GroupBy::DAY) {
-            for (int64_t d = start; d < end; d = calendar->addDays(d, 1))
-                values.push_back(reference(d, calendar->addDays(d, 1)));
-            return values;
-        }
-        auto after = [&](int64_t c) {
-            if (groupBy == GroupBy::WEEK)
-                return calendar->addDays(c, 7);
-            auto parts = calendar->parts(c);
-            return calendar->addMonths(calendar->date(parts.year, parts.month, 1).value_or(c), 1);
-        };
-        int64_t cursor = start;
-        int64_t next = after(cursor);
-        do {
-            values.push_back(reference(cursor, next));
-            cursor = next;
-            next = after(cursor);
-        } while (cursor < end);
+        for (const auto& [from, to] : bars(groupBy, start, end))
+            values.push_back(reference(from, to));
         return values;
     }
 
