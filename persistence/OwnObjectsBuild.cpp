@@ -17,8 +17,9 @@ namespace {
 // The build file's name on the shared connection, and the temporary table of changed words there.
 constexpr const char* kAttached = "own_build";
 constexpr const char* kChanged = "own_build_changed";
-// Log rows per step of the copy: a few tens of milliseconds of the shared connection each.
-constexpr int64_t kCopyStep = 50000;
+// Log rows per step of the copy: a few milliseconds of the shared connection each, so that the
+// learner's reads between them (the start list of a file met for the first time) hardly wait.
+constexpr int64_t kCopyStep = 5000;
 constexpr int kAttempts = 3;
 // The log's columns, as the layout defines them.
 constexpr const char* kLogColumns = "id, timestamp, local_date, word_id, mode, queue, step, nqueue, flags";
