@@ -160,7 +160,9 @@ void DesktopAppleSignIn::requestAuthorization(std::vector<AppleScope> scopes, ki
             exchange.headers.set("Accept", "application/json");
             exchange.body.assign(body.begin(), body.end());
             const std::string code = grant->code;
-            round->session.send(std::move(exchange), [round, code, completion](HttpReply reply) {
+            // The round's sheet shows that the sign-in is being finished until the reply is here.
+            auto closeSheet = grant->closeSheet;
+            round->session.send(std::move(exchange), [round, code, completion, closeSheet](HttpReply reply) {
                 std::optional<AppleCredential> credential;
                 std::optional<AppleSignInError> failure;
                 auto json = nlohmann::json::parse(reply.bodyText(), nullptr, false);
@@ -182,7 +184,13 @@ void DesktopAppleSignIn::requestAuthorization(std::vector<AppleScope> scopes, ki
                     apple.identityToken = std::vector<uint8_t>(token.begin(), token.end());
                     credential = apple;
                 }
-                RunLoop::main().post([completion, credential, failure] { completion(credential, failure); });
+                RunLoop::main().post([completion, credential, failure, closeSheet] {
+                    auto deliver = [completion, credential, failure] { completion(credential, failure); };
+                    if (closeSheet)
+                        closeSheet(std::move(deliver));
+                    else
+                        deliver();
+                });
             });
         });
 }

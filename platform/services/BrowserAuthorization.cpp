@@ -67,13 +67,27 @@ public:
                                                               },
             true, "signin.cancel" } });
     }
+    // From the redirect on: the code is being exchanged. The page says so and offers no Cancel.
+    void showFinishing()
+    {
+        m_onCancel = nullptr;
+        navigationItem().setLeftItems({});
+        m_finishing = true;
+        if (m_title) {
+            m_title->setText(serviceText("platform_signin_finishing"));
+            m_note->setHidden(true);
+            m_title->superview()->setNeedsLayout();
+        }
+    }
+    bool isFinishing() const { return m_finishing; }
+
     void loadView() override
     {
         auto root = std::make_unique<LayoutView>();
         root->setBackgroundColor(kit::Color::background());
         auto spinner = root->addSubview(std::make_unique<kit::ActivityIndicator>());
         spinner->startAnimating();
-        auto title = root->addSubview(std::make_unique<kit::Label>(serviceText("platform_signin_browser")));
+        auto title = root->addSubview(std::make_unique<kit::Label>(serviceText(m_finishing ? "platform_signin_finishing" : "platform_signin_browser")));
         title->setFont(kit::Font::system(20, kit::FontWeight::Semibold));
         title->setTextAlignment(kit::TextAlignment::Center);
         title->setNumberOfLines(0);
@@ -82,6 +96,9 @@ public:
         note->setTextColor(kit::Color::secondaryText());
         note->setTextAlignment(kit::TextAlignment::Center);
         note->setNumberOfLines(0);
+        note->setHidden(m_finishing);
+        m_title = title;
+        m_note = note;
         root->onLayout = [spinner, title, note](kit::View& v) {
             const double width = std::max(0.0, v.bounds().width() - 48);
             spinner->setFrame({ v.bounds().width() / 2 - 20, 48, 40, 40 });
@@ -94,6 +111,9 @@ public:
 
 private:
     std::function<void()> m_onCancel;
+    bool m_finishing = false;
+    kit::Label* m_title = nullptr; // owned by the page's view
+    kit::Label* m_note = nullptr;
 };
 
 // The path of the redirect address the round registers; the listener answers no other.
@@ -130,11 +150,51 @@ std::string htmlEscaped(std::string_view text)
     return out;
 }
 
-// The page the browser shows once it has handed the reply over, in the interface language.
-std::string replyPage()
+// A page for the browser, in the interface language.
+std::string page(const char* titleKey, const char* textKey)
 {
-    return "<!doctype html><meta charset=utf-8><title>" + htmlEscaped(serviceText("platform_signin_reply_title")) + "</title><p>"
-        + htmlEscaped(serviceText("platform_signin_reply_done")) + "</p>";
+    return "<!doctype html><meta charset=utf-8><title>" + htmlEscaped(serviceText(titleKey)) + "</title><p>" + htmlEscaped(serviceText(textKey))
+        + "</p>";
+}
+
+// The pages the browser shows once it has handed the reply over.
+struct ReplyPages {
+    std::string done;    // a reply that carries the round's code
+    std::string refused; // the learner said no
+    std::string failed;  // any other reply, one with another state too
+};
+
+ReplyPages replyPages()
+{
+    return { page("platform_signin_reply_title", "platform_signin_reply_done"),
+        page("platform_signin_reply_failed_title", "platform_signin_reply_refused"),
+        page("platform_signin_reply_failed_title", "platform_signin_reply_failed") };
+}
+
+// Why a redirect's query hands nothing over to the round of `state`; nothing when it carries a code.
+std::optional<BrowserAuthorization::Error> replyError(const std::map<std::string, std::string>& parameters, const std::string& state)
+{
+    using Error = BrowserAuthorization::Error;
+    auto given = parameters.find("state");
+    if (given == parameters.end() || given->second != state)
+        return Error { Error::Kind::StateMismatch, "The sign-in reply does not belong to this sign-in" };
+    if (auto error = parameters.find("error"); error != parameters.end()) {
+        const bool denied = error->second == "access_denied";
+        return Error { denied ? Error::Kind::Denied : Error::Kind::Failed, "The sign-in was refused: " + error->second };
+    }
+    auto code = parameters.find("code");
+    if (code == parameters.end() || code->second.empty())
+        return Error { Error::Kind::Failed, "The sign-in reply carries no code" };
+    return std::nullopt;
+}
+
+std::map<std::string, std::string> queryOf(const std::string& address)
+{
+    const auto question = address.find('?');
+    if (question == std::string::npos)
+        return {};
+    const auto fragment = address.find('#', question);
+    return decodeQuery(address.substr(question + 1, fragment == std::string::npos ? std::string::npos : fragment - question - 1));
 }
 
 } // namespace
@@ -146,11 +206,13 @@ struct BrowserAuthorization::Listener {
     int wake[2] = { -1, -1 };
     int port = 0;
     // Written before the thread starts and only read by it.
-    std::string page;
+    ReplyPages pages;
+    std::string state;
     std::thread thread;
 
-    Listener(std::string replyPage, std::function<void(std::string target)> onRequest)
-        : page(std::move(replyPage))
+    Listener(ReplyPages replyPages, std::string roundState, std::function<void(std::string target)> onRequest)
+        : pages(std::move(replyPages))
+        , state(std::move(roundState))
     {
         socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (socket < 0 || pipe2(wake, O_CLOEXEC) != 0)
@@ -228,7 +290,12 @@ struct BrowserAuthorization::Listener {
         // Only the registered redirect path is the reply; anything else (the browser's icon, a
         // page that guesses the port) is not found and reaches nobody.
         const bool isReply = pathOf(target) == kRedirectPath;
-        const std::string body = isReply ? page : "not found";
+        // The page tells what the reply is worth, as the round will judge it.
+        std::string body = "not found";
+        if (isReply) {
+            const auto error = replyError(queryOf(target), state);
+            body = !error ? pages.done : error->kind == BrowserAuthorization::Error::Kind::Denied ? pages.refused : pages.failed;
+        }
         const std::string response = std::string(isReply ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
             + "Content-Type: " + (isReply ? "text/html; charset=utf-8" : "text/plain") + "\r\nContent-Length: " + std::to_string(body.size())
             + "\r\nConnection: close\r\n\r\n" + body;
@@ -283,8 +350,8 @@ std::shared_ptr<BrowserAuthorization> BrowserAuthorization::start(kit::ViewContr
     round->m_codeVerifier = randomUrlSafeToken(48);
     std::weak_ptr<BrowserAuthorization> weak = round;
     try {
-        // The page's texts are looked up here, on the main thread, in the language of the moment.
-        round->m_listener = std::make_unique<Listener>(replyPage(), [weak](std::string target) {
+        // The pages' texts are looked up here, on the main thread, in the language of the moment.
+        round->m_listener = std::make_unique<Listener>(replyPages(), round->m_state, [weak](std::string target) {
             RunLoop::main().post([weak, target] {
                 if (auto self = weak.lock())
                     self->handleRedirect(self->m_redirectUri.substr(0, self->m_redirectUri.size() - 1) + target);
@@ -324,34 +391,44 @@ std::shared_ptr<BrowserAuthorization> BrowserAuthorization::start(kit::ViewContr
     return round;
 }
 
-BrowserAuthorization::~BrowserAuthorization() = default;
+BrowserAuthorization::~BrowserAuthorization()
+{
+    // A round that goes while its sheet still shows the exchange takes the sheet along, on the main
+    // loop: the round's last owner may be a network queue.
+    if (m_holdsSheet) {
+        RunLoop::main().post([content = m_sheetContent] {
+            if (auto* shown = content.get())
+                closeServiceSheet(*shown, {});
+        });
+    }
+}
 
 bool BrowserAuthorization::handleRedirect(const std::string& url)
 {
     // The address must be the redirect address itself, with a query: a longer path is another page.
     if (!m_completion || m_redirectUri.empty() || url.rfind(m_redirectUri, 0) != 0 || !pathOf(url.substr(m_redirectUri.size())).empty())
         return false;
-    const auto question = url.find('?');
-    auto parameters = decodeQuery(question == std::string::npos ? std::string() : url.substr(question + 1));
-    auto state = parameters.find("state");
-    if (state == parameters.end() || state->second != m_state) {
-        log("Sign-in reply refused: its state does not match the request");
-        finish(std::nullopt, Error { Error::Kind::StateMismatch, "The sign-in reply does not belong to this sign-in" });
+    auto parameters = queryOf(url);
+    if (auto error = replyError(parameters, m_state)) {
+        if (error->kind == Error::Kind::StateMismatch)
+            log("Sign-in reply refused: its state does not match the request");
+        finish(std::nullopt, std::move(error));
         return true;
     }
-    if (auto error = parameters.find("error"); error != parameters.end()) {
-        const bool denied = error->second == "access_denied";
-        finish(std::nullopt, Error { denied ? Error::Kind::Denied : Error::Kind::Failed, "The sign-in was refused: " + error->second });
-        return true;
-    }
-    auto code = parameters.find("code");
-    if (code == parameters.end() || code->second.empty()) {
-        finish(std::nullopt, Error { Error::Kind::Failed, "The sign-in reply carries no code" });
-        return true;
-    }
-    Grant grant { code->second, m_codeVerifier, m_redirectUri, std::move(parameters) };
+    Grant grant { parameters.at("code"), m_codeVerifier, m_redirectUri, std::move(parameters), {} };
     finish(std::move(grant), std::nullopt);
     return true;
+}
+
+void BrowserAuthorization::closeSheet(std::function<void()> then)
+{
+    m_holdsSheet = false;
+    if (auto* content = m_sheetContent.get()) {
+        m_sheetContent = {};
+        closeServiceSheet(*content, std::move(then));
+    } else if (then) {
+        RunLoop::main().post(std::move(then));
+    }
 }
 
 void BrowserAuthorization::cancel()
@@ -366,13 +443,32 @@ void BrowserAuthorization::finish(std::optional<Grant> grant, std::optional<Erro
     if (!completion)
         return;
     m_listener.reset();
-    auto deliver = [completion = std::move(completion), grant = std::move(grant), error = std::move(error)] { completion(grant, error); };
-    if (auto* content = m_sheetContent.get()) {
-        m_sheetContent = {};
-        closeServiceSheet(*content, std::move(deliver));
-    } else {
-        RunLoop::main().post(std::move(deliver));
+    if (grant) {
+        // The sheet stays until the client has used the grant: from the redirect on it shows
+        // progress and can no longer be cancelled or swiped away, so nothing under it is tapped
+        // while the code is exchanged.
+        if (auto* content = dynamic_cast<BrowserWaitController*>(m_sheetContent.get())) {
+            m_holdsSheet = true;
+            content->showFinishing();
+            for (kit::ViewController* v = content; v; v = v->parent()) {
+                if (auto* sheet = dynamic_cast<ServiceSheet*>(v)) {
+                    sheet->isModalInPresentation = true;
+                    sheet->onDismissedByUser = nullptr;
+                }
+            }
+        }
+        std::weak_ptr<BrowserAuthorization> weak = weak_from_this();
+        grant->closeSheet = [weak](std::function<void()> then) {
+            if (auto self = weak.lock())
+                return self->closeSheet(std::move(then));
+            if (then)
+                RunLoop::main().post(std::move(then));
+        };
+        RunLoop::main().post([completion = std::move(completion), grant = std::move(grant)] { completion(grant, std::nullopt); });
+        return;
     }
+    auto deliver = [completion = std::move(completion), error = std::move(error)] { completion(std::nullopt, error); };
+    closeSheet(std::move(deliver));
 }
 
 } // namespace platform

@@ -19,9 +19,15 @@ class ViewController;
 // the redirect received by a listener on 127.0.0.1 (or handed over with handleRedirect) at the
 // registered redirect path alone: any other path is answered "not found" and signs nobody in. A sheet
 // with Cancel stays up meanwhile. A redirect whose state differs from the round's is refused: the
-// round ends with StateMismatch and hands nothing over.
+// round ends with StateMismatch and hands nothing over. The browser is answered with a page that says
+// whether the reply signed in, was refused, or did not work.
 //
-// Main thread; the completion runs once, on the main loop, after the sheet has closed.
+// From a grant on, the sheet shows that the sign-in is being finished, without Cancel, until the
+// client has used the grant (exchanged its code) and closes it with the grant's `closeSheet`; the
+// round going away closes it too. Nothing under the sheet can be tapped meanwhile.
+//
+// Main thread; the completion runs once, on the main loop: with a grant while the sheet stays up,
+// with an error after the sheet has closed.
 class BrowserAuthorization : public std::enable_shared_from_this<BrowserAuthorization> {
 public:
     struct Request {
@@ -36,6 +42,8 @@ public:
         std::string codeVerifier;
         std::string redirectUri;
         std::map<std::string, std::string> parameters; // the redirect's whole query
+        // Closes the round's sheet, then runs `then` on the main loop. Main thread.
+        std::function<void(std::function<void()> then)> closeSheet;
     };
 
     struct Error {
@@ -67,6 +75,7 @@ public:
 private:
     BrowserAuthorization() = default;
     void finish(std::optional<Grant> grant, std::optional<Error> error);
+    void closeSheet(std::function<void()> then);
 
     std::string m_state;
     std::string m_codeVerifier;
@@ -75,6 +84,7 @@ private:
     Completion m_completion;
     std::unique_ptr<Listener> m_listener;
     WeakPtr<kit::ViewController> m_sheetContent; // the waiting sheet while it is shown
+    bool m_holdsSheet = false;                   // the sheet waits for the client to close it
 };
 
 // Helpers shared by the sign-in clients.

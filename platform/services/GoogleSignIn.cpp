@@ -544,7 +544,9 @@ void DesktopGoogleSignIn::startRound(kit::ViewController& presenting, std::vecto
             HttpParameters form { { "grant_type", std::string("authorization_code") }, { "code", grant->code },
                 { "code_verifier", grant->codeVerifier }, { "redirect_uri", grant->redirectUri } };
             const uint64_t generation = keeper->generation();
-            keeper->postToTokenEndpoint(std::move(form), [keeper, scopes, completion, generation](std::optional<GoogleTokenReply> reply, std::optional<GoogleSignInError> error) {
+            // The round's sheet shows that the sign-in is being finished until the tokens are here.
+            auto closeSheet = grant->closeSheet;
+            keeper->postToTokenEndpoint(std::move(form), [keeper, scopes, completion, generation, closeSheet](std::optional<GoogleTokenReply> reply, std::optional<GoogleSignInError> error) {
                 std::optional<GoogleTokenRecord> record;
                 if (reply) {
                     auto previous = keeper->record();
@@ -570,10 +572,16 @@ void DesktopGoogleSignIn::startRound(kit::ViewController& presenting, std::vecto
                         }
                     }
                 }
-                RunLoop::main().post([keeper, record, error, completion] {
-                    if (!record)
-                        return completion(std::nullopt, error);
-                    completion(keeper->userOf(*record), std::nullopt);
+                RunLoop::main().post([keeper, record, error, completion, closeSheet] {
+                    auto deliver = [keeper, record, error, completion] {
+                        if (!record)
+                            return completion(std::nullopt, error);
+                        completion(keeper->userOf(*record), std::nullopt);
+                    };
+                    if (closeSheet)
+                        closeSheet(std::move(deliver));
+                    else
+                        deliver();
                 });
             });
         });

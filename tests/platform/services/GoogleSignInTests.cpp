@@ -1,6 +1,7 @@
 #include "tests/platform/services/SheetFixture.h"
 
 #include "platform/net/HttpSession.h"
+#include "platform/net/Url.h"
 #include "platform/services/AppleSignIn.h"
 #include "platform/services/BrowserAuthorization.h"
 #include "platform/services/DesktopGoogleSignIn.h"
@@ -181,6 +182,95 @@ TEST_F(GoogleSignInTest, TheBrowsersClosingPageReadsInTheInterfaceLanguage)
         client.signOut();
         settle();
     }
+}
+
+// The closing page tells what the reply was worth: only a reply with the round's state and a code
+// signed in; a refusal, an error or a reply of another round say so.
+TEST_F(GoogleSignInTest, TheBrowsersClosingPageSaysWhetherTheReplySignedIn)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string& redirectUri, const std::string& state)> reply;
+        const char* titleKey;
+        const char* textKey;
+        GoogleSignInError::Kind kind; // how the round ends
+    };
+    const Case cases[] = {
+        { "the learner agrees", [&](const std::string&, const std::string&) { return google.consent(opened.back()); }, "platform_signin_reply_title",
+            "platform_signin_reply_done", GoogleSignInError::Kind::Cancelled },
+        { "the learner refuses", [](const std::string& uri, const std::string& state) { return uri + "?error=access_denied&state=" + state; },
+            "platform_signin_reply_failed_title", "platform_signin_reply_refused", GoogleSignInError::Kind::Cancelled },
+        { "another error", [](const std::string& uri, const std::string& state) { return uri + "?error=server_error&state=" + state; },
+            "platform_signin_reply_failed_title", "platform_signin_reply_failed", GoogleSignInError::Kind::Network },
+        { "a code with another state", [](const std::string& uri, const std::string&) { return uri + "?code=c&state=forged"; },
+            "platform_signin_reply_failed_title", "platform_signin_reply_failed", GoogleSignInError::Kind::StateMismatch },
+        { "no state at all", [](const std::string& uri, const std::string&) { return uri + "?code=c"; }, "platform_signin_reply_failed_title",
+            "platform_signin_reply_failed", GoogleSignInError::Kind::StateMismatch },
+        { "the state without a code", [](const std::string& uri, const std::string& state) { return uri + "?state=" + state; },
+            "platform_signin_reply_failed_title", "platform_signin_reply_failed", GoogleSignInError::Kind::Network },
+    };
+    // A page text with the characters HTML gives a meaning escaped, as the page must hold it.
+    auto escaped = [](std::string text) {
+        std::string out;
+        for (char c : text)
+            out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : std::string(1, c);
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<HttpReply> page;
+        auto outcome = run([&](GoogleSignInCompletion completion) { client.signIn(root(), std::move(completion)); },
+            [&] {
+                auto query = decodeQuery(opened.back().substr(opened.back().find('?') + 1));
+                browser.get(c.reply(query["redirect_uri"], percentEscapeQueryComponent(query["state"])), {}, [&](HttpReply reply) { page = reply; });
+            });
+        ASSERT_TRUE(outcome);
+        ASSERT_TRUE(pumpUntil([&] { return page.has_value(); }));
+        ASSERT_TRUE(page->response);
+        EXPECT_EQ(page->response->statusCode, 200);
+        const std::string body = page->bodyText();
+        EXPECT_NE(body.find("<title>" + escaped(serviceText(c.titleKey)) + "</title>"), std::string::npos) << body;
+        EXPECT_NE(body.find("<p>" + escaped(serviceText(c.textKey)) + "</p>"), std::string::npos) << body;
+        if (std::string(c.textKey) == "platform_signin_reply_done") {
+            EXPECT_TRUE(outcome->user);
+        } else {
+            ASSERT_TRUE(outcome->error);
+            EXPECT_EQ(outcome->error->kind, c.kind);
+        }
+        client.signOut();
+        settle();
+    }
+    EXPECT_EQ(google.tokenGrants("authorization_code"), 1) << "only the agreed reply was exchanged";
+}
+
+// From the redirect on, the sheet says the sign-in is being finished, and it can be neither
+// cancelled nor swiped away: nothing under it takes a tap while the tokens are fetched. It closes
+// once they are here, before the sign-in answers.
+TEST_F(GoogleSignInTest, FromTheRedirectOnTheSheetShowsProgressUntilTheTokensAreHere)
+{
+    std::optional<Outcome> outcome;
+    bool sheetGoneAtAnswer = false;
+    client.signIn(root(), [&](std::optional<GoogleUser> user, std::optional<GoogleSignInError> error) {
+        sheetGoneAtAnswer = root().presentedViewController() == nullptr;
+        outcome = Outcome { user, error };
+    });
+    settle();
+    ASSERT_NE(driver.find("signin.cancel"), nullptr);
+    google.holdTokenReplies();
+    browser.get(google.consent(opened.back()), {}, [](HttpReply) { });
+    ASSERT_TRUE(pumpUntil([&] { return google.heldTokenRequests() == 1; }));
+    settle();
+    EXPECT_FALSE(outcome);
+    auto* sheet = root().presentedViewController();
+    ASSERT_NE(sheet, nullptr) << "the sheet stays while the tokens are fetched";
+    EXPECT_NE(driver.findText(serviceText("platform_signin_finishing")), nullptr);
+    EXPECT_EQ(driver.find("signin.cancel"), nullptr);
+    EXPECT_TRUE(sheet->isModalInPresentation);
+
+    google.releaseTokenReplies();
+    ASSERT_TRUE(pumpUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(outcome->user) << (outcome->error ? outcome->error->message : "");
+    EXPECT_TRUE(sheetGoneAtAnswer);
 }
 
 TEST_F(GoogleSignInTest, MalformedTokenRepliesStoreNothing)

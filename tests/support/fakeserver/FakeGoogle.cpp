@@ -27,6 +27,33 @@ FakeGoogle::FakeGoogle(FakeServer& server, std::string clientId)
     server.on("GET", "/drive/v3/files/*", [this](const ReceivedRequest& r) { return download(r); });
 }
 
+FakeGoogle::~FakeGoogle()
+{
+    std::unique_lock lock(m_holdMutex);
+    m_holding = false;
+    m_holdChanged.notify_all();
+    m_holdChanged.wait_for(lock, std::chrono::seconds(20), [this] { return m_held == 0; });
+}
+
+void FakeGoogle::holdTokenReplies()
+{
+    std::lock_guard lock(m_holdMutex);
+    m_holding = true;
+}
+
+void FakeGoogle::releaseTokenReplies()
+{
+    std::lock_guard lock(m_holdMutex);
+    m_holding = false;
+    m_holdChanged.notify_all();
+}
+
+int FakeGoogle::heldTokenRequests() const
+{
+    std::lock_guard lock(m_holdMutex);
+    return m_held;
+}
+
 std::string FakeGoogle::makeIdToken(const std::string& subject, const std::string& email, double expiry)
 {
     using platform::base64::Alphabet;
@@ -88,6 +115,15 @@ int FakeGoogle::tokenGrants(const std::string& grantType) const
 
 FakeResponse FakeGoogle::token(const ReceivedRequest& request)
 {
+    {
+        std::unique_lock lock(m_holdMutex);
+        if (m_holding) {
+            ++m_held;
+            m_holdChanged.wait_for(lock, std::chrono::seconds(20), [this] { return !m_holding; });
+            --m_held;
+            m_holdChanged.notify_all();
+        }
+    }
     auto form = platform::decodeQuery(request.body);
     std::lock_guard lock(m_mutex);
     ++m_grants[form["grant_type"]];

@@ -2,6 +2,7 @@
 
 #include "tests/support/fakeserver/FakeServer.h"
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,8 @@ public:
     };
 
     explicit FakeGoogle(FakeServer& server, std::string clientId = "test-client-id");
+    // Lets held token requests go first.
+    ~FakeGoogle();
 
     // What the browser does when the learner agrees on the page at `authorizationUrl`: the address
     // it is redirected to (code and the page's state). The code remembers the PKCE challenge.
@@ -39,6 +42,11 @@ public:
     void revokeRefreshTokens();
     // The next token reply is this one, whatever the request.
     void setNextTokenReply(FakeResponse reply);
+    // Token requests wait, from now on, until releaseTokenReplies() (at most 20 s); heldTokenRequests()
+    // counts those that wait.
+    void holdTokenReplies();
+    void releaseTokenReplies();
+    int heldTokenRequests() const;
 
     std::string addFile(const std::string& name, const std::string& bytes, const std::string& mimeType = "application/octet-stream");
     std::vector<File> files() const;
@@ -74,6 +82,10 @@ private:
     std::map<std::string, int> m_grants;
     bool m_refreshRevoked = false;
     int m_counter = 0;
+    mutable std::mutex m_holdMutex;
+    std::condition_variable m_holdChanged;
+    bool m_holding = false;
+    int m_held = 0;
 };
 
 } // namespace fakes
