@@ -504,8 +504,16 @@ void MenuViewController::onDriveScopeAdded(std::optional<platform::GoogleUser> u
         runPendingDriveAction(*user);
         return;
     }
-    // A round that ends without Drive (the learner left its box unticked) is a refusal too.
-    showDriveAuthenticationError(error.value_or(platform::GoogleSignInError { platform::GoogleSignInError::Kind::Cancelled, "Drive access was not granted" }));
+    if (error) {
+        showDriveAuthenticationError(*error);
+        return;
+    }
+    // The learner signed in but left Drive's box unticked: that is what the alert says.
+    platform::log("menu: the Google sign-in ended without Drive access");
+    auto alert = AlertFactory::messageAlert(*this, view(), localized("drive_error_access_not_granted"), {});
+    alert->setTitle(localized("drive_authentication_error_title"));
+    present(std::move(alert), true);
+    driveService().setAuthorizer(nullptr);
 }
 
 void MenuViewController::showDriveAuthenticationError(const platform::GoogleSignInError& error)

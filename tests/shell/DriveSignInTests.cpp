@@ -134,7 +134,8 @@ TEST_F(DriveSignInTest, AFailedScopeRoundShowsTheAuthenticationErrorWithItsReaso
             "account_error_google_cancelled" },
         { "Google cannot be reached", std::nullopt, GoogleSignInError { GoogleSignInError::Kind::Network, "down" },
             "account_error_google_unreachable" },
-        { "the Drive box left unticked", plainUser(), std::nullopt, "account_error_google_cancelled" },
+        // Signed in, but without Drive: no sign-in was cancelled, Drive was not allowed.
+        { "the Drive box left unticked", plainUser(), std::nullopt, "drive_error_access_not_granted" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
