@@ -94,15 +94,29 @@ void AccountScreenBase::completeSignIn()
 void AccountScreenBase::closeFlow()
 {
     SignInViewControllerDelegate* flowDelegate = delegate;
-    ViewController* root = navigationController() ? static_cast<ViewController*>(navigationController()) : this;
+    ViewController* flow = navigationController() ? static_cast<ViewController*>(navigationController()) : this;
+    // Asked of the flow itself, a dismissal would close only what the flow presents (a sheet, an
+    // alert); its presenter closes the flow with everything above it.
+    ViewController* from = flow->presentingViewController() ? flow->presentingViewController() : flow;
     // The delegate outlives the flow; the screen itself is gone once the dismissal completes.
-    root->dismiss(true, [flowDelegate] {
+    from->dismiss(true, [flowDelegate] {
         if (flowDelegate)
             flowDelegate->onSignedIn();
     });
 }
 
 void AccountScreenBase::showErrorAlert(const std::string& text) { present(AlertFactory::errorAlert(*this, view(), text, {}), true); }
+
+bool AccountScreenBase::pressOnReturn(ActionFab* button)
+{
+    if (!button || button->isHidden() || !button->enabled() || !button->listener)
+        return false;
+    // The typing is done, as when the button is pressed.
+    if (Window* window = view().window(); window && window->firstResponder())
+        window->firstResponder()->resignFirstResponder();
+    button->listener();
+    return true;
+}
 
 void AccountScreenBase::focusItem(const std::string& rowId)
 {

@@ -31,6 +31,9 @@ public:
 
     SignInViewControllerDelegate* delegate = nullptr;
     KeyboardScrollHelper keyboardScrollHelper;
+    // An Apple or Google authorisation of this screen runs, from the tap until the provider has
+    // answered; providerAuthorization sets and clears it and ignores taps meanwhile.
+    bool providerAuthorizationRunning = false;
 
     TableViewWithoutProgrammaticalScrolling& tableView() const { return *m_table; }
     DiffAdapter& adapter();
@@ -47,12 +50,16 @@ public:
     // Ends the screen's waiting, flashes the success mark for 0.3 s, then closes the whole flow
     // and tells the delegate.
     void completeSignIn();
-    // Dismisses the flow's navigation stack, then tells the delegate (when there is one).
+    // Dismisses the flow's navigation stack with whatever it presented, then tells the delegate
+    // (when there is one).
     void closeFlow();
     // The error alert for `text` ("Unknown error" for a reply the flow cannot use).
     void showErrorAlert(const std::string& text);
     // 0.5 s later, makes the text field of row `rowId` the first responder when its cell shows.
     void focusItem(const std::string& rowId);
+    // Return in the form's last field: the typing ends and `button` acts as when it is pressed,
+    // while it shows and is enabled (true); otherwise Return is the field's own (false).
+    bool pressOnReturn(ActionFab* button);
 
     void onEditingEnded(const std::string& itemId) override { keyboardScrollHelper.lastFocusedTextItemId = itemId; }
 

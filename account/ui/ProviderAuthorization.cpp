@@ -1,8 +1,11 @@
 #include "account/ui/ProviderAuthorization.h"
 
+#include "account/ui/AccountScreen.h"
+
 #include "core/AccountDefaults.h"
 #include "core/PreferenceKeys.h"
 #include "core/GoogleIdToken.h"
+#include "platform/base/Log.h"
 #include "platform/base/PreferenceStore.h"
 #include "platform/base/WeakPtr.h"
 #include "platform/kit/ViewController.h"
@@ -46,6 +49,17 @@ bool isCancellation(const std::optional<platform::GoogleSignInError>& error)
     return error && error->kind == platform::GoogleSignInError::Kind::Cancelled;
 }
 
+// Marks the screen's provider request as running; false when one already runs.
+bool begin(AccountScreenBase& screen, const char* provider)
+{
+    if (screen.providerAuthorizationRunning) {
+        platform::log(std::string("account: ") + provider + " sign-in already running, the tap is ignored");
+        return false;
+    }
+    screen.providerAuthorizationRunning = true;
+    return true;
+}
+
 } // namespace
 
 rx::Error googleFailure(const platform::GoogleSignInError& error)
@@ -81,11 +95,15 @@ std::optional<rx::Error> appleFailure(const platform::AppleSignInError& error)
     return rx::Error::withTextKey(key, "Sign in with Apple: " + (error.message.empty() ? std::string("no reason given") : error.message));
 }
 
-void requestApple(platform::kit::ViewController& screen, std::function<void(std::string, std::string, std::string)> signIn,
+void requestApple(AccountScreenBase& screen, std::function<void(std::string, std::string, std::string)> signIn,
     std::function<void(std::string, std::string)> fillForm, Failure fail)
 {
+    if (!begin(screen, "Apple"))
+        return;
+    AccountScreenBase* running = &screen;
     platform::appleSignIn().requestAuthorization({ platform::AppleScope::Email }, screen,
-        platform::guard(screen.weakPtr(), [signIn, fillForm, fail](std::optional<platform::AppleCredential> credential, std::optional<platform::AppleSignInError> error) {
+        platform::guard(screen.weakPtr(), [running, signIn, fillForm, fail](std::optional<platform::AppleCredential> credential, std::optional<platform::AppleSignInError> error) {
+            running->providerAuthorizationRunning = false;
             if (!credential) {
                 if (auto failure = appleFailure(error.value_or(platform::AppleSignInError {})))
                     fail(*failure);
@@ -111,18 +129,23 @@ void requestApple(platform::kit::ViewController& screen, std::function<void(std:
         }));
 }
 
-void requestGoogle(platform::kit::ViewController& screen, std::function<void(std::string)> signIn, Failure fail)
+void requestGoogle(AccountScreenBase& screen, std::function<void(std::string)> signIn, Failure fail)
 {
+    if (!begin(screen, "Google"))
+        return;
     auto weakScreen = screen.weakPtr();
+    AccountScreenBase* running = &screen;
     // A restore that fails asks the learner instead; only the interactive round's failure is told.
     platform::googleSignIn().restorePreviousSignIn(
-        platform::guard(weakScreen, [weakScreen, signIn, fail](std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError>) {
+        platform::guard(weakScreen, [weakScreen, running, signIn, fail](std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError>) {
             if (auto token = usableIdToken(user)) {
+                running->providerAuthorizationRunning = false;
                 signIn(*token);
                 return;
             }
             platform::googleSignIn().signIn(*weakScreen,
-                platform::guard(weakScreen, [signIn, fail](std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError> error) {
+                platform::guard(weakScreen, [running, signIn, fail](std::optional<platform::GoogleUser> user, std::optional<platform::GoogleSignInError> error) {
+                    running->providerAuthorizationRunning = false;
                     if (auto token = usableIdToken(user)) {
                         signIn(*token);
                         return;

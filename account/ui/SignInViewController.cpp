@@ -144,13 +144,7 @@ void SignInViewController::onSecondaryButtonTap(const std::string& itemId)
 
 bool SignInViewController::onReturnPressed(const std::string& itemId)
 {
-    if (itemId != "password" || !signInButton || !signInButton->enabled())
-        return false;
-    // The typing is done, as when the button is pressed.
-    if (Window* window = view().window(); window && window->firstResponder())
-        window->firstResponder()->resignFirstResponder();
-    presenter().signIn();
-    return true;
+    return itemId == "password" && pressOnReturn(signInButton);
 }
 
 void SignInViewController::setSignInButtonEnabled(bool enabled)

@@ -17,6 +17,7 @@
 #include "settings/SettingsDefaults.h"
 #include "shell/MenuViewController.h"
 #include "tests/account/AccountFixture.h"
+#include "tests/core/MapRemoteConfigStorage.h"
 #include "tests/support/fakeserver/AccountRoutes.h"
 #include "tests/support/fakeserver/FakeGoogle.h"
 #include "tests/support/fakeserver/MainLoopPump.h"
@@ -400,4 +401,48 @@ TEST_F(AccountFlowTest, SigningOutOrDeletingTheAccountEndsTheGoogleSignIn)
     ASSERT_TRUE(pumpUntil([&] { return deleted; }));
     EXPECT_EQ(platform::PreferenceStore::secrets().keys(), std::vector<std::string> {}) << "nothing of the account is left among the secrets";
     EXPECT_FALSE(google.client.currentUser());
+}
+
+// Agreed in the browser, the sign-in waits for Google's tokens: the sheet stays up with progress,
+// so a second tap reaches no button and starts no second round; once the tokens are here, the
+// server signs the learner in and the whole flow closes.
+TEST_F(AccountFlowTest, ASecondTapWhileGooglesTokensAreFetchedIsIgnoredAndTheFlowCloses)
+{
+    BrowserGoogle google(server, time.clock().now(), { "test-client-id", server.baseUrl() });
+    routes.reply("sign_in_with_google",
+        R"({"success":true,"data":{"email":"learner@example.com","access_token":")" + token(R"({"user_uuid":"g-1"})") + R"("}})");
+    auto storage = std::make_shared<coretest::MapRemoteConfigStorage>();
+    storage->values["ios_sign_in_options"] = "email,google";
+    RemoteConfig withGoogle(storage, AccountDefaults::shared());
+    auto flow = SignInViewController::create(&delegate, "", SignInFlow::SIGN_IN_FIRST);
+    auto& screen = *dynamic_cast<SignInViewController*>(dynamic_cast<NavigationController&>(*flow).topViewController());
+    screen.remoteConfig = &withGoogle;
+    rootScreen->present(std::move(flow), false);
+    TestDriver driver(*window);
+    driver.advance(1);
+    ASSERT_FALSE(screen.signInWithGoogleButton->isHidden());
+
+    ASSERT_TRUE(driver.tap(*screen.signInWithGoogleButton));
+    ASSERT_TRUE(pumpUntil([&] { return google.opened.size() == 1; }));
+    driver.advance(1);
+    google.google.holdTokenReplies();
+    ASSERT_TRUE(google.agree());
+    ASSERT_TRUE(pumpUntil([&] { return google.google.heldTokenRequests() == 1; }));
+    driver.advance(1);
+    EXPECT_NE(screen.presentedViewController(), nullptr) << "the sheet shows progress from the redirect on";
+
+    // The learner taps again, with the pointer and from the keyboard.
+    driver.tap(*screen.signInWithGoogleButton);
+    screen.requestGoogleAuthorization();
+    driver.advance(1);
+    EXPECT_EQ(google.opened.size(), 1u) << "no second browser round";
+
+    google.google.releaseTokenReplies();
+    ASSERT_TRUE(pumpUntil([&] { return delegate.calls > 0; }));
+    driver.advance(2);
+    EXPECT_EQ(delegate.calls, 1);
+    EXPECT_EQ(rootScreen->presentedViewController(), nullptr) << "the whole flow closed";
+    EXPECT_TRUE(AccountDefaults::shared().accessToken().has_value());
+    EXPECT_EQ(routes.requests("sign_in_with_google").size(), 1u);
+    EXPECT_EQ(google.opened.size(), 1u);
 }

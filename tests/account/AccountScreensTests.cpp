@@ -280,6 +280,79 @@ TEST_F(AccountScreensTest, ReturnInThePasswordSignsIn)
     EXPECT_EQ(delegate.calls, 1);
 }
 
+// Return in a form's last field does what the screen's button does, once the button is enabled;
+// before that it only ends the typing.
+TEST_F(AccountScreensTest, ReturnInTheLastFieldDoesWhatTheButtonDoes)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ViewController>()> make;
+        std::vector<std::pair<const char*, const char*>> before; // fields typed first
+        const char* field;
+        const char* text;
+        std::function<int()> requests;
+    };
+    service.google.pending = true;
+    service.confirm.pending = true;
+    service.signUpScript.pending = true;
+    service.resetFailure = "not now"; // the screen stays
+    const std::vector<Case> cases {
+        { "linking", [&] { return std::make_unique<CustomNavigationController>(EnterPasswordToLinkAccountsViewController::create(&delegate, { "a@b.c", std::nullopt, std::nullopt, "gid" })); },
+            {}, "password", "secret", [&] { return service.google.calls; } },
+        { "confirmation", [&] { return std::make_unique<CustomNavigationController>(EmailConfirmationViewController::create(&delegate, 77, "a@b.c", 30)); }, {},
+            "code", "0042", [&] { return service.confirm.calls; } },
+        { "sign-up", [&] { return SignUpViewController::create(&delegate, "", SignInFlow::SIGN_UP_FIRST); }, { { "email", "new@b.c" }, { "password", "pw" } },
+            "repeat_password", "pw", [&] { return service.signUpScript.calls; } },
+        { "password reset", [&] { return std::make_unique<CustomNavigationController>(std::make_unique<ResetPasswordViewController>()); }, {}, "email",
+            "a@b.c", [&] { return service.resetCalls; } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& screen = present<AccountScreenBase>(c.make());
+        TestDriver driver(*window);
+        auto field = [&](const char* id) {
+            auto* cell = dynamic_cast<TextFieldAdapterDelegateCell*>(screen.adapter().cellForItem(id));
+            return cell ? cell->textField : nullptr;
+        };
+        for (const auto& [id, text] : c.before) {
+            ASSERT_TRUE(field(id) && field(id)->becomeFirstResponder());
+            driver.type(text);
+        }
+        ASSERT_TRUE(field(c.field) && field(c.field)->becomeFirstResponder());
+        settle();
+        window->sendKey("Return");
+        settle();
+        EXPECT_EQ(c.requests(), 0) << "nothing typed yet";
+
+        ASSERT_TRUE(field(c.field)->becomeFirstResponder());
+        driver.type(c.text);
+        settle();
+        window->sendKey("Return");
+        EXPECT_EQ(c.requests(), 1);
+        EXPECT_EQ(window->firstResponder(), nullptr) << "the typing ended";
+        rootScreen->dismiss(false);
+        settle();
+    }
+    EXPECT_EQ(service.lastGoogle, (std::vector<std::string> { "gid", "secret" }));
+    EXPECT_EQ(service.lastConfirm, (std::vector<std::string> { "77", "0042" }));
+    EXPECT_EQ(service.lastSignUp, (std::vector<std::string> { "new@b.c", "pw" }));
+    EXPECT_EQ(service.lastReset, "a@b.c");
+}
+
+// A sign-in that ends while something stands above the flow (an alert, a sheet still closing)
+// closes the whole flow, not only what is on top.
+TEST_F(AccountScreensTest, ASignInClosesTheWholeFlowWhateverItPresents)
+{
+    auto& screen = signInScreen();
+    screen.showErrorAlert("Something");
+    settle();
+    ASSERT_NE(dynamic_cast<AlertController*>(screen.presentedViewController()), nullptr);
+    screen.completeSignIn();
+    settle(2);
+    EXPECT_EQ(rootScreen->presentedViewController(), nullptr);
+    EXPECT_EQ(delegate.calls, 1);
+}
+
 TEST_F(AccountScreensTest, FailuresShowInTheRedRowUntilTheNextRequest)
 {
     auto& screen = signInScreen();
@@ -719,6 +792,41 @@ TEST_F(AccountScreensTest, GoogleRestoresAFreshTokenOrSignsInInteractively)
     time.runUntilIdle();
     EXPECT_EQ(service.google.calls, 1);
     EXPECT_EQ(errorText(screen), "");
+    platform::setGoogleSignIn(nullptr);
+}
+
+// From the tap until the provider has answered, more taps on its buttons start nothing; an answer,
+// a cancellation too, lets the next tap through.
+TEST_F(AccountScreensTest, AProviderSignInTakesNoSecondTapUntilItHasAnswered)
+{
+    platform::FakeGoogleSignIn google;
+    platform::setGoogleSignIn(&google);
+    platform::FakeAppleSignIn apple;
+    platform::setAppleSignIn(&apple);
+    auto& screen = signInScreen();
+    service.google.pending = true;
+
+    screen.requestGoogleAuthorization();
+    screen.requestGoogleAuthorization();
+    screen.requestAppleAuthorization();
+    EXPECT_EQ(google.calls, (std::vector<std::string> { "restore" }));
+    EXPECT_TRUE(apple.requests.empty());
+    ASSERT_TRUE(google.answer(std::nullopt, platform::GoogleSignInError { platform::GoogleSignInError::Kind::NoPreviousSignIn, "" }));
+    time.runUntilIdle();
+    screen.requestGoogleAuthorization();
+    EXPECT_EQ(google.calls, (std::vector<std::string> { "restore", "signIn" }));
+    ASSERT_TRUE(google.answer(std::nullopt, platform::GoogleSignInError { platform::GoogleSignInError::Kind::Cancelled, "" }));
+    time.runUntilIdle();
+
+    screen.requestAppleAuthorization();
+    screen.requestAppleAuthorization();
+    EXPECT_EQ(apple.requests.size(), 1u);
+    ASSERT_TRUE(apple.answer(std::nullopt, platform::AppleSignInError { platform::AppleSignInError::Kind::Cancelled, "" }));
+    time.runUntilIdle();
+    screen.requestGoogleAuthorization();
+    EXPECT_EQ(google.calls.size(), 3u);
+    EXPECT_EQ(google.calls.back(), "restore");
+    platform::setAppleSignIn(nullptr);
     platform::setGoogleSignIn(nullptr);
 }
 
