@@ -52,7 +52,9 @@ void AccountScreenBase::setupForm(const std::string& title)
 
 ActionFab& AccountScreenBase::addButton(const std::string& title, std::function<void()> action)
 {
-    ActionFab* button = m_layout->addSubview(std::make_unique<ActionFab>());
+    // The buttons belong to the scrolled content: the wheel and the keyboard's focus reach the
+    // ones below the screen's edge by scrolling the form.
+    ActionFab* button = m_table->addSubview(std::make_unique<ActionFab>());
     button->setTitle(title);
     button->listener = std::move(action);
     m_layout->buttons.push_back(button);

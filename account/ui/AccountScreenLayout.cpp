@@ -55,14 +55,6 @@ void AccountScreenLayout::updateTableInset()
         m_table->setContentInset(inset);
 }
 
-double AccountScreenLayout::otherButtonsTop() const
-{
-    for (size_t i = 1; i < buttons.size(); ++i)
-        if (!buttons[i]->isHidden())
-            return buttons[i]->frame().origin.y;
-    return bounds().height() - safeAreaInsets().bottom;
-}
-
 void AccountScreenLayout::layoutSubviews()
 {
     View::layoutSubviews();
@@ -87,7 +79,12 @@ void AccountScreenLayout::placeButtons()
     for (ActionFab* button : buttons) {
         if (button->isHidden())
             continue;
-        button->setFrame({ safe.left + kMargin, y, width, kButtonHeight });
+        // A button in the table stands in its content, which the table's bounds show from the offset on.
+        Rect frame { safe.left + kMargin, y, width, kButtonHeight };
+        if (m_table && button->superview() == m_table)
+            frame = convertTo(frame, m_table);
+        if (button->frame() != frame)
+            button->setFrame(frame);
         y += kButtonHeight + kSpacing;
     }
 }

@@ -15,6 +15,8 @@ class ScrollView;
 // reaches lower than the column's place, the column follows the form's last row and scrolls with it,
 // so no row lies under a button at rest. The table's bottom inset makes room for the whole column:
 // scrolled to its end, the last row stands clear above the buttons and the column at its place.
+// The buttons are subviews of the table, placed in its content: a wheel turned over them scrolls
+// the form, and a button that the keyboard's focus reaches below the edge is scrolled into view.
 // Owned by its screen. Main thread.
 class AccountScreenLayout final : public platform::kit::View {
 public:
@@ -40,8 +42,6 @@ public:
     double tableBottomInset() const;
     // Gives the table its bottom inset again (after something else has changed it).
     void updateTableInset();
-    // The top of the buttons' column below the first one (the provider buttons), in this view.
-    double otherButtonsTop() const;
     void layoutSubviews() override;
 
 private:

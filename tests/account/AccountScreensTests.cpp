@@ -544,7 +544,7 @@ FormGeometry formGeometry(AccountScreenBase& screen)
             g.rows.push_back(table.convertTo(table.rectForRow({ s, r }), &screen.view()));
     for (auto* button : screen.layout().buttons)
         if (!button->isHidden())
-            g.buttons.push_back(button->frame());
+            g.buttons.push_back(button->convertTo(button->bounds(), &screen.view()));
     return g;
 }
 
@@ -633,6 +633,76 @@ TEST_F(AccountScreensTest, NoRowOfTheFormLiesUnderTheButtons)
             rootScreen->dismiss(false);
             settle();
         }
+    }
+}
+
+// On the smallest phone the sign-up's buttons, and the sign-in's once an error row shows, reach
+// below the edge: a wheel turned anywhere on the page, over the buttons too, scrolls the last one
+// fully into view, and so does the keyboard's focus reaching it.
+TEST_F(AccountScreensTest, ButtonsBelowTheEdgeComeIntoViewByWheelOrKeyboard)
+{
+    openWindow("phone-small");
+    auto storage = std::make_shared<coretest::MapRemoteConfigStorage>();
+    storage->values["ios_sign_in_options"] = "email,apple,google";
+    RemoteConfig allProviders(storage, AccountDefaults::shared());
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ViewController>()> make;
+        std::function<void(AccountScreenBase&)> stage;
+    };
+    const std::vector<Case> cases {
+        { "sign-up",
+            [&] {
+                auto flow = SignUpViewController::create(&delegate, "", SignInFlow::SIGN_UP_FIRST);
+                dynamic_cast<SignUpViewController&>(*dynamic_cast<NavigationController&>(*flow).topViewController()).remoteConfig = &allProviders;
+                return flow;
+            },
+            [](AccountScreenBase&) { } },
+        { "sign-in with an error",
+            [&] {
+                auto flow = SignInViewController::create(&delegate, "", SignInFlow::SIGN_IN_FIRST);
+                dynamic_cast<SignInViewController&>(*dynamic_cast<NavigationController&>(*flow).topViewController()).remoteConfig = &allProviders;
+                return flow;
+            },
+            [](AccountScreenBase& screen) { dynamic_cast<SignInViewController&>(screen).presenter().errorTextSubject.onNext("Wrong e-mail or password"); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& screen = present<AccountScreenBase>(c.make());
+        c.stage(screen);
+        settle();
+        const double bottom = screen.view().bounds().height() - screen.view().safeAreaInsets().bottom;
+        ActionFab* last = screen.layout().buttons.back();
+        auto lastFrame = [&] { return last->convertTo(last->bounds(), &screen.view()); };
+        ASSERT_GT(lastFrame().maxY(), bottom) << "the case needs a button below the edge";
+
+        // The wheel over the lowest button that still shows, until the form goes no further.
+        ActionFab* shown = nullptr;
+        for (auto* button : screen.layout().buttons)
+            if (!button->isHidden() && button->convertTo(button->bounds(), &screen.view()).minY() < bottom - 10)
+                shown = button;
+        ASSERT_NE(shown, nullptr);
+        const Point over = shown->convertTo(Point { shown->bounds().width() / 2, 5 }, nullptr);
+        for (int i = 0; i < 20; ++i)
+            window->sendScroll(over, Point { 0, 40 });
+        settle();
+        EXPECT_LE(lastFrame().maxY(), bottom - AccountScreenLayout::kMargin + 0.5);
+        EXPECT_GE(lastFrame().minY(), 0);
+
+        // Back at the top, the keyboard's focus goes to the last button and brings it into view.
+        static_cast<ScrollView&>(screen.tableView()).setContentOffset(screen.tableView().minimumContentOffset());
+        settle();
+        ASSERT_GT(lastFrame().maxY(), bottom);
+        for (int i = 0; i < 20 && window->keyFocus() != last; ++i)
+            window->sendKey("Tab");
+        ASSERT_EQ(window->keyFocus(), last);
+        settle();
+        EXPECT_LE(lastFrame().maxY(), bottom + 0.5);
+        EXPECT_GE(lastFrame().minY(), 0);
+        if (auto* responder = window->firstResponder())
+            responder->resignFirstResponder();
+        rootScreen->dismiss(false);
+        settle();
     }
 }
 
@@ -865,3 +935,4 @@ TEST_F(AccountScreensTest, AppleCredentialsSignInOrFillTheForm)
     EXPECT_TRUE(screen.signInButton->enabled());
     platform::setAppleSignIn(nullptr);
 }
+

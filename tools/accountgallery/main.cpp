@@ -205,6 +205,27 @@ const std::vector<Page>& pages()
                 screen.presenter().signIn();
                 driver.advance(1);
             } },
+        { "sign-in-error-providers", "Sign-in with Apple, Google and the server's error",
+            [] { return signIn(fixture().allProviders); },
+            [](ViewController& root, TestDriver& driver) {
+                auto& screen = dynamic_cast<SignInViewController&>(topScreen(root));
+                screen.onTextChanged("email", "learner@example.org");
+                screen.onTextChanged("password", "wrong");
+                driver.advance(0.5);
+                screen.presenter().signIn();
+                driver.advance(1);
+            } },
+        { "sign-in-error-providers-end", "Sign-in with Apple, Google and the server's error, scrolled to its end",
+            [] { return signIn(fixture().allProviders); },
+            [](ViewController& root, TestDriver& driver) {
+                auto& screen = dynamic_cast<SignInViewController&>(topScreen(root));
+                screen.onTextChanged("email", "learner@example.org");
+                screen.onTextChanged("password", "wrong");
+                driver.advance(0.5);
+                screen.presenter().signIn();
+                driver.advance(1);
+                scrollToEnd(root, driver);
+            } },
         { "sign-in-sheet", "Sign-in with Apple and Google, as the menu presents it",
             [] {
                 AccountDefaults::shared().setAccessToken("");
