@@ -99,7 +99,13 @@ struct NotificationsScheduler::Run {
     std::vector<int> topHours;   // ascending
     std::vector<int> laterHours; // the top hours after the current one, ascending
 
-    int64_t allowed(int64_t t) const { return firstAllowedTime(t, stored, sleepMode, throttle); }
+    // The first time from t on where a reminder may come; nothing when that is not before `until`.
+    std::optional<int64_t> allowed(int64_t t, std::optional<int64_t> until = std::nullopt) const
+    {
+        auto rule = placement(sleepMode, throttle);
+        rule.until = until;
+        return rule.firstAllowedTime(t, stored);
+    }
     // hour:00:00 on the local day `days` after today.
     int64_t atHour(int days, int hour) const
     {
@@ -155,9 +161,12 @@ void NotificationsScheduler::scheduleNotifications()
     scheduleDaily(run);
 }
 
-void NotificationsScheduler::schedule(Run& run, const std::string& identifier, const std::string& body, int64_t time, bool daily)
+void NotificationsScheduler::schedule(Run& run, const std::string& identifier, const std::string& body, int64_t time, bool daily,
+                                      std::optional<int64_t> until)
 {
-    platform::NotificationRequest request { .identifier = identifier, .body = body, .defaultSound = true, .relevance = relevanceOf(identifier) };
+    platform::NotificationRequest request { .identifier = identifier, .body = body, .defaultSound = true, .relevance = relevanceOf(identifier),
+                                            .placement = placement(run.sleepMode, run.throttle) };
+    request.placement.until = until;
     if (daily) {
         const auto parts = run.calendar->parts(time);
         // The first fire is on the day of the recorded time, never earlier: the spacing was kept
@@ -181,7 +190,7 @@ void NotificationsScheduler::scheduleReview(Run& run)
     if (due.words.size() >= 2 && due.count >= 3)
         body = textFrom("review_notifications", { .words = due.words, .locale = Language::forCode("deu").locale() });
     const int64_t t = std::max(*due.lastDueTs, run.now + kMinimumDelay);
-    schedule(run, "review", body ? *body : localized(kGetBackMessage), run.allowed(t), false);
+    schedule(run, "review", body ? *body : localized(kGetBackMessage), *run.allowed(t), false);
 }
 
 void NotificationsScheduler::scheduleGoalOrStreak(Run& run)
@@ -203,10 +212,10 @@ void NotificationsScheduler::scheduleGoalOrStreak(Run& run)
         return;
     const int hour = run.laterHours.empty() ? run.currentHour : run.laterHours.front();
     const int64_t t = std::max(run.atHour(0, hour), run.now + kMinimumDelay);
-    const int64_t f = run.allowed(t);
-    if (f >= run.tomorrowStart)
+    const auto f = run.allowed(t, run.tomorrowStart);
+    if (!f)
         return;
-    schedule(run, "goal_or_streak", *body, f, false);
+    schedule(run, "goal_or_streak", *body, *f, false, run.tomorrowStart);
 }
 
 void NotificationsScheduler::scheduleStreakTomorrow(Run& run)
@@ -216,16 +225,16 @@ void NotificationsScheduler::scheduleStreakTomorrow(Run& run)
     auto body = textFrom("continue_streak_notifications", { .streak = run.streak });
     if (!body)
         return;
-    const int64_t f = run.allowed(run.atHour(1, run.firstTopHour()));
     const int64_t dayAfterTomorrow = run.calendar->startOfDay(run.calendar->addDays(run.todayStart, 2));
-    if (f <= run.now || f >= dayAfterTomorrow)
+    const auto f = run.allowed(run.atHour(1, run.firstTopHour()), dayAfterTomorrow);
+    if (!f || *f <= run.now)
         return;
-    schedule(run, "streak_tomorrow", *body, f, false);
+    schedule(run, "streak_tomorrow", *body, *f, false, dayAfterTomorrow);
 }
 
 void NotificationsScheduler::scheduleDaily(Run& run)
 {
-    const int64_t f = run.allowed(run.atHour(1, run.firstTopHour()));
+    const int64_t f = *run.allowed(run.atHour(1, run.firstTopHour()));
     std::vector<std::string> candidates;
     if (run.goal) {
         for (auto& text : StringHelper::localizedArray("achieve_goal_notifications")) {
@@ -237,66 +246,19 @@ void NotificationsScheduler::scheduleDaily(Run& run)
     schedule(run, "daily", *pick(candidates), f, true);
 }
 
+platform::NotificationPlacement NotificationsScheduler::placement(const NotificationsSleepMode& sleepMode, NotificationsThrottle throttle)
+{
+    platform::NotificationPlacement rule;
+    if (sleepMode.enabled && sleepMode.start != sleepMode.end)
+        rule.quietHours = platform::QuietHours { sleepMode.startHours, sleepMode.startMinutes, sleepMode.endHours, sleepMode.endMinutes };
+    rule.spacing = seconds(throttle).value_or(0);
+    return rule;
+}
+
 int64_t NotificationsScheduler::firstAllowedTime(int64_t t, const std::vector<int64_t>& stored, const NotificationsSleepMode& sleepMode,
                                                  NotificationsThrottle throttle)
 {
-    std::vector<int64_t> sorted = stored;
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<Interval> windows;
-    if (auto spacing = seconds(throttle)) {
-        for (int64_t s : sorted)
-            windows.push_back({ s - *spacing + 1, s + *spacing - 1 });
-    }
-    if (sleepMode.enabled && sleepMode.start != sleepMode.end) {
-        auto calendar = platform::Calendar::current();
-        const int64_t dayStart = calendar->startOfDay(t);
-        const int64_t rangeStart = calendar->addDays(dayStart, -1);
-        // Old stored times stay in the list until a run records a new one, so the newest of them
-        // alone would leave t's own night without a window.
-        int64_t rangeEnd = calendar->addDays(dayStart, 1);
-        if (!sorted.empty())
-            rangeEnd = std::max(rangeEnd, calendar->addDays(calendar->startOfDay(sorted.back()), 2));
-        const bool endsNextDay = sleepMode.endHours < sleepMode.startHours
-            || (sleepMode.endHours == sleepMode.startHours && sleepMode.endMinutes < sleepMode.startMinutes);
-        // Each window's ends are set on their own day, so a daylight-saving change does not carry
-        // an hour over into the following days.
-        for (int k = 0;; ++k) {
-            const int64_t start = calendar->nextExistingTime(calendar->addDays(rangeStart, k), sleepMode.startHours, sleepMode.startMinutes);
-            if (k > 0 && start >= rangeEnd)
-                break;
-            const int64_t end = calendar->nextExistingTime(calendar->addDays(rangeStart, endsNextDay ? k + 1 : k), sleepMode.endHours,
-                                                           sleepMode.endMinutes);
-            windows.push_back({ start, end - 1 });
-        }
-    }
-    for (const auto& window : mergeIntervals(std::move(windows))) {
-        if (window.first <= t && window.last >= t)
-            return window.last + 1;
-    }
-    return t;
-}
-
-std::vector<NotificationsScheduler::Interval> NotificationsScheduler::mergeIntervals(std::vector<Interval> intervals)
-{
-    std::erase_if(intervals, [](const Interval& w) { return w.last < w.first; });
-    std::vector<Interval> merged;
-    if (intervals.empty())
-        return merged;
-    std::sort(intervals.begin(), intervals.end(), [](const Interval& a, const Interval& b) { return a.first < b.first; });
-    Interval current = intervals.front();
-    for (size_t i = 1; i < intervals.size(); ++i) {
-        const Interval& w = intervals[i];
-        if (w.last <= current.last)
-            continue;
-        if (w.first > current.last + 1) {
-            merged.push_back(current);
-            current = w;
-        } else {
-            current.last = w.last;
-        }
-    }
-    merged.push_back(current);
-    return merged;
+    return *placement(sleepMode, throttle).firstAllowedTime(t, stored);
 }
 
 std::vector<int64_t> NotificationsScheduler::recordScheduledTime(int64_t time, const std::vector<int64_t>& stored,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/services/NotificationPlacement.h"
 #include "settings/NotificationsSleepMode.h"
 #include "settings/NotificationsThrottle.h"
 #include "settings/PushNotificationsDefaults.h"
@@ -18,32 +19,26 @@ class LocalNotifications;
 // Schedules the local reminders each time the window goes to the background: up to four requests,
 // "review" (words are due), "goal_or_streak" (today's goal or streak still needs work),
 // "streak_tomorrow" and the repeating "daily" one. Every time is moved out of the quiet hours and
-// kept the spacing away from the reminder times already stored.
+// kept the spacing away from the reminder times already stored; a reminder moved past its day is
+// not scheduled. Each request carries that rule (its placement), so the notification centre moves
+// one that a jump of the clock made late by the same rule.
 //
 // Holds references to the settings, the repository and the notification centre, which outlive it
 // (the container keeps one shared instance). Main thread: a run reads the database synchronously.
 class NotificationsScheduler {
 public:
-    // A closed range of whole seconds, both ends included.
-    struct Interval {
-        int64_t first = 0;
-        int64_t last = 0;
-        bool operator==(const Interval&) const = default;
-    };
-
     NotificationsScheduler(const SettingsDefaults& settings, const DataRepository& repository,
                            platform::LocalNotifications& notifications);
 
     // Removes every pending request and schedules afresh (nothing when reminders are off).
     void scheduleNotifications();
 
+    // The rule the reminders are placed by: the quiet hours when they are on, and the spacing.
+    static platform::NotificationPlacement placement(const NotificationsSleepMode& sleepMode, NotificationsThrottle throttle);
     // The earliest time not before t outside every quiet-hours window and every spacing window
     // around the stored times.
     static int64_t firstAllowedTime(int64_t t, const std::vector<int64_t>& stored, const NotificationsSleepMode& sleepMode,
                                     NotificationsThrottle throttle);
-    // Sorted windows with overlapping and touching ones joined; windows that end before they start
-    // are dropped.
-    static std::vector<Interval> mergeIntervals(std::vector<Interval> intervals);
     // Appends the time, keeps the stored times within the spacing of now (only the new one without
     // spacing), saves the list and returns it.
     std::vector<int64_t> recordScheduledTime(int64_t time, const std::vector<int64_t>& stored, NotificationsThrottle throttle) const;
@@ -57,7 +52,9 @@ public:
 
 private:
     struct Run;
-    void schedule(Run& run, const std::string& identifier, const std::string& body, int64_t time, bool daily);
+    // `until`: the end of the reminder's day, past which the centre drops it rather than move it.
+    void schedule(Run& run, const std::string& identifier, const std::string& body, int64_t time, bool daily,
+                  std::optional<int64_t> until = std::nullopt);
     void scheduleReview(Run& run);
     void scheduleGoalOrStreak(Run& run);
     void scheduleStreakTomorrow(Run& run);

@@ -69,10 +69,13 @@ std::function<void(bool)>& BrowseFlashcardsController::idleTimerDisabledHandler(
 BrowseFlashcardsController::BrowseFlashcardsController(std::unique_ptr<BrowseFlashcardsPresenter> presenter)
     : m_presenter(presenter ? std::move(presenter) : std::make_unique<BrowseFlashcardsPresenter>(RepositoryDI::dataRepository()))
 {
+    // The observer is removed in the destructor, so `this` outlives it.
+    m_lifecycleObserver = platform::appLifecycle().addObserver([this](platform::LifecycleEvent event) { onLifecycleEvent(event); });
 }
 
 BrowseFlashcardsController::~BrowseFlashcardsController()
 {
+    platform::appLifecycle().removeObserver(m_lifecycleObserver);
     if (idleTimerDisabledHandler())
         idleTimerDisabledHandler()(false);
 }
@@ -169,6 +172,32 @@ void BrowseFlashcardsController::viewDidLoad()
         wordCardMode.value_or(WordCardMode::Recognition), !showTranslationAtOnce.value_or(false));
 }
 
+void BrowseFlashcardsController::viewWillAppear(bool animated)
+{
+    MvpController::viewWillAppear(animated);
+    // Back from the settings with another native language: the pages show its translations, the
+    // ones play speaks.
+    if (m_pagesLanguage && *m_pagesLanguage != SettingsDI::settingsDefaults().nativeLanguage()) {
+        m_pagesLanguage = SettingsDI::settingsDefaults().nativeLanguage();
+        m_collectionView->reloadData();
+    }
+}
+
+void BrowseFlashcardsController::onLifecycleEvent(platform::LifecycleEvent event)
+{
+    // Nobody watches a minimised window: the display may sleep until it comes back.
+    if (event == platform::LifecycleEvent::DidEnterBackground)
+        m_isWindowMinimised = true;
+    else if (event == platform::LifecycleEvent::WillEnterForeground)
+        m_isWindowMinimised = false;
+    else
+        return;
+    // A paused screen (one out of sight is paused) holds nothing and leaves the switch to the
+    // screen that plays.
+    if (!paused)
+        applyIdleTimer();
+}
+
 void BrowseFlashcardsController::viewDidAppear(bool animated)
 {
     MvpController::viewDidAppear(animated);
@@ -208,6 +237,7 @@ CollectionViewCell& BrowseFlashcardsController::cellForItem(CollectionView& coll
         cell.restartButton->listener = platform::guard(m_weakFactory.weakPtr(), [this] { restartFromBeginning(); });
         return cell;
     }
+    m_pagesLanguage = SettingsDI::settingsDefaults().nativeLanguage();
     auto& cell = static_cast<BrowseFlashcardsWordCard&>(collectionView.dequeueReusableCell(BrowseFlashcardsWordCard::kReuseIdentifier, path));
     const Size size = collectionView.bounds().size;
     auto card = std::make_unique<WordCardView>(Rect { 16, 16, std::max(0.0, size.width - 32), std::max(0.0, size.height - 32) });
@@ -293,7 +323,7 @@ void BrowseFlashcardsController::onPositionChanged()
 void BrowseFlashcardsController::applyIdleTimer()
 {
     if (idleTimerDisabledHandler())
-        idleTimerDisabledHandler()(!paused && currentPos >= 0 && currentPos < int(words.size()));
+        idleTimerDisabledHandler()(!paused && !m_isWindowMinimised && currentPos >= 0 && currentPos < int(words.size()));
 }
 
 void BrowseFlashcardsController::updateHeader()

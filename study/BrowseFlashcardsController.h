@@ -3,7 +3,9 @@
 #include "learning/rules/CardModes.h"
 #include "learning/rules/WordStatus.h"
 #include "platform/base/WeakPtr.h"
+#include "persistence/NativeLanguage.h"
 #include "platform/kit/CollectionView.h"
+#include "platform/services/AppLifecycle.h"
 #include "study/BrowseFlashcardsMode.h"
 #include "study/BrowseFlashcardsPresenter.h"
 #include "study/BrowseFlashcardsView.h"
@@ -60,7 +62,8 @@ public:
     int targetScrollPos = -1;
     bool paused = true;
 
-    // Keeps the display awake while true; the app installs the platform switch.
+    // Keeps the display awake while true; the app installs the platform switch. Asked for while
+    // play goes on over a word page and the window is not minimised.
     static std::function<void(bool)>& idleTimerDisabledHandler();
 
     BrowseFlashcardsPresenter& presenter() { return *m_presenter; }
@@ -76,6 +79,7 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
@@ -132,6 +136,7 @@ private:
     void applyIdleTimer();
     void layoutAreas();
     void leave();
+    void onLifecycleEvent(platform::LifecycleEvent event);
 
     std::unique_ptr<BrowseFlashcardsPresenter> m_presenter;
     platform::kit::CollectionView* m_collectionView = nullptr;
@@ -141,5 +146,9 @@ private:
     ActionFab* m_bottomRightButton = nullptr;
     ActionFab* m_bottomCenterButton = nullptr;
     std::set<const platform::kit::View*> m_visibleViews;
+    // The native language the pages were drawn in: they are drawn again when it changed meanwhile.
+    std::optional<NativeLanguage> m_pagesLanguage;
+    bool m_isWindowMinimised = false;
+    platform::AppLifecycle::ObserverId m_lifecycleObserver = 0;
     platform::WeakPtrFactory<BrowseFlashcardsController> m_weakFactory { this }; // last member
 };

@@ -33,10 +33,10 @@ public:
     static AudioPlayer& shared();
 
     // The language codes of the two voices, and whether a voice of that language is installed.
+    // The native one follows the native-language setting at each call.
     static std::string foreignVoice() { return "de-DE"; }
     std::string nativeVoice() const;
     bool isVoiceAvailable(bool isForeign) const;
-    void resetVoices() { }
 
     // Plays the word's recordings, or speaks its spelling when none arrive within 2 s.
     void playWord(const Word& word, platform::kit::ViewController* vc, bool showAlert, Completion completion = {},

@@ -31,6 +31,11 @@ bool isRepeating(const NotificationTrigger& trigger)
     return calendar && calendar->repeats;
 }
 
+bool isTimeOfDay(int hour, int minute)
+{
+    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59;
+}
+
 // The reason a request cannot be added, or nothing.
 std::optional<std::string> invalidReason(const NotificationRequest& request)
 {
@@ -40,9 +45,14 @@ std::optional<std::string> invalidReason(const NotificationRequest& request)
         if (!std::isfinite(interval->seconds) || interval->seconds <= 0)
             return "its time interval is not positive";
     } else if (auto* calendar = std::get_if<CalendarTrigger>(&request.trigger)) {
-        if (calendar->hour < 0 || calendar->hour > 23 || calendar->minute < 0 || calendar->minute > 59)
+        if (!isTimeOfDay(calendar->hour, calendar->minute))
             return "its hour or minute is out of range";
     }
+    if (request.placement.spacing < 0)
+        return "its spacing is negative";
+    if (const auto& quiet = request.placement.quietHours;
+        quiet && (!isTimeOfDay(quiet->startHour, quiet->startMinute) || !isTimeOfDay(quiet->endHour, quiet->endMinute)))
+        return "its quiet hours are no times of day";
     return std::nullopt;
 }
 
@@ -74,8 +84,31 @@ nlohmann::json toJson(const NotificationRequest& request, double fireAt)
         if (calendar->notBefore)
             trigger["notBefore"] = *calendar->notBefore;
     }
+    nlohmann::json placement = { { "spacing", request.placement.spacing } };
+    if (const auto& quiet = request.placement.quietHours)
+        placement["quietHours"] = { quiet->startHour, quiet->startMinute, quiet->endHour, quiet->endMinute };
+    if (request.placement.until)
+        placement["until"] = *request.placement.until;
     return { { "identifier", request.identifier }, { "body", request.body }, { "defaultSound", request.defaultSound }, { "trigger", trigger },
-        { "relevance", request.relevance }, { "fireAt", fireAt } };
+        { "relevance", request.relevance }, { "placement", placement }, { "fireAt", fireAt } };
+}
+
+// A list written before requests carried a placement has none: those requests keep the default.
+NotificationPlacement placementFromJson(const nlohmann::json& j)
+{
+    NotificationPlacement placement;
+    if (!j.is_object())
+        return placement;
+    if (j.contains("spacing") && j["spacing"].is_number_integer())
+        placement.spacing = j["spacing"].get<int64_t>();
+    if (j.contains("until") && j["until"].is_number_integer())
+        placement.until = j["until"].get<int64_t>();
+    if (j.contains("quietHours") && j["quietHours"].is_array() && j["quietHours"].size() == 4) {
+        const auto& q = j["quietHours"];
+        if (std::all_of(q.begin(), q.end(), [](const nlohmann::json& n) { return n.is_number_integer(); }))
+            placement.quietHours = QuietHours { q[0].get<int>(), q[1].get<int>(), q[2].get<int>(), q[3].get<int>() };
+    }
+    return placement;
 }
 
 std::optional<std::pair<NotificationRequest, double>> fromJson(const nlohmann::json& j)
@@ -89,6 +122,8 @@ std::optional<std::pair<NotificationRequest, double>> fromJson(const nlohmann::j
     request.defaultSound = j.value("defaultSound", true);
     if (j.contains("relevance") && j["relevance"].is_number_integer())
         request.relevance = j["relevance"].get<int>();
+    if (j.contains("placement"))
+        request.placement = placementFromJson(j["placement"]);
     const auto& t = j["trigger"];
     std::string kind = t.value("kind", "");
     if (kind == "interval" && t.contains("seconds") && t["seconds"].is_number()) {
@@ -249,9 +284,9 @@ struct DesktopLocalNotifications::State : std::enable_shared_from_this<State> {
         auto earliest = std::find_if(entries.begin(), entries.end(), [t](const Entry& e) { return e.fireAt <= t; });
         if (earliest == entries.end())
             return;
-        // Entries are sorted, so the first due one is the latest.
+        // Entries are sorted, so the first due one is the earliest.
         const bool isLate = t - earliest->fireAt > kLateSeconds;
-        std::vector<NotificationRequest> fired = isLate ? std::vector<NotificationRequest> { fireAfterJump(t) } : fireAllDue(t);
+        std::vector<NotificationRequest> fired = isLate ? fireAfterJump(t) : fireAllDue(t);
         sortAndTrim();
         scheduleSave();
         // A notification due while the window is in front is not shown.
@@ -287,52 +322,69 @@ struct DesktopLocalNotifications::State : std::enable_shared_from_this<State> {
         return fired;
     }
 
-    // The closest two pending notifications' distance: the spacing their scheduler kept.
-    double closestSpacing() const
+    // After a jump of the clock to `t`: the most relevant overdue notification (the earliest
+    // among equals) fires now, unless its placement keeps it from now (the quiet hours, or a
+    // repeating one close by); then it is placed like the rest. Repeating notifications keep their
+    // hour: one passed over waits for its next day. The one-shot ones are placed again in their
+    // planned order, the chosen one first, each by its own placement, never earlier than planned
+    // nor before the one placed before it; one pushed past its `until` is dropped. Overdue ones
+    // passed over with no spacing are dropped too: nothing would keep them from coming all at once
+    // with the chosen one.
+    std::vector<NotificationRequest> fireAfterJump(double t)
     {
-        double spacing = 0;
-        for (size_t i = 1; i < entries.size(); ++i) {
-            const double gap = entries[i].fireAt - entries[i - 1].fireAt;
-            if (i == 1 || gap < spacing)
-                spacing = gap;
-        }
-        return std::max(spacing, 0.0);
-    }
-
-    NotificationRequest fireAfterJump(double t)
-    {
-        const double spacing = closestSpacing();
         auto chosen = entries.end();
         for (auto it = entries.begin(); it != entries.end() && it->fireAt <= t; ++it) {
             if (chosen == entries.end() || it->request.relevance > chosen->request.relevance)
                 chosen = it;
         }
-        const NotificationRequest request = chosen->request;
-        advancePast(chosen, t);
-        // Repeating notifications keep their hour: one passed over waits for its next day, and the
-        // one-shot ones are placed around them.
-        std::vector<double> fixed;
+        const std::string chosenId = chosen->request.identifier;
+        const NotificationPlacement chosenPlacement = chosen->request.placement;
+        const bool isChosenRepeating = isRepeating(chosen->request.trigger);
+
+        std::vector<int64_t> placed; // the times of what fires now and of what is placed to come
         for (auto& e : entries) {
             if (!isRepeating(e.request.trigger))
                 continue;
             if (e.fireAt <= t)
                 e.fireAt = double(nextCalendarTime(std::get<CalendarTrigger>(e.request.trigger), t));
-            fixed.push_back(e.fireAt);
+            placed.push_back(int64_t(std::llround(e.fireAt)));
         }
-        std::sort(fixed.begin(), fixed.end());
-        double previous = t;
+        const int64_t second = int64_t(std::floor(t));
+        std::vector<NotificationRequest> fired;
+        if (chosenPlacement.firstAllowedTime(second, placed) == second) {
+            auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.request.identifier == chosenId; });
+            fired.push_back(it->request);
+            if (!isChosenRepeating)
+                entries.erase(it);
+            placed.push_back(second);
+        }
+
+        std::vector<Entry*> oneShots;
         for (auto& e : entries) {
-            if (isRepeating(e.request.trigger))
-                continue;
-            double at = std::max(e.fireAt, previous + spacing);
-            for (double other : fixed) {
-                if (at > other - spacing && at < other + spacing)
-                    at = other + spacing;
-            }
-            e.fireAt = at;
-            previous = at;
+            if (!isRepeating(e.request.trigger))
+                oneShots.push_back(&e);
         }
-        return request;
+        std::stable_partition(oneShots.begin(), oneShots.end(), [&](const Entry* e) { return e->request.identifier == chosenId; });
+        std::vector<std::string> dropped;
+        int64_t previous = second;
+        for (Entry* e : oneShots) {
+            const bool isPassedOver = e->fireAt <= t && e->request.identifier != chosenId;
+            std::optional<int64_t> at;
+            if (!isPassedOver || e->request.placement.spacing > 0)
+                at = e->request.placement.firstAllowedTime(std::max(int64_t(std::ceil(e->fireAt)), previous), placed);
+            if (!at) {
+                dropped.push_back(e->request.identifier);
+                continue;
+            }
+            e->fireAt = double(*at);
+            placed.push_back(*at);
+            previous = *at;
+        }
+        for (const auto& identifier : dropped) {
+            log("Local notification \"" + identifier + "\" dropped: after the clock jumped it has no time left to come");
+            std::erase_if(entries, [&](const Entry& e) { return e.request.identifier == identifier; });
+        }
+        return fired;
     }
 
     std::function<void(NotificationResponse::Action)> responder(const NotificationRequest& request)

@@ -29,10 +29,12 @@ public:
 // back. A notification due while the window is in front is not shown.
 //
 // Found late (the wall clock jumped: the machine slept, or the time was set), overdue notifications
-// do not all fire at once: the most relevant of them fires (the earliest among equals), and the
-// other one-shot notifications keep their spacing after it: each comes at least as long after the
-// one before it as the closest two pending ones were apart, and never earlier than planned. A
-// repeating one that is passed over waits for its next day. Main thread.
+// do not all fire at once: the most relevant of them fires (the earliest among equals), unless its
+// placement keeps it from that moment (its quiet hours); the one-shot notifications are placed
+// again by their own placement (NotificationRequest::placement, the rule their scheduler placed
+// them by): out of the quiet hours, the spacing after the one before them, never earlier than
+// planned, and dropped when that is past their `until`. A repeating one that is passed over waits
+// for its next day. Main thread.
 class DesktopLocalNotifications final : public LocalNotifications {
 public:
     static constexpr size_t kMaximumPending = 64;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/services/NotificationPlacement.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -31,13 +33,16 @@ using NotificationTrigger = std::variant<TimeIntervalTrigger, CalendarTrigger>;
 
 // One pending local notification. A request with the identifier of a pending one replaces it.
 // `relevance` ranks requests that fall due together after the clock jumped (a machine waking from
-// sleep): the most relevant one is shown and the others come later, spaced (see the centre).
+// sleep): the most relevant one is shown and the others come later. `placement` is the rule by
+// which a one-shot request that comes late is moved (out of the quiet hours, the spacing away from
+// the others) or dropped (see the centre); the default moves it nowhere and keeps no spacing.
 struct NotificationRequest {
     std::string identifier;
     std::string body;
     bool defaultSound = true;
     NotificationTrigger trigger;
     int relevance = 0;
+    NotificationPlacement placement;
     bool operator==(const NotificationRequest&) const = default;
 };
 

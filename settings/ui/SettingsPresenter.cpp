@@ -20,12 +20,6 @@
 
 using settings_ui::localizedArrayOrEmpty;
 
-SettingsServices& settingsServices()
-{
-    static SettingsServices services;
-    return services;
-}
-
 namespace {
 
 // The first position of `value` in `values`.
@@ -89,14 +83,6 @@ std::string transcriptionTitleKey()
     if (studied == "JPN")
         return "settings_show_romaji";
     return "settings_show_transcription";
-}
-
-void resetVoices()
-{
-    if (auto& reset = settingsServices().resetVoices)
-        reset();
-    else
-        platform::log("Settings: no audio player to reset the voices");
 }
 
 } // namespace
@@ -374,15 +360,14 @@ void SettingsPresenter::onUiLanguageChanged(UiLanguage language)
 void SettingsPresenter::onNativeLanguageChanged(NativeLanguage language)
 {
     Analytics::logSettingsChangeNativeLanguage(rawValue(language));
+    // Speech picks its voice from the setting each time it speaks: nothing to reset.
     m_settings.setNativeLanguage(language);
-    resetVoices();
 }
 
 void SettingsPresenter::onRegionChanged(Region region)
 {
     Analytics::logSettingsChangeRegion(std::string(rawValue(region)));
     m_settings.setRegion(region);
-    resetVoices();
 }
 
 void SettingsPresenter::onKeyboardInputChanged(ExerciseLangOption option)

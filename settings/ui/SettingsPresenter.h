@@ -7,21 +7,12 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 class DataRepository;
 class SettingsDefaults;
-
-// What a settings change asks of services that live above this folder; the application fills it at
-// start. An empty member is logged and skipped.
-struct SettingsServices {
-    // New speech voices after a change of native language or region (the shared audio player).
-    std::function<void()> resetVoices;
-};
-SettingsServices& settingsServices();
 
 // The logic of the settings screen: reads the settings store, builds the four sections of rows,
 // opens the pickers through the view and applies what they report. Owned by its screen; main thread.

@@ -5,8 +5,6 @@
 
 #include <functional>
 
-using Interval = NotificationsScheduler::Interval;
-
 namespace {
 
 class ReminderTimes : public SettingsTest {
@@ -30,27 +28,6 @@ const NotificationsSleepMode kNight(true, "22:00", "08:00");
 const NotificationsSleepMode kOff(false, "22:00", "08:00");
 
 } // namespace
-
-TEST(MergeIntervals, SortsAndJoinsOverlappingAndTouchingWindows)
-{
-    struct Case {
-        const char* name;
-        std::vector<Interval> input;
-        std::vector<Interval> expected;
-    };
-    const Case cases[] = {
-        { "none", {}, {} },
-        { "touching join", { { 0, 100 }, { 101, 200 } }, { { 0, 200 } } },
-        { "one second apart stay", { { 0, 100 }, { 102, 200 } }, { { 0, 100 }, { 102, 200 } } },
-        { "contained is skipped", { { 0, 100 }, { 10, 50 }, { 100, 100 } }, { { 0, 100 } } },
-        { "overlap extends", { { 0, 100 }, { 50, 150 }, { 140, 300 } }, { { 0, 300 } } },
-        { "unsorted", { { 50, 60 }, { 0, 10 }, { 12, 20 } }, { { 0, 10 }, { 12, 20 }, { 50, 60 } } },
-        { "empty windows dropped", { { 10, 5 }, { 20, 30 } }, { { 20, 30 } } },
-        { "single second", { { 7, 7 } }, { { 7, 7 } } },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(NotificationsScheduler::mergeIntervals(c.input), c.expected) << c.name;
-}
 
 TEST_F(ReminderTimes, FirstAllowedTimeInBerlin)
 {

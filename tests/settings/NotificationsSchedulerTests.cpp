@@ -120,14 +120,17 @@ TEST_F(Scheduler, GoalStreakAndDailyReminders)
     scheduler.scheduleNotifications();
 
     const int64_t now = at("2026-05-05", 12, 30);
+    // Each request carries the rule it was placed by, and the end of its day.
+    auto placement = [](std::optional<int64_t> until) { return platform::NotificationPlacement { platform::QuietHours { 22, 0, 8, 0 }, 7200, until }; };
     const NotificationRequest expected[] = {
         { "goal_or_streak",
           NotificationsScheduler::fillPlaceholders(text("complete_goal_notifications", 0), {}, {}, "", 10, 3), true,
-          TimeIntervalTrigger { double(at("2026-05-05", 20) - now) }, 3 },
+          TimeIntervalTrigger { double(at("2026-05-05", 20) - now) }, 3, placement(at("2026-05-06", 0)) },
         { "streak_tomorrow", NotificationsScheduler::fillPlaceholders(text("continue_streak_notifications", 0), 2, {}, "", {}, {}), true,
-          TimeIntervalTrigger { double(at("2026-05-06", 8) - now) }, 2 },
+          TimeIntervalTrigger { double(at("2026-05-06", 8) - now) }, 2, placement(at("2026-05-07", 0)) },
         // Two hours after the 08:00 reminder, which the spacing keeps it from.
-        { "daily", text("achieve_goal_notifications", 0), true, CalendarTrigger { 10, 0, true, startOfDay(at("2026-05-06", 10)) }, 1 },
+        { "daily", text("achieve_goal_notifications", 0), true, CalendarTrigger { 10, 0, true, startOfDay(at("2026-05-06", 10)) }, 1,
+          placement(std::nullopt) },
     };
     EXPECT_EQ(centre.removeAllCount, 1);
     EXPECT_EQ(centre.pendingRequests(), (std::vector<NotificationRequest>(std::begin(expected), std::end(expected))));
@@ -180,6 +183,58 @@ TEST_F(Scheduler, TheDailyReminderFirstFiresOnTheDayRecordedForIt)
                                      { "daily", at("2026-05-06", 20) },
                                      { "daily", at("2026-05-07", 20) },
                                  }));
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Quiet hours from 22:00 to 08:00, two hours of spacing: the review is planned for 20:10 and today's
+// goal for 18:00, the hour of yesterday's activity. The machine sleeps from noon. On the desktop
+// centre a reminder made late by the sleep is moved by the rule that placed it: never into the
+// quiet hours, and the goal not past its day.
+TEST_F(Scheduler, RemindersALongSleepMadeLateKeepOutOfTheQuietHours)
+{
+    struct Shown final : platform::NotificationDisplay {
+        std::vector<std::pair<std::string, int64_t>> shown; // identifier, when
+        bool show(const NotificationRequest& request, std::function<void(platform::NotificationResponse::Action)>) override
+        {
+            shown.emplace_back(request.identifier, platform::currentClock().unixSeconds());
+            return true;
+        }
+    };
+    struct Case {
+        const char* name;
+        int64_t woke;
+        std::vector<std::pair<std::string, int64_t>> shown; // until 12:00 the next day
+    };
+    const Case cases[] = {
+        { "woke in the evening", at("2026-05-05", 20, 50), { { "review", at("2026-05-05", 20, 50) } } },
+        { "woke at night", at("2026-05-05", 23, 30), { { "review", at("2026-05-06", 8) } } },
+    };
+    const auto folder = std::filesystem::temp_directory_path() / ("lexafy-late-reminders-" + std::to_string(::getpid()));
+    settings.setDailyGoal(10);
+    reviewed("2026-05-04", 18);
+    addWord("Haus", at("2026-05-05", 20, 10));
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder);
+        setNow(at("2026-05-05", 12));
+        pushDefaults.setScheduledTimestamps({});
+        Shown display;
+        platform::DesktopLocalNotifications desktop(platform::desktopNotificationsPath(folder));
+        desktop.setDisplay(&display);
+        desktop.setPermissionPrompt([](std::function<void(bool)> answer) { answer(true); });
+        desktop.requestAuthorization({}, nullptr);
+        time.runUntilIdle();
+        NotificationsScheduler onDesktop { settings, repository, desktop };
+        onDesktop.scheduleNotifications();
+        desktop.setForeground(false);
+        ASSERT_EQ(desktop.nextFireTime("review"), at("2026-05-05", 20, 10)) << c.name;
+        ASSERT_EQ(desktop.nextFireTime("goal_or_streak"), at("2026-05-05", 18)) << c.name;
+
+        setNow(c.woke - 60);
+        time.advanceSeconds(60);
+        time.advanceSeconds(double(at("2026-05-06", 12) - c.woke));
+        EXPECT_EQ(display.shown, c.shown) << c.name;
+        EXPECT_EQ(desktop.nextFireTime("goal_or_streak"), std::nullopt) << c.name;
     }
     std::filesystem::remove_all(folder);
 }

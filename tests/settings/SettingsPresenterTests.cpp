@@ -332,6 +332,18 @@ TEST_F(SettingsPresenterTest, PickerChoicesWriteLogAndApply)
     EXPECT_EQ(view.select("word_review_interval_completely_learned").subtitle, "45 days");
 }
 
+// Speech takes its voice from the setting each time it speaks, so a change has nothing to reset
+// and nothing to complain about.
+TEST_F(SettingsPresenterTest, ANativeLanguageChangeIsStoredWithoutAWarning)
+{
+    attach();
+    platform::LogCapture log;
+    presenter.onNativeLanguageChanged(NativeLanguage::Turkish);
+    EXPECT_EQ(settings.nativeLanguage(), NativeLanguage::Turkish);
+    EXPECT_EQ(eventNames().back(), "settings_change_native_language");
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+}
+
 TEST_F(SettingsPresenterTest, AnInterfaceLanguageChangeRebuildsWithoutAnimationOnce)
 {
     attach();

@@ -29,8 +29,10 @@
 #include "study/WordStatusSelectionController.h"
 #include "study/WordCardView.h"
 #include "settings/SettingsDI.h"
+#include "settings/SettingsDefaults.h"
 #include "words/AudioPlayer.h"
 #include "persistence/Audio.h"
+#include "platform/services/DesktopAppLifecycle.h"
 #include "platform/services/DeviceFlags.h"
 #include "ui/ActionFab.h"
 #include "ui/ActionFabRows.h"
@@ -767,6 +769,72 @@ TEST_F(BrowseScreenTest, TheDisplayStaysAwakeOnlyWhilePlayingOnAWordPage)
     driver.advance(2.5);
     ASSERT_EQ(screen.currentPos, 1);
     EXPECT_EQ(idleTimer.back(), false);
+}
+
+// Minimising the window lets the display sleep while play goes on; it is kept awake again when the
+// window comes back. A paused screen asks nothing either way.
+TEST_F(BrowseScreenTest, AMinimisedWindowLetsTheDisplaySleepUntilItComesBack)
+{
+    platform::DesktopAppLifecycle lifecycle;
+    platform::setAppLifecycle(&lifecycle);
+    lifecycle.windowStateChanged(platform::WindowState::Shown);
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    auto& screen = open(HandsFree);
+    ASSERT_FALSE(idleTimer.empty());
+    ASSERT_TRUE(idleTimer.back());
+    idleTimer.clear();
+
+    lifecycle.windowStateChanged(platform::WindowState::Minimized);
+    EXPECT_EQ(idleTimer, std::vector<bool> { false });
+    EXPECT_FALSE(screen.paused) << "play goes on";
+    speech.finishLast();
+    driver.advance(2.1);
+    EXPECT_TRUE(screen.translationShown[0]);
+    EXPECT_EQ(idleTimer, std::vector<bool> { false }) << "not asked again while minimised";
+    lifecycle.windowStateChanged(platform::WindowState::Restored);
+    EXPECT_EQ(idleTimer, (std::vector<bool> { false, true }));
+
+    ASSERT_TRUE(driver.tap(screen.bottomCenterButton()));
+    idleTimer.clear();
+    lifecycle.windowStateChanged(platform::WindowState::Minimized);
+    lifecycle.windowStateChanged(platform::WindowState::Restored);
+    EXPECT_TRUE(idleTimer.empty());
+    setRootViewController(window, std::make_unique<ViewController>());
+    driver.advance(1);
+    platform::setAppLifecycle(nullptr);
+}
+
+// The native language changes in the settings, over a hands-free card showing its answer: back on
+// the card, it shows the new language's translation, the one play speaks.
+TEST_F(BrowseScreenTest, BackFromANativeLanguageChangeTheCardShowsTheNewTranslation)
+{
+    testdata::addWord({ .text = "der Hund", .rus = "собака", .eng = "the dog" }, { "top100" });
+    testdata::addWord({ .text = "die Katze", .rus = "кошка", .eng = "the cat" }, { "top100" });
+    auto& screen = open(HandsFree);
+    speech.finishLast();
+    driver.advance(2.1);
+    ASSERT_TRUE(screen.translationShown[0]);
+    ASSERT_NE(screen.currentCard(), nullptr);
+    ASSERT_NE(screen.currentCard()->translationLabel, nullptr);
+    EXPECT_EQ(screen.currentCard()->translationLabel->text(), "собака");
+
+    auto* navigation = screen.navigationController();
+    navigation->pushViewController(std::make_unique<ViewController>(), false);
+    driver.advance(1);
+    ASSERT_TRUE(screen.paused);
+    SettingsDI::settingsDefaults().setNativeLanguage(NativeLanguage::English);
+    (void)navigation->popViewController(false);
+    driver.advance(1);
+
+    ASSERT_NE(screen.currentCard(), nullptr);
+    ASSERT_NE(screen.currentCard()->translationLabel, nullptr) << "the answer stays shown";
+    EXPECT_EQ(screen.currentCard()->translationLabel->text(), "the dog");
+    ASSERT_TRUE(driver.tap(screen.bottomCenterButton()));
+    speech.finishLast();
+    driver.advance(2.1);
+    EXPECT_EQ(speech.spoken.back().text, "the dog");
+    EXPECT_EQ(speech.spoken.back().language, "en-US");
 }
 
 TEST_F(BrowseScreenTest, TheWordSpeechButtonStopsPlayAndMayShowTheNoVoiceAlert)

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +117,9 @@ TEST_F(NotificationCentreTest, InvalidRequestsAreLoggedAndNotAdded)
         daily("hour", 24, 0),
         daily("minute", 9, 60),
         daily("negative-hour", -1, 0),
+        { "negative-spacing", "b", true, TimeIntervalTrigger { 60 }, 0, { std::nullopt, -1, std::nullopt } },
+        { "quiet-hour", "b", true, TimeIntervalTrigger { 60 }, 0, { QuietHours { 24, 0, 8, 0 }, 0, std::nullopt } },
+        { "quiet-minute", "b", true, TimeIntervalTrigger { 60 }, 0, { QuietHours { 22, 0, 8, -1 }, 0, std::nullopt } },
     };
     for (const auto& request : invalid) {
         LogCapture log;
@@ -346,9 +350,9 @@ TEST_F(NotificationCentreTest, AnUnansweredPromptLeavesTheCallerWaiting)
     EXPECT_EQ(prompts, 1);
 }
 
-// The machine sleeps from noon to 17:30 past three reminders planned two hours apart. On waking
-// the most relevant of them is shown alone; the other one-shot reminders follow two hours apart,
-// and the daily one passed over waits for its hour tomorrow.
+// The machine sleeps from noon to 17:30 past three reminders planned with a spacing of two hours.
+// On waking the most relevant of them is shown alone; the other one-shot reminders follow two hours
+// apart, and the daily one passed over waits for its hour tomorrow.
 TEST_F(NotificationCentreTest, AfterAClockJumpTheMostRelevantOverdueFiresAndTheOthersKeepTheirSpacing)
 {
     constexpr double kHour = 3600;
@@ -357,6 +361,7 @@ TEST_F(NotificationCentreTest, AfterAClockJumpTheMostRelevantOverdueFiresAndTheO
     centre->setForeground(false);
     auto withRelevance = [](NotificationRequest request, int relevance) {
         request.relevance = relevance;
+        request.placement.spacing = 2 * int64_t(kHour);
         return request;
     };
     centre->add(withRelevance(interval("goal", 1 * kHour), 3));   // 13:00
@@ -381,12 +386,119 @@ TEST_F(NotificationCentreTest, AfterAClockJumpTheMostRelevantOverdueFiresAndTheO
     time.advanceSeconds(2 * kHour);
     EXPECT_EQ(ids(display.shown), (std::vector<std::string> { "review", "goal", "streak" }));
 
-    // The relevance is kept with the pending list.
-    centre->add(withRelevance(interval("kept", kHour), 7));
+    // The relevance and the placement are kept with the pending list.
+    auto kept = withRelevance(interval("kept", kHour), 7);
+    kept.placement.quietHours = QuietHours { 22, 30, 7, 15 };
+    kept.placement.until = int64_t(kMarch28Noon) + 86400;
+    centre->add(kept);
     centre->flush();
     auto reopened = makeCentre();
     auto pending = reopened->pendingRequests();
-    auto kept = std::find_if(pending.begin(), pending.end(), [](const NotificationRequest& r) { return r.identifier == "kept"; });
-    ASSERT_NE(kept, pending.end());
-    EXPECT_EQ(kept->relevance, 7);
+    auto found = std::find_if(pending.begin(), pending.end(), [](const NotificationRequest& r) { return r.identifier == "kept"; });
+    ASSERT_NE(found, pending.end());
+    EXPECT_EQ(*found, kept);
+}
+
+// Reminders placed with quiet hours from 22:00 to 08:00 and a spacing of two hours, the way their
+// scheduler places them: a review at 20:10, today's goal at 18:00 (for today only), tomorrow's
+// streak at 10:00 (for tomorrow only) and the daily one at 12:00 from tomorrow on. The machine
+// sleeps from noon; what shows on waking and when the rest come. One more row has a spacing of an
+// hour while the pending reminders are two hours apart or more: the setting counts, not the gaps.
+TEST_F(NotificationCentreTest, AfterAClockJumpNothingComesInTheQuietHoursAndWhatPassesItsDayIsDropped)
+{
+    auto calendar = Calendar::current();
+    auto at = [&](int day, int hour, int minute) { return *calendar->date(2026, 3, day, hour, minute); };
+    struct Case {
+        const char* name;
+        int64_t spacing;
+        int64_t woke;
+        std::vector<std::string> shownOnWaking;
+        std::map<std::string, std::optional<int64_t>> next; // nothing: dropped
+    };
+    const Case cases[] = {
+        { "woke in the evening", 7200, at(28, 20, 50), { "review" },
+          { { "goal", std::nullopt }, { "streak", at(29, 10, 0) }, { "daily", at(29, 12, 0) } } },
+        { "woke in the quiet hours", 7200, at(28, 23, 30), {},
+          { { "review", at(29, 8, 0) }, { "goal", std::nullopt }, { "streak", at(29, 10, 0) }, { "daily", at(29, 12, 0) } } },
+        { "woke in the morning's quiet hours", 7200, at(29, 6, 0), {},
+          { { "review", at(29, 8, 0) }, { "goal", std::nullopt }, { "streak", at(29, 10, 0) }, { "daily", at(29, 12, 0) } } },
+        { "the spacing setting, not the gaps", 3600, at(28, 20, 20), { "review" },
+          { { "goal", at(28, 21, 20) }, { "streak", at(29, 10, 0) }, { "daily", at(29, 12, 0) } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        time.clock().setWall(kMarch28Noon);
+        display.shown.clear();
+        auto centre = makeCentre();
+        centre->removeAllPending();
+        authorize(*centre);
+        centre->setForeground(false);
+        auto placed = [&](NotificationRequest request, int relevance, std::optional<int64_t> until) {
+            request.relevance = relevance;
+            request.placement = { QuietHours { 22, 0, 8, 0 }, c.spacing, until };
+            return request;
+        };
+        centre->add(placed(interval("review", double(at(28, 20, 10)) - kMarch28Noon), 4, std::nullopt));
+        centre->add(placed(interval("goal", double(at(28, 18, 0)) - kMarch28Noon), 3, at(29, 0, 0)));
+        centre->add(placed(interval("streak", double(at(29, 10, 0)) - kMarch28Noon), 2, at(30, 0, 0)));
+        centre->add(placed({ "daily", "Body of daily", true, CalendarTrigger { 12, 0, true, at(29, 0, 0) } }, 1, std::nullopt));
+        time.runUntilIdle();
+
+        time.clock().setWall(double(c.woke - 60));
+        time.advanceSeconds(60); // the centre looks at least once a minute
+        EXPECT_EQ(ids(display.shown), c.shownOnWaking);
+        for (const auto& [identifier, next] : c.next)
+            EXPECT_EQ(centre->nextFireTime(identifier), next) << identifier << " after waking at " << calendar->formatTime(c.woke);
+
+        // What is left comes at its new time, one by one.
+        std::vector<std::string> expected = c.shownOnWaking;
+        std::vector<std::pair<int64_t, std::string>> coming;
+        for (const auto& identifier : { "review", "goal", "streak", "daily" }) {
+            if (auto next = centre->nextFireTime(identifier))
+                coming.emplace_back(*next, identifier);
+        }
+        std::sort(coming.begin(), coming.end());
+        for (const auto& [when, identifier] : coming) {
+            time.advanceSeconds(double(when) - time.clock().now() - 1);
+            EXPECT_EQ(display.shown.size(), expected.size()) << "before " << identifier;
+            time.advanceSeconds(1);
+            expected.push_back(identifier);
+            EXPECT_EQ(ids(display.shown), expected);
+        }
+    }
+}
+
+// A list written before requests carried a placement still loads: its requests move nowhere and
+// keep no spacing.
+TEST_F(NotificationCentreTest, APendingListWithoutPlacementsLoads)
+{
+    fs::create_directories(file.parent_path());
+    files::writeText(file, R"({"authorization": true, "pending": [
+        {"identifier": "review", "body": "b", "defaultSound": true, "relevance": 4, "fireAt": 1774702800,
+         "trigger": {"kind": "interval", "seconds": 7200}}]})", 0600);
+    auto centre = makeCentre();
+    const NotificationRequest expected { "review", "b", true, TimeIntervalTrigger { 7200 }, 4 };
+    EXPECT_EQ(centre->pendingRequests(), std::vector<NotificationRequest> { expected });
+    EXPECT_EQ(centre->nextFireTime("review"), 1774702800);
+}
+
+TEST(NotificationPlacement, MergeRangesSortsAndJoinsOverlappingAndTouchingRanges)
+{
+    struct Case {
+        const char* name;
+        std::vector<SecondsRange> input;
+        std::vector<SecondsRange> expected;
+    };
+    const Case cases[] = {
+        { "none", {}, {} },
+        { "touching join", { { 0, 100 }, { 101, 200 } }, { { 0, 200 } } },
+        { "one second apart stay", { { 0, 100 }, { 102, 200 } }, { { 0, 100 }, { 102, 200 } } },
+        { "contained is skipped", { { 0, 100 }, { 10, 50 }, { 100, 100 } }, { { 0, 100 } } },
+        { "overlap extends", { { 0, 100 }, { 50, 150 }, { 140, 300 } }, { { 0, 300 } } },
+        { "unsorted", { { 50, 60 }, { 0, 10 }, { 12, 20 } }, { { 0, 10 }, { 12, 20 }, { 50, 60 } } },
+        { "empty windows dropped", { { 10, 5 }, { 20, 30 } }, { { 20, 30 } } },
+        { "single second", { { 7, 7 } }, { { 7, 7 } } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mergeRanges(c.input), c.expected) << c.name;
 }
