@@ -6,7 +6,6 @@
 #include "platform/kit/AlertController.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/NavigationController.h"
-#include "platform/kit/ProgressOverlay.h"
 #include "platform/kit/Window.h"
 #include "settings/SettingsDI.h"
 #include "transfer/ApkgFieldPickerAdapterDelegate.h"
@@ -144,7 +143,7 @@ void ApkgImportViewController::showError(const rx::Error& error, bool close)
 
 void ApkgImportViewController::showWordsPreparingProgress()
 {
-    wordsPreparingProgressView = dynamic_cast<CircularProgressView*>(&statusDialogController().showProgress());
+    wordsPreparingProgressView = &statusDialogController().showProgress();
 }
 
 void ApkgImportViewController::setWordsPreparingProgress(double fraction)
@@ -155,11 +154,8 @@ void ApkgImportViewController::setWordsPreparingProgress(double fraction)
 
 void ApkgImportViewController::hideWordsPreparingProgress()
 {
-    statusDialogController().hideProgress();
     wordsPreparingProgressView = nullptr;
-    if (Window* window = view().window())
-        if (auto* overlay = ProgressOverlay::find(*window))
-            overlay->hide();
+    statusDialogController().endProgress();
 }
 
 void ApkgImportViewController::openImportCategory()

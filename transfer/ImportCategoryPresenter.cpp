@@ -5,8 +5,11 @@
 #include "core/ColorScheme.h"
 #include "core/Fonts.h"
 #include "core/Localization.h"
+#include "core/StringHelper.h"
+#include "persistence/SQLiteBase.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Shutdown.h"
 #include "platform/rx/Rx.h"
 #include "settings/SettingsDefaults.h"
 #include "transfer/CategoryToImportProvider.h"
@@ -130,7 +133,8 @@ void ImportCategoryPresenter::load(std::optional<std::string> targetCategoryId, 
     run(
         chain, [this](const Result& result) { onPrepared(result.first, result.second); },
         [this](const rx::Error& error) {
-            if (view())
+            // Given up because the program is ending: no alert.
+            if (view() && !platform::isShuttingDown())
                 view()->showError(error);
         });
 }
@@ -175,6 +179,16 @@ void ImportCategoryPresenter::onItemClick(const ListItem& item)
         return;
     if (auto id = selectedTargetCategoryIdSubject.value())
         view()->openCategoryChooser(*id);
+}
+
+std::vector<uint32_t> ImportCategoryPresenter::chosenStored() const
+{
+    if (!m_prepared)
+        return {};
+    std::optional<std::string> targetId;
+    if (isMerging())
+        targetId = targetCategory()->id;
+    return m_prepared->chosenStored(targetId);
 }
 
 std::optional<Category> ImportCategoryPresenter::targetCategory() const
@@ -222,6 +236,7 @@ std::optional<std::vector<SectionItem>> ImportCategoryPresenter::buildSections()
     const auto target = targetCategory();
     const bool merging = isMerging();
     const std::string name = newCategoryNameSubject.value();
+    const std::string trimmedName = StringHelper::trimmed(name);
     const std::string icon = "cat_ic_" + newCategoryIconSubject.value();
 
     std::vector<ListItemPtr> top;
@@ -240,7 +255,7 @@ std::optional<std::vector<SectionItem>> ImportCategoryPresenter::buildSections()
             top.push_back(makeItem<TextViewEditableAdapterDelegate::Item>(kNameItemId, name, localized("add_category_label_title"),
                 icon, true, false, false, false));
         const auto categories = allCategoriesSubject.value();
-        if (!merging && std::any_of(categories.begin(), categories.end(), [&](const Category& c) { return c.localizedName(m_lang) == name; })) {
+        if (!merging && std::any_of(categories.begin(), categories.end(), [&](const Category& c) { return c.localizedName(m_lang) == trimmedName; })) {
             top.push_back(spacer("existing_category_name_space1", SpaceAdapterDelegate::BackgroundStyle::FOREGROUND));
             top.push_back(makeItem<TextAdapterDelegate::Item>("existing_category_name", Fonts::mediumSmallText(),
                 localized("edit_category_title_exists_message"), std::nullopt, ColorScheme::textLight(),
@@ -271,8 +286,9 @@ std::optional<std::vector<SectionItem>> ImportCategoryPresenter::buildSections()
     const auto& stored = m_prepared->stored;
     for (size_t i = 0; i < newCount; ++i)
         list(toAdd, i);
-    for (size_t i = 0; i < stored.size(); ++i)
-        list(merging && stored.isInCategory(i, *target->id) ? inTarget : toAdd, newCount + i);
+    // One row per file word that is stored already: the stored word the import stands for.
+    for (uint32_t entry : chosenStored())
+        list(merging && stored.isInCategory(entry, *target->id) ? inTarget : toAdd, newCount + entry);
     auto finish = [&](WordSection& section, const char* moreId) {
         if (section.count > maxListedWords)
             section.rows.push_back(makeItem<TextAdapterDelegate::Item>(moreId, Fonts::mediumSmallText(),
@@ -316,8 +332,8 @@ void ImportCategoryPresenter::rebuild()
     existingCategoryNameWarning = std::any_of(sections->front().items.begin(), sections->front().items.end(),
         [](const ListItemPtr& item) { return item->id == "existing_category_name"; });
     const bool hasNewWords = std::any_of(sections->begin(), sections->end(), [](const SectionItem& s) { return s.id == "new_words"; });
-    // An import never makes a category without a name.
-    const bool nameMissing = !isMerging() && newCategoryNameSubject.value().empty();
+    // An import never makes a category without a name (spaces alone are none).
+    const bool nameMissing = !isMerging() && StringHelper::trimmed(newCategoryNameSubject.value()).empty();
     view()->showSections(*sections);
     view()->setImportEnabled(hasNewWords && !nameMissing);
 }
@@ -361,6 +377,7 @@ void ImportCategoryPresenter::importMedia(const CategoryToImportData& data, cons
     size_t picturesDone = 0;
     size_t groupsDone = 0;
     for (const auto& source : words) {
+        platform::throwIfShuttingDown();
         if (source.position >= ids.size() || ids[source.position] == 0)
             continue; // its insertion failed
         const int64_t wordId = ids[source.position];
@@ -371,6 +388,8 @@ void ImportCategoryPresenter::importMedia(const CategoryToImportData& data, cons
             word.id = wordId;
             try {
                 DataRepository::setWordPicture(word, picture.source, picture.sourceId, data.media.pictureContent(picture), picture.isCustom != 0);
+            } catch (const SQLiteError&) {
+                throw; // the database ended the transaction: nothing more can go in
             } catch (...) {
                 platform::log("Error insert-or-replacing record!");
             }
@@ -387,6 +406,8 @@ void ImportCategoryPresenter::importMedia(const CategoryToImportData& data, cons
             try {
                 group->second.push_back(
                     DataRepository::saveAudio(*audio.id, data.media.audioContent(audio), audio.isCustom == int64_t(1), audio.pronunciationVariant));
+            } catch (const SQLiteError&) {
+                throw;
             } catch (...) {
                 platform::log("Error insert-or-replacing record!");
             }
@@ -394,6 +415,8 @@ void ImportCategoryPresenter::importMedia(const CategoryToImportData& data, cons
         for (const auto& [variant, audios] : groups) {
             try {
                 DataRepository::setWordAudios(wordId, variant, audios);
+            } catch (const SQLiteError&) {
+                throw;
             } catch (...) {
                 platform::log("Error updating record!");
             }
@@ -408,9 +431,12 @@ void ImportCategoryPresenter::importCategory()
         return;
     const auto target = targetCategory();
     const bool merging = isMerging();
-    const std::string name = newCategoryNameSubject.value();
-    if (!merging && name.empty())
+    const std::string name = StringHelper::trimmed(newCategoryNameSubject.value());
+    if (!merging && name.empty()) {
+        // As the new-category form does: the name field shakes, nothing is stored.
+        view()->shakeItem(kNameItemId);
         return;
+    }
     const bool isCustom = merging ? target->isCustom > 0 : true;
     m_importing = true;
     view()->showImportProgress();
@@ -425,43 +451,34 @@ void ImportCategoryPresenter::importCategory()
     // The words and their media bytes live once, in the file's data.
     std::shared_ptr<const CategoryToImportData> data = m_data;
     std::shared_ptr<const DataRepository::PreparedImport> prepared = m_prepared;
-    auto created = std::make_shared<std::optional<std::string>>();
     DataRepository* repository = &m_dataRepository;
     CategoryToImportProvider* provider = &m_provider;
 
-    rx::Single<std::string> targetId = merging
-        ? rx::Single<std::string>::just(*target->id)
-        : repository->createCategory(name, newCategoryIconSubject.value()).map([created](const Category& category) {
-              *created = category.id;
-              return category.id.value_or("");
-          });
-    auto chain = targetId
-                     .flatMap([=](const std::string& id) {
-                         DataRepository::Progress wordsProgress = [tracker](double fraction) {
-                             tracker->wordsProgress = fraction;
-                             tracker->update();
-                         };
-                         return repository->importWords(std::shared_ptr<const ImportWordList>(data, &data->words), prepared, id, wordsProgress);
-                     })
-                     .flatMapCompletable([=](const std::shared_ptr<const std::vector<int64_t>>& ids) {
-                         auto media = rx::Completable::fromAction([tracker, prepared, ids, data] {
-                             importMedia(*data, prepared->fresh, *ids, [tracker](double pictures, double audio) {
-                                 if (pictures >= 0)
-                                     tracker->picturesProgress = pictures;
-                                 if (audio >= 0)
-                                     tracker->audioProgress = audio;
-                                 tracker->update();
-                             });
-                         });
-                         return media.andThen(provider->clearTemporaryFolders());
-                     })
-                     // A category made by this tap holds no words after a failed insert: it goes
-                     // again, so a retry with the same name is not refused.
-                     .catchError([repository, created](const rx::Error& error) {
-                         if (!*created)
-                             return rx::Completable::error(error);
-                         return repository->deleteCategory(**created).onErrorComplete().andThen(rx::Completable::error(error));
-                     });
+    // The category (when it is a new one), the words, their links and their media go in as one
+    // transaction: an import that fails, is given up at the program's end or is killed leaves
+    // nothing behind.
+    DataRepository::ImportTarget importTarget;
+    if (merging)
+        importTarget.categoryId = *target->id;
+    importTarget.newName = name;
+    importTarget.newIcon = newCategoryIconSubject.value();
+    DataRepository::Progress wordsProgress = [tracker](double fraction) {
+        tracker->wordsProgress = fraction;
+        tracker->update();
+    };
+    DataRepository::ImportMediaStep media = [tracker, prepared, data](const std::vector<int64_t>& ids) {
+        importMedia(*data, prepared->fresh, ids, [tracker](double pictures, double audio) {
+            if (pictures >= 0)
+                tracker->picturesProgress = pictures;
+            if (audio >= 0)
+                tracker->audioProgress = audio;
+            tracker->update();
+        });
+    };
+    auto chain = repository
+                     ->importIntoCategory(std::shared_ptr<const ImportWordList>(data, &data->words), prepared, std::move(importTarget),
+                         std::move(wordsProgress), std::move(media))
+                     .flatMapCompletable([provider](const std::shared_ptr<const DataRepository::ImportOutcome>&) { return provider->clearTemporaryFolders(); });
     run(
         chain,
         [this, isCustom] {
@@ -475,10 +492,15 @@ void ImportCategoryPresenter::importCategory()
         },
         [this, isCustom](const rx::Error& error) {
             m_importing = false;
-            logOutcome(false, isCustom);
+            // Given up because the program is ending: rolled back, and nobody to tell.
+            const bool ending = platform::isShuttingDown();
+            if (!ending)
+                logOutcome(false, isCustom);
             if (!view())
                 return;
             view()->hideImportProgress(false, {});
+            if (ending)
+                return;
             platform::log("Import failed: " + error.message());
             // A failure with a text of its own (a name taken by another category) says what to
             // change; any other one says that nothing was saved.

@@ -38,7 +38,10 @@ public:
     bool existingCategoryNameWarning = false;
     // The words the import adds as new ones and the stored words that match, once the source is read.
     size_t newWordsCount() const { return m_prepared ? m_prepared->fresh.size() : 0; }
-    size_t existingWordsCount() const { return m_prepared ? m_prepared->stored.size() : 0; }
+    size_t existingWordsCount() const { return chosenStored().size(); }
+    // The stored words the import stands for under the current choice of target, one per file
+    // word that is stored already (see DataRepository::PreparedImport::chosenStored).
+    std::vector<uint32_t> chosenStored() const;
 
     // Each word section lists at most this many rows; a last row counts the others. The list of a
     // large file would otherwise take more memory than its import.

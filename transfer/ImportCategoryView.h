@@ -22,6 +22,8 @@ public:
     virtual void showImportError(const std::string& message) = 0;
     // 0.5 s later: the row's text view takes the keyboard when the row is on screen.
     virtual void focusItem(const std::string& itemId) = 0;
+    // The row's text view shakes: what it holds is refused.
+    virtual void shakeItem(const std::string& itemId) = 0;
     // Closes the whole import stack, then tells the screen's delegate.
     virtual void onImportFinished() = 0;
     // Opens the category chooser with `currentCategoryId` marked; the choice comes back through

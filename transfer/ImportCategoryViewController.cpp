@@ -1,6 +1,7 @@
 #include "transfer/ImportCategoryViewController.h"
 
 #include "categories/ChooseCategoryViewController.h"
+#include "core/AnimationUtils.h"
 #include "core/ColorScheme.h"
 #include "core/Localization.h"
 #include "persistence/repository/RepositoryDI.h"
@@ -8,7 +9,6 @@
 #include "platform/kit/AlertController.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/NavigationController.h"
-#include "platform/kit/ProgressOverlay.h"
 #include "platform/kit/TextView.h"
 #include "platform/kit/Window.h"
 #include "settings/SettingsDI.h"
@@ -194,6 +194,12 @@ void ImportCategoryViewController::focusItem(const std::string& itemId)
     }));
 }
 
+void ImportCategoryViewController::shakeItem(const std::string& itemId)
+{
+    if (auto* cell = dynamic_cast<TextViewEditableAdapterDelegateCell*>(adapter().cellForItem(itemId)))
+        AnimationUtils::shake(*cell->textView);
+}
+
 void ImportCategoryViewController::onImportFinished()
 {
     auto* told = delegate;
@@ -210,27 +216,16 @@ void ImportCategoryViewController::openCategoryChooser(const std::string& curren
 
 void ImportCategoryViewController::showImportProgress()
 {
-    m_progressDialogIndicator = dynamic_cast<CircularProgressView*>(&statusDialogController().showProgress());
+    m_progressDialogIndicator = &statusDialogController().showProgress();
 }
 
 void ImportCategoryViewController::hideImportProgress(bool success, std::function<void()> completion)
 {
-    statusDialogController().hideProgress();
     m_progressDialogIndicator = nullptr;
-    Window* window = view().window();
-    if (!window) {
-        if (completion)
-            completion();
-        return;
-    }
-    if (success) {
-        ProgressOverlay::show(*window, 0).flash(ProgressOverlay::Mode::Success, 0.3, std::move(completion));
-        return;
-    }
-    if (auto* overlay = ProgressOverlay::find(*window))
-        overlay->hide();
-    if (completion)
-        completion();
+    if (success)
+        statusDialogController().endProgressWithResult(true, 0.3, std::move(completion));
+    else
+        statusDialogController().endProgress(std::move(completion));
 }
 
 void ImportCategoryViewController::onTextChanged(const std::string& itemId, const std::string& text)

@@ -63,6 +63,7 @@ public:
     void showWrongFlavorError(const std::string& flavor);
     void showImportError(const std::string& message) override;
     void focusItem(const std::string& itemId) override;
+    void shakeItem(const std::string& itemId) override;
     void onImportFinished() override;
     void openCategoryChooser(const std::string& currentCategoryId) override;
     CircularProgressView* dataLoadingIndicator() override { return m_loadingIndicator; }

@@ -10,7 +10,6 @@
 #include "ui/NumberInputDialogController.h"
 #include "ui/PanModalPresentable.h"
 #include "ui/PickerDialogController.h"
-#include "ui/ProgressHud.h"
 #include "ui/ProgressViews.h"
 
 using namespace platform::kit;
@@ -105,7 +104,7 @@ void PrintWordsController::showTextSizePicker(const std::vector<std::string>& ti
 
 void PrintWordsController::showPrintProgress()
 {
-    progressView = dynamic_cast<CircularProgressView*>(&statusDialogController().showProgress());
+    progressView = &statusDialogController().showProgress();
 }
 
 void PrintWordsController::setPrintProgress(double fraction)
@@ -116,12 +115,11 @@ void PrintWordsController::setPrintProgress(double fraction)
 
 void PrintWordsController::hidePrintProgress(bool success)
 {
-    statusDialogController().hideProgress();
     progressView = nullptr;
     if (success)
-        ProgressHud::shared().hide(true);
+        statusDialogController().endProgress();
     else
-        ProgressHud::shared().flash(false, kErrorFlashDuration);
+        statusDialogController().endProgressWithResult(false, kErrorFlashDuration);
 }
 
 void PrintWordsController::shareFile(const std::string& path)

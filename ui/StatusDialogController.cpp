@@ -1,32 +1,19 @@
 #include "ui/StatusDialogController.h"
 
 #include "platform/base/RunLoop.h"
-#include "platform/kit/ActivityIndicator.h"
 #include "platform/kit/Window.h"
 #include "ui/ProgressHud.h"
 
 using namespace platform::kit;
 
-namespace {
-
-std::unique_ptr<View> makeSpinnerView()
+std::unique_ptr<CircularProgressView> StatusDialogController::makeProgressView()
 {
-    auto host = std::make_unique<View>();
-    auto spinner = std::make_unique<ActivityIndicator>();
-    spinner->setFrame({ StatusDialogController::kProgressViewPadding, StatusDialogController::kProgressViewPadding,
-        StatusDialogController::kProgressViewSize - 2 * StatusDialogController::kProgressViewPadding,
-        StatusDialogController::kProgressViewSize - 2 * StatusDialogController::kProgressViewPadding });
-    spinner->startAnimating();
-    host->addSubview(std::move(spinner));
-    return host;
-}
-
-} // namespace
-
-std::function<std::unique_ptr<View>()>& StatusDialogController::progressViewFactory()
-{
-    static std::function<std::unique_ptr<View>()> factory = makeSpinnerView;
-    return factory;
+    auto view = std::make_unique<CircularProgressView>(Rect { 0, 0, kProgressViewSize, kProgressViewSize });
+    view->appearance = CircularProgressView::Appearance::AlertDialog; // on the overlay's box
+    view->padding = kProgressViewPadding;
+    view->updateColors();
+    view->startIndeterminateAnimation();
+    return view;
 }
 
 StatusDialogController::StatusDialogController() = default;
@@ -37,6 +24,9 @@ StatusDialogController::~StatusDialogController()
     if (m_touchesDisabled)
         if (Window* window = Window::keyWindow())
             window->setUserInteractionEnabled(true);
+    // Nor the overlay with this screen's progress view over the window, swallowing every touch.
+    if (m_shownView && ProgressHud::shared().contentView() == m_shownView.get())
+        ProgressHud::shared().hide(false);
 }
 
 void StatusDialogController::setWaiting(Waiting state)
@@ -58,15 +48,30 @@ void StatusDialogController::hideProgress()
     setWaiting({ .waiting = false, .touchesEnabled = true });
 }
 
-View& StatusDialogController::showProgress()
+void StatusDialogController::endProgress(std::function<void()> completion)
+{
+    hideProgress();
+    ProgressHud::shared().hide(true);
+    m_shownView = nullptr;
+    if (completion)
+        completion();
+}
+
+void StatusDialogController::endProgressWithResult(bool success, double duration, std::function<void()> completion)
+{
+    hideProgress();
+    m_shownView = nullptr;
+    ProgressHud::shared().flash(success, duration, std::move(completion));
+}
+
+CircularProgressView& StatusDialogController::showProgress()
 {
     if (!m_waitingToShowProgress)
         m_unshownViews.clear(); // views of earlier, finished operations
     startWaiting();
-    auto view = progressViewFactory()();
-    view->setFrame({ 0, 0, kProgressViewSize, kProgressViewSize });
+    auto view = makeProgressView();
     view->setNeedsLayout();
-    View& result = *view;
+    CircularProgressView& result = *view;
     m_unshownViews.push_back(std::move(view));
 
     View* shown = &result;
@@ -75,8 +80,9 @@ View& StatusDialogController::showProgress()
         if (m_waitingToShowProgress) {
             auto it = std::find_if(m_unshownViews.begin(), m_unshownViews.end(), [&](const auto& v) { return v.get() == shown; });
             if (it != m_unshownViews.end()) {
-                std::unique_ptr<View> view = std::move(*it);
+                std::unique_ptr<CircularProgressView> view = std::move(*it);
                 m_unshownViews.erase(it);
+                m_shownView = view->weakPtr();
                 ProgressHud::shared().setContentView(std::move(view));
                 ProgressHud::shared().show();
             }

@@ -81,7 +81,7 @@ void AccountScreenBase::viewWillDisappear(bool animated) { BaseController::viewW
 
 void AccountScreenBase::showOverlay()
 {
-    ProgressHud::shared().setContentView(StatusDialogController::progressViewFactory()());
+    ProgressHud::shared().setContentView(StatusDialogController::makeProgressView());
     ProgressHud::shared().show();
 }
 

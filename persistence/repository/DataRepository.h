@@ -261,18 +261,49 @@ public:
 
     // ---- Word import --------------------------------------------------------------------------------
     // The file's words split into those to insert (by their index in the file, in file order; the
-    // first of several with one match key) and the stored words that match (once per chunk of 100
-    // file words that found them).
+    // first of several with one match key) and the stored words that match (each once), with the
+    // stored words each matched file word found.
     struct PreparedImport {
         std::vector<uint32_t> fresh;
         ImportMatches stored;
+        // For the k-th file word that matched: its stored words are the entries of `stored` at
+        // matchIndexes[matchStarts[k] .. matchStarts[k + 1]), the oldest word (smallest id) first.
+        std::vector<uint32_t> matchStarts { 0 };
+        std::vector<uint32_t> matchIndexes;
+        size_t matchedWords() const { return matchStarts.size() - 1; }
+        // The entries of `stored` an import into `categoryId` (none: a new category) stands for:
+        // one per matched file word, the one the category holds already, else the oldest; each once,
+        // in the order of the file.
+        std::vector<uint32_t> chosenStored(const std::optional<std::string>& categoryId) const;
     };
     // Shared, so that a file of many words is not copied on its way to the subscriber.
     rx::Single<std::shared_ptr<const PreparedImport>> prepareImport(std::shared_ptr<const ImportWordList> words, Progress progress) const;
-    // Inserts the prepared new words (each a new word: no id, no learning state) and links them and
-    // the stored matches to the category, all in one transaction, a bounded batch of words at a
-    // time. Gives the new words' ids in the order of `prepared.fresh`, 0 for a word whose insert
-    // failed (it is logged and skipped). Any other failure rolls the whole import back.
+    // Where an import puts its words: into a stored category, or (no id) into a new custom one of
+    // that name and icon (the name stored trimmed; an empty or taken name is refused as
+    // createCategory refuses it).
+    struct ImportTarget {
+        std::optional<std::string> categoryId;
+        std::string newName;
+        std::optional<std::string> newIcon;
+    };
+    struct ImportOutcome {
+        std::string categoryId;
+        // The new words' ids in the order of `prepared.fresh`, 0 for a word whose insert failed.
+        std::vector<int64_t> ids;
+    };
+    // The last step inside an import's transaction, given the new words' ids (as ImportOutcome's):
+    // their pictures and sounds. What it throws rolls the whole import back.
+    using ImportMediaStep = std::function<void(const std::vector<int64_t>& ids)>;
+    // The whole import as one transaction: the new category (for a target without id), the new
+    // words (each a new word: no id, no learning state), the links of these and of the chosen
+    // stored matches to the category, then `media`. The words go in a bounded batch at a time;
+    // before each batch the end of the program (platform::ShutdownCancelled) rolls everything back,
+    // and a process killed on the way leaves nothing either (SQLite's journal undoes it at the next
+    // open). A word whose insert failed is logged and skipped; any other failure rolls the whole
+    // import back.
+    rx::Single<std::shared_ptr<const ImportOutcome>> importIntoCategory(std::shared_ptr<const ImportWordList> words,
+        std::shared_ptr<const PreparedImport> prepared, ImportTarget target, Progress progress, ImportMediaStep media = {}) const;
+    // importIntoCategory into the stored category `categoryId`, without media: the new words' ids.
     rx::Single<std::shared_ptr<const std::vector<int64_t>>> importWords(std::shared_ptr<const ImportWordList> words,
         std::shared_ptr<const PreparedImport> prepared, std::string categoryId, Progress progress) const;
     // How many new words one step of importWords reads, inserts and links.
@@ -391,6 +422,9 @@ public:
 
 private:
     std::string setting(std::string_view key, const std::string& fallback) const;
+    // Inside a transaction: inserts a new custom category (the name trimmed already). Throws for an
+    // empty name and for one another custom category has.
+    Category insertCustomCategory(const std::string& name, const std::optional<std::string>& icon) const;
     // The card-mode settings and the review source, read anew on every call.
     LearningWordCardMode learningCardMode() const;
     LearningWordCardMode reviewCardMode() const;

@@ -23,6 +23,12 @@ rx::Error categoryNameTaken()
     return rx::Error::withTextKey("edit_category_title_exists_message", localized("edit_category_title_exists_message"));
 }
 
+// A category is never stored without a name; the screens refuse it before it gets here.
+rx::Error categoryNameEmpty()
+{
+    return rx::Error("category name is empty");
+}
+
 std::optional<size_t> frequencyRank(const std::optional<std::string>& id)
 {
     if (!id)
@@ -212,26 +218,35 @@ bool customNameTaken(NativeLanguage language, const std::string& name, const std
 
 } // namespace
 
+Category DataRepository::insertCustomCategory(const std::string& name, const std::optional<std::string>& icon) const
+{
+    if (name.empty())
+        throw categoryNameEmpty();
+    const auto language = nativeLanguage();
+    if (customNameTaken(language, name, std::nullopt))
+        throw categoryNameTaken();
+    Category category;
+    auto seconds = platform::currentClock().unixSeconds();
+    category.id = platform::md5Hex(name + std::to_string(seconds));
+    category.setLocalizedName(name, language);
+    category.isCustom = 1;
+    category.isSelected = 0;
+    category.progress = 0;
+    category.customIcon = icon;
+    if (category.insert() == 0)
+        throw rx::Error("could not create category");
+    return category;
+}
+
 rx::Single<Category> DataRepository::createCategory(std::string name, std::optional<std::string> icon) const
 {
     // The name is stored, and checked against the others, without white space at either end.
     name = StringHelper::trimmed(name);
     return rx::Single<Category>::fromCallable([this, name, icon] {
-        auto language = nativeLanguage();
         Category category;
         // The name check and the insert form one unit, so two requests cannot both pass the check.
         throwIfFailed(SQLiteBase::shared().transaction([&] {
-            if (customNameTaken(language, name, std::nullopt))
-                throw categoryNameTaken();
-            auto seconds = platform::currentClock().unixSeconds();
-            category.id = platform::md5Hex(name + std::to_string(seconds));
-            category.setLocalizedName(name, language);
-            category.isCustom = 1;
-            category.isSelected = 0;
-            category.progress = 0;
-            category.customIcon = icon;
-            if (category.insert() == 0)
-                throw rx::Error("could not create category");
+            category = insertCustomCategory(name, icon);
             return TransactionBody::Commit;
         }));
         return category;
@@ -242,6 +257,8 @@ rx::Single<Category> DataRepository::updateCategory(std::string id, std::string 
 {
     name = StringHelper::trimmed(name);
     return rx::Single<Category>::fromCallable([this, id, name, icon] {
+        if (name.empty())
+            throw categoryNameEmpty();
         auto language = nativeLanguage();
         std::optional<Category> category;
         throwIfFailed(SQLiteBase::shared().transaction([&] {

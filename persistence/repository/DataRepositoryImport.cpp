@@ -4,10 +4,13 @@
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/SqlText.h"
 #include "persistence/repository/Transaction.h"
+#include "core/StringHelper.h"
 #include "platform/base/Log.h"
+#include "platform/base/Shutdown.h"
 #include "platform/base/Text.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -195,24 +198,40 @@ rx::Single<std::shared_ptr<const DataRepository::PreparedImport>> DataRepository
         std::vector<Word> chunk;
         std::vector<uint32_t> chunkIndexes;
         size_t chunkNumber = 0;
+        // Each stored word is kept once, by its id.
+        std::unordered_map<int64_t, uint32_t> entryOfWord;
         auto flush = [&] {
             if (chunk.empty())
                 return;
+            platform::throwIfShuttingDown();
             // A file word whose key is a match's key is stored already: the same words are found
             // by every chunk that holds one of that key.
             // A stored word with a source is found by its source pair and by its spelling: a file
             // word without a source that it matches must see its spelling key here.
-            std::unordered_set<std::string> existingKeys;
+            std::unordered_map<std::string, std::vector<uint32_t>> entriesByKey;
             for (auto& match : findImportMatches(chunk, language)) {
-                existingKeys.insert(keyOf(match.word, language, rules));
+                auto [at, added] = entryOfWord.emplace(*match.word.id, uint32_t(prepared->stored.size()));
+                if (added)
+                    prepared->stored.add(*match.word.id, match.word.word(), match.word.translation(language), match.categoriesIds);
+                entriesByKey[keyOf(match.word, language, rules)].push_back(at->second);
                 if (hasSource(match.word))
-                    existingKeys.insert(spellingKey(match.word, language, rules));
-                prepared->stored.add(*match.word.id, match.word.word(), match.word.translation(language), match.categoriesIds);
+                    entriesByKey[spellingKey(match.word, language, rules)].push_back(at->second);
             }
             for (size_t k = 0; k < chunk.size(); ++k) {
                 auto key = keyOf(chunk[k], language, rules);
-                if (!existingKeys.count(key))
+                auto found = entriesByKey.find(key);
+                if (found == entriesByKey.end()) {
                     candidates.emplace_back(hash(key), chunkIndexes[k]);
+                    continue;
+                }
+                // The stored words of this file word, the oldest first.
+                auto& entries = found->second;
+                std::sort(entries.begin(), entries.end(), [&](uint32_t a, uint32_t b) {
+                    return prepared->stored.wordId(a) < prepared->stored.wordId(b);
+                });
+                entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+                prepared->matchIndexes.insert(prepared->matchIndexes.end(), entries.begin(), entries.end());
+                prepared->matchStarts.push_back(uint32_t(prepared->matchIndexes.size()));
             }
             chunk.clear();
             chunkIndexes.clear();
@@ -253,10 +272,37 @@ rx::Single<std::shared_ptr<const DataRepository::PreparedImport>> DataRepository
     });
 }
 
+std::vector<uint32_t> DataRepository::PreparedImport::chosenStored(const std::optional<std::string>& categoryId) const
+{
+    std::vector<uint32_t> chosen;
+    std::vector<bool> taken(stored.size(), false);
+    for (size_t k = 0; k + 1 < matchStarts.size(); ++k) {
+        const auto* first = matchIndexes.data() + matchStarts[k];
+        const auto* last = matchIndexes.data() + matchStarts[k + 1];
+        if (first == last)
+            continue;
+        const auto* inTarget = categoryId ? std::find_if(first, last, [&](uint32_t entry) { return stored.isInCategory(entry, *categoryId); }) : last;
+        const uint32_t entry = inTarget != last ? *inTarget : *first;
+        if (!taken[entry]) {
+            taken[entry] = true;
+            chosen.push_back(entry);
+        }
+    }
+    return chosen;
+}
+
 rx::Single<std::shared_ptr<const std::vector<int64_t>>> DataRepository::importWords(std::shared_ptr<const ImportWordList> file,
     std::shared_ptr<const PreparedImport> prepared, std::string categoryId, Progress progress) const
 {
-    return rx::Single<std::shared_ptr<const std::vector<int64_t>>>::fromCallable([file, prepared, categoryId, progress] {
+    return importIntoCategory(std::move(file), std::move(prepared), ImportTarget { .categoryId = std::move(categoryId) }, std::move(progress))
+        .map([](const std::shared_ptr<const ImportOutcome>& outcome) { return std::shared_ptr<const std::vector<int64_t>>(outcome, &outcome->ids); });
+}
+
+rx::Single<std::shared_ptr<const DataRepository::ImportOutcome>> DataRepository::importIntoCategory(std::shared_ptr<const ImportWordList> file,
+    std::shared_ptr<const PreparedImport> prepared, ImportTarget target, Progress progress, ImportMediaStep media) const
+{
+    target.newName = StringHelper::trimmed(target.newName);
+    return rx::Single<std::shared_ptr<const ImportOutcome>>::fromCallable([this, file, prepared, target, progress, media] {
         auto report = [&](double value) {
             if (progress)
                 progress(value);
@@ -265,24 +311,19 @@ rx::Single<std::shared_ptr<const std::vector<int64_t>>> DataRepository::importWo
         static const PreparedImport nothing;
         const auto& words = file ? *file : noWords;
         const auto& plan = prepared ? *prepared : nothing;
-        auto ids = std::make_shared<std::vector<int64_t>>(plan.fresh.size(), 0);
-        // The stored matches to link: each once, in the order they were found, and none that the
-        // category holds already.
-        std::vector<std::pair<int64_t, size_t>> byId;
-        for (size_t i = 0; i < plan.stored.size(); ++i)
-            if (!plan.stored.isInCategory(i, categoryId))
-                byId.emplace_back(plan.stored.wordId(i), i);
-        std::sort(byId.begin(), byId.end());
-        byId.erase(std::unique(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), byId.end());
-        std::sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        auto outcome = std::make_shared<ImportOutcome>();
+        auto& ids = outcome->ids;
+        ids.assign(plan.fresh.size(), 0);
+        // The stored matches to link: one per file word, each once, in the order they were found,
+        // and none that the category holds already (a new category holds none).
         std::vector<int64_t> storedIds;
-        storedIds.reserve(byId.size());
-        for (const auto& [id, at] : byId)
-            storedIds.push_back(id);
-        std::vector<std::pair<int64_t, size_t>>().swap(byId);
+        for (uint32_t entry : plan.chosenStored(target.categoryId))
+            if (!target.categoryId || !plan.stored.isInCategory(entry, *target.categoryId))
+                storedIds.push_back(plan.stored.wordId(entry));
 
         const size_t total = plan.fresh.size() + storedIds.size();
         size_t done = 0;
+        std::string categoryId;
         auto link = [&](const std::vector<int64_t>& linked) {
             for (const auto& chunk : splitIntoChunks(linked, kImportBatch)) {
                 std::vector<std::pair<int64_t, std::string>> pairs;
@@ -293,11 +334,13 @@ rx::Single<std::shared_ptr<const std::vector<int64_t>>> DataRepository::importWo
         };
         throwIfFailed(SQLiteBase::shared().transaction([&] {
             report(0);
+            categoryId = target.categoryId ? *target.categoryId : insertCustomCategory(target.newName, target.newIcon).id.value_or("");
             // One batch of words at a time is unpacked, inserted and linked: the objects of the
             // whole file never exist at once.
             std::vector<Word> batch;
             std::vector<int64_t> inserted;
             for (size_t first = 0; first < plan.fresh.size(); first += kImportBatch) {
+                platform::throwIfShuttingDown();
                 const size_t last = std::min(plan.fresh.size(), first + kImportBatch);
                 batch.clear();
                 for (size_t i = first; i < last; ++i)
@@ -306,7 +349,7 @@ rx::Single<std::shared_ptr<const std::vector<int64_t>>> DataRepository::importWo
                 inserted.clear();
                 for (size_t i = first; i < last; ++i) {
                     if (const auto& id = batch[i - first].id) {
-                        (*ids)[i] = *id;
+                        ids[i] = *id;
                         inserted.push_back(*id);
                     }
                 }
@@ -315,14 +358,21 @@ rx::Single<std::shared_ptr<const std::vector<int64_t>>> DataRepository::importWo
                 report(static_cast<double>(done) / static_cast<double>(total));
             }
             for (size_t first = 0; first < storedIds.size(); first += kImportBatch) {
+                platform::throwIfShuttingDown();
                 const size_t last = std::min(storedIds.size(), first + kImportBatch);
                 link(std::vector<int64_t>(storedIds.begin() + std::ptrdiff_t(first), storedIds.begin() + std::ptrdiff_t(last)));
                 done += last - first;
                 report(static_cast<double>(done) / static_cast<double>(total));
             }
             report(1);
+            if (media) {
+                platform::throwIfShuttingDown();
+                media(ids);
+            }
+            platform::throwIfShuttingDown();
             return TransactionBody::Commit;
         }));
-        return std::shared_ptr<const std::vector<int64_t>>(std::move(ids));
+        outcome->categoryId = categoryId;
+        return std::shared_ptr<const ImportOutcome>(std::move(outcome));
     });
 }

@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "persistence/SQLiteBase.h"
+#include "platform/base/Shutdown.h"
 #include "persistence/Picture.h"
 #include "persistence/Audio.h"
 #include "transfer/ApkgImportPresenter.h"
@@ -16,6 +17,14 @@
 #include "ui/TextRows.h"
 #include "ui/TextEntryRows.h"
 
+#include "tests/platform/base/TempFolder.h"
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -28,6 +37,7 @@ public:
     std::vector<std::string> errors;
     std::vector<std::string> importErrors;
     std::vector<std::string> focused;
+    std::vector<std::string> shaken;
     std::vector<std::string> choosers;
     int finished = 0;
     int progressShown = 0;
@@ -38,6 +48,7 @@ public:
     void showError(const rx::Error& error) override { errors.push_back(error.message()); }
     void showImportError(const std::string& message) override { importErrors.push_back(message); }
     void focusItem(const std::string& id) override { focused.push_back(id); }
+    void shakeItem(const std::string& id) override { shaken.push_back(id); }
     void onImportFinished() override { ++finished; }
     void openCategoryChooser(const std::string& id) override { choosers.push_back(id); }
     CircularProgressView* dataLoadingIndicator() override { return nullptr; }
@@ -78,6 +89,37 @@ WordToImport sourceWord(const std::string& text, const std::string& english)
     word.word.setTranslation(english, NativeLanguage::English);
     return word;
 }
+
+// Calls `during` from inside the import's own statements, at each row inserted into `table` (n
+// counts them from 1): a test moves the clock on there, ends the program there, or makes the
+// statement fail by returning true.
+class DuringTheImport {
+public:
+    DuringTheImport(const std::string& table, std::function<bool(int)> during)
+        : m_during(std::move(during))
+    {
+        sqlite3_create_function_v2(SQLiteBase::shared().handle(), "during_import", 0, SQLITE_UTF8, this, &call, nullptr, nullptr, nullptr);
+        SQLiteBase::shared().execute("CREATE TRIGGER during_import AFTER INSERT ON " + table + " BEGIN SELECT during_import(); END");
+    }
+    ~DuringTheImport() { SQLiteBase::shared().execute("DROP TRIGGER IF EXISTS during_import"); }
+
+private:
+    static void call(sqlite3_context* context, int, sqlite3_value**)
+    {
+        auto* self = static_cast<DuringTheImport*>(sqlite3_user_data(context));
+        if (self->m_during(++self->m_rows))
+            sqlite3_result_error(context, "refused during the import", -1);
+        else
+            sqlite3_result_null(context);
+    }
+    std::function<bool(int)> m_during;
+    int m_rows = 0;
+};
+
+// Sets the end of the program back when a test that began it ends.
+struct ShutdownReset {
+    ~ShutdownReset() { platform::resetShutdownForTesting(); }
+};
 
 class ImportScreensTest : public CategoriesTest {
 protected:
@@ -198,6 +240,134 @@ TEST_F(ImportScreensTest, NameWarningAndBlankName)
     time.runUntilIdle();
     EXPECT_EQ(view.progressShown, 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM category"), before);
+}
+
+// A name of spaces alone is no name: the button stays off, and an import asked for all the same
+// shakes the name field and stores nothing, as the new-category form does.
+TEST_F(ImportScreensTest, ANameOfSpacesAloneIsRefused)
+{
+    source({ sourceWord("Baum", "tree") });
+    open();
+    const auto before = count("SELECT COUNT(*) FROM category");
+    for (const char* name : { "", "   ", " \t\n " }) {
+        SCOPED_TRACE(std::string("'") + name + "'");
+        presenter->newCategoryNameSubject.onNext("Baum und Borke");
+        EXPECT_TRUE(view.enabled.back());
+        presenter->newCategoryNameSubject.onNext(name);
+        EXPECT_FALSE(view.enabled.back());
+        view.shaken.clear();
+        presenter->importCategory();
+        time.runUntilIdle();
+        EXPECT_EQ(view.shaken, std::vector<std::string> { ImportCategoryPresenter::kNameItemId });
+        EXPECT_EQ(view.progressShown, 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM category"), before);
+    }
+    // The name is stored without the spaces around it, and compared so with the others.
+    presenter->newCategoryNameSubject.onNext("  Top 100 ");
+    EXPECT_TRUE(presenter->existingCategoryNameWarning);
+    presenter->newCategoryNameSubject.onNext("  Baum und Borke ");
+    presenter->importCategory();
+    time.runUntilIdle();
+    EXPECT_EQ(view.finished, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE name_eng = 'Baum und Borke'"), 1);
+}
+
+// The program ending during an import gives it up: the transaction that held the new category,
+// the words and their media is rolled back, and no alert is shown.
+TEST_F(ImportScreensTest, AnImportGivenUpAtTheProgramsEndLeavesNothing)
+{
+    const struct {
+        const char* name;
+        const char* table; // the end begins at the first row inserted there after the batch
+        int row;
+    } cases[] = {
+        { "between the batches of words", "word_category", int(DataRepository::kImportBatch) + 1 },
+        { "among the media", "picture", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShutdownReset reset;
+        std::vector<WordToImport> words;
+        for (size_t i = 0; i < DataRepository::kImportBatch + 10; ++i) {
+            auto word = sourceWord("Wort" + std::to_string(i), "word " + std::to_string(i));
+            if (i % 5 == 0)
+                word.picture = Picture("user", "P" + std::to_string(i), Blob { 'p', 'n', 'g' }, 1);
+            words.push_back(std::move(word));
+        }
+        source(std::move(words), "Lang");
+        view = RecordingImportView();
+        open();
+        const auto categories = count("SELECT COUNT(*) FROM category");
+        const auto wordsBefore = count("SELECT COUNT(*) FROM word");
+        const auto pictures = count("SELECT COUNT(*) FROM picture");
+        const auto events = analytics.events().size();
+        DuringTheImport during(c.table, [&](int row) {
+            if (row == c.row)
+                platform::beginShutdown();
+            return false;
+        });
+        presenter->importCategory();
+        time.runUntilIdle();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM category"), categories);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM word"), wordsBefore);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM picture"), pictures);
+        EXPECT_EQ(view.finished, 0);
+        EXPECT_EQ(view.progressHidden, std::vector<bool> { false });
+        EXPECT_TRUE(view.importErrors.empty());
+        EXPECT_EQ(analytics.events().size(), events);
+    }
+}
+
+// A process killed in the middle of an import leaves nothing of it: the next opening of the file
+// finds neither the new category nor any of its words. (The category went in by itself first,
+// and a killed import left it empty.)
+TEST_F(ImportScreensTest, AKilledImportLeavesNothingAtTheNextOpening)
+{
+    TempFolder folder;
+    const auto file = (folder / "words.db").string();
+    // The fixture's database, moved to a file that outlives the killed process.
+    {
+        sqlite3* copy = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &copy), SQLITE_OK);
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", SQLiteBase::shared().handle(), "main");
+        ASSERT_TRUE(backup);
+        sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        sqlite3_close(copy);
+    }
+    ASSERT_TRUE(SQLiteBase::shared().open(file));
+    std::vector<WordToImport> words;
+    for (size_t i = 0; i < DataRepository::kImportBatch + 10; ++i)
+        words.push_back(sourceWord("Wort" + std::to_string(i), "word " + std::to_string(i)));
+    source(std::move(words), "Lang");
+    open();
+    const auto categories = count("SELECT COUNT(*) FROM category");
+    const auto wordsBefore = count("SELECT COUNT(*) FROM word");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed at the first link of the second batch, 500 words in.
+        DuringTheImport during("word_category", [](int row) {
+            if (row == int(DataRepository::kImportBatch) + 1)
+                ::raise(SIGKILL);
+            return false;
+        });
+        presenter->importCategory();
+        time.runUntilIdle();
+        ::_exit(3); // not killed: the parent sees this status
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    ASSERT_TRUE(SQLiteBase::shared().open(file));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category"), categories);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE name_eng = 'Lang'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word"), wordsBefore);
+    const auto check = SQLiteBase::shared().query("PRAGMA integrity_check");
+    ASSERT_EQ(check.size(), 1u);
+    EXPECT_EQ(check.front().begin()->second, SQLValue(std::string("ok")));
 }
 
 TEST_F(ImportScreensTest, SourceWithoutWordsShowsNoWords)
@@ -602,6 +772,9 @@ TEST_F(ImportScreenTest, MenuOffersOnlyDecksToTheDeckPicker)
 
 #include "tests/transfer/TransferFixture.h"
 #include "ui/ToggleRows.h"
+#include "words/WordAdapterDelegate.h"
+
+#include <fstream>
 
 namespace {
 
@@ -632,6 +805,84 @@ public:
 };
 
 } // namespace
+
+// A package's words keep their own rows beside the same stored words; a CSV of two of them merged
+// into the package's category finds each twice. Each file word stands for one stored word, the one
+// the target holds first: the list shows one row per file row, and nothing is added twice.
+TEST_F(ImportScreensTest, AFileMergedIntoAPackagesCategoryStandsForOneWordPerRow)
+{
+    // "Haus"/"house" and "Katze"/"cat" are stored words (top100, animals_basic).
+    const auto archive = std::filesystem::temp_directory_path() / "lexafy-import-screens-shared.apkg";
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Haus", "house" }), "Haus" }, { "g2", 1, joinFields({ "Katze", "cat" }), "Katze" },
+        { "g3", 1, joinFields({ "Fenster", "window" }), "Fenster" } };
+    writePackage(archive, spec);
+    ApkgImportPresenter apkgPresenter(apkg, provider);
+    RecordingApkgView apkgView;
+    readPackage(apkgPresenter, apkgView, archive);
+    ASSERT_FALSE(apkgView.shown.empty());
+    // The translation from "Back".
+    const auto& section = apkgView.shown.back().at(1);
+    for (const auto& item : section.items)
+        if (item->id.ends_with("cell_translation"))
+            apkgPresenter.onListItemClick(*item, section.id);
+    apkgPresenter.onFieldChosen("Back");
+    apkgPresenter.importWords();
+    time.runUntilIdle();
+    apkgPresenter.detach();
+    std::filesystem::remove(archive);
+    open();
+    presenter->newCategoryNameSubject.onNext("Deck");
+    presenter->importCategory();
+    time.runUntilIdle();
+    ASSERT_EQ(view.finished, 1);
+    const auto deckId = SQLiteBase::shared().query("SELECT id FROM category WHERE name_eng = 'Deck'");
+    ASSERT_EQ(deckId.size(), 1u);
+    const std::string deck = *::rowText(deckId[0], "id");
+    const auto inDeck = [&] { return count("SELECT COUNT(*) FROM word_category WHERE category_id = '" + deck + "'"); };
+    ASSERT_EQ(inDeck(), 3);
+    ASSERT_EQ(count("SELECT COUNT(*) FROM word WHERE word IN ('Haus', 'Katze')"), 4); // the package's rows and the stored ones
+
+    const auto csv = std::filesystem::temp_directory_path() / "lexafy-import-screens-shared.csv";
+    {
+        std::ofstream out(csv);
+        out << "Haus;house\nKatze;cat\n";
+    }
+    provider.data.reset();
+    provider.fileUrl = csv.string();
+    provider.type = CategoryToImportProvider::ImportType::Csv;
+    const auto wordRows = [&] {
+        std::vector<std::string> rows;
+        for (const auto& section : view.shown.back())
+            for (const auto& item : section.items)
+                if (auto* word = dynamic_cast<const WordAdapterDelegate::Item*>(item.get()))
+                    rows.push_back(section.id + ":" + word->word.plainText());
+        return rows;
+    };
+
+    // Into the package's category: both are there already.
+    view = RecordingImportView();
+    open(deck);
+    EXPECT_EQ(wordRows(), (std::vector<std::string> { "existing_words:Haus", "existing_words:Katze" }));
+    EXPECT_FALSE(view.enabled.back());
+    presenter->importCategory();
+    time.runUntilIdle();
+    EXPECT_EQ(inDeck(), 3);
+
+    // Into a new category: one word per row, the oldest of each pair.
+    view = RecordingImportView();
+    open();
+    presenter->newCategoryNameSubject.onNext("Zwei");
+    EXPECT_EQ(wordRows(), (std::vector<std::string> { "new_words:Haus", "new_words:Katze" }));
+    presenter->importCategory();
+    time.runUntilIdle();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WC JOIN category C ON C.id = WC.category_id WHERE C.name_eng = 'Zwei'"
+                    " AND WC.word_id IN (SELECT word_id FROM word_category WHERE category_id IN ('top100', 'animals_basic'))"),
+        2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WC JOIN category C ON C.id = WC.category_id WHERE C.name_eng = 'Zwei'"), 2);
+    std::filesystem::remove(csv);
+}
 
 TEST_F(ImportScreensTest, PackageScreenListsTypesCountsAndHandsOver)
 {
@@ -804,10 +1055,13 @@ TEST_F(ImportScreensTest, RefusedPackageClosesWithTheReadersText)
 #include "categories/CategoryAdapterDelegate.h"
 #include "categories/ChooseCategoryViewController.h"
 #include "platform/kit/AlertController.h"
+#include "platform/kit/Button.h"
 #include "platform/kit/Label.h"
 #include "transfer/ApkgFieldPickerAdapterDelegate.h"
 #include "transfer/ApkgImportViewController.h"
 #include "ui/OptionRows.h"
+#include "ui/ProgressHud.h"
+#include "ui/ProgressViews.h"
 #include "settings/ui/TextFormat.h"
 #include "ui/PickerDialogController.h"
 #include "words/WordAdapterDelegate.h"
@@ -974,6 +1228,88 @@ TEST_F(ImportWindowTest, BackDuringTheImportThenASwitchReadsThePackageAgain)
     EXPECT_EQ(screen.presenter.selectedModelIdsSubject.value(), (std::set<std::string> { "1", "2" }));
     EXPECT_EQ(button(), localizedFormat("btn_import_n_words", int64_t(2)));
     EXPECT_EQ(screen.importButton->alpha(), 1);
+}
+
+// An import longer than the grace period shows the round progress, with its percentage, in the
+// overlay; however it ends, the overlay goes and touches reach the window again. (It once ended on
+// another overlay, and the spinner stayed and swallowed every tap.)
+TEST_F(ImportWindowTest, ALongImportShowsItsPercentageAndLeavesNoOverlay)
+{
+    int taps = 0;
+    auto* behind = base->topViewController()->view().addSubview(std::make_unique<Button>("Weiter"));
+    behind->setFrame({ 40, 300, 200, 44 });
+    behind->onTap([&] { ++taps; });
+    for (const bool fails : { false, true }) {
+        SCOPED_TRACE(fails ? "fails once" : "succeeds");
+        const std::string prefix = fails ? "Fehl" : "Gut";
+        std::vector<WordToImport> words;
+        for (size_t i = 0; i <= DataRepository::kImportBatch; ++i)
+            words.push_back(sourceWord(prefix + std::to_string(i), prefix + " " + std::to_string(i)));
+        source(std::move(words), prefix);
+        owner.imported = 0;
+        auto& screen = openSheet();
+        bool overlayShown = false;
+        std::string percentage;
+        bool failed = false;
+        // At the first link of the second batch, 500 of 501 words in, the import has run 0.5 s.
+        DuringTheImport during("word_category", [&](int row) {
+            if (row != int(DataRepository::kImportBatch) + 1)
+                return false;
+            time.advanceSeconds(0.5);
+            overlayShown = ProgressHud::shared().isVisible();
+            if (auto* progress = dynamic_cast<CircularProgressView*>(ProgressHud::shared().contentView()))
+                percentage = progress->progressLabel().text();
+            if (!fails || failed)
+                return false;
+            failed = true;
+            return true;
+        });
+        ASSERT_TRUE(driver.tap(*screen.importButton));
+        driver.advance(2);
+        EXPECT_TRUE(overlayShown);
+        EXPECT_EQ(percentage, "99 %");
+        EXPECT_FALSE(ProgressHud::shared().isVisible());
+        if (fails) {
+            // The alert says why; once it is closed the screen takes taps, and the next try goes in.
+            auto* alert = alertOver(screen);
+            ASSERT_TRUE(alert);
+            alert->tapAction(0);
+            driver.advance(1);
+            ASSERT_TRUE(driver.tap(*screen.importButton));
+            driver.advance(2);
+            EXPECT_FALSE(ProgressHud::shared().isVisible());
+        }
+        EXPECT_EQ(owner.imported, 1);
+        EXPECT_FALSE(base->presentedViewController());
+        const int before = taps;
+        ASSERT_TRUE(driver.tap(*behind));
+        driver.advance(0.5);
+        EXPECT_EQ(taps, before + 1);
+    }
+}
+
+// The package screen's preparation of the words ends the overlay it showed, with the percentage in
+// it while it runs.
+TEST_F(ImportWindowTest, ThePackageScreensPreparationLeavesNoOverlay)
+{
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Baum", "tree" }), "Baum" } };
+    auto& screen = openPackage(package("lexafy-window-preparing.apkg", spec), false);
+    screen.showWordsPreparingProgress();
+    driver.advance(0.5);
+    ASSERT_TRUE(ProgressHud::shared().isVisible());
+    ASSERT_NE(screen.wordsPreparingProgressView, nullptr);
+    EXPECT_EQ(ProgressHud::shared().contentView(), screen.wordsPreparingProgressView);
+    screen.setWordsPreparingProgress(0.5);
+    EXPECT_EQ(screen.wordsPreparingProgressView->progressLabel().text(), "50 %");
+    screen.hideWordsPreparingProgress();
+    driver.advance(1);
+    EXPECT_FALSE(ProgressHud::shared().isVisible());
+    // The import button takes the tap: the words are prepared and the category screen comes.
+    ASSERT_TRUE(driver.tap(*screen.importButton));
+    driver.advance(2);
+    EXPECT_NE(dynamic_cast<ImportCategoryViewController*>(sheet()->topViewController()), nullptr);
 }
 
 TEST_F(ImportWindowTest, RefusedPackageAlertPopsAPushedScreenAndKeepsARootOne)

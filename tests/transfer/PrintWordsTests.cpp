@@ -5,6 +5,7 @@
 #include "persistence/Word.h"
 #include "platform/base/Log.h"
 #include "platform/kit/Image.h"
+#include "platform/kit/Label.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/Painter.h"
 #include "platform/kit/TestDriver.h"
@@ -18,6 +19,8 @@
 #include "ui/ButtonRows.h"
 #include "ui/NumberInputDialogController.h"
 #include "ui/PickerDialogController.h"
+#include "ui/ProgressHud.h"
+#include "ui/ProgressViews.h"
 #include "ui/ToggleRows.h"
 
 #include <fstream>
@@ -659,4 +662,29 @@ TEST_F(PrintScreenTest, TheSheetsChangeTheCountAndTheSize)
     picker->dismiss(false);
     driver.advance(1);
     EXPECT_NE(driver.findText("Крупный"), nullptr);
+}
+
+// A long print shows its percentage in the overlay; either end of it takes the overlay away, and
+// the screen's rows take taps again.
+TEST_F(PrintScreenTest, ALongPrintShowsItsPercentageAndLeavesNoOverlay)
+{
+    auto& screen = push({ word("Haus", "дом") });
+    for (const bool success : { true, false }) {
+        SCOPED_TRACE(success ? "printed" : "failed");
+        screen.showPrintProgress();
+        driver.advance(0.5);
+        ASSERT_TRUE(ProgressHud::shared().isVisible());
+        ASSERT_NE(screen.progressView, nullptr);
+        EXPECT_EQ(ProgressHud::shared().contentView(), screen.progressView);
+        screen.setPrintProgress(0.25);
+        EXPECT_EQ(screen.progressView->progressLabel().text(), "25 %");
+        screen.hidePrintProgress(success);
+        driver.advance(2);
+        EXPECT_FALSE(ProgressHud::shared().isVisible());
+        // The examples switch's row takes the tap: the example rows come or go.
+        const bool examplesShown = row("Перевод примеров употребления") != nullptr;
+        ASSERT_TRUE(driver.tap(*row("Примеры употребления")));
+        driver.advance(1);
+        EXPECT_NE(row("Перевод примеров употребления") != nullptr, examplesShown);
+    }
 }

@@ -1,5 +1,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/Button.h"
+#include "platform/kit/Label.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
@@ -7,6 +9,8 @@
 #include "ui/KeyboardScrollHelper.h"
 #include "ui/MvpTableController.h"
 #include "ui/ProgressHud.h"
+#include "ui/ProgressViews.h"
+#include "ui/StatusDialogController.h"
 #include "ui/RowDelegate.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +250,58 @@ TEST_F(StatusDialogTest, ScreenClosedBeforeTheOverlayGivesTouchesBack)
     EXPECT_TRUE(window.isUserInteractionEnabled());
     driver.advance(1);
     EXPECT_FALSE(ProgressHud::shared().isVisible());
+}
+
+// The overlay shows the round progress view that showProgress hands back, with the percentage the
+// caller reports on it.
+TEST_F(StatusDialogTest, TheOverlayShowsTheRoundProgressWithItsPercentage)
+{
+    StatusDialogController status;
+    auto* progress = dynamic_cast<CircularProgressView*>(&status.showProgress());
+    ASSERT_NE(progress, nullptr);
+    driver.advance(0.31);
+    ASSERT_TRUE(ProgressHud::shared().isVisible());
+    EXPECT_EQ(ProgressHud::shared().contentView(), progress);
+    progress->applyProgress(0.42);
+    EXPECT_EQ(progress->progressLabel().text(), "42 %");
+}
+
+// However a job longer than the grace period ends, the overlay it showed goes, and touches reach
+// the screen again.
+TEST_F(StatusDialogTest, EveryEndOfALongJobTakesItsOverlayAway)
+{
+    int taps = 0;
+    auto* button = root().view().addSubview(std::make_unique<Button>("Weiter"));
+    button->setFrame({ 20, 200, 200, 44 });
+    button->onTap([&] { ++taps; });
+    window.layoutIfNeeded();
+    using End = std::function<void(std::unique_ptr<StatusDialogController>&, std::function<void()>)>;
+    const struct {
+        const char* name;
+        End end;
+        bool completes;
+    } cases[] = {
+        { "hidden", [](auto& status, auto done) { status->endProgress(done); }, true },
+        { "success flashed", [](auto& status, auto done) { status->endProgressWithResult(true, 0.3, done); }, true },
+        { "failure flashed", [](auto& status, auto done) { status->endProgressWithResult(false, 0.8, done); }, true },
+        { "screen gone", [](auto& status, auto) { status.reset(); }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto status = std::make_unique<StatusDialogController>();
+        status->showProgress();
+        driver.advance(0.5);
+        ASSERT_TRUE(ProgressHud::shared().isVisible());
+        bool completed = false;
+        c.end(status, [&] { completed = true; });
+        driver.advance(1.5);
+        EXPECT_FALSE(ProgressHud::shared().isVisible());
+        EXPECT_EQ(completed, c.completes);
+        const int before = taps;
+        ASSERT_TRUE(driver.tap(*button));
+        driver.advance(0.5);
+        EXPECT_EQ(taps, before + 1);
+    }
 }
 
 TEST_F(ScreenBaseTest, KeyboardHelperScrollsTheFocusedRowOnce)

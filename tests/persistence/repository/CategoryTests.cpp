@@ -139,6 +139,21 @@ TEST_F(Categories, CreateAndRenameKeepNamesUnique)
     EXPECT_EQ(errorOf(repository.getCategory("missing", true)), "category not found");
 }
 
+// A name of white space alone is no name: creating or renaming with it is an error, and nothing is
+// stored.
+TEST_F(Categories, ANameOfWhiteSpaceAloneIsRefused)
+{
+    auto kept = valueOf(repository.createCategory("Haus", std::nullopt));
+    const auto before = count("SELECT COUNT(*) FROM category");
+    for (const char* name : {"", "   ", " \t\n"}) {
+        SCOPED_TRACE(std::string("'") + name + "'");
+        EXPECT_EQ(errorOf(repository.createCategory(name, std::nullopt)), "category name is empty");
+        EXPECT_EQ(errorOf(repository.updateCategory(*kept.id, name, std::nullopt)), "category name is empty");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM category"), before);
+        EXPECT_EQ(SQLTable::findByKey<Category>(*kept.id)->nameRus, "Haus");
+    }
+}
+
 TEST_F(Categories, CreateFailsWhenTheInsertFails)
 {
     clock.setWall(kNow);

@@ -2,6 +2,7 @@
 
 #include "persistence/SQLiteBase.h"
 #include "platform/base/Log.h"
+#include "platform/base/Shutdown.h"
 
 #include <algorithm>
 
@@ -56,7 +57,8 @@ TEST_F(Import, MatchingRules)
     };
     auto words = list(file);
     auto prepared = valueOf(repository.prepareImport(words, {}));
-    const auto& [fresh, existing] = *prepared;
+    const auto& fresh = prepared->fresh;
+    const auto& existing = prepared->stored;
     EXPECT_EQ(fresh, (std::vector<uint32_t> {5})); // "it's"
     std::set<int64_t> matched;
     for (size_t i = 0; i < existing.size(); ++i)
@@ -86,6 +88,36 @@ TEST_F(Import, FileAfterPackageLinksSharedWordsWithoutCopies)
                     " WHERE W.word IN ('Paket1', 'Paket3') AND WC.category_id = 'target'"), 2);
 }
 
+// A file word that finds a stored word twice (a package's copy beside an older word) stands for one
+// of them: the one the target holds, else the oldest.
+TEST_F(Import, EachFileWordStandsForOneStoredWord)
+{
+    addCategory("deck", "Колода");
+    auto older = addWord("Hund", {"a"}, "собака");
+    auto copy = addWord("Hund", {"deck"}, "собака");
+    SQLiteBase::shared().execute("UPDATE word SET ext_source = 'anki', ext_source_id = 'g1' WHERE id = ?", SQLParams {*copy.id});
+    auto words = list({fileWord("Hund", "собака"), fileWord("Hund", "Собака")});
+    auto prepared = valueOf(repository.prepareImport(words, {}));
+    EXPECT_TRUE(prepared->fresh.empty());
+    ASSERT_EQ(prepared->stored.size(), 2u);
+    ASSERT_EQ(prepared->matchedWords(), 2u);
+    const auto chosen = [&](std::optional<std::string> category) {
+        std::vector<int64_t> ids;
+        for (auto entry : prepared->chosenStored(category))
+            ids.push_back(prepared->stored.wordId(entry));
+        return ids;
+    };
+    EXPECT_EQ(chosen("deck"), (std::vector<int64_t> {*copy.id}));
+    EXPECT_EQ(chosen("target"), (std::vector<int64_t> {*older.id}));
+    EXPECT_EQ(chosen(std::nullopt), (std::vector<int64_t> {*older.id}));
+
+    EXPECT_EQ(valueOf(repository.importWords(words, prepared, "deck", {}))->size(), 0u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'deck'"), 1);
+    valueOf(repository.importWords(words, prepared, "target", {}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'target'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'target' AND word_id = " + std::to_string(*older.id)), 1);
+}
+
 TEST_F(Import, TurkishCaseFoldingAgreesOnBothSides)
 {
     setSetting("native_language", "TUR");
@@ -97,7 +129,8 @@ TEST_F(Import, TurkishCaseFoldingAgreesOnBothSides)
     item.word.setWord("Ding");
     item.word.tur = "ILIK"; // Turkish lower case of I is ı
     auto prepared = valueOf(repository.prepareImport(list({item}), {}));
-    const auto& [fresh, existing] = *prepared;
+    const auto& fresh = prepared->fresh;
+    const auto& existing = prepared->stored;
     EXPECT_TRUE(fresh.empty());
     ASSERT_EQ(existing.size(), 1u);
     EXPECT_EQ(existing.wordId(0), *stored.id);
@@ -107,14 +140,14 @@ TEST_F(Import, ImportInsertsAndLinksOnce)
 {
     auto already = addWord("drin", {"target"});
     auto elsewhere = addWord("Hund", {"a"}, "собака");
-    // "Hund" twice in two chunks of the matching: the stored word is found twice and linked once.
+    // "Hund" in two chunks of the matching: the stored word is kept once and linked once.
     std::vector<WordToImport> file = {fileWord("drin", "перевод"), fileWord("Hund", "собака"), fileWord("neu", "новый")};
     for (int i = 0; i < 100; ++i)
         file.push_back(fileWord("Hund", "собака"));
     auto words = list(file);
     auto prepared = valueOf(repository.prepareImport(words, {}));
     ASSERT_EQ(prepared->fresh, (std::vector<uint32_t> {2}));
-    ASSERT_EQ(prepared->stored.size(), 3u);
+    ASSERT_EQ(prepared->stored.size(), 2u);
     std::vector<double> progress;
     auto ids = valueOf(repository.importWords(words, prepared, "target", [&](double p) { progress.push_back(p); }));
     ASSERT_EQ(ids->size(), 1u);
@@ -173,6 +206,49 @@ TEST_F(Import, FailureInALaterBatchRollsBackTheWholeImport)
     EXPECT_EQ(progress.size(), 4u); // three batches went in before the failing one
     EXPECT_EQ(count("SELECT COUNT(*) FROM word"), wordsBefore);
     EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'target'"), 0);
+}
+
+// An import into a new category is one transaction with the category: when the program ends on
+// the way, neither the category nor any word is left; a name of spaces alone makes no category.
+TEST_F(Import, ANewCategoryAndItsWordsGoInTogetherOrNotAtAll)
+{
+    const auto categories = count("SELECT COUNT(*) FROM category");
+    const auto wordsBefore = count("SELECT COUNT(*) FROM word");
+    std::vector<WordToImport> file;
+    for (size_t i = 0; i < 2 * DataRepository::kImportBatch + 1; ++i)
+        file.push_back(fileWord("Wort" + std::to_string(i), "слово " + std::to_string(i)));
+    auto words = list(file);
+    auto prepared = valueOf(repository.prepareImport(words, {}));
+    struct Reset {
+        ~Reset() { platform::resetShutdownForTesting(); }
+    } reset;
+    bool mediaRan = false;
+    const auto interrupted = [&](DataRepository::ImportTarget target) {
+        return errorOf(repository.importIntoCategory(words, prepared, std::move(target),
+            [](double p) {
+                if (p > 0)
+                    platform::beginShutdown(); // after the first batch
+            },
+            [&](const std::vector<int64_t>&) { mediaRan = true; }));
+    };
+    EXPECT_EQ(interrupted({.newName = "Neu"}), platform::ShutdownCancelled().what());
+    EXPECT_EQ(interrupted({.categoryId = std::string("target")}), platform::ShutdownCancelled().what());
+    platform::resetShutdownForTesting();
+    EXPECT_FALSE(mediaRan);
+    EXPECT_EQ(errorOf(repository.importIntoCategory(words, prepared, {.newName = " \t "}, {})), "category name is empty");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category"), categories);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word"), wordsBefore);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'target'"), 0);
+
+    // Left alone, it makes the category (the name trimmed), inserts and links every word, and runs
+    // the media step with their ids inside the same transaction.
+    std::vector<int64_t> mediaIds;
+    auto outcome = valueOf(repository.importIntoCategory(words, prepared, {.newName = " Neu ", .newIcon = std::string("csv")}, {},
+        [&](const std::vector<int64_t>& ids) { mediaIds = ids; }));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM category WHERE name_rus = 'Neu' AND custom_icon = 'csv' AND id = '" + outcome->categoryId + "'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = '" + outcome->categoryId + "'"), int64_t(file.size()));
+    EXPECT_EQ(mediaIds, outcome->ids);
+    EXPECT_EQ(mediaIds.size(), file.size());
 }
 
 TEST_F(Import, FullDiskLeavesNothingBehind)
