@@ -17,7 +17,10 @@
 #include "persistence/DatabaseManager.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Shutdown.h"
+#include "platform/base/TaskQueue.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/DeviceProfile.h"
 #include "platform/kit/NavigationController.h"
@@ -152,6 +155,36 @@ platform::Cancellable exitWhenStarted(Window& window)
     });
 }
 
+// How long the end of the program waits for the background work still running. Long work gives up
+// at its next step once the end has begun, so this is only reached by a step that hangs (a network
+// read, a statement of another program's lock).
+constexpr std::chrono::milliseconds kBackgroundWorkLimit { 2000 };
+
+// The end of the program, whichever way it came (the window closed, a signal, quit(), a
+// screenshot taken): the background pool takes no more work and its running tasks stop at their
+// next step or are waited for, before main's locals and the process's static objects they use go.
+// Then what the close could not do while they held the database is done, and the saves the last
+// turns of the loop posted are made. Work that does not stop in time is left behind: the process
+// ends at once without tearing anything down (a transaction it left open is rolled back by
+// SQLite at the next start).
+int endProgram(int status, SceneDelegate& scene, DatabaseManager::RunScope& databaseRun)
+{
+    platform::beginShutdown();
+    // The build beside the application stops at once (whatever statement runs on the connection is
+    // interrupted with it, a long import's too), so the background work is not kept waiting for it.
+    databaseRun.end();
+    const bool stopped = platform::BackgroundPool::shared().shutDown(kBackgroundWorkLimit);
+    scene.finishQuitting();
+    platform::RunLoop::main().runDue();
+    if (!stopped) {
+        platform::log("Lexafy: background work did not stop within " + std::to_string(kBackgroundWorkLimit.count())
+            + " ms; ending without waiting for it");
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -243,7 +276,7 @@ int main(int argc, char** argv)
         WindowHost::quit();
     };
     // On every way out below, the database work beside the window stops before what it reads goes.
-    const DatabaseManager::RunScope databaseRun;
+    DatabaseManager::RunScope databaseRun;
     AppDelegate appDelegate;
     appDelegate.onLaunch();
 
@@ -259,7 +292,7 @@ int main(int argc, char** argv)
         window.setOverrideUserInterfaceStyle(*style);
 
     if (time)
-        return takeScreenshot(window, *time, screenshot);
+        return endProgram(takeScreenshot(window, *time, screenshot), scene, databaseRun);
     WindowHost host(window);
     lifecycle.followWindowHost();
     std::optional<platform::Cancellable> startedProbe;
@@ -267,5 +300,5 @@ int main(int argc, char** argv)
         startedProbe = exitWhenStarted(window);
     host.show();
     const int status = host.exec();
-    return exitStatus != 0 ? exitStatus : status;
+    return endProgram(exitStatus != 0 ? exitStatus : status, scene, databaseRun);
 }

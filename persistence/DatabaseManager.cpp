@@ -102,6 +102,29 @@ DatabaseError unreadable(const fs::path& path, const SQLiteBase::QueryResult& re
     return DatabaseError("The database file " + path.string() + " could not be read (" + result.message + "); it was left as it is");
 }
 
+// Raises unless SQLite's quick check finds the file sound. It reads every page of the file, so it
+// runs only where a change to the whole file is due.
+void refuseDamaged(SQLiteBase& db, const fs::path& path)
+{
+    auto check = db.checkedQuery("PRAGMA quick_check");
+    if (!check.ok())
+        throw unreadable(path, check);
+    std::string findings;
+    for (const auto& row : check.rows) {
+        const std::string* finding = rowText(row, "quick_check");
+        if (finding && *finding == "ok")
+            continue;
+        findings += (findings.empty() ? "" : "; ") + (finding ? *finding : std::string("no answer"));
+    }
+    if (check.rows.empty())
+        findings = "no answer";
+    if (!findings.empty()) {
+        check.failure = SQLiteBase::Failure::Damaged;
+        check.message = findings;
+        throw unreadable(path, check);
+    }
+}
+
 std::string textOf(const Row& row, const std::string& column)
 {
     const std::string* text = rowText(row, column);
@@ -562,6 +585,11 @@ DatabaseManager::RunScope::RunScope()
 
 DatabaseManager::RunScope::~RunScope()
 {
+    end();
+}
+
+void DatabaseManager::RunScope::end()
+{
     g_ending = true;
     if (auto& manager = shared())
         manager->stopOwnObjectsBuild(Stop::Now);
@@ -671,6 +699,18 @@ void DatabaseManager::openAndMigrate()
         throw DatabaseError("The database was written by a newer version of the application (database version " + std::to_string(version) + "); it is opened read-only", DatabaseError::Kind::Newer);
     }
     refuseUnwritable(db, path);
+    // The build of our own objects is the first to change a file that lacks them (it drops and
+    // makes their tables anew, the upgrade steps come before it): damage that the start's reads do
+    // not meet is found now, before anything of the file changes, and the file is left as it is.
+    // Once built, a file is not checked again at start.
+    if (Schema::lacksOwnObjects(db).value_or(true)) {
+        try {
+            refuseDamaged(db, path);
+        } catch (...) {
+            db.close();
+            throw;
+        }
+    }
     // The file is ours now (its lock is held): no build of it runs, and one a killed run left goes.
     OwnObjectsBuild::removeBuildFile(path);
     if (stampedEarlier && !db.executeWithChanges("PRAGMA user_version=" + std::to_string(Schema::kVersion)).ok)

@@ -112,6 +112,9 @@ public:
     public:
         RunScope();
         ~RunScope();
+        // What the end of the scope does, earlier: the program's end stops the build before it
+        // waits for the rest of the background work. Later calls (the destructor's) do nothing more.
+        void end();
         RunScope(const RunScope&) = delete;
         RunScope& operator=(const RunScope&) = delete;
     };

@@ -289,6 +289,15 @@ std::unique_ptr<SQLiteCursor> SQLiteBase::cursor(const std::string& sql, const s
     });
 }
 
+bool SQLiteBase::runIfFree(const std::function<void()>& body)
+{
+    std::unique_lock lock(m_lock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    body();
+    return true;
+}
+
 TransactionOutcome SQLiteBase::transaction(const std::function<TransactionBody()>& body)
 {
     using Result = TransactionOutcome::Result;

@@ -145,6 +145,11 @@ public:
     // thread: never the main one.
     bool runAlone(const std::function<void()>& body, const std::function<bool()>& keepWaiting);
 
+    // Runs `body` on the calling thread holding the connection when no other thread holds it at
+    // this moment (a long transaction, a statement under way); false, and `body` not run, when one
+    // does. For the main thread, which must never wait for the connection.
+    bool runIfFree(const std::function<void()>& body);
+
     // A query whose failure the caller must tell from "no rows": the rows, or why there are none.
     enum class Failure { None, Busy, Damaged, Other };
     struct QueryResult {

@@ -5,7 +5,9 @@
 #include "core/Environment.h"
 #include "core/Localization.h"
 #include "core/PreferenceKeys.h"
+#include "persistence/SQLiteBase.h"
 #include "platform/base/Log.h"
+#include "platform/base/Shutdown.h"
 #include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
 #include "settings/NotificationsScheduler.h"
@@ -72,6 +74,7 @@ SceneDelegate::SceneDelegate(Window* window)
 
 SceneDelegate::~SceneDelegate()
 {
+    m_remindersRetry.cancel();
     if (m_lifecycle) {
         m_lifecycle->removeObserver(m_observer);
         m_lifecycle->setHandOffHandler(nullptr);
@@ -146,8 +149,43 @@ void SceneDelegate::applyNightMode(NightMode mode)
 
 void SceneDelegate::onWillEnterForeground()
 {
+    m_remindersOwed = false;
+    m_remindersRetry.cancel();
     platform::localNotifications().removeAllPending();
     PushNotificationsDefaults().keepPastTimestamps();
 }
 
-void SceneDelegate::onDidEnterBackground() { SettingsDI::notificationsScheduler().scheduleNotifications(); }
+void SceneDelegate::onDidEnterBackground()
+{
+    m_remindersOwed = true;
+    scheduleRemindersWhenFree();
+}
+
+void SceneDelegate::scheduleRemindersWhenFree()
+{
+    m_remindersRetry.cancel();
+    if (!m_remindersOwed)
+        return;
+    // The reminders read the learner's answers. A long import holds the connection in its
+    // transaction for as long as it runs: the window is never frozen waiting for it.
+    if (SQLiteBase::shared().runIfFree([] { SettingsDI::notificationsScheduler().scheduleNotifications(); })) {
+        m_remindersOwed = false;
+        return;
+    }
+    if (platform::isShuttingDown()) {
+        platform::log("Reminders: the database is busy with a long task; they are set once the background work has stopped");
+        return;
+    }
+    m_remindersRetry = platform::RunLoop::main().postAfter(platform::seconds(1), [this] { scheduleRemindersWhenFree(); });
+}
+
+void SceneDelegate::finishQuitting()
+{
+    m_remindersRetry.cancel();
+    if (!m_remindersOwed)
+        return;
+    if (SQLiteBase::shared().runIfFree([] { SettingsDI::notificationsScheduler().scheduleNotifications(); }))
+        m_remindersOwed = false;
+    else
+        platform::log("Reminders: not set at the end: the database is still busy with a long task");
+}

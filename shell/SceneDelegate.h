@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/RunLoop.h"
 #include "platform/services/AppLifecycle.h"
 #include "platform/services/LocalNotifications.h"
 
@@ -43,14 +44,25 @@ public:
     void handleHandOff(const platform::LaunchItems& items);
     void applyNightMode(NightMode mode);
     void onWillEnterForeground();
+    // Sets the reminders from the learner's answers, never waiting for the database: while a long
+    // task holds the connection (an import's transaction), they are set once it is free — a second
+    // later while in the background, or at the program's end by finishQuitting().
     void onDidEnterBackground();
+    // At the program's end, once the background work has stopped (main): sets the reminders the
+    // close could not set. Nothing when none are owed; skipped with a log line when the connection
+    // is still held.
+    void finishQuitting();
 
     static bool isAcceptedFile(const std::string& path);
     // "night_mode" as stored: "0" off, "1" on, anything else follows the system.
     static NightMode nightModeFromText(const std::string& text);
 
 private:
+    void scheduleRemindersWhenFree();
+
     platform::kit::Window* m_window;
+    bool m_remindersOwed = false;
+    platform::Cancellable m_remindersRetry;
     platform::AppLifecycle* m_lifecycle = nullptr;
     platform::AppLifecycle::ObserverId m_observer = 0;
 };

@@ -8,6 +8,7 @@
 #include "persistence/repository/DownscaleImage.h"
 #include "platform/archive/Archive.h"
 #include "platform/base/Md5.h"
+#include "platform/base/Shutdown.h"
 #include "platform/base/Text.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/Image.h"
@@ -27,6 +28,8 @@ namespace fs = std::filesystem;
 using platform::text::Regex;
 
 namespace {
+
+constexpr size_t kNotesPerStep = 1024;
 
 constexpr char kFieldSeparator = '\x1f';
 constexpr const char* kNotesQuery = "SELECT guid, mid, flds FROM notes ORDER BY sfld";
@@ -412,6 +415,7 @@ void ApkgReader::read(const std::string& path, const Progress& progress)
     } });
     if (!status)
         throw transfer::unpackError(path, status.error);
+    platform::throwIfShuttingDown(); // the program is ending: the unpacked folder goes with the read
     if (platform::files::exists(folder / "collection.anki21b"))
         throw transfer::plainError(transfer::message::kPackageNewerFormat);
     readMediaMap(folder);
@@ -623,7 +627,11 @@ void ApkgReader::forEachNote(Visit&& visit)
     auto cursor = m_db->cursor(kNotesQuery);
     if (!cursor || !cursor->hasStatement())
         throw damaged("the notes cannot be read");
+    size_t read = 0;
     while (auto row = cursor->next()) {
+        // A large package is read in steps: the program's end stops the read between two of them.
+        if (++read % kNotesPerStep == 0)
+            platform::throwIfShuttingDown();
         auto note = noteRow(*row);
         if (!note)
             throw damaged("a note has values of other types");
@@ -813,6 +821,7 @@ void ApkgReader::makePictures(const std::vector<PictureJob>& jobs, CategoryToImp
     auto work = [&](bool reports) {
         try {
             for (size_t job = next++; job < jobs.size(); job = next++) {
+                platform::throwIfShuttingDown();
                 made[job] = makePicture(jobs[job]);
                 const size_t finished = done += jobs[job].words.size();
                 if (reports && progress)

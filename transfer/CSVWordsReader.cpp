@@ -2,6 +2,7 @@
 
 #include "core/CodePoints.h"
 #include "persistence/Example.h"
+#include "platform/base/Shutdown.h"
 #include "platform/base/Text.h"
 #include "platform/services/FilePicker.h"
 #include "transfer/TransferFiles.h"
@@ -11,6 +12,8 @@
 #include <filesystem>
 
 namespace {
+
+constexpr size_t kRowsPerStep = 4096;
 
 bool isNewline(char32_t c)
 {
@@ -97,6 +100,7 @@ rx::Single<std::shared_ptr<const CategoryToImportData>> CSVWordsReader::read(std
         ImportWordList words;
         {
             const std::string text = transfer::readDocument(path);
+            platform::throwIfShuttingDown();
             if (!platform::text::isValidUtf8(text))
                 throw transfer::fileError(transfer::message::kFileNotText, path);
             try {
@@ -124,6 +128,9 @@ void CSVWordsReader::parseRows(std::string_view text, NativeLanguage language, I
 {
     auto handleRow = [&](std::string_view row) {
         ++rowNumber;
+        // A long file is read in steps: the program's end stops the read between two of them.
+        if (rowNumber % kRowsPerStep == 0)
+            platform::throwIfShuttingDown();
         row = trimControlAndFormat(row);
         if (row.empty())
             return;

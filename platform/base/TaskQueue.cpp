@@ -31,6 +31,8 @@ struct ThreadExecutor::Impl {
     uint64_t nextSequence = 0;
     bool stopping = false;
     std::vector<std::thread> threads;
+    size_t endedThreads = 0; // workers that left their loop, under the mutex
+    std::condition_variable ended;
     TimeListenerId listener = 0;
     uint64_t clockEpoch = currentClockEpoch();
 
@@ -113,8 +115,12 @@ struct ThreadExecutor::Impl {
                 }
                 continue;
             }
-            if (stopping)
+            if (stopping) {
+                ++endedThreads;
+                lock.unlock();
+                ended.notify_all();
                 break;
+            }
             if (queue.empty() || dynamic_cast<VirtualClock*>(&c))
                 changed.wait(lock);
             else
@@ -163,6 +169,8 @@ ThreadExecutor::~ThreadExecutor()
     }
     m->changed.notify_all();
     for (auto& t : m->threads) {
+        if (!t.joinable())
+            continue;
         if (t.get_id() == std::this_thread::get_id()) {
             // Destroyed by one of its own tasks: that thread finishes on its own. Keep the state alive.
             t.detach();
@@ -170,6 +178,34 @@ ThreadExecutor::~ThreadExecutor()
         }
         t.join();
     }
+}
+
+bool ThreadExecutor::shutDown(std::chrono::milliseconds limit)
+{
+    removeTimeListener(m->listener);
+    detail::TimedTaskHeap dropped;
+    {
+        std::lock_guard lock(m->mutex);
+        m->stopping = true;
+        std::swap(dropped, m->queue);
+    }
+    m->changed.notify_all();
+    // The dropped tasks go outside the lock: what they hold may post again as it goes.
+    dropped = {};
+    const size_t others = m->threads.size() - (isCurrent() && !m->threads.empty() ? 1 : 0);
+    {
+        std::unique_lock lock(m->mutex);
+        if (!m->ended.wait_for(lock, limit, [&] { return m->endedThreads >= others; }))
+            return false;
+    }
+    for (auto& t : m->threads) {
+        if (t.get_id() == std::this_thread::get_id())
+            t.detach(); // this thread finishes on its own once its task returns
+        else if (t.joinable())
+            t.join();
+    }
+    m->threads.clear();
+    return true;
 }
 
 void ThreadExecutor::post(Task task)

@@ -2,6 +2,7 @@
 
 #include "platform/base/RunLoop.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,13 @@ public:
     // Waits until every task posted before this call (and due now) has run. Serial queues only give
     // the full guarantee; on a pool it waits for one turn of one thread.
     void drain() { sync([] {}); }
+
+    // Ends the executor's work for the program's end: from now on it takes no task (a post is
+    // dropped, `sync` raises), the tasks that have not started are dropped, and the running ones
+    // are waited for up to `limit` of real time (they see platform::isShuttingDown() and give up at
+    // their next step). True once every thread has ended (joined); false when a task still runs
+    // after `limit`. Called from one of the executor's own threads it waits for the others only.
+    bool shutDown(std::chrono::milliseconds limit);
 
     struct Impl; // opaque
 

@@ -1,6 +1,7 @@
 #include "platform/kit/WindowHost.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/base/Shutdown.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/Geometry.h"
 #include "platform/kit/QtBackend_p.h"
@@ -22,6 +23,7 @@
 #include <QRasterWindow>
 #include <QRectF>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -30,6 +32,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform::kit {
 
@@ -299,6 +306,80 @@ private:
     QTimer m_timer;
 };
 
+// The first thing of the window's close, before anyone else sees it: the program begins to end, so
+// long work on other threads gives up while the close is carried out (the event filter installed
+// last runs first).
+class ShutdownOnClose final : public QObject {
+public:
+    explicit ShutdownOnClose(QObject& window)
+        : QObject(&window)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            platform::beginShutdown();
+        return false;
+    }
+};
+
+// SIGTERM (a logout, a service manager), SIGINT and SIGHUP end the program as closing its window
+// does. The handler only marks the end and writes a byte into a pipe; the desktop loop reads it and
+// closes the windows on the main thread.
+int g_signalPipe[2] = { -1, -1 };
+
+extern "C" void onTerminationSignal(int)
+{
+    const int saved = errno;
+    platform::beginShutdown();
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void closeHostWindows();
+
+void followTerminationSignals()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    installed = true;
+    // Lives for the process, as the handlers do.
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char bytes[64];
+        while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) { }
+        closeHostWindows();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : { SIGTERM, SIGINT, SIGHUP })
+        ::sigaction(signal, &action, nullptr);
+}
+
+// Closes every host window still open, as the desktop's close button does; the loop ends with the
+// last one. Ends the loop itself when none was open.
+void closeHostWindows()
+{
+    bool closed = false;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* host = dynamic_cast<HostWindow*>(window);
+        if (host && host->isVisible()) {
+            host->close();
+            closed = true;
+        }
+    }
+    if (!closed)
+        QGuiApplication::quit();
+}
+
 } // namespace
 
 // WindowLifecycle.cpp: reports the window's lifecycle to the handler set on WindowHost.
@@ -330,6 +411,7 @@ WindowHost::WindowHost(Window& window, const char* title)
     host->resize(size);
     host->startPump();
     watchWindowLifecycle(*host);
+    host->installEventFilter(new ShutdownOnClose(*host));
     window.setRedrawRequest([host] { host->update(); });
     // Tasks posted from any thread wake the desktop loop, which then runs them on this thread.
     mainLoop().setWakeup([host] {
@@ -352,8 +434,14 @@ void WindowHost::show()
 
 int WindowHost::exec()
 {
+    followTerminationSignals();
     show();
-    return QGuiApplication::exec();
+    const int status = QGuiApplication::exec();
+    // Ended by quit(): the window still closes, so whoever follows its lifecycle sees the end (the
+    // reminders are set, the pending saves made) as after the close button.
+    if (m->host->isVisible())
+        m->host->close();
+    return status;
 }
 
 bool WindowHost::grabToPng(const std::string& path) const
@@ -392,6 +480,7 @@ UserInterfaceStyle WindowHost::desktopStyle()
 
 void WindowHost::quit()
 {
+    platform::beginShutdown();
     QGuiApplication::quit();
 }
 

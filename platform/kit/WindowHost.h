@@ -25,7 +25,12 @@ public:
     WindowHost& operator=(const WindowHost&) = delete;
 
     void show();
-    // Runs the event loop until the window closes or quit() is called. Returns the exit code.
+    // Runs the event loop until the window closes or quit() is called, then closes the window if
+    // it is still open. Returns the exit code. SIGTERM, SIGINT and SIGHUP close the window as its
+    // close button does, from the first exec() on.
+    //
+    // A close (the button, a signal, quit()) first begins the program's end
+    // (platform::beginShutdown), before the lifecycle handler hears of it.
     int exec();
     static void quit();
     // Light or dark, as the desktop's palette looks (light when it cannot tell).

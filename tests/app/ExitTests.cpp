@@ -11,13 +11,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -70,8 +77,16 @@ struct Ending {
     std::string errors; // what it wrote to its error output
 };
 
-// Starts the program on `data` with `flags` and waits for its end.
-Ending runProgram(const fs::path& data, const std::vector<std::string>& flags)
+// A program started on a data folder: its process and what it writes to its error output, read as
+// it comes so that it never waits on a full pipe.
+struct Running {
+    pid_t pid { -1 };
+    std::shared_ptr<std::string> errors;
+    std::thread reader;
+};
+
+// Starts the program on `data` with `flags`.
+Running startProgram(const fs::path& data, const std::vector<std::string>& flags)
 {
     std::vector<std::string> arguments { LEXAFY_APP_BINARY, "--data-dir", data.string(), "--device", "phone-small", "--light" };
     arguments.insert(arguments.end(), flags.begin(), flags.end());
@@ -99,16 +114,44 @@ Ending runProgram(const fs::path& data, const std::vector<std::string>& flags)
         ::_exit(127);
     }
     ::close(errors[1]);
-    Ending ending;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(errors[0], buffer, sizeof buffer)) > 0;)
-        ending.errors.append(buffer, size_t(n));
-    ::close(errors[0]);
+    Running running;
+    running.pid = child;
+    running.errors = std::make_shared<std::string>();
+    running.reader = std::thread([fd = errors[0], out = running.errors] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            out->append(buffer, size_t(n));
+        ::close(fd);
+    });
+    return running;
+}
+
+// Waits for the end of a started program.
+Ending waitForEnd(Running& running)
+{
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(running.pid, &status, 0);
+    running.reader.join();
+    Ending ending;
+    ending.errors = *running.errors;
     if (WIFEXITED(status))
         ending.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        ending.errors += "\n(ended by signal " + std::to_string(WTERMSIG(status)) + ")";
     return ending;
+}
+
+// Starts the program on `data` with `flags` and waits for its end.
+Ending runProgram(const fs::path& data, const std::vector<std::string>& flags)
+{
+    Running running = startProgram(data, flags);
+    return waitForEnd(running);
+}
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace
@@ -157,4 +200,47 @@ TEST(ProgramExit, ABuildFileLeftByAKilledRunGoesAtTheNextStart)
     EXPECT_EQ(ending.status, 0) << ending.errors;
     EXPECT_FALSE(fs::exists(data.database.string() + "-build"));
     EXPECT_FALSE(fs::exists(data.database.string() + "-build-journal"));
+}
+
+// A signal to end (SIGTERM as a logout sends it, SIGINT as Ctrl+C does) while the program parses a
+// large word list handed to it: it ends as closing its window does. The read stops at its next step
+// and is waited for before the reader it uses goes, the reminders' pending list is saved, and the
+// program ends with status 0, without a sanitizer report.
+TEST(ProgramExit, ASignalWhileAHandedWordListIsReadEndsAsAClose)
+{
+    struct Case {
+        const char* name;
+        int signal;
+    };
+    const Case cases[] = {
+        { "SIGTERM", SIGTERM },
+        { "SIGINT", SIGINT },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFolder data;
+        writeDatabase(data.database, 100, true);
+        const fs::path list = data.root / "many words.csv";
+        {
+            std::ofstream out(list);
+            for (int i = 0; i < 300000; ++i)
+                out << "das Wort " << i << ";слово " << i << "\n";
+        }
+        // The program has read the whole file once it closes it: it parses the rows from then on.
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, list.c_str(), IN_CLOSE_NOWRITE), 0);
+        Running program = startProgram(data.root, { list.string() });
+        pollfd read { watch, POLLIN, 0 };
+        const bool listRead = ::poll(&read, 1, 120'000) == 1;
+        ::close(watch);
+        ::kill(program.pid, c.signal);
+        const Ending ending = waitForEnd(program);
+        ASSERT_TRUE(listRead) << "the program never read the list: " << ending.errors;
+        EXPECT_EQ(ending.status, 0) << ending.errors;
+        EXPECT_EQ(ending.errors.find("Sanitizer"), std::string::npos) << ending.errors;
+        EXPECT_EQ(ending.errors.find("did not stop"), std::string::npos) << ending.errors;
+        const std::string pending = readText(data.root / "Application Support" / "notifications" / "pending.json");
+        EXPECT_NE(pending.find("\"daily\""), std::string::npos) << pending;
+    }
 }

@@ -865,6 +865,50 @@ TEST_F(DatabaseManagerTest, ABuildOvertakenByChangesBeginsAgain)
     EXPECT_EQ(figureRows(db()), figures);
 }
 
+// A file from an earlier build with one damaged page in its log: the start's own reads never meet
+// it, but the build of our own objects would read that table and write the file. The file is
+// checked before anything of it changes: it takes the damaged route and stays byte for byte. The
+// same file undamaged opens, and waits for its build.
+TEST_F(DatabaseManagerTest, AFileTheBuildWouldChangeIsCheckedFirstAndADamagedOneIsLeftAsItIs)
+{
+    fs::create_directories(support);
+    const std::string sound = olderFile(400);
+    writeFile(target(), sound);
+    int64_t pageSize = 0;
+    int64_t page = 0;
+    {
+        SQLiteBase reader;
+        ASSERT_TRUE(reader.open(target().string(), SQLiteBase::OpenMode::ReadOnly));
+        pageSize = rowInt(reader.query("PRAGMA page_size").front(), "page_size").value_or(0);
+        const auto leaves = reader.query("SELECT pageno FROM dbstat WHERE name = 'log' AND pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 1");
+        ASSERT_FALSE(leaves.empty());
+        page = rowInt(leaves.front(), "pageno").value_or(0);
+        reader.close();
+    }
+    ASSERT_GT(page, 1); // not the first page, whose start is the file's header
+    std::string damaged = sound;
+    const size_t at = size_t((page - 1) * pageSize);
+    for (size_t i = 0; i < 8; ++i) // the page's own header: its kind and its count of rows
+        damaged[at + i] = char(~damaged[at + i]);
+    writeFile(target(), damaged);
+    {
+        LogCapture log;
+        DatabaseManager manager;
+        ASSERT_TRUE(manager.failure());
+        EXPECT_EQ(manager.failure()->kind(), DatabaseError::Kind::Damaged) << manager.failure()->what();
+        EXPECT_FALSE(db().isOpen());
+        manager.buildOwnObjectsInBackground();
+        manager.waitForOwnObjects();
+    }
+    EXPECT_EQ(readFile(target()), damaged);
+    EXPECT_FALSE(fs::exists(target().string() + "-build"));
+
+    writeFile(target(), sound);
+    DatabaseManager manager;
+    ASSERT_FALSE(manager.failure()) << manager.failure()->what();
+    EXPECT_TRUE(manager.lacksOwnObjects());
+}
+
 // Nothing of a build reaches the file before its transaction commits: one stopped (as by a kill)
 // or failed anywhere leaves the file byte for byte, and the next start builds again.
 TEST_F(DatabaseManagerTest, AStoppedOrFailedBuildLeavesTheFileAsItWas)

@@ -10,6 +10,7 @@
 #include "persistence/repository/SettingsRepository.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
+#include "platform/base/Shutdown.h"
 #include "platform/kit/AlertController.h"
 #include "platform/kit/DeviceProfile.h"
 #include "platform/kit/NavigationController.h"
@@ -31,6 +32,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <latch>
 #include <thread>
 #include <unistd.h>
 
@@ -176,6 +179,51 @@ TEST_F(ShellTest, ForegroundClearsRemindersAndBackgroundSchedulesThem)
     lifecycle.windowStateChanged(platform::WindowState::Minimized);
     lifecycle.windowStateChanged(platform::WindowState::Restored);
     EXPECT_EQ(notifications.removeAllCount, removed);
+}
+
+// The window is closed while a long task holds the database connection in its transaction (an
+// import of many words): the close returns at once without the reminders, which are set at the
+// end of the program, once the background work has stopped and the connection is free.
+TEST_F(ShellTest, TheCloseNeverWaitsForTheDatabaseAndTheRemindersAreSetAtTheEnd)
+{
+    Window window(*DeviceProfile::named("phone"));
+    platform::DesktopAppLifecycle lifecycle;
+    SceneDelegate scene(&window);
+    scene.configureScene({}, lifecycle);
+    lifecycle.windowStateChanged(platform::WindowState::Shown);
+
+    std::latch holding(1);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> gaveUp { false };
+    std::thread import([&, released] {
+        (void)SQLiteBase::shared().transaction([&] {
+            holding.count_down();
+            // Only a close that waits for the connection keeps the test here: it fails instead of
+            // hanging.
+            if (released.wait_for(std::chrono::seconds(20)) == std::future_status::timeout)
+                gaveUp = true;
+            return TransactionBody::RollBack;
+        });
+    });
+    holding.wait();
+    platform::beginShutdown(); // as the window's close begins it
+    lifecycle.windowStateChanged(platform::WindowState::Closed);
+    const bool closeWaited = gaveUp;
+    const bool setAtClose = !notifications.pendingRequests().empty();
+    release.set_value();
+    import.join();
+    EXPECT_FALSE(closeWaited) << "the close waited for the connection the import held";
+    EXPECT_FALSE(setAtClose);
+
+    scene.finishQuitting();
+    platform::resetShutdownForTesting();
+    std::vector<std::string> identifiers;
+    for (const auto& request : notifications.pendingRequests())
+        identifiers.push_back(request.identifier);
+    EXPECT_NE(std::find(identifiers.begin(), identifiers.end(), "daily"), identifiers.end()) << ::testing::PrintToString(identifiers);
+    time.advanceSeconds(5); // no retry left behind
+    EXPECT_EQ(notifications.pendingRequests().size(), identifiers.size());
 }
 
 TEST_F(ShellTest, AStoredNativeLanguageMustBeOneOfTheKnownValues)

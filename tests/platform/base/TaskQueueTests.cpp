@@ -142,6 +142,35 @@ TEST(BackgroundPool, SharedPoolFollowsTheInstalledVirtualClock)
     EXPECT_DOUBLE_EQ(future.get() - toSeconds(start), 3.0);
 }
 
+// At the program's end the pool takes no more work: what has not started is dropped, the running
+// task is waited for (up to the limit given), and nothing posted later runs.
+TEST(BackgroundPool, ShutDownDropsWhatWaitsWaitsForWhatRunsAndTakesNothingMore)
+{
+    BackgroundPool pool(1, "ending");
+    std::latch started(1);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> ran { 0 };
+    pool.post([&, released] {
+        started.count_down();
+        released.wait();
+        ran += 1;
+    });
+    pool.post([&] { ran += 10; }); // waits behind the running one on the pool's one thread
+    pool.postAfter(seconds(0), [&] { ran += 10; });
+    started.wait();
+
+    EXPECT_FALSE(pool.shutDown(std::chrono::milliseconds(0))); // the running task still holds its thread
+    pool.post([&] { ran += 100; });
+    pool.postAfter(seconds(0), [&] { ran += 100; });
+    EXPECT_THROW(pool.sync([] { }), std::logic_error);
+
+    release.set_value();
+    EXPECT_TRUE(pool.shutDown(std::chrono::hours(1)));
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_TRUE(pool.shutDown(std::chrono::milliseconds(0))); // once ended, it stays ended
+}
+
 TEST(DispatchOnce, RunsOnceAcrossThreads)
 {
     OnceFlag flag;

@@ -1,6 +1,7 @@
 #include "platform/services/DesktopAppLifecycle.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/base/Shutdown.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/DeviceProfile.h"
 #include "platform/kit/Window.h"
@@ -16,6 +17,7 @@ using namespace platform;
 using namespace platform::kit;
 
 // The desktop window's own events reach the lifecycle: shown, focus, minimised, restored, closed.
+// The close begins the program's end before anyone hears of it; minimising does not.
 TEST(WindowHostLifecycle, TheDesktopWindowDrivesForegroundBackgroundAndTerminate)
 {
     VirtualTime time;
@@ -25,6 +27,11 @@ TEST(WindowHostLifecycle, TheDesktopWindowDrivesForegroundBackgroundAndTerminate
     lifecycle.followWindowHost();
     std::vector<LifecycleEvent> events;
     lifecycle.addObserver([&](LifecycleEvent e) { events.push_back(e); });
+    std::vector<bool> ending; // at each move to the background and at the end
+    lifecycle.addObserver([&](LifecycleEvent e) {
+        if (e == LifecycleEvent::DidEnterBackground || e == LifecycleEvent::WillTerminate)
+            ending.push_back(isShuttingDown());
+    });
 
     WindowHost host(window, "lifecycle");
     QWindow* qwindow = nullptr;
@@ -44,6 +51,8 @@ TEST(WindowHostLifecycle, TheDesktopWindowDrivesForegroundBackgroundAndTerminate
     QCoreApplication::processEvents();
     qwindow->close();
     WindowHost::setLifecycleHandler(nullptr);
+    EXPECT_EQ(ending, (std::vector<bool> { false, true, true }));
+    resetShutdownForTesting();
 
     using E = LifecycleEvent;
     EXPECT_EQ(events, (std::vector<E> { E::WillEnterForeground, E::DidBecomeActive, E::WillResignActive, E::DidEnterBackground,
