@@ -51,11 +51,11 @@ void EditCategoryPresenter::attach(EditCategoryView& view)
 void EditCategoryPresenter::setCategory(std::optional<Category> edited)
 {
     category = std::move(edited);
-    if (!category) {
-        if (view())
-            view()->focusItem(kNameItemId);
+    // The cursor waits in the name, new or stored, as the form opens.
+    if (view())
+        view()->focusItem(kNameItemId);
+    if (!category)
         return;
-    }
     nameSubject.onNext(category->localizedName(m_settings.nativeLanguage()));
     // A short stored icon ("csv") is preselected in the form the grid lists; an icon in neither
     // form leaves the choice to the learner.

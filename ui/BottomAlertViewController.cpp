@@ -28,6 +28,8 @@ std::unique_ptr<TableView> BottomAlertViewController::createTableView()
 {
     auto table = std::make_unique<TableView>(TableViewStyle::Plain);
     table->separatorStyle = SeparatorStyle::None;
+    // Its rows are read, not chosen: only the buttons take a press (and Tab).
+    table->allowsSelection = false;
     return table;
 }
 

@@ -237,6 +237,17 @@ bool TextViewEditableAdapterDelegate::Item::isContentTheSame(const ListItem& oth
         && selectable == o->selectable && useClearButton == o->useClearButton && lines == o->lines;
 }
 
+namespace {
+
+// The clear button inside a field is for the pointer: Tab goes on from the field to the next one,
+// and the keyboard clears a field with Ctrl+A and Backspace.
+class FieldClearButton final : public Button {
+public:
+    bool acceptsKeyboardPress() const override { return false; }
+};
+
+} // namespace
+
 TextViewEditableAdapterDelegateCell::TextViewEditableAdapterDelegateCell()
 {
     setBackgroundColor(ColorScheme::mainForeground());
@@ -257,7 +268,7 @@ TextViewEditableAdapterDelegateCell::TextViewEditableAdapterDelegateCell()
         return true;
     };
     textView->onHeightChange = [this](TextView&) { setNeedsLayout(); };
-    clearButton = contentView().addSubview(std::make_unique<Button>());
+    clearButton = contentView().addSubview(std::make_unique<FieldClearButton>());
     clearButton->setImage(Image::named("ic_cancel", 20));
     clearButton->setTintColor(ColorScheme::textLight());
     clearButton->setAccessibilityIdentifier("text_clear_button");

@@ -6,6 +6,7 @@
 #include "platform/kit/AttributedText.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Image.h"
+#include "platform/kit/ReadingOrderPoint.h"
 #include "platform/kit/TextView.h"
 
 #include <algorithm>
@@ -23,6 +24,15 @@ AttributedText placeholderText(const std::string& text)
     attributes.font = Fonts::mediumText();
     return AttributedText(text, attributes);
 }
+
+// The "−" beside an example's two fields: Tab reaches it after both, so the translation is typed
+// right after the example's text.
+class DeleteExampleButton final : public Button, public ReadingOrderPoint {
+public:
+    Point readingPoint() const override { return below; }
+    // Under the translation, in the button's coordinates.
+    Point below;
+};
 } // namespace
 
 WordExampleAdapterDelegate::Item::Item(std::string id, std::string text, std::string translation)
@@ -80,7 +90,7 @@ WordExampleAdapterDelegateCell::WordExampleAdapterDelegateCell()
     exampleTranslationView = makeTextView("example_translation");
     divider = contentView().addSubview(std::make_unique<View>());
     divider->setBackgroundColor(ColorScheme::divider());
-    deleteButton = contentView().addSubview(std::make_unique<Button>());
+    deleteButton = contentView().addSubview(std::make_unique<DeleteExampleButton>());
     deleteButton->setImage(Image::named("ic_minus_rounded", 24));
     deleteButton->setTintColor(ColorScheme::mainAccent());
     deleteButton->setAccessibilityIdentifier("example_delete");
@@ -110,6 +120,7 @@ void WordExampleAdapterDelegateCell::layoutSubviews()
     divider->setFrame({ kMargin, 4 + top + 4, width, dividerHeight });
     exampleTranslationView->setFrame({ kMargin, 4 + top + 8, width, bottom });
     deleteButton->setFrame({ b.width() - kButtonSide, b.midY() - kButtonSide / 2, kButtonSide, kButtonSide });
+    static_cast<DeleteExampleButton*>(deleteButton)->below = { 0, exampleTranslationView->frame().maxY() - deleteButton->frame().minY() };
 }
 
 Size WordExampleAdapterDelegateCell::sizeThatFits(Size size) const

@@ -2,7 +2,10 @@
 // fields and whatever a tap presses, scrolling lists on to rows not laid out yet; the Return of a
 // one-line field goes on to the next field. Space and Return press a focused button, tile or row.
 #include "platform/kit/GestureRecognizer.h"
+#include "platform/kit/Animation_p.h"
+#include "platform/kit/FocusMemory_p.h"
 #include "platform/kit/Painter.h"
+#include "platform/kit/ReadingOrderPoint.h"
 #include "platform/kit/ScrollView.h"
 #include "platform/kit/TextInput.h"
 #include "platform/kit/ViewController.h"
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,18 +36,28 @@ constexpr Color kRingColor = Color::dynamic(Color::hex(0x0060DF), Color::hex(0x7
 
 enum class Stops { Fields, All };
 
-// A stop the learner can reach and where it stands in reading order: its top-left corner in window
-// points with the offsets of the vertical scroll views around it taken back, so the place stays the
-// same while the content scrolls and the rows showing it come and go.
+// A stop the learner can reach and where it stands in reading order (see FocusPlace).
 struct Stop {
     View* view;
-    Point place;
+    FocusPlace place;
 };
 
 bool readsBefore(Point a, Point b)
 {
     const double ay = std::round(a.y), by = std::round(b.y);
     return ay != by ? ay < by : a.x < b.x;
+}
+
+// Block by block: a stop in a list reads where the list stands among the stops around it.
+bool readsBefore(const FocusPlace& a, const FocusPlace& b)
+{
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (readsBefore(a[i], b[i]))
+            return true;
+        if (readsBefore(b[i], a[i]))
+            return false;
+    }
+    return a.size() < b.size();
 }
 
 bool hasTapAction(const View& view)
@@ -60,6 +74,16 @@ bool isPressable(const View& view) { return view.acceptsKeyboardPress() || hasTa
 bool scrollsVertically(const ScrollView& scroll)
 {
     return scroll.isScrollEnabled() && scroll.maximumContentOffset().y > scroll.minimumContentOffset().y + 0.5;
+}
+
+// The corner where a view reads, in window points.
+Point readingCorner(const View& view, const Rect& frameInWindow)
+{
+    if (auto* point = dynamic_cast<const ReadingOrderPoint*>(&view)) {
+        const Rect at = view.convertTo(Rect { point->readingPoint(), Size {} }, nullptr);
+        return at.origin;
+    }
+    return frameInWindow.origin;
 }
 
 // A point of `area` (window points) where a tap reaches `target`: the hit view is the target or
@@ -87,31 +111,41 @@ std::optional<Point> pressPoint(Window& window, View& target, Rect area)
 // The stops under `view` that are shown and take touches. `clip` is what the ancestors leave
 // visible, in window points; a vertical scroll view clips only at its sides, since scrolling brings
 // the rest of its content in. `shown` is what is on screen now: a stop there must be reachable by a
-// tap (not under a card or a sheet above it).
-void collect(Window& window, View& view, Rect clip, Rect shown, double scrolled, Stops kinds, std::vector<Stop>& out)
+// tap (not under a card or a sheet above it). `outer` holds the places of the scroll views around.
+void collect(Window& window, View& view, Rect clip, Rect shown, double scrolled, const FocusPlace& outer, Stops kinds, std::vector<Stop>& out)
 {
     if (view.isHidden() || view.alpha() < 0.01 || !view.isUserInteractionEnabled())
         return;
     const Rect frame = view.convertTo(view.bounds(), nullptr);
     if (frame.intersection(clip).isEmpty())
         return;
-    const Point place { frame.minX(), frame.minY() + scrolled };
+    auto placed = [&] {
+        const Point corner = readingCorner(view, frame);
+        FocusPlace place = outer;
+        place.push_back({ corner.x, corner.y + scrolled });
+        return place;
+    };
     if (auto* input = dynamic_cast<TextInput*>(&view)) {
         if (input->canBecomeFirstResponder())
-            out.push_back({ input, place });
+            out.push_back({ input, placed() });
         return;
     }
     const bool pressable = kinds == Stops::All && isPressable(view)
         && (frame.intersection(shown).isEmpty() || pressPoint(window, view, frame.intersection(shown)));
     if (pressable && dynamic_cast<Control*>(&view)) {
-        out.push_back({ &view, place });
+        out.push_back({ &view, placed() });
         return;
     }
+    const FocusPlace* inner = &outer;
+    FocusPlace withScroll;
     if (auto* scroll = dynamic_cast<ScrollView*>(&view); scroll && scrollsVertically(*scroll)) {
         const double left = std::max(clip.minX(), frame.minX());
         const double right = std::min(clip.maxX(), frame.maxX());
         clip = { left, -kUnbounded, right - left, 2 * kUnbounded };
         shown = shown.intersection(frame);
+        withScroll = outer;
+        withScroll.push_back({ frame.minX(), frame.minY() + scrolled });
+        inner = &withScroll;
         scrolled += scroll->contentOffset().y;
     } else if (view.clipsToBounds()) {
         clip = clip.intersection(frame);
@@ -119,22 +153,22 @@ void collect(Window& window, View& view, Rect clip, Rect shown, double scrolled,
     }
     const size_t first = out.size();
     for (const auto& child : view.subviews())
-        collect(window, *child, clip, shown, scrolled, kinds, out);
+        collect(window, *child, clip, shown, scrolled, *inner, kinds, out);
     // A row or tile around a field is reached through its field.
     if (pressable && std::none_of(out.begin() + long(first), out.end(), [](const Stop& s) { return dynamic_cast<TextInput*>(s.view); }))
-        out.insert(out.begin() + long(first), { &view, place });
+        out.insert(out.begin() + long(first), { &view, placed() });
 }
 
 std::vector<Stop> stopsIn(View& scope, Window& window, Stops kinds)
 {
     std::vector<Stop> stops;
-    collect(window, scope, window.bounds(), window.bounds(), 0, kinds, stops);
+    collect(window, scope, window.bounds(), window.bounds(), 0, {}, kinds, stops);
     std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return readsBefore(a.place, b.place); });
     return stops;
 }
 
-// The vertical scroll views around `view`, innermost first, up to `scope`.
-std::vector<ScrollView*> scrollersAround(View& view, const View& scope)
+// The vertical scroll views around `view`, innermost first, up to `scope` (itself included).
+std::vector<ScrollView*> scrollersAround(const View& view, const View& scope)
 {
     std::vector<ScrollView*> out;
     for (View* v = view.superview(); v; v = v->superview()) {
@@ -144,6 +178,12 @@ std::vector<ScrollView*> scrollersAround(View& view, const View& scope)
             break;
     }
     return out;
+}
+
+bool canTurnPage(const ScrollView& scroll, bool backward)
+{
+    const double y = scroll.contentOffset().y;
+    return backward ? y > scroll.minimumContentOffset().y + 0.5 : y < scroll.maximumContentOffset().y - 0.5;
 }
 
 // Moves the content a screenful on (or back), laying out what comes into view. False when every
@@ -165,12 +205,59 @@ bool turnPage(const std::vector<ScrollView*>& scrollers, bool backward)
     return false;
 }
 
-// Scrolls each scroll view around the view the least that shows it whole.
+// What floats over a scroll view near its top and bottom edges (a button laid over a list): how
+// far in from each edge it covers the content, in window points. A cover of half the list or more
+// is a screen of its own, not a floating button.
+std::pair<double, double> coveredEdges(const ScrollView& scroll)
+{
+    const Rect area = scroll.convertTo(scroll.bounds(), nullptr);
+    double top = 0, bottom = 0;
+    std::function<void(const View&)> visit = [&](const View& v) {
+        if (v.isHidden() || v.alpha() < 0.01)
+            return;
+        const Rect r = v.convertTo(v.bounds(), nullptr).intersection(area);
+        if (r.isEmpty())
+            return;
+        if (r.height() < area.height() / 2 && (isPressable(v) || v.backgroundColor().resolved(v.effectiveUserInterfaceStyle()).a > 0.5)) {
+            if (r.midY() > area.midY())
+                bottom = std::max(bottom, area.maxY() - r.minY());
+            else
+                top = std::max(top, r.maxY() - area.minY());
+            return;
+        }
+        for (const auto& child : v.subviews())
+            visit(*child);
+    };
+    // Views drawn after the scroll view (and after each of its ancestors) are drawn over it.
+    const View* inner = &scroll;
+    for (const View* parent = scroll.superview(); parent; inner = parent, parent = parent->superview()) {
+        bool after = false;
+        for (const auto& child : parent->subviews()) {
+            if (after)
+                visit(*child);
+            after = after || child.get() == inner;
+        }
+    }
+    return { top, bottom };
+}
+
+// Scrolls each scroll view around the view the least that shows it whole, clear of what floats over
+// the list's edges.
 void reveal(View& view)
 {
     for (View* v = view.superview(); v; v = v->superview())
-        if (auto* scroll = dynamic_cast<ScrollView*>(v))
-            scroll->ScrollView::scrollRectToVisible(view.convertTo(view.bounds(), scroll), false);
+        if (auto* scroll = dynamic_cast<ScrollView*>(v)) {
+            Rect shown = view.convertTo(view.bounds(), scroll);
+            if (scrollsVertically(*scroll)) {
+                auto [top, bottom] = coveredEdges(*scroll);
+                // Never more than the list can show.
+                const double room = scroll->bounds().height() - shown.height();
+                top = std::min(top, std::max(0.0, room));
+                bottom = std::min(bottom, std::max(0.0, room - top));
+                shown = Rect { shown.minX(), shown.minY() - top, shown.width(), shown.height() + top + bottom };
+            }
+            scroll->ScrollView::scrollRectToVisible(shown, false);
+        }
 }
 
 bool focus(TextInput& input)
@@ -197,37 +284,76 @@ bool focus(Window& window, View& stop)
     return true;
 }
 
-// Focuses the first stop of `stops` that reads after `from` (before it, backward; any with no
-// `from`), nearest first.
-bool focusFirst(Window& window, const std::vector<Stop>& stops, std::optional<Point> from, bool backward)
-{
-    auto inRange = [&](const Stop& s) { return !from || (backward ? readsBefore(s.place, *from) : readsBefore(*from, s.place)); };
-    if (backward) {
-        for (auto it = stops.rbegin(); it != stops.rend(); ++it)
-            if (inRange(*it) && focus(window, *it->view))
-                return true;
-        return false;
-    }
-    for (const Stop& s : stops)
-        if (inRange(s) && focus(window, *s.view))
-            return true;
-    return false;
-}
-
 bool isWithin(const View& view, const View& scope) { return &view == &scope || view.isDescendantOf(&scope); }
 
-// Where a view stands in reading order now (see Stop), shown or not.
-Point placeOf(const View& view)
+// Where a view stands in reading order now (see FocusPlace), shown or not, as the stops of `scope`
+// are placed.
+FocusPlace placeOf(const View& view, const View& scope)
 {
-    const Rect frame = view.convertTo(view.bounds(), nullptr);
+    std::vector<ScrollView*> scrollers = scrollersAround(view, scope);
+    std::reverse(scrollers.begin(), scrollers.end());
+    FocusPlace place;
     double scrolled = 0;
-    for (View* v = view.superview(); v; v = v->superview())
-        if (auto* scroll = dynamic_cast<ScrollView*>(v); scroll && scrollsVertically(*scroll))
-            scrolled += scroll->contentOffset().y;
-    return { frame.minX(), frame.minY() + scrolled };
+    for (ScrollView* scroll : scrollers) {
+        const Rect frame = scroll->convertTo(scroll->bounds(), nullptr);
+        place.push_back({ frame.minX(), frame.minY() + scrolled });
+        scrolled += scroll->contentOffset().y;
+    }
+    const Point corner = readingCorner(view, view.convertTo(view.bounds(), nullptr));
+    place.push_back({ corner.x, corner.y + scrolled });
+    return place;
+}
+
+// In the window, inside `scope`, neither hidden nor faded out, and where it shows, not under
+// something a tap would reach instead (a mark laid over the screen).
+bool isShownIn(View& view, Window& window, const View& scope)
+{
+    if (view.window() != &window || !isWithin(view, scope))
+        return false;
+    for (const View* v = &view; v; v = v->superview())
+        if (v->isHidden() || v->alpha() < 0.01)
+            return false;
+    const Rect frame = view.convertTo(view.bounds(), nullptr);
+    return frame.intersection(window.bounds()).isEmpty() || pressPoint(window, view, frame).has_value();
 }
 
 } // namespace
+
+namespace {
+
+SeenStop seen(const Stop& stop)
+{
+    return { stop.view->weakPtr(), std::string(stop.view->className()) + "/" + stop.view->accessibilityIdentifier(), stop.place };
+}
+
+bool isSame(const SeenStop& a, const SeenStop& b)
+{
+    if (a.view && a.view.get() == b.view.get())
+        return true;
+    // Its own corner only: a list that came to scroll since keeps the places of its rows.
+    if (a.kind != b.kind || a.place.empty() || b.place.empty())
+        return false;
+    return std::abs(a.place.back().x - b.place.back().x) < 1 && std::abs(a.place.back().y - b.place.back().y) < 1;
+}
+
+} // namespace
+
+Window::FocusMemory::Screen* Window::FocusMemory::screenFor(const View& scope)
+{
+    std::erase_if(screens, [](const Screen& s) { return !s.scope; });
+    for (Screen& s : screens)
+        if (s.scope.get() == &scope)
+            return &s;
+    return nullptr;
+}
+
+Window::FocusMemory::Screen& Window::FocusMemory::remember(const View& scope)
+{
+    if (Screen* s = screenFor(scope))
+        return *s;
+    screens.push_back({ const_cast<View&>(scope).weakPtr(), {}, {}, {} });
+    return screens.back();
+}
 
 View& Window::focusScope()
 {
@@ -262,7 +388,8 @@ bool Window::moveFocus(bool backward, bool wrap, bool fieldsOnly)
         current = m_keyFocus.get();
     if (current && !isWithin(*current, scope))
         current = nullptr;
-    std::optional<Point> from;
+    FocusMemory& memory = *m_focusMemory;
+    std::optional<FocusPlace> from;
     std::vector<ScrollView*> scrollers;
     std::vector<Point> offsets;
     if (current) {
@@ -271,20 +398,60 @@ bool Window::moveFocus(bool backward, bool wrap, bool fieldsOnly)
                 from = s.place;
         // Shown no more (its row scrolled away): it keeps its place in the order.
         if (!from)
-            from = placeOf(*current);
+            from = placeOf(*current, scope);
         scrollers = scrollersAround(*current, scope);
         for (ScrollView* s : scrollers)
             offsets.push_back(s->contentOffset());
     }
-    if (!current && !fieldsOnly && m_goneFocusPlace && m_goneFocusScope.get() == &scope)
-        from = m_goneFocusPlace;
-    m_goneFocusPlace.reset();
-    for (int page = 0; page < kMaxPages; ++page) {
-        if (focusFirst(*this, stopsIn(scope, *this, kinds), from, backward))
-            return true;
-        if (!turnPage(scrollers, backward))
-            break;
-    }
+    if (!current && !fieldsOnly && memory.gonePlace && memory.goneScope.get() == &scope)
+        from = memory.gonePlace;
+    memory.gonePlace.reset();
+
+    // The nearest stop after `start` (before it, backward; the first or last with none). A list
+    // is read to its end before what follows it, rows not laid out yet included, and a list
+    // entered from outside is read from its start (its end, backward).
+    auto seek = [&](const std::optional<FocusPlace>& start) {
+        std::vector<ScrollView*> entered;
+        for (int step = 0; step < kMaxPages; ++step) {
+            std::vector<Stop> stops = stopsIn(scope, *this, kinds);
+            if (backward)
+                std::reverse(stops.begin(), stops.end());
+            bool moved = false;
+            for (const Stop& s : stops) {
+                if (start && !(backward ? readsBefore(s.place, *start) : readsBefore(*start, s.place)))
+                    continue;
+                std::vector<ScrollView*> leaving;
+                for (ScrollView* scroll : scrollers)
+                    if (!s.view->isDescendantOf(scroll) && canTurnPage(*scroll, backward))
+                        leaving.push_back(scroll);
+                if (!leaving.empty()) {
+                    moved = turnPage(leaving, backward);
+                    break;
+                }
+                for (ScrollView* scroll : scrollersAround(*s.view, scope)) {
+                    if (std::find(scrollers.begin(), scrollers.end(), scroll) != scrollers.end()
+                        || std::find(entered.begin(), entered.end(), scroll) != entered.end())
+                        continue;
+                    entered.push_back(scroll);
+                    if (!canTurnPage(*scroll, !backward))
+                        continue;
+                    const double y = backward ? scroll->maximumContentOffset().y : scroll->minimumContentOffset().y;
+                    scroll->ScrollView::setContentOffset({ scroll->contentOffset().x, y }, false);
+                    scroll->layoutIfNeeded();
+                    moved = true;
+                }
+                if (moved)
+                    break;
+                if (focus(*this, *s.view))
+                    return true;
+            }
+            if (!moved && !turnPage(scrollers, backward))
+                return false;
+        }
+        return false;
+    };
+    if (seek(from))
+        return true;
     if (!wrap || !from) {
         // Nothing further: the lists stand where they stood.
         for (size_t i = 0; i < scrollers.size(); ++i)
@@ -296,20 +463,47 @@ bool Window::moveFocus(bool backward, bool wrap, bool fieldsOnly)
         s->ScrollView::setContentOffset({ s->contentOffset().x, backward ? s->maximumContentOffset().y : s->minimumContentOffset().y }, false);
         s->layoutIfNeeded();
     }
-    return focusFirst(*this, stopsIn(scope, *this, kinds), std::nullopt, backward);
+    scrollers.clear();
+    return seek(std::nullopt);
 }
 
-Point Window::keyFocusPlace() const
+void Window::keyFocusWillBeRemoved()
 {
-    const View* view = m_keyFocus.get();
-    return view ? placeOf(*view) : Point {};
+    View* view = m_keyFocus.get();
+    if (!view)
+        return;
+    View& scope = focusScope();
+    FocusMemory& memory = *m_focusMemory;
+    memory.gonePlace = placeOf(*view, scope);
+    memory.goneScope = scope.weakPtr();
+    m_keyFocus = {};
+    requestRedraw();
+    memory.lost = true;
+    memory.lostSince = -1;
 }
 
 void Window::setKeyFocus(View* view)
 {
-    m_goneFocusPlace.reset();
+    FocusMemory& memory = *m_focusMemory;
+    memory.gonePlace.reset();
+    memory.lost = false;
+    if (view) {
+        // What the screen shows now: stops that come later came forward.
+        memory.keyboardInUse = true;
+        View& scope = focusScope();
+        FocusMemory::Screen& screen = memory.remember(scope);
+        screen.focus = view->weakPtr();
+        screen.focusSeen.reset();
+        screen.known.clear();
+        for (const Stop& s : stopsIn(scope, *this, Stops::All)) {
+            screen.known.push_back(seen(s));
+            if (s.view == view)
+                screen.focusSeen = screen.known.back();
+        }
+    }
     if (view == m_keyFocus.get())
         return;
+    memory.typedOnFocus = false;
     // Leaving a field for a button ends the typing there.
     if (view && m_firstResponder)
         m_firstResponder->resignFirstResponder();
@@ -332,6 +526,9 @@ bool Window::pressKeyFocus()
     }
     if (!at)
         return false;
+    // What the press brings forward is told from what shows now.
+    setKeyFocus(view);
+    m_focusMemory->typedOnFocus = false;
     // One press is one tap, however soon it follows the last, and it leaves the focus where it is.
     m_pressingKey = true;
     m_lastTapTime = -1;
@@ -339,7 +536,79 @@ bool Window::pressKeyFocus()
     sendTouch(TouchPhase::Ended, *at);
     m_lastTapTime = -1;
     m_pressingKey = false;
+    settleFocus();
     return true;
+}
+
+void Window::settleFocus()
+{
+    FocusMemory& memory = *m_focusMemory;
+    if (!memory.keyboardInUse || m_firstResponder || m_touch)
+        return;
+    View& scope = focusScope();
+    // Another screen on top since the last look (a sheet came or went), even while no stop had
+    // the focus (a field of the sheet was being edited).
+    const bool newScreen = memory.settledScope.get() != &scope;
+    memory.settledScope = scope.weakPtr();
+    View* focused = m_keyFocus.get();
+    if (focused && isShownIn(*focused, *this, scope)) {
+        memory.lost = false;
+        return;
+    }
+    if (!newScreen && (focused ? focused == memory.gaveUpOn.get() : !memory.lost))
+        return;
+    layoutIfNeeded();
+    // A screen on top again: the stop it had, when that is still there.
+    FocusMemory::Screen* screen = memory.screenFor(scope);
+    if (screen && screen->focus && screen->focus.get() != focused && isShownIn(*screen->focus, *this, scope)) {
+        View& back = *screen->focus;
+        setKeyFocus(&back);
+        reveal(back);
+        return;
+    }
+    // The same stop made again; else the first stop that came forward: a new card, what a tile
+    // revealed, a sheet.
+    std::vector<SeenStop> known;
+    std::optional<SeenStop> lastFocus;
+    if (screen) {
+        known = screen->known;
+        lastFocus = screen->focusSeen;
+    }
+    const std::vector<Stop> stops = stopsIn(scope, *this, Stops::All);
+    View* next = nullptr;
+    for (const Stop& s : stops) {
+        if (dynamic_cast<TextInput*>(s.view))
+            continue;
+        const SeenStop now = seen(s);
+        if (lastFocus && s.view != focused && isSame(*lastFocus, now)) {
+            next = s.view;
+            break;
+        }
+        if (!next && std::none_of(known.begin(), known.end(), [&](const SeenStop& k) { return isSame(k, now); }))
+            next = s.view;
+    }
+    if (next) {
+        focus(*this, *next);
+        return;
+    }
+    // Nothing yet: what comes forward may still be on its way. Look again for a moment, then go
+    // on from where the stop stood, as Tab would (a tile that revealed its answer: to the answers).
+    constexpr double kWaitForNewStops = 0.5;
+    const double now = animationNow();
+    if (!memory.lost || memory.lostSince < 0) {
+        memory.lost = true;
+        memory.lostSince = now;
+    }
+    memory.retry.cancel();
+    if (now - memory.lostSince >= kWaitForNewStops) {
+        memory.lost = false;
+        memory.gaveUpOn = focused ? focused->weakPtr() : platform::WeakPtr<View> {};
+        const bool sameScreen = focused ? isWithin(*focused, scope) : memory.goneScope.get() == &scope && memory.gonePlace;
+        if (sameScreen)
+            focusNext(false, true);
+        return;
+    }
+    memory.retry = platform::mainLoop().postAfter(platform::seconds(0.1), platform::guard(*this, [this] { settleFocus(); }));
 }
 
 Rect Window::focusRingRect()
@@ -354,6 +623,14 @@ Rect Window::focusRingRect()
         if (v != view && v->clipsToBounds())
             visible = visible.intersection(v->convertTo(v->bounds(), nullptr));
     }
+    // Not across what floats over the list the stop is in (a button over its foot, a bar).
+    for (View* v = view->superview(); v && v != this; v = v->superview())
+        if (auto* scroll = dynamic_cast<ScrollView*>(v); scroll && scrollsVertically(*scroll)) {
+            const Rect area = scroll->convertTo(scroll->bounds(), nullptr);
+            const auto [top, bottom] = coveredEdges(*scroll);
+            visible = visible.intersection({ visible.minX(), area.minY() + top, visible.width(), std::max(0.0, area.height() - top - bottom) });
+            break;
+        }
     // Outside the view where there is room; inside the edges of what clips it (a row as wide as its
     // list), so all four sides show.
     const double reach = kRingWidth / 2 + kHaloWidth;

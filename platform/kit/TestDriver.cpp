@@ -17,6 +17,8 @@ void TestDriver::advance(double s)
 {
     mainLoop().advance(seconds(s));
     m_window.layoutIfNeeded();
+    // As the frame drawn after the wait would.
+    m_window.settleFocus();
 }
 
 static bool isShown(const View& v)

@@ -1,5 +1,6 @@
 #include "platform/kit/Window.h"
 #include "platform/kit/Animation_p.h"
+#include "platform/kit/FocusMemory_p.h"
 #include "platform/kit/GestureRecognizer.h"
 #include "platform/kit/ImagePainter.h"
 #include "platform/kit/Painter.h"
@@ -12,6 +13,7 @@ Window* g_keyWindow = nullptr;
 
 Window::Window(DeviceProfile profile)
     : m_profile(std::move(profile))
+    , m_focusMemory(std::make_unique<FocusMemory>())
 {
     setFrame({ { 0, 0 }, m_profile.screenSize });
     setBackgroundColor(Color::background());
@@ -27,6 +29,7 @@ Window::~Window()
         m_touch.reset();
     m_recognizers.clear();
     m_keyFocus = {};
+    m_focusMemory->retry.cancel();
     removeAllSubviews();
     removeAllAnimations();
     m_firstResponder = nullptr;
@@ -134,12 +137,8 @@ void Window::viewWillBeRemoved(View* v)
         m_pendingDirty = m_pendingDirty.united(v->m_drawnSubtree);
     if (m_firstResponder && m_firstResponder->isDescendantOf(v))
         setFirstResponder(nullptr);
-    if (View* focus = m_keyFocus.get(); focus && (focus == v || focus->isDescendantOf(v))) {
-        const Point place = keyFocusPlace();
-        setKeyFocus(nullptr);
-        m_goneFocusPlace = place;
-        m_goneFocusScope = focusScope().weakPtr();
-    }
+    if (View* focus = m_keyFocus.get(); focus && (focus == v || focus->isDescendantOf(v)))
+        keyFocusWillBeRemoved();
     if (m_touch && m_touch->view && m_touch->view->isDescendantOf(v))
         m_touch->view = nullptr;
     std::vector<GestureRecognizer*> keep;
@@ -166,9 +165,12 @@ void Window::sendTouch(TouchPhase phase, Point p)
 {
     double now = animationNow();
     if (phase == TouchPhase::Began) {
-        // The pointer takes over from the keyboard: no ring stays behind.
-        if (!m_pressingKey)
+        // The pointer takes over from the keyboard: no ring stays behind, and none comes back.
+        if (!m_pressingKey) {
             setKeyFocus(nullptr);
+            m_focusMemory->retry.cancel();
+            *m_focusMemory = FocusMemory {};
+        }
         if (m_touch)
             sendTouch(TouchPhase::Cancelled, m_touch->windowLocation);
         m_touch = std::make_unique<Touch>();
@@ -301,14 +303,24 @@ void Window::sendText(const std::string& text)
         m_firstResponder->insertText(text);
         return;
     }
-    // Space presses the button that has the focus.
-    if (View* focus = keyFocus(); focus && text == " " && !focus->keyCommand("Space"))
+    settleFocus();
+    View* focus = keyFocus();
+    if (!focus)
+        return;
+    // Space presses the button that has the focus, unless letters went to it first: the learner
+    // is typing, believing a field has the focus, and a space of that text must not press it.
+    if (text != " ") {
+        m_focusMemory->typedOnFocus = true;
+        return;
+    }
+    if (!m_focusMemory->typedOnFocus && !focus->keyCommand("Space"))
         pressKeyFocus();
 }
 
 void Window::sendKey(const std::string& key)
 {
     const bool tab = key == "Tab" || key == "Shift+Tab";
+    settleFocus();
     if (!m_firstResponder) {
         if (View* focus = keyFocus()) {
             if (focus->keyCommand(key))
@@ -347,6 +359,7 @@ void Window::invalidateAll()
 Rect Window::renderFrame(Painter& painter, double, bool full)
 {
     m_redrawPending = false;
+    settleFocus();
     layoutIfNeeded();
     Rect dirty = m_pendingDirty;
     m_pendingDirty = {};

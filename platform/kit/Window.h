@@ -65,6 +65,13 @@ public:
     // Presses the focused stop (Space and Return do): a tap at its middle, or at another of its
     // points where its middle holds a stop of its own. False when there was nothing to press.
     bool pressKeyFocus();
+    // Keeps the keyboard focus with the learner while the screen changes under it. The focus stays
+    // on a stop while it is in the window and shown; a stop that went (taken away, hidden, or left
+    // under a screen that came forward) hands it to the first stop of what came in its place, and
+    // a screen on top again gets back the stop it had. Nothing moves once the mouse has taken over
+    // or while a field is edited. Frames and keys call it, and each change to the stops retries for
+    // a moment while what comes forward is still arriving.
+    void settleFocus();
 
     // Input -------------------------------------------------------------------------------------------
     // One finger: began / moved / ended / cancelled at a window point. Time is the run loop's clock.
@@ -99,7 +106,8 @@ private:
     // Where Tab looks for fields: the view of the controller on top, or the whole window.
     View& focusScope();
     bool moveFocus(bool backward, bool wrap, bool fieldsOnly);
-    Point keyFocusPlace() const;
+    // The focused stop is being taken out of the window.
+    void keyFocusWillBeRemoved();
     // Where the focus ring goes, in window points; empty when no stop shows it.
     Rect focusRingRect();
     void drawFocusRing(Painter& painter, const Rect& ring);
@@ -115,10 +123,8 @@ private:
     int m_nextObserverId = 1;
     View* m_firstResponder = nullptr;
     platform::WeakPtr<View> m_keyFocus;
-    // Where the focused stop stood when it went away (a tile replaced by what it revealed): Tab goes
-    // on from there while the screen it was on is still the one on top.
-    std::optional<Point> m_goneFocusPlace;
-    platform::WeakPtr<View> m_goneFocusScope;
+    struct FocusMemory;
+    std::unique_ptr<FocusMemory> m_focusMemory;
     Rect m_drawnFocusRing; // device rect of the ring at the last frame
     bool m_pressingKey = false;
 

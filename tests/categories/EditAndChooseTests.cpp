@@ -305,6 +305,20 @@ TEST_F(EditCategoryTest, EditModePreselectsNameAndIconAndRenamesToItself)
     EXPECT_EQ(shipped.presenter.selectedIconSubject.value(), "cat_ic_top100");
 }
 
+// A stored category opens with the cursor at the end of its name, as a new one does in its empty
+// name: typing goes on from there.
+TEST_F(EditCategoryTest, EditModePutsTheCursorAtTheEndOfTheName)
+{
+    auto category = customCategory("Мои слова", std::string("cat_ic_music"));
+    auto& screen = openEditor(category);
+    auto* name = dynamic_cast<TextInput*>(window.firstResponder());
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "Мои слова");
+    EXPECT_EQ(name->selectedRange().location, name->text().size());
+    driver.type(" и фразы");
+    EXPECT_EQ(screen.presenter.nameSubject.value(), "Мои слова и фразы");
+}
+
 TEST_F(EditCategoryTest, RenamingToAnotherCategorysNameOrAMissingCategoryFails)
 {
     customCategory("Первая", "cat_ic_music");

@@ -169,8 +169,7 @@ TEST_F(WordControllerTest, ACardIsAnsweredFromTheKeyboardAlone)
     ASSERT_EQ(screen.shownWordCard(), card);
     EXPECT_TRUE(card->translationVisible);
 
-    // The tile is gone with what it revealed: Tab goes on from where it stood, to the answers.
-    window.sendKey("Tab");
+    // The tile is gone with what it revealed: the focus goes on from where it stood, to the answers.
     ASSERT_EQ(window.keyFocus(), card->swipeLeftHint());
     const int64_t answersBefore = count("SELECT COUNT(*) FROM log");
     window.sendKey("Return");
@@ -178,6 +177,62 @@ TEST_F(WordControllerTest, ACardIsAnsweredFromTheKeyboardAlone)
     EXPECT_GT(count("SELECT COUNT(*) FROM log"), answersBefore);
     ASSERT_NE(screen.shownWordCard(), nullptr);
     EXPECT_NE(screen.shownWordCard(), card);
+}
+
+// The focus follows the learner from card to card: an answer leaves it on the next card's answer
+// at the same place, a sheet that came with the answer takes it and gives it back, and each card
+// takes a handful of keys, not a walk from the screen's top.
+TEST_F(WordControllerTest, EachCardTakesAFewKeys)
+{
+    for (const char* w : { "der Hund", "die Katze", "das Haus", "der Baum", "die Stadt", "das Buch" })
+        addWord(w, "перевод");
+    auto& screen = open();
+    int keys = 0;
+    auto key = [&](const std::string& k) {
+        ++keys;
+        if (k == " ")
+            window.sendText(k);
+        else
+            window.sendKey(k);
+        driver.advance(1.5);
+    };
+    auto onAnswer = [&](const WordCardView* card) {
+        const View* f = window.keyFocus();
+        return f && (f == card->swipeLeftHint() || f == card->swipeRightHint());
+    };
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        WordCardView* card = screen.shownWordCard();
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(card->showTranslationButton, nullptr);
+        keys = 0;
+        // To the tile: back from the answers under it, on from above.
+        const double tile = card->showTranslationButton->convertTo(card->showTranslationButton->bounds(), nullptr).minY();
+        for (int i = 0; i < 40 && window.keyFocus() != card->showTranslationButton; ++i) {
+            const View* f = window.keyFocus();
+            key(f && f->convertTo(f->bounds(), nullptr).minY() > tile ? "Shift+Tab" : "Tab");
+        }
+        ASSERT_EQ(window.keyFocus(), card->showTranslationButton);
+        key(" ");
+        ASSERT_TRUE(card->translationVisible);
+        // Nothing else came forward: the focus went on to the answers.
+        ASSERT_TRUE(onAnswer(card));
+        key("Return");
+        if (auto* sheet = dynamic_cast<BottomAlertViewController*>(screen.presentedViewController())) {
+            // The sheet has the focus on its button; closing it hands the focus back to the card.
+            ASSERT_NE(window.keyFocus(), nullptr);
+            EXPECT_TRUE(window.keyFocus()->isDescendantOf(&sheet->view()));
+            key("Return");
+            ASSERT_EQ(screen.presentedViewController(), nullptr);
+        }
+        ASSERT_NE(screen.shownWordCard(), card);
+        if (n > 0) {
+            EXPECT_LE(keys, 4);
+        }
+        // The new card has the focus: the ring shows on it.
+        ASSERT_NE(window.keyFocus(), nullptr);
+        EXPECT_TRUE(window.keyFocus()->isDescendantOf(screen.shownWordCard()));
+    }
 }
 
 TEST_F(WordControllerTest, NothingSwipesWhileTheNextStateLoads)

@@ -209,6 +209,28 @@ TEST_F(StockDialogTest, BottomAlertRowsAndButtonActions)
     EXPECT_TRUE(isShown()) << "an action leaves closing to itself";
 }
 
+// From the keyboard the alert is its buttons: Tab goes round them and passes the title and text.
+TEST_F(StockDialogTest, TabReachesOnlyTheBottomAlertsButtons)
+{
+    auto alert = std::make_unique<BottomAlertViewController>();
+    alert->titleString = "Das erste Wort";
+    alert->text = AttributedText("Ein Wort ist gelernt.");
+    alert->primaryButtonTitle = "OK";
+    alert->secondaryButtonTitle = "Later";
+    present(std::move(alert));
+    View* ok = driver.findText("OK");
+    View* later = driver.findText("Later");
+    ASSERT_TRUE(ok && later);
+    auto holds = [](View* focus, View* label) { return focus && (label == focus || label->isDescendantOf(focus)); };
+    std::vector<std::string> reached;
+    for (int i = 0; i < 4; ++i) {
+        window.sendKey("Tab");
+        View* focus = window.keyFocus();
+        reached.push_back(holds(focus, ok) ? "OK" : holds(focus, later) ? "Later" : focus ? focus->className() : "-");
+    }
+    EXPECT_EQ(reached, (std::vector<std::string> { "OK", "Later", "OK", "Later" }));
+}
+
 TEST_F(StockDialogTest, NumberInputShowsTheCurrentValue)
 {
     auto dialog = std::make_unique<NumberInputDialogController>();

@@ -264,3 +264,52 @@ TEST_F(EditWordScreenTest, ReturnMovesOnAndNoLineBreakIsStoredAndANewExampleTake
     EXPECT_EQ(opener.saved[0].word(), "Haus");
     EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE word = 'Haus'"), 1);
 }
+
+// Tab from a field goes to the next field: a filled field's clear button is no stop, an example's
+// "−" comes after both its fields, and typing on the "−" removes nothing.
+TEST_F(EditWordScreenTest, TabGoesFromFieldToFieldAndTypingRemovesNothing)
+{
+    auto& form = openForm({ .delegate = &opener });
+    auto cell = [&](const char* id) { return dynamic_cast<TextViewEditableAdapterDelegateCell*>(form.adapter().cellForItem(id)); };
+    ASSERT_TRUE(cell("word") && cell("transcription") && cell("translation"));
+    ASSERT_TRUE(cell("word")->textView->isFirstResponder());
+    driver.type("Haus");
+    ASSERT_FALSE(cell("word")->clearButton->isHidden());
+    window.sendKey("Tab");
+    ASSERT_TRUE(cell("transcription")->textView->isFirstResponder());
+    driver.type("haʊs");
+    window.sendKey("Tab");
+    ASSERT_TRUE(cell("translation")->textView->isFirstResponder());
+    driver.type("дом");
+    EXPECT_EQ(cell("word")->textView->text(), "Haus");
+    EXPECT_EQ(cell("transcription")->textView->text(), "haʊs");
+    EXPECT_EQ(cell("translation")->textView->text(), "дом");
+
+    TableViewCell* add = nullptr;
+    for (int i = 0; i < 30 && (!add || window.keyFocus() != add); ++i) {
+        window.sendKey("Tab");
+        add = form.adapter().cellForItem("add_example");
+    }
+    ASSERT_EQ(window.keyFocus(), add);
+    window.sendKey("Return");
+    driver.advance(1);
+    WordExampleAdapterDelegateCell* example = nullptr;
+    for (View* v = window.firstResponder(); v && !example; v = v->superview())
+        example = dynamic_cast<WordExampleAdapterDelegateCell*>(v);
+    ASSERT_NE(example, nullptr);
+    driver.type("Das Haus ist groß.");
+    window.sendKey("Tab");
+    ASSERT_EQ(window.firstResponder(), example->exampleTranslationView);
+    driver.type("Дом большой.");
+    window.sendKey("Tab");
+    EXPECT_EQ(window.keyFocus(), example->deleteButton);
+    driver.type("Ещё одно");
+    driver.advance(1);
+    EXPECT_EQ(example->exampleTextView->text(), "Das Haus ist groß.");
+    EXPECT_EQ(example->exampleTranslationView->text(), "Дом большой.");
+    form.onSaveClicked();
+    driver.advance(2);
+    ASSERT_EQ(opener.saved.size(), 1u);
+    EXPECT_EQ(opener.saved[0].transcription, "haʊs");
+    EXPECT_EQ(opener.saved[0].examples(NativeLanguage::Russian).size(), 1u);
+}

@@ -8,6 +8,7 @@
 #include "platform/kit/GestureRecognizer.h"
 #include "platform/kit/ImagePainter.h"
 #include "platform/kit/Keyboard.h"
+#include "platform/kit/ReadingOrderPoint.h"
 #include "platform/kit/SegmentedControl.h"
 #include "platform/kit/Slider.h"
 #include "platform/kit/Switch.h"
@@ -491,6 +492,247 @@ TEST_F(FocusOrderTest, ArrowsAndSpaceChooseTheSegmentOfAFocusedSegmentedControl)
     window.sendText(" ");
     window.sendKey("Return");
     EXPECT_EQ(chosen, (std::vector<int> { 1, 2, 1, 2, 0 }));
+}
+
+// A button beside two fields that says it reads under the second is reached after both; a button
+// that takes no keyboard press (a field's clear button) is passed by.
+TEST_F(FocusOrderTest, AButtonReadsWhereItSaysAndAButtonInsideAFieldIsNoStop)
+{
+    struct Beside final : Button, ReadingOrderPoint {
+        Point readingPoint() const override { return { 0, 40 }; }
+    };
+    struct InsideAField final : Button {
+        bool acceptsKeyboardPress() const override { return false; }
+    };
+    field(window, "text", { 20, 60, 230, 30 });
+    field(window, "translation", { 20, 95, 230, 30 });
+    auto* minus = window.addSubview(std::make_unique<Beside>());
+    minus->setFrame({ 260, 75, 40, 40 });
+    minus->setAccessibilityIdentifier("minus");
+    auto* clear = window.addSubview(std::make_unique<InsideAField>());
+    clear->setFrame({ 220, 140, 28, 28 });
+    clear->setAccessibilityIdentifier("clear");
+    field(window, "next", { 20, 140, 230, 30 });
+    window.layoutIfNeeded();
+    EXPECT_EQ(walk("Tab", 5), (std::vector<std::string> { "text", "translation", "minus", "next", "text" }));
+    EXPECT_EQ(walk("Shift+Tab", 2), (std::vector<std::string> { "next", "minus" }));
+}
+
+// Letters typed while a button has the focus mean the learner believes a field has it: the space
+// among them presses nothing. Once the focus moves on, Space presses again.
+TEST_F(FocusOrderTest, TypingOnAFocusedButtonNeverPressesIt)
+{
+    field(window, "text", { 20, 60, 230, 30 });
+    int removals = 0;
+    auto* remove = window.addSubview(std::make_unique<Button>("−"));
+    remove->setFrame({ 260, 60, 40, 40 });
+    remove->setAccessibilityIdentifier("remove");
+    remove->onTap([&] { ++removals; });
+    window.layoutIfNeeded();
+    EXPECT_EQ(walk("Tab", 2), (std::vector<std::string> { "text", "remove" }));
+    driver.type("I see");
+    EXPECT_EQ(removals, 0);
+    EXPECT_EQ(focused(), "remove");
+    window.sendKey("Shift+Tab");
+    window.sendKey("Tab");
+    ASSERT_EQ(focused(), "remove");
+    window.sendText(" ");
+    EXPECT_EQ(removals, 1);
+}
+
+// A list with a button floating over its foot: Tab reads the whole list, rows not laid out yet
+// included, before the button, and a row reached under the button is scrolled clear of it.
+TEST_F(FocusOrderTest, AFloatingButtonReadsAfterTheListUnderIt)
+{
+    struct ListRows : TableViewDataSource, TableViewDelegate {
+        int count = 12;
+        int numberOfRows(TableView&, int) override { return count; }
+        TableViewCell& cellForRow(TableView& t, IndexPath p) override
+        {
+            TableViewCell& cell = t.dequeueReusableCell("row", p);
+            cell.setAccessibilityIdentifier("row" + std::to_string(p.row));
+            return cell;
+        }
+        double heightForRow(TableView&, IndexPath) override { return 44; }
+    } rows;
+    auto* table = window.addSubview(std::make_unique<TableView>(TableViewStyle::Plain));
+    table->setFrame({ 0, 60, 320, 400 });
+    table->setContentInsetAdjustmentBehavior(ContentInsetAdjustment::Never);
+    // Room to scroll the last rows clear of the button.
+    table->setContentInset({ 0, 0, 60, 0 });
+    table->registerCell("row", [] { return std::make_unique<TableViewCell>(); });
+    table->setDataSource(&rows);
+    table->setTableDelegate(&rows);
+    auto* back = window.addSubview(std::make_unique<Button>("Back"));
+    back->setFrame({ 10, 10, 80, 40 });
+    back->setAccessibilityIdentifier("back");
+    auto* next = window.addSubview(std::make_unique<Button>("Next"));
+    next->setFrame({ 20, 400, 280, 50 });
+    next->setAccessibilityIdentifier("next");
+    next->setBackgroundColor(Color::gray());
+    window.layoutIfNeeded();
+
+    std::vector<std::string> order { "back" };
+    for (int row = 0; row < rows.count; ++row)
+        order.push_back("row" + std::to_string(row));
+    order.push_back("next");
+    order.push_back("back");
+    const Rect cover = next->frame();
+    for (const std::string& expected : order) {
+        window.sendKey("Tab");
+        ASSERT_EQ(focused(), expected);
+        if (expected.starts_with("row")) {
+            View* row = window.keyFocus();
+            const Rect shown = row->convertTo(row->bounds(), nullptr);
+            EXPECT_LE(shown.maxY(), cover.minY() + 0.5) << expected;
+            EXPECT_GE(shown.minY(), table->frame().minY() - 0.5) << expected;
+        }
+    }
+    // Back into the list from its end; from above, into it from its start.
+    EXPECT_EQ(walk("Shift+Tab", 2), (std::vector<std::string> { "next", "row" + std::to_string(rows.count - 1) }));
+    table->setContentOffset({ 0, 200 }, false);
+    window.layoutIfNeeded();
+    EXPECT_EQ(walk("Shift+Tab", 1), (std::vector<std::string> { "row" + std::to_string(rows.count - 2) }));
+    while (focused() != "back")
+        window.sendKey("Shift+Tab");
+    table->setContentOffset({ 0, 200 }, false);
+    window.layoutIfNeeded();
+    EXPECT_EQ(walk("Tab", 1), (std::vector<std::string> { "row0" }));
+}
+
+// The focus after a press: it stays on the pressed stop while that is still shown; a stop that
+// went hands it to the first stop of what came in its place; a sheet gets it while it is on top
+// and gives it back when it goes.
+class FocusAfterPressTest : public FocusOrderTest {
+protected:
+    FocusAfterPressTest()
+    {
+        auto root = std::make_unique<ViewController>();
+        screen = root.get();
+        setRootViewController(window, std::move(root));
+        back = button(screen->view(), "back", { 10, 30, 80, 40 });
+        window.layoutIfNeeded();
+    }
+    Button* button(View& parent, const std::string& name, Rect frame, std::function<void()> action = {})
+    {
+        auto* b = parent.addSubview(std::make_unique<Button>(name));
+        b->setFrame(frame);
+        b->setAccessibilityIdentifier(name);
+        b->onTap(action ? std::move(action) : [] { });
+        return b;
+    }
+    // A card with two answers; an answer takes the card away after a swipe and deals a new one.
+    void deal(int number)
+    {
+        auto card = std::make_unique<View>(Rect { 20, 100, 280, 300 });
+        View* raw = card.get();
+        const std::string name = "card" + std::to_string(number);
+        button(*raw, name + ".speak", { 10, 10, 60, 40 });
+        button(*raw, name + ".reveal", { 10, 120, 260, 60 }, [this, raw] {
+            raw->subviews()[1]->setHidden(true);
+            raw->subviews()[2]->setHidden(false);
+            raw->subviews()[3]->setHidden(false);
+        });
+        button(*raw, name + ".know", { 10, 230, 120, 50 }, [this, raw, number] { answer(*raw, number); })->setHidden(true);
+        button(*raw, name + ".again", { 150, 230, 120, 50 }, [this, raw, number] { answer(*raw, number); })->setHidden(true);
+        // The next card waits under this one.
+        screen->view().insertSubview(std::move(card), 0);
+    }
+    void answer(View& card, int number)
+    {
+        deal(number + 1);
+        platform::WeakPtr<View> gone = card.weakPtr();
+        card.setFrame(card.frame().offsetBy(-400, 0));
+        platform::mainLoop().postAfter(platform::seconds(0.3), [gone] {
+            if (gone)
+                gone->removeFromSuperview();
+        });
+    }
+
+    ViewController* screen = nullptr;
+    Button* back = nullptr;
+};
+
+TEST_F(FocusAfterPressTest, APressLeavesTheFocusOnWhatCameForward)
+{
+    deal(1);
+    window.layoutIfNeeded();
+    int keys = 0;
+    auto key = [&](const std::string& k) {
+        ++keys;
+        if (k == " ")
+            window.sendText(k);
+        else
+            window.sendKey(k);
+        driver.advance(0.5);
+        return focused();
+    };
+    EXPECT_EQ(key("Tab"), "back");
+    EXPECT_EQ(key("Tab"), "card1.speak");
+    // Still there: the focus stays.
+    EXPECT_EQ(key(" "), "card1.speak");
+    EXPECT_EQ(key("Tab"), "card1.reveal");
+    for (int card = 1; card <= 3; ++card) {
+        SCOPED_TRACE(card);
+        const std::string name = "card" + std::to_string(card);
+        keys = 0;
+        if (card > 1) {
+            // The new card's first stop has it: Tab goes on to the tile.
+            EXPECT_EQ(focused(), name + ".speak");
+            EXPECT_EQ(key("Tab"), name + ".reveal");
+        }
+        // The tile went with what it revealed: the first answer has the focus, the second is next.
+        EXPECT_EQ(key(" "), name + ".know");
+        EXPECT_EQ(key("Tab"), name + ".again");
+        EXPECT_EQ(key("Return"), "card" + std::to_string(card + 1) + ".speak");
+        EXPECT_LE(keys, 4);
+    }
+    // The mouse takes over: nothing comes back by itself.
+    driver.tap(Point { 300, 600 });
+    window.sendKey("Tab");
+    window.sendKey("Tab");
+    window.sendKey("Tab");
+    ASSERT_EQ(focused(), "card4.reveal");
+    driver.tap(*window.keyFocus());
+    driver.advance(1);
+    EXPECT_EQ(window.keyFocus(), nullptr);
+}
+
+TEST_F(FocusAfterPressTest, ASheetTakesTheFocusAndGivesItBack)
+{
+    ViewController* sheet = nullptr;
+    auto* open = button(screen->view(), "open", { 100, 30, 80, 40 }, [&] {
+        auto vc = std::make_unique<ViewController>();
+        vc->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+        sheet = vc.get();
+        button(vc->view(), "close", { 20, 100, 80, 40 }, [&] { sheet->dismiss(true); });
+        button(vc->view(), "other", { 20, 150, 80, 40 });
+        screen->present(std::move(vc), true);
+    });
+    button(screen->view(), "after", { 200, 30, 80, 40 });
+    window.layoutIfNeeded();
+    EXPECT_EQ(walk("Tab", 2), (std::vector<std::string> { "back", "open" }));
+    window.sendText(" ");
+    driver.advance(1);
+    ASSERT_NE(screen->presentedViewController(), nullptr);
+    EXPECT_EQ(focused(), "close");
+    EXPECT_EQ(walk("Tab", 1), (std::vector<std::string> { "other" }));
+    EXPECT_EQ(walk("Shift+Tab", 1), (std::vector<std::string> { "close" }));
+    window.sendKey("Return");
+    driver.advance(1);
+    ASSERT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_EQ(window.keyFocus(), open);
+    EXPECT_EQ(walk("Tab", 1), (std::vector<std::string> { "after" }));
+    // A sheet a field was edited in gives the focus back as well.
+    window.sendKey("Shift+Tab");
+    window.sendKey("Return");
+    driver.advance(1);
+    auto* text = field(sheet->view(), "text", { 20, 200, 200, 30 });
+    ASSERT_TRUE(text->becomeFirstResponder());
+    driver.type("abc");
+    sheet->dismiss(true);
+    driver.advance(1);
+    EXPECT_EQ(window.keyFocus(), open);
 }
 
 } // namespace
