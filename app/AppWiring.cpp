@@ -229,7 +229,7 @@ void wireServices()
 
     auto& courses = otherLangsOpener();
     courses.canOpenUrl = [](const std::string& url) { return platform::systemActions().canOpenUrl(url); };
-    courses.openUrl = [](const std::string& url) { platform::systemActions().openUrl(url); };
+    courses.openUrl = [](const std::string& url, std::function<void(bool)> result) { platform::systemActions().openUrl(url, std::move(result)); };
 
     wireCategories();
 }

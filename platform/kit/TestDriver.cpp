@@ -3,6 +3,7 @@
 
 #include "platform/base/RunLoop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -15,7 +16,16 @@ TestDriver::TestDriver(Window& window)
 
 void TestDriver::advance(double s)
 {
-    mainLoop().advance(seconds(s));
+    RunLoop& loop = mainLoop();
+    if (dynamic_cast<const VirtualClock*>(&loop.clock())) {
+        loop.advance(seconds(s));
+    } else {
+        // A desktop window on the real clock (a gallery staging its page): the time passes for
+        // real while the loop runs what falls due.
+        const Cancellable stop = loop.postAfter(seconds(std::max(0.0, s)), [&loop] { loop.quit(); });
+        loop.run();
+        stop.cancel();
+    }
     m_window.layoutIfNeeded();
     // As the frame drawn after the wait would.
     m_window.settleFocus();

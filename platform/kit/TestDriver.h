@@ -16,7 +16,8 @@ class View;
 class Window;
 
 // Drives a window as a person would, on the main run loop's virtual clock: taps, drags, typing,
-// waiting; finds views; prints the tree; renders PNGs. For tests and screenshots.
+// waiting; finds views; prints the tree; renders PNGs. For tests and screenshots. Over a desktop
+// window on the real clock (a gallery's) it waits in real time instead.
 class TestDriver {
 public:
     explicit TestDriver(Window& window);
@@ -35,7 +36,8 @@ public:
     void drag(Point from, Point to, int steps = 10, double duration = 0.3) { drag({ from, to }, steps, duration); }
     // Text to the focused view, one character at a time; "\b" deletes backwards.
     void type(std::string_view text);
-    // Moves the virtual clock on, running what falls due (animations, timers).
+    // Moves the virtual clock on, running what falls due (animations, timers); on the real clock
+    // runs the main loop for that long.
     void advance(double seconds);
 
     View* find(std::string_view accessibilityId) const;

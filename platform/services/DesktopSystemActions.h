@@ -15,15 +15,17 @@ public:
     // `declaredSchemes`: the schemes besides mailto the application may open (lower case).
     explicit DesktopSystemActions(std::vector<std::string> declaredSchemes);
 
+    using SystemActions::openUrl;
     bool canOpenUrl(const std::string& url) override;
-    // Hands the address to xdg-open on a thread of its own (openUrlOrReport).
-    void openUrl(const std::string& url) override;
+    // Hands the address to xdg-open on a thread of its own (openUrlAndTell).
+    void openUrl(const std::string& url, OpenUrlResult result) override;
     void requestReview() override;
 
     // Opens the address in the caller's thread: true when xdg-open ran and succeeded.
     bool openUrlAndWait(const std::string& url);
-    // openUrl's work, in the caller's thread: opens the address, or reports that it could not.
-    void openUrlOrReport(const std::string& url);
+    // openUrl's work, in the caller's thread: opens the address, then posts the outcome to `result`
+    // on the main loop.
+    void openUrlAndTell(const std::string& url, OpenUrlResult result);
 
     // The lower-cased scheme of an address ("HTTPS://x" → "https"); nothing when it has none.
     static std::optional<std::string> scheme(const std::string& url);

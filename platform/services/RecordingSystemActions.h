@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/RunLoop.h"
 #include "platform/services/SystemActions.h"
 
 #include <mutex>
@@ -9,9 +10,12 @@
 namespace platform {
 
 // A test double that records the addresses opened and the rating requests. canOpenUrl answers
-// true for the schemes a test allowed ("https", "lexafy-eng" …); openUrl records every call.
+// true for the schemes a test allowed ("https", "lexafy-eng" …); openUrl records every call and
+// tells its result on the main loop, as the desktop's does: opened, unless a test made the fake's
+// desktop fail to open addresses.
 class RecordingSystemActions final : public SystemActions {
 public:
+    using SystemActions::openUrl;
     bool canOpenUrl(const std::string& url) override
     {
         std::lock_guard lock(m_mutex);
@@ -19,10 +23,16 @@ public:
         auto colon = url.find(':');
         return colon != std::string::npos && m_openable.count(url.substr(0, colon)) > 0;
     }
-    void openUrl(const std::string& url) override
+    void openUrl(const std::string& url, OpenUrlResult result) override
     {
-        std::lock_guard lock(m_mutex);
-        m_opened.push_back(url);
+        bool opens;
+        {
+            std::lock_guard lock(m_mutex);
+            m_opened.push_back(url);
+            opens = m_opens;
+        }
+        if (result)
+            mainLoop().post([result = std::move(result), opens] { result(opens); });
     }
     void requestReview() override
     {
@@ -30,6 +40,12 @@ public:
         ++m_reviewRequests;
     }
 
+    // Whether the addresses handed on from now on open (they do until a test says otherwise).
+    void setOpens(bool opens)
+    {
+        std::lock_guard lock(m_mutex);
+        m_opens = opens;
+    }
     void allowScheme(const std::string& scheme)
     {
         std::lock_guard lock(m_mutex);
@@ -57,6 +73,7 @@ private:
     std::vector<std::string> m_asked;
     std::vector<std::string> m_opened;
     int m_reviewRequests = 0;
+    bool m_opens = true;
 };
 
 } // namespace platform

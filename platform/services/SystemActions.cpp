@@ -101,15 +101,18 @@ bool DesktopSystemActions::openUrlAndWait(const std::string& url)
     return runProgram({ "xdg-open", url }).has_value();
 }
 
-void DesktopSystemActions::openUrlOrReport(const std::string& url)
+void DesktopSystemActions::openUrlAndTell(const std::string& url, OpenUrlResult result)
 {
-    if (!openUrlAndWait(url))
-        reportOpenUrlFailure(url);
+    const bool opened = openUrlAndWait(url);
+    if (!opened)
+        log("Cannot open " + url.substr(0, url.find('?')) + ": the desktop has no program that opens it, or that program failed");
+    if (result)
+        mainLoop().post([result = std::move(result), opened] { result(opened); });
 }
 
-void DesktopSystemActions::openUrl(const std::string& url)
+void DesktopSystemActions::openUrl(const std::string& url, OpenUrlResult result)
 {
-    std::thread([this, url] { openUrlOrReport(url); }).detach();
+    std::thread([this, url, result = std::move(result)]() mutable { openUrlAndTell(url, std::move(result)); }).detach();
 }
 
 void DesktopSystemActions::requestReview()
@@ -136,23 +139,32 @@ void showOpenUrlFailureAlert(const std::string& url)
     top->present(std::move(alert), true);
 }
 
+void showOpenUrlFailureNotice(const std::string& url)
+{
+    OpenUrlFailureNotice notice;
+    {
+        std::lock_guard lock(g_noticeMutex);
+        notice = g_notice;
+    }
+    if (notice)
+        notice(url);
+    else
+        showOpenUrlFailureAlert(url);
+}
+
 } // namespace
+
+void SystemActions::openUrl(const std::string& url)
+{
+    openUrl(url, [url](bool opened) {
+        if (!opened)
+            showOpenUrlFailureNotice(url);
+    });
+}
 
 void reportOpenUrlFailure(const std::string& url)
 {
-    // Without its query: a sign-in address carries the round's state there.
-    log("Cannot open " + url.substr(0, url.find('?')) + ": the desktop has no program that opens it, or that program failed");
-    mainLoop().post([url] {
-        OpenUrlFailureNotice notice;
-        {
-            std::lock_guard lock(g_noticeMutex);
-            notice = g_notice;
-        }
-        if (notice)
-            notice(url);
-        else
-            showOpenUrlFailureAlert(url);
-    });
+    mainLoop().post([url] { showOpenUrlFailureNotice(url); });
 }
 
 void setOpenUrlFailureNotice(OpenUrlFailureNotice notice)

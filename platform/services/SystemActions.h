@@ -11,12 +11,18 @@ class SystemActions {
 public:
     virtual ~SystemActions() = default;
 
+    // What became of an address handed on: true once the desktop's opener took it, false when
+    // nothing opens it (no opener, or the opener failed). Called on the main loop.
+    using OpenUrlResult = std::function<void(bool opened)>;
+
     // True when openUrl would hand the address on: http and https while the desktop has an opener,
     // mailto and the bundle's declared schemes while the desktop names a handler for them.
     virtual bool canOpenUrl(const std::string& url) = 0;
-    // Opens the address when canOpenUrl holds for it. An address the desktop cannot open (no
-    // opener, or the opener failed) is reported with reportOpenUrlFailure.
-    virtual void openUrl(const std::string& url) = 0;
+    // Opens the address when canOpenUrl holds for it and tells `result` whether it was opened; the
+    // caller says so to the learner when it was not.
+    virtual void openUrl(const std::string& url, OpenUrlResult result) = 0;
+    // Opens the address; one the desktop cannot open is reported with reportOpenUrlFailure.
+    void openUrl(const std::string& url);
     // Asks for the in-app rating prompt; whether anything is shown is the platform's decision.
     virtual void requestReview() = 0;
 };
@@ -26,8 +32,8 @@ public:
 SystemActions& systemActions();
 void setSystemActions(SystemActions* actions);
 
-// Tells the learner that an address could not be opened: logs it, then runs the notice on the main
-// loop. Any thread.
+// Tells the learner that an address could not be opened: runs the notice on the main loop. Any
+// thread.
 void reportOpenUrlFailure(const std::string& url);
 // The notice: by default an alert over the key window's top screen that says the link could not be
 // opened and shows its address. An empty function restores the default.

@@ -16,22 +16,6 @@ OtherLangsOpener& otherLangsOpener()
     return opener;
 }
 
-namespace {
-
-void openUrl(const std::string& url)
-{
-    if (auto& open = otherLangsOpener().openUrl) {
-        open(url);
-        return;
-    }
-    if (OtherLangsPresenter::isWebAddress(url))
-        platform::systemActions().openUrl(url);
-    else
-        platform::log("Other courses: nothing opens " + url);
-}
-
-} // namespace
-
 void OtherLangsPresenter::attach(OtherLangsView& view)
 {
     Presenter::attach(view);
@@ -95,9 +79,25 @@ void OtherLangsPresenter::onItemClicked(const ListItem& item)
     if (!payload)
         return;
     if (isInstalled(payload->urlScheme)) {
-        openUrl(payload->urlScheme + "://");
+        open(payload->urlScheme + "://", row->title, payload->link);
         return;
     }
     if (isWebAddress(payload->link))
-        openUrl(payload->link);
+        open(payload->link, row->title, payload->link);
+}
+
+void OtherLangsPresenter::open(const std::string& url, const std::string& courseName, const std::string& storeLink)
+{
+    auto result = onMainLoop([this, courseName, storeLink](bool opened) {
+        if (!opened && view())
+            view()->showCourseNotOpened(courseName, isWebAddress(storeLink) ? storeLink : std::string());
+    });
+    if (auto& open = otherLangsOpener().openUrl) {
+        open(url, result);
+        return;
+    }
+    if (isWebAddress(url))
+        platform::systemActions().openUrl(url, result);
+    else
+        platform::log("Other courses: nothing opens " + url);
 }

@@ -2,7 +2,9 @@
 
 #include "core/ColorScheme.h"
 #include "core/Localization.h"
+#include "platform/kit/AlertController.h"
 #include "settings/ui/OtherLangsAdapterDelegate.h"
+#include "settings/ui/TextFormat.h"
 
 OtherLangsViewController::~OtherLangsViewController() { detachPresenter(); }
 
@@ -24,4 +26,16 @@ void OtherLangsViewController::updateSections(std::vector<SectionItem> sections)
 {
     if (auto* source = adapter().dataSource())
         source->update(std::move(sections), true);
+}
+
+void OtherLangsViewController::showCourseNotOpened(const std::string& courseName, const std::string& storeLink)
+{
+    using namespace platform::kit;
+    // The page's address stays on show, for opening it on another device or in another program.
+    std::string message = settings_ui::formatWithTexts(localized("other_langs_not_opened_message"), { courseName });
+    if (!storeLink.empty())
+        message += "\n\n" + storeLink;
+    auto alert = std::make_unique<AlertController>(localized("other_langs_not_opened_title"), message, AlertControllerStyle::Alert);
+    alert->addAction({ localized("common_ok"), AlertActionStyle::Default, nullptr });
+    present(std::move(alert), true);
 }

@@ -16,6 +16,7 @@ public:
     void viewDidLoad() override;
     void onItemClick(const ListItem& item) override;
     void updateSections(std::vector<SectionItem> sections) override;
+    void showCourseNotOpened(const std::string& courseName, const std::string& storeLink) override;
 
 private:
     std::unique_ptr<OtherLangsPresenter> m_presenter = std::make_unique<OtherLangsPresenter>();

@@ -3,6 +3,7 @@
 #include "core/Environment.h"
 #include "core/MiscHelper.h"
 #include "core/UiCacheDefaults.h"
+#include "platform/kit/AlertController.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/TestDriver.h"
@@ -17,6 +18,7 @@
 #include "settings/ui/NotificationsSleepModePicker.h"
 #include "settings/ui/OtherLangsAdapterDelegate.h"
 #include "settings/ui/OtherLangsPresenter.h"
+#include "settings/ui/OtherLangsViewController.h"
 #include "settings/ui/SettingsController.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/DataRepository.h"
@@ -366,7 +368,10 @@ protected:
             const auto scheme = platform::DesktopSystemActions::scheme(url);
             return url == installed && scheme && std::find(declared.begin(), declared.end(), *scheme) != declared.end();
         };
-        otherLangsOpener().openUrl = [this](const std::string& url) { opened.push_back(url); };
+        otherLangsOpener().openUrl = [this](const std::string& url, std::function<void(bool)> result) {
+            opened.push_back(url);
+            result(opens);
+        };
     }
     ~OtherLangsTest() override
     {
@@ -375,11 +380,17 @@ protected:
         platform::setSystemActions(nullptr);
     }
     void updateSections(std::vector<SectionItem> s) override { sections = std::move(s); }
+    void showCourseNotOpened(const std::string& courseName, const std::string& storeLink) override
+    {
+        notOpened.push_back(courseName + " " + storeLink);
+    }
     const OtherLangsAdapterDelegate::Item& row(size_t i) { return dynamic_cast<const OtherLangsAdapterDelegate::Item&>(*sections.at(0).items.at(i)); }
 
     platform::RecordingSystemActions actions;
     std::string installed = "lexafy-fra://";
     std::vector<std::string> opened;
+    bool opens = true;
+    std::vector<std::string> notOpened;
     std::vector<SectionItem> sections;
     OtherLangsPresenter presenter;
 };
@@ -424,6 +435,71 @@ TEST_F(OtherLangsTest, LinksAndSchemesAreChecked)
     EXPECT_TRUE(opened.empty());
     presenter.onItemClicked(SelectAdapterDelegate::Item("x", "", ""));
     EXPECT_TRUE(opened.empty());
+}
+
+// The desktop opens neither the course nor its page: the screen hears it on the main loop and says
+// so, naming the course and showing the page's address; a screen gone by then says nothing.
+TEST_F(OtherLangsTest, ACourseTheDesktopCannotOpenIsSaid)
+{
+    presenter.attach(*this);
+    presenter.onItemClicked(row(0));
+    driver.advance(0.1);
+    EXPECT_TRUE(notOpened.empty());
+
+    opens = false;
+    presenter.onItemClicked(row(0));
+    presenter.onItemClicked(row(1));
+    EXPECT_TRUE(notOpened.empty()) << "told on the main loop, later";
+    driver.advance(0.1);
+    ASSERT_EQ(notOpened.size(), 2u);
+    EXPECT_EQ(notOpened[0].rfind("English https://lexafy.app/courses/eng?pt=", 0), 0u) << notOpened[0];
+    EXPECT_EQ(notOpened[1].rfind("French https://lexafy.app/courses/fra?pt=", 0), 0u) << notOpened[1];
+
+    presenter.onItemClicked(row(2));
+    presenter.detach();
+    driver.advance(0.1);
+    EXPECT_EQ(notOpened.size(), 2u);
+}
+
+// The screen itself, with the desktop's open-URL service as the application wires it (the fake's
+// desktop failing): an alert in the interface language, closed with OK.
+TEST_F(SettingsScreensTest, TheCoursesScreenSaysWhenNothingOpensACourse)
+{
+    platform::RecordingSystemActions actions;
+    platform::setSystemActions(&actions);
+    otherLangsOpener().openUrl = [](const std::string& url, std::function<void(bool)> result) {
+        platform::systemActions().openUrl(url, std::move(result));
+    };
+    auto screen = std::make_unique<OtherLangsViewController>();
+    setRootViewController(window, std::make_unique<NavigationController>(std::move(screen)));
+    driver.advance(1);
+    auto tapCourse = [this] {
+        View* course = driver.findText("Spanish");
+        ASSERT_NE(course, nullptr);
+        ASSERT_TRUE(driver.tap(*course));
+        driver.advance(1);
+    };
+    tapCourse();
+    EXPECT_EQ(rootViewController(window)->presentedViewController(), nullptr) << "opened: nothing to say";
+
+    actions.setOpens(false);
+    tapCourse();
+    auto* alert = dynamic_cast<AlertController*>(rootViewController(window)->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Cannot open the course");
+    EXPECT_NE(alert->message().find("Spanish"), std::string::npos) << alert->message();
+    EXPECT_NE(alert->message().find("\nhttps://lexafy.app/courses/spa?pt="), std::string::npos) << alert->message();
+    View* ok = driver.findText("OK");
+    ASSERT_NE(ok, nullptr);
+    driver.tap(*ok);
+    driver.advance(1);
+    EXPECT_EQ(rootViewController(window)->presentedViewController(), nullptr);
+    EXPECT_EQ(actions.openedUrls().size(), 2u);
+
+    setRootViewController(window, std::make_unique<ViewController>());
+    driver.advance(1);
+    otherLangsOpener() = {};
+    platform::setSystemActions(nullptr);
 }
 
 TEST_F(SettingsScreensTest, AboutTextNamesTheVersionAndLinks)

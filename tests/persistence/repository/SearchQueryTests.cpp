@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 
 namespace {
@@ -183,6 +184,8 @@ TEST(SearchOnTheSeed, SameWordsInTheSameOrderAsReadingEveryWord)
     ASSERT_TRUE(db.open(copy.string()));
     BaseDefaults settings;
     DataRepository repository {settings};
+    // The words do not change between the rounds: each reference, which reads every word, is read once.
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> references;
     auto expectSameAsBefore = [&](const char* where) {
         SCOPED_TRACE(where);
         for (const auto& [language, raw] : {std::pair {NativeLanguage::Russian, "RUS"}, std::pair {NativeLanguage::English, "ENG"},
@@ -193,7 +196,10 @@ TEST(SearchOnTheSeed, SameWordsInTheSameOrderAsReadingEveryWord)
                 std::vector<std::string> lines;
                 for (const auto& hit : valueOf(repository.searchWords(query)))
                     lines.push_back(std::to_string(hit.id) + " " + hit.categoryId);
-                const auto reference = referenceSearch(query, language);
+                auto [known, added] = references.try_emplace({raw, query});
+                if (added)
+                    known->second = referenceSearch(query, language);
+                const auto& reference = known->second;
                 EXPECT_EQ(lines, reference) << raw << " \"" << query << "\"";
                 // Pages of a screenful and more: read along the spelling index or from the trigrams' words.
                 for (int size : {5, 40, 100})

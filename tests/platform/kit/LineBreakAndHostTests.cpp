@@ -1,5 +1,6 @@
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/Button.h"
 #include "platform/kit/ImagePainter.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/TextField.h"
@@ -212,6 +213,35 @@ TEST(DrawLine, StrokesBetweenThePointsWithTheCap)
     EXPECT_TRUE(isInk(img.pixel(10, 5)));
     EXPECT_TRUE(isInk(img.pixel(20, 20)));
     EXPECT_FALSE(isInk(img.pixel(20, 28)));
+}
+
+// A gallery's page staged in a desktop window ----------------------------------------------------------
+
+// Galleries stage their pages with the test driver in a desktop window too, where the main loop runs
+// on the real clock: a tap and a wait run the loop for real instead of moving a virtual clock.
+TEST(DesktopStaging, TheDriverTapsAndWaitsOnTheRealClock)
+{
+    Application::ensure();
+    Window window { *DeviceProfile::named("phone-small") };
+    auto* button = window.addSubview(std::make_unique<Button>("Play"));
+    button->setFrame({ 20, 100, 200, 44 });
+    int taps = 0;
+    button->onTap([&taps] { ++taps; });
+    bool posted = false;
+    WindowHost host(window, "staging");
+    host.show();
+    platform::RunLoop::main().post([&] {
+        TestDriver driver(window);
+        EXPECT_TRUE(driver.tap(*button));
+        platform::RunLoop::main().post([&posted] { posted = true; });
+        driver.advance(0);
+        EXPECT_TRUE(posted) << "what is due runs during the wait";
+        // The host runs the first tasks before its desktop loop starts: the quit waits for that loop.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { WindowHost::quit(); }, Qt::QueuedConnection);
+    });
+    host.exec();
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(posted);
 }
 
 // Desktop key routing -------------------------------------------------------------------------------

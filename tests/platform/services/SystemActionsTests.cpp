@@ -1,4 +1,5 @@
 #include "platform/services/DesktopSystemActions.h"
+#include "platform/services/RecordingSystemActions.h"
 
 #include "platform/base/RunLoop.h"
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,7 +113,7 @@ TEST(SystemActions, WithoutAnOpenerNothingOpens)
     EXPECT_FALSE(actions.canOpenUrl("mailto:a@example.com"));
 }
 
-TEST(SystemActions, WhatTheDesktopCannotOpenIsReportedOnTheMainLoop)
+TEST(SystemActions, TheCallerHearsOnTheMainLoopWhetherTheAddressOpened)
 {
     VirtualTime time;
     std::vector<std::string> notices;
@@ -121,23 +123,45 @@ TEST(SystemActions, WhatTheDesktopCannotOpenIsReportedOnTheMainLoop)
         bool withOpener;
         int openerExit;
         const char* url;
-        bool reported;
+        bool opened;
     } cases[] = {
-        { "opened", true, 0, "https://lexafy.app/en/support", false },
-        { "no opener", false, 0, "https://lexafy.app/en/support", true },
-        { "the opener finds no browser", true, 3, "https://lexafy.app/review", true },
-        { "no handler for the scheme", true, 0, "lexafy-spa://", true },
+        { "opened", true, 0, "https://lexafy.app/en/support", true },
+        { "no opener", false, 0, "https://lexafy.app/en/support", false },
+        { "the opener finds no browser", true, 3, "https://lexafy.app/review", false },
+        { "no handler for the scheme", true, 0, "lexafy-spa://", false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        notices.clear();
         FakeDesktopTools tools(c.withOpener, c.openerExit);
         DesktopSystemActions actions({ "lexafy-spa" });
-        actions.openUrlOrReport(c.url);
-        EXPECT_TRUE(notices.empty()) << "told on the main loop, later";
+        std::optional<bool> told;
+        actions.openUrlAndTell(c.url, [&](bool opened) { told = opened; });
+        EXPECT_FALSE(told.has_value()) << "told on the main loop, later";
         time.runUntilIdle();
-        EXPECT_EQ(notices, c.reported ? std::vector<std::string> { c.url } : std::vector<std::string> {});
+        EXPECT_EQ(told, std::optional<bool>(c.opened));
+        EXPECT_TRUE(notices.empty()) << "a caller that hears the result says it itself";
     }
+    setOpenUrlFailureNotice(nullptr);
+}
+
+// A caller that hands on no result of its own leaves a failure to the default notice; the fake
+// desktop tells its result the same way.
+TEST(SystemActions, WithoutAResultOfItsOwnAFailureGetsTheNotice)
+{
+    VirtualTime time;
+    std::vector<std::string> notices;
+    setOpenUrlFailureNotice([&](const std::string& url) { notices.push_back(url); });
+    RecordingSystemActions actions;
+    actions.openUrl("https://lexafy.app/en/faq");
+    actions.setOpens(false);
+    actions.openUrl("https://lexafy.app/en/support");
+    std::optional<bool> told;
+    actions.openUrl("https://lexafy.app/en/courses", [&](bool opened) { told = opened; });
+    EXPECT_TRUE(notices.empty()) << "on the main loop, later";
+    time.runUntilIdle();
+    EXPECT_EQ(notices, std::vector<std::string> { "https://lexafy.app/en/support" });
+    EXPECT_EQ(told, std::optional<bool>(false));
+    EXPECT_EQ(actions.openedUrls().size(), 3u);
     setOpenUrlFailureNotice(nullptr);
 }
 
