@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 
@@ -53,12 +54,14 @@ std::vector<std::string> referenceSearch(const std::string& query, NativeLanguag
     return lines;
 }
 
-// The rows of a search read page by page, `size` rows a page, as "id category" lines.
-std::vector<std::string> searchInPages(const DataRepository& repository, const std::string& query, int size)
+// The rows of a search read page by page, `size` rows a page, as "id category" lines; reading stops
+// at the page that reaches `enough` rows.
+std::vector<std::string> searchInPages(const DataRepository& repository, const std::string& query, int size,
+    size_t enough = std::numeric_limits<size_t>::max())
 {
     std::vector<std::string> lines;
     std::optional<DataRepository::SearchCursor> cursor = DataRepository::SearchCursor::start(query);
-    for (int pages = 0; cursor && pages < 100000; ++pages) {
+    for (int pages = 0; cursor && pages < 100000 && lines.size() < enough; ++pages) {
         const auto page = valueOf(repository.searchWordsPage(*cursor, size));
         EXPECT_LE(page.words.size(), size_t(size)) << query;
         if (page.next) {
@@ -202,8 +205,19 @@ TEST(SearchOnTheSeed, SameWordsInTheSameOrderAsReadingEveryWord)
                 const auto& reference = known->second;
                 EXPECT_EQ(lines, reference) << raw << " \"" << query << "\"";
                 // Pages of a screenful and more: read along the spelling index or from the trigrams' words.
-                for (int size : {5, 40, 100})
-                    EXPECT_EQ(searchInPages(repository, query, size), reference) << raw << " \"" << query << "\" in pages of " << size;
+                // Each page of a search that reads every word reads them all again, so the small pages
+                // go as far as a learner scrolls (past the exact matches into the others) and the
+                // largest pages go to the end.
+                for (const auto& [size, enough] : {std::pair {5, size_t(120)}, std::pair {40, size_t(240)},
+                                                   std::pair {100, std::numeric_limits<size_t>::max()}}) {
+                    const auto pages = searchInPages(repository, query, size, enough);
+                    const auto expected = std::vector<std::string>(reference.begin(),
+                        reference.begin() + std::ptrdiff_t(std::min(pages.size(), reference.size())));
+                    EXPECT_EQ(pages, expected) << raw << " \"" << query << "\" in pages of " << size;
+                    if (pages.size() < enough) {
+                        EXPECT_EQ(pages.size(), reference.size()) << raw << " \"" << query << "\" in pages of " << size << " ended early";
+                    }
+                }
             }
         }
     };
