@@ -10,7 +10,7 @@
     X(mainBackground) X(mainBackgroundDark) X(mainForeground) X(mainForeForeground)                  \
     X(mainForegroundPressed) X(mainForeForegroundPressed) X(mainForegroundInner)                     \
     X(mainForegroundInnerPressed) X(dialogDim) X(progressTranslucentBackground)                      \
-    X(segmentedControlBackground)                                                                     \
+    X(segmentedControlBackground) X(segmentedControlSelected) X(segmentedControlSelectedText)          \
     X(mainAccent) X(mainAccentDisabled) X(mainAccentPressed) X(mainAccentPressedLight)               \
     X(mainAccentSelection) X(mainAccentNotSelected)                                                   \
     X(mainWhite) X(mainBlack) X(mainBlackPressed) X(mainGreen) X(mainRed) X(mainRedBright)           \

@@ -87,8 +87,8 @@ CustomSegmentedControl::CustomSegmentedControl(Rect navigationBarFrame, std::vec
     , m_navigationBarFrame(navigationBarFrame)
 {
     textColor = ColorScheme::textNormal();
-    selectorViewColor = ColorScheme::mainForeground();
-    selectorTextColor = ColorScheme::textNormal();
+    selectorViewColor = ColorScheme::segmentedControlSelected();
+    selectorTextColor = ColorScheme::segmentedControlSelectedText();
     m_badges.assign(m_buttonTitles.size(), std::nullopt);
 }
 
@@ -115,6 +115,13 @@ void CustomSegmentedControl::configure()
     m_buttons.clear();
     removeAllSubviews();
     double w = segmentWidth();
+    // The track rings the selector by 3 pt on every side.
+    auto track = std::make_unique<View>(Rect { -3, 1, w * double(m_buttonTitles.size()) + 6, bounds().height() - 2 });
+    track->setBackgroundColor(ColorScheme::segmentedControlBackground());
+    track->setCornerRadius(19);
+    track->setClipsToBounds(true);
+    track->setUserInteractionEnabled(false);
+    m_trackView = addSubview(std::move(track));
     auto selector = std::make_unique<View>(Rect { w * m_selectedIndex, 4, w, bounds().height() - 8 });
     selector->setBackgroundColor(selectorViewColor);
     selector->setCornerRadius(16);

@@ -23,8 +23,8 @@ public:
     virtual void onSegmentSelected(int index) = 0;
 };
 
-// A segmented control for a navigation bar: equal segments, a rounded selector that slides under
-// the chosen one and a numeric badge per segment, shown only on segments that are not selected.
+// A segmented control for a navigation bar: equal segments on a rounded track, a rounded selector
+// that slides under the chosen one (it stands out from the track in both appearances) and a numeric badge per segment, shown only on segments that are not selected.
 // Owned by its superview; the delegate is not owned. Main thread.
 class CustomSegmentedControl : public platform::kit::View {
 public:
@@ -59,6 +59,7 @@ public:
     int selectedIndex() const { return m_selectedIndex; }
     const std::vector<SegmentedControlButton*>& buttons() const { return m_buttons; }
     platform::kit::View* selectorView() const { return m_selectorView; }
+    platform::kit::View* trackView() const { return m_trackView; }
     const std::vector<std::optional<int>>& badges() const { return m_badges; }
     platform::kit::Color textColor;
     platform::kit::Color selectorViewColor;
@@ -74,6 +75,7 @@ private:
     std::vector<std::string> m_buttonTitles;
     int m_selectedIndex = 0;
     std::vector<SegmentedControlButton*> m_buttons;
+    platform::kit::View* m_trackView = nullptr;
     platform::kit::View* m_selectorView = nullptr;
     std::vector<std::optional<int>> m_badges;
     platform::kit::Rect m_navigationBarFrame;

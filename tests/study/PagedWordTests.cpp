@@ -1,5 +1,7 @@
+#include "Contrast.h"
 #include "StudyFixture.h"
 
+#include "core/ColorScheme.h"
 #include "persistence/Category.h"
 #include "persistence/SQLiteBase.h"
 #include "platform/kit/NavigationController.h"
@@ -210,4 +212,35 @@ TEST_F(PagedWordTest, GoingBackTakesThePagesAlong)
     driver.advance(1);
     EXPECT_FALSE(learn);
     EXPECT_FALSE(review);
+}
+
+TEST_F(PagedWordTest, TheSelectedSegmentStandsOutInBothAppearances)
+{
+    auto& paged = open(PagedWordViewController::kLearnIndex);
+    CustomSegmentedControl* control = paged.segmentedControl();
+    ASSERT_NE(control->trackView(), nullptr);
+    // The selector sits on the track, both within the control's height.
+    Rect track = control->trackView()->frame();
+    Rect selector = control->selectorView()->frame();
+    EXPECT_LE(track.minX(), selector.minX());
+    EXPECT_GE(track.maxX(), selector.maxX());
+    EXPECT_LE(track.minY(), selector.minY());
+    EXPECT_GE(track.maxY(), selector.maxY());
+    for (auto style : { UserInterfaceStyle::Light, UserInterfaceStyle::Dark }) {
+        SCOPED_TRACE(style == UserInterfaceStyle::Dark ? "dark" : "light");
+        window.setSystemStyle(style);
+        driver.advance(0.5);
+        const Rgba chosen = control->selectorView()->backgroundColor().resolved(style);
+        const Rgba behind = control->trackView()->backgroundColor().resolved(style);
+        if (style == UserInterfaceStyle::Dark) {
+            EXPECT_GE(contrastRatio(chosen, behind), 3.0);
+            EXPECT_GE(contrastRatio(chosen, ColorScheme::mainBackground().resolved(style)), 3.0);
+        } else {
+            EXPECT_NE(chosen, behind);
+        }
+        const Rgba title = control->buttons()[0]->currentTitleColor().resolved(style);
+        EXPECT_GE(contrastRatio(title, chosen), 4.5);
+        const Rgba other = control->buttons()[1]->currentTitleColor().resolved(style);
+        EXPECT_GE(contrastRatio(other, behind), 4.5);
+    }
 }
