@@ -137,6 +137,17 @@ void scrollToEnd(ViewController& root, TestDriver& driver)
     driver.advance(1);
 }
 
+// The form filled in with a password the server refuses, and sent.
+void signInRefused(ViewController& root, TestDriver& driver)
+{
+    auto& screen = dynamic_cast<SignInViewController&>(topScreen(root));
+    screen.onTextChanged("email", "learner@example.org");
+    screen.onTextChanged("password", "wrong");
+    driver.advance(0.5);
+    screen.presenter().signIn();
+    driver.advance(1);
+}
+
 std::unique_ptr<ViewController> signUp()
 {
     auto flow = SignUpViewController::create(nullptr, "", SignInFlow::SIGN_UP_FIRST);
@@ -198,32 +209,17 @@ const std::vector<Page>& pages()
             } },
         { "sign-in-error", "Sign-in with the server's error", [] { return signIn(fixture().emailOnly); },
             [](ViewController& root, TestDriver& driver) {
-                auto& screen = dynamic_cast<SignInViewController&>(topScreen(root));
-                screen.onTextChanged("email", "learner@example.org");
-                screen.onTextChanged("password", "wrong");
-                driver.advance(0.5);
-                screen.presenter().signIn();
-                driver.advance(1);
+                signInRefused(root, driver);
             } },
         { "sign-in-error-providers", "Sign-in with Apple, Google and the server's error",
             [] { return signIn(fixture().allProviders); },
             [](ViewController& root, TestDriver& driver) {
-                auto& screen = dynamic_cast<SignInViewController&>(topScreen(root));
-                screen.onTextChanged("email", "learner@example.org");
-                screen.onTextChanged("password", "wrong");
-                driver.advance(0.5);
-                screen.presenter().signIn();
-                driver.advance(1);
+                signInRefused(root, driver);
             } },
         { "sign-in-error-providers-end", "Sign-in with Apple, Google and the server's error, scrolled to its end",
             [] { return signIn(fixture().allProviders); },
             [](ViewController& root, TestDriver& driver) {
-                auto& screen = dynamic_cast<SignInViewController&>(topScreen(root));
-                screen.onTextChanged("email", "learner@example.org");
-                screen.onTextChanged("password", "wrong");
-                driver.advance(0.5);
-                screen.presenter().signIn();
-                driver.advance(1);
+                signInRefused(root, driver);
                 scrollToEnd(root, driver);
             } },
         { "sign-in-sheet", "Sign-in with Apple and Google, as the menu presents it",
