@@ -817,7 +817,10 @@ TEST_F(BrowseScreenTest, BackFromANativeLanguageChangeTheCardShowsTheNewTranslat
     ASSERT_TRUE(screen.translationShown[0]);
     ASSERT_NE(screen.currentCard(), nullptr);
     ASSERT_NE(screen.currentCard()->translationLabel, nullptr);
-    EXPECT_EQ(screen.currentCard()->translationLabel->text(), "собака");
+    // The cards come in the order the session shuffled them.
+    const std::string shown = screen.currentCard()->translationLabel->text();
+    ASSERT_TRUE(shown == "собака" || shown == "кошка") << shown;
+    const std::string english = shown == "собака" ? "the dog" : "the cat";
 
     auto* navigation = screen.navigationController();
     navigation->pushViewController(std::make_unique<ViewController>(), false);
@@ -829,11 +832,11 @@ TEST_F(BrowseScreenTest, BackFromANativeLanguageChangeTheCardShowsTheNewTranslat
 
     ASSERT_NE(screen.currentCard(), nullptr);
     ASSERT_NE(screen.currentCard()->translationLabel, nullptr) << "the answer stays shown";
-    EXPECT_EQ(screen.currentCard()->translationLabel->text(), "the dog");
+    EXPECT_EQ(screen.currentCard()->translationLabel->text(), english);
     ASSERT_TRUE(driver.tap(screen.bottomCenterButton()));
     speech.finishLast();
     driver.advance(2.1);
-    EXPECT_EQ(speech.spoken.back().text, "the dog");
+    EXPECT_EQ(speech.spoken.back().text, english);
     EXPECT_EQ(speech.spoken.back().language, "en-US");
 }
 
