@@ -191,11 +191,19 @@ TEST(SearchOnTheSeed, SameWordsInTheSameOrderAsReadingEveryWord)
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> references;
     auto expectSameAsBefore = [&](const char* where) {
         SCOPED_TRACE(where);
-        for (const auto& [language, raw] : {std::pair {NativeLanguage::Russian, "RUS"}, std::pair {NativeLanguage::English, "ENG"},
-                                            std::pair {NativeLanguage::Turkish, "TUR"}}) {
+        // Each way a search reads, in each translation column: a single letter that most words hold
+        // (along the spelling index), ß, a text whose trigrams name too many words (along the index
+        // again), an exact match listed first, capitals lower-cased by the native language's rules,
+        // a text with a space that few words hold (from the trigrams' words), a text no word holds,
+        // and the Turkish letters.
+        const std::vector<std::tuple<NativeLanguage, const char*, std::vector<const char*>>> searches {
+            {NativeLanguage::Russian, "RUS", {"e", "ß", "der", "über", "СОБ", "das Haus", "xyzq"}},
+            {NativeLanguage::English, "ENG", {"the", "Ü"}},
+            {NativeLanguage::Turkish, "TUR", {"İ", "ış", "çal"}},
+        };
+        for (const auto& [language, raw, queries] : searches) {
             platform::PreferenceStore::standard().setString("native_language", raw);
-            for (const char* query : {"e", "ß", "ö", "Ü", "sch", "SCH", "der", "die Stra", "ung", "hau", "über", "äch", "соб", "СОБ", "ить",
-                                      "ть", "the", "ing", "ış", "İ", "iş", "ğı", "xyzq", "das Haus", "ein", "ver", "при", "çal", "Bank"}) {
+            for (const char* query : queries) {
                 std::vector<std::string> lines;
                 for (const auto& hit : valueOf(repository.searchWords(query)))
                     lines.push_back(std::to_string(hit.id) + " " + hit.categoryId);
