@@ -34,7 +34,6 @@ using namespace platform::kit;
 
 namespace {
 
-constexpr double kStatusRowTop = 19;
 constexpr double kLargePhoneAnswerExtra = 24;
 // The band over the bottom of the card's scrolling content that fades it out above the hints.
 constexpr double kBottomFadeHeight = 24;
@@ -155,6 +154,13 @@ WordCardView::Constants WordCardView::constantsFor(Fonts::DeviceClass deviceClas
     }
     c.pictureMarginBottom = deviceClass == Fonts::DeviceClass::SmallPhone ? 12 : deviceClass == Fonts::DeviceClass::Phone568 ? 20 : 32;
     c.statusLabelBottomMargin = hasNotch ? 24 : 16;
+    if (deviceClass == Fonts::DeviceClass::SmallPhone) {
+        // The shortest screen: tighter rows above the word and lower hints leave the revealed card
+        // room for its first example.
+        c.statusRowTop = 12;
+        c.statusLabelBottomMargin = 8;
+        c.swipeHintHeight = 44;
+    }
     return c;
 }
 
@@ -199,7 +205,7 @@ void WordCardView::createSwipeHintBar()
     const double width = f.width() / 2 - 2 * smallPadding;
     const double y = f.height() - constants.swipeHintHeight - smallPadding;
     const bool pad = Fonts::currentDeviceClass() == Fonts::DeviceClass::Tablet;
-    const double lineY = f.height() - constants.swipeHintHeight + (pad ? -18 : 6);
+    const double lineY = pad ? f.height() - constants.swipeHintHeight - 18 : y + (constants.swipeHintHeight - 25) / 2;
     const double middle = f.width() / 2;
     auto gradient = std::make_unique<GradientBand>(Rect { 0, y - kBottomFadeHeight, f.width(), kBottomFadeHeight });
     gradient->setUserInteractionEnabled(false);
@@ -381,7 +387,7 @@ void WordCardView::addStatusRow()
     std::optional<std::string> text;
     if (delegate)
         text = delegate->wordStatusText(*m_wordData->word, m_wordData->cardMode);
-    currentOffset += kStatusRowTop;
+    currentOffset += constants.statusRowTop;
     auto* label = addLabel(text.value_or(""), bounds().width() - 2 * largePadding, Fonts::mediumSmallText(), ColorScheme::textNormal(),
         largePadding);
     const double middle = label->frame().midY();

@@ -83,6 +83,7 @@ class WordCardView : public CardView,
                      private platform::kit::TableViewDelegate {
 public:
     struct Constants {
+        double statusRowTop = 19;
         double pictureMarginTop = 16;
         double pictureMarginBottom = 32;
         double exampleTtsRightPadding = 3;

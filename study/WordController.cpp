@@ -33,6 +33,11 @@ namespace {
 constexpr double kProgressHeight = 44;
 constexpr double kUndoHeight = 56;
 
+bool shortScreen() { return Fonts::currentDeviceClass() == Fonts::DeviceClass::SmallPhone; }
+
+// The row of the undo button under the stack; on the shortest screen it gives the card its margin.
+double undoHeight() { return shortScreen() ? kUndoHeight - 4 : kUndoHeight; }
+
 // The screen's root view: lays out the two areas whenever its size changes.
 class WordScreenView : public View {
 public:
@@ -147,7 +152,7 @@ void WordController::layoutAreas()
     m_progressLabel->setFrame({ 0, 4, std::max(0.0, width - 32), 20 });
     m_progressView->setFrame({ 0, 30, std::max(0.0, width - 32), AnimatedProgressView::sectionHeight });
     const double stackTop = kProgressHeight;
-    const double stackHeight = std::max(0.0, area.height() - stackTop - kUndoHeight);
+    const double stackHeight = std::max(0.0, area.height() - stackTop - undoHeight());
     const Rect stack { 0, stackTop, width, stackHeight };
     // A card is sized from the stack when it is made; the stack keeps its frame while one is shown.
     if (m_kolodaView->frame() != stack)
@@ -352,7 +357,7 @@ std::unique_ptr<KitView> WordController::cardView(KolodaView& koloda, int)
     const double x = 16;
     const double y = m_mode == WordCardsAppearanceMode::Smart ? 16 : 16 - progressViewBottomPadding;
     const double width = std::max(0.0, stack.width() - 32);
-    const double height = std::max(0.0, stack.height() - y - (iphoneWithGestures ? 34 : 16));
+    const double height = std::max(0.0, stack.height() - y - (iphoneWithGestures ? 34 : shortScreen() ? 6 : 16));
     auto card = std::make_unique<WordCardView>(Rect { x, y, width, height }, m_presenter->sharedSettings());
     card->setAccessibilityIdentifier("wordCard");
     card->delegate = this;

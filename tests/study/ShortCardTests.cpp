@@ -1,11 +1,16 @@
 #include "StudyFixture.h"
 
+#include "persistence/SQLiteBase.h"
 #include "persistence/WordCardData.h"
+#include "platform/kit/TabBarController.h"
 #include "platform/kit/TableView.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/Window.h"
 #include "study/CardBigButton.h"
+#include "study/PagedWordViewController.h"
 #include "study/WordCardView.h"
+#include "study/WordController.h"
+#include "ui/CustomNavigationController.h"
 
 #include <cstdlib>
 
@@ -107,6 +112,52 @@ TEST_F(ShortCardTest, AnOpenedExampleScrollsWholeAboveTheFade)
     EXPECT_LE(translation.maxY(), clearBottom() + 0.5);
     // And the content ends far enough down for its last row to clear the fade too.
     EXPECT_GE(shown.scrollView()->contentSize().height, table->frame().maxY());
+}
+
+// In the learning screen itself, under its navigation bar and above the tab bar, a revealed new word
+// shows its first example whole, clear of the fade above the hints.
+class ShortLearningScreenTest : public StudyTest {
+};
+
+TEST_F(ShortLearningScreenTest, TheRevealedCardShowsItsFirstExampleWhole)
+{
+    for (const char* key : { WordController::kSwipeLeftShowcaseKey, WordController::kSwipeRightShowcaseKey,
+             WordController::kKeyboardInputShowcaseKey, WordController::kGuessingGameShowcaseKey, WordController::kInputCheckShowcaseKey })
+        prefs.standard().setBool(key, true);
+    Word added = addWord("ob", "ли", 0, 0);
+    added.setExamples({ { "Weißt du, ob er kommt?", "Ты знаешь, придёт ли он?" } }, NativeLanguage::Russian);
+    SQLiteBase::shared().execute("UPDATE word SET examples_rus = ? WHERE id = ?", SQLParams { *added.examplesRus, *added.id });
+
+    Window window { *DeviceProfile::named("phone-small") };
+    TestDriver driver { window };
+    window.makeKey();
+    auto paged = std::make_unique<PagedWordViewController>();
+    paged->initialSelectedIndex = 0;
+    auto* pages = paged.get();
+    std::vector<std::unique_ptr<ViewController>> tabs;
+    tabs.push_back(std::make_unique<CustomNavigationController>(std::move(paged)));
+    tabs.push_back(std::make_unique<ViewController>());
+    auto tabBar = std::make_unique<TabBarController>();
+    tabBar->setViewControllers(std::move(tabs));
+    setRootViewController(window, std::move(tabBar));
+    window.layoutIfNeeded();
+    driver.advance(1);
+
+    ASSERT_NE(pages->learnNewVc(), nullptr);
+    auto* card = pages->learnNewVc()->shownWordCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->showTranslationButton, nullptr);
+    driver.tap(*card->showTranslationButton);
+    driver.advance(1);
+    card = pages->learnNewVc()->shownWordCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->translationVisible);
+    TableView* table = card->examplesTable();
+    ASSERT_NE(table, nullptr);
+    const Rect example = table->convertTo(table->rectForRow({ 0, 0 }), card->scrollView());
+    const double clear = card->scrollView()->contentOffset().y + card->scrollView()->bounds().height() - card->bottomFadeHeight();
+    EXPECT_GT(example.height(), 20);
+    EXPECT_LE(example.maxY(), clear + 0.5);
 }
 
 } // namespace
