@@ -159,6 +159,14 @@ protected:
         settle();
         return *dynamic_cast<Screen*>(navigation->topViewController());
     }
+    // The sign-in and sign-up flows with every provider's button offered.
+    template <class Screen>
+    std::unique_ptr<ViewController> flowWithEveryProvider(SignInFlow start)
+    {
+        auto flow = Screen::create(&delegate, "", start);
+        dynamic_cast<Screen&>(*dynamic_cast<NavigationController&>(*flow).topViewController()).remoteConfig = &allProviders;
+        return flow;
+    }
     NavigationController* flowNavigation() const { return dynamic_cast<NavigationController*>(rootScreen->presentedViewController()); }
     ViewController* top() const { return flowNavigation() ? flowNavigation()->topViewController() : nullptr; }
     const std::vector<SectionItem>& sections(AccountScreenBase& screen) { return screen.adapter().dataSource()->sections(); }
@@ -192,6 +200,12 @@ protected:
     ScriptedAccountService service;
     AccountRepository repository { service, AccountDefaults::shared() };
     RecordingDelegate delegate;
+    std::shared_ptr<coretest::MapRemoteConfigStorage> everyProvider = [] {
+        auto storage = std::make_shared<coretest::MapRemoteConfigStorage>();
+        storage->values["ios_sign_in_options"] = "email,apple,google";
+        return storage;
+    }();
+    RemoteConfig allProviders { everyProvider, AccountDefaults::shared() };
     std::unique_ptr<Window> window;
     ViewController* rootScreen = nullptr;
 };
@@ -561,26 +575,15 @@ void expectNoRowUnderAButton(const FormGeometry& g)
 
 TEST_F(AccountScreensTest, NoRowOfTheFormLiesUnderTheButtons)
 {
-    auto storage = std::make_shared<coretest::MapRemoteConfigStorage>();
-    storage->values["ios_sign_in_options"] = "email,apple,google";
-    RemoteConfig allProviders(storage, AccountDefaults::shared());
     struct Case {
         const char* name;
         std::function<std::unique_ptr<ViewController>()> make;
     };
     const std::vector<Case> screens {
         { "sign-in",
-            [&] {
-                auto flow = SignInViewController::create(&delegate, "", SignInFlow::SIGN_IN_FIRST);
-                dynamic_cast<SignInViewController&>(*dynamic_cast<NavigationController&>(*flow).topViewController()).remoteConfig = &allProviders;
-                return flow;
-            } },
+            [&] { return flowWithEveryProvider<SignInViewController>(SignInFlow::SIGN_IN_FIRST); } },
         { "sign-up",
-            [&] {
-                auto flow = SignUpViewController::create(&delegate, "", SignInFlow::SIGN_UP_FIRST);
-                dynamic_cast<SignUpViewController&>(*dynamic_cast<NavigationController&>(*flow).topViewController()).remoteConfig = &allProviders;
-                return flow;
-            } },
+            [&] { return flowWithEveryProvider<SignUpViewController>(SignInFlow::SIGN_UP_FIRST); } },
         { "link",
             [&] {
                 return std::make_unique<CustomNavigationController>(
@@ -642,9 +645,6 @@ TEST_F(AccountScreensTest, NoRowOfTheFormLiesUnderTheButtons)
 TEST_F(AccountScreensTest, ButtonsBelowTheEdgeComeIntoViewByWheelOrKeyboard)
 {
     openWindow("phone-small");
-    auto storage = std::make_shared<coretest::MapRemoteConfigStorage>();
-    storage->values["ios_sign_in_options"] = "email,apple,google";
-    RemoteConfig allProviders(storage, AccountDefaults::shared());
     struct Case {
         const char* name;
         std::function<std::unique_ptr<ViewController>()> make;
@@ -652,18 +652,10 @@ TEST_F(AccountScreensTest, ButtonsBelowTheEdgeComeIntoViewByWheelOrKeyboard)
     };
     const std::vector<Case> cases {
         { "sign-up",
-            [&] {
-                auto flow = SignUpViewController::create(&delegate, "", SignInFlow::SIGN_UP_FIRST);
-                dynamic_cast<SignUpViewController&>(*dynamic_cast<NavigationController&>(*flow).topViewController()).remoteConfig = &allProviders;
-                return flow;
-            },
+            [&] { return flowWithEveryProvider<SignUpViewController>(SignInFlow::SIGN_UP_FIRST); },
             [](AccountScreenBase&) { } },
         { "sign-in with an error",
-            [&] {
-                auto flow = SignInViewController::create(&delegate, "", SignInFlow::SIGN_IN_FIRST);
-                dynamic_cast<SignInViewController&>(*dynamic_cast<NavigationController&>(*flow).topViewController()).remoteConfig = &allProviders;
-                return flow;
-            },
+            [&] { return flowWithEveryProvider<SignInViewController>(SignInFlow::SIGN_IN_FIRST); },
             [](AccountScreenBase& screen) { dynamic_cast<SignInViewController&>(screen).presenter().errorTextSubject.onNext("Wrong e-mail or password"); } },
     };
     for (const Case& c : cases) {

@@ -100,8 +100,27 @@ protected:
     PushNotificationsDefaults pushDefaults;
     NotificationsScheduler scheduler { settings, repository, centre };
 
+    // The desktop centre shows its reminders on `display`, allowed by the learner.
+    void allowShowing(platform::DesktopLocalNotifications& desktop, platform::NotificationDisplay& display)
+    {
+        desktop.setDisplay(&display);
+        desktop.setPermissionPrompt([](std::function<void(bool)> answer) { answer(true); });
+        desktop.requestAuthorization({}, nullptr);
+        time.runUntilIdle();
+    }
+
 private:
     int m_words = 0;
+};
+
+// What the desktop centre showed: the identifier and the time of each reminder.
+struct Shown final : platform::NotificationDisplay {
+    std::vector<std::pair<std::string, int64_t>> shown;
+    bool show(const NotificationRequest& request, std::function<void(platform::NotificationResponse::Action)>) override
+    {
+        shown.emplace_back(request.identifier, platform::currentClock().unixSeconds());
+        return true;
+    }
 };
 
 } // namespace
@@ -151,14 +170,7 @@ TEST_F(Scheduler, GoalStreakAndDailyReminders)
 // scheduler recorded for it, so they never come together.
 TEST_F(Scheduler, TheDailyReminderFirstFiresOnTheDayRecordedForIt)
 {
-    struct Shown final : platform::NotificationDisplay {
-        std::vector<std::pair<std::string, int64_t>> shown; // identifier, when
-        bool show(const NotificationRequest& request, std::function<void(platform::NotificationResponse::Action)>) override
-        {
-            shown.emplace_back(request.identifier, platform::currentClock().unixSeconds());
-            return true;
-        }
-    } display;
+    Shown display;
     const auto folder = std::filesystem::temp_directory_path() / ("lexafy-daily-first-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     settings.setDailyGoal(10);
@@ -166,10 +178,7 @@ TEST_F(Scheduler, TheDailyReminderFirstFiresOnTheDayRecordedForIt)
     setNow(at("2026-05-05", 8));
     {
         platform::DesktopLocalNotifications desktop(platform::desktopNotificationsPath(folder));
-        desktop.setDisplay(&display);
-        desktop.setPermissionPrompt([](std::function<void(bool)> answer) { answer(true); });
-        desktop.requestAuthorization({}, nullptr);
-        time.runUntilIdle();
+        allowShowing(desktop, display);
         NotificationsScheduler onDesktop { settings, repository, desktop };
         onDesktop.scheduleNotifications();
         desktop.setForeground(false);
@@ -193,14 +202,6 @@ TEST_F(Scheduler, TheDailyReminderFirstFiresOnTheDayRecordedForIt)
 // quiet hours, and the goal not past its day.
 TEST_F(Scheduler, RemindersALongSleepMadeLateKeepOutOfTheQuietHours)
 {
-    struct Shown final : platform::NotificationDisplay {
-        std::vector<std::pair<std::string, int64_t>> shown; // identifier, when
-        bool show(const NotificationRequest& request, std::function<void(platform::NotificationResponse::Action)>) override
-        {
-            shown.emplace_back(request.identifier, platform::currentClock().unixSeconds());
-            return true;
-        }
-    };
     struct Case {
         const char* name;
         int64_t woke;
@@ -220,10 +221,7 @@ TEST_F(Scheduler, RemindersALongSleepMadeLateKeepOutOfTheQuietHours)
         pushDefaults.setScheduledTimestamps({});
         Shown display;
         platform::DesktopLocalNotifications desktop(platform::desktopNotificationsPath(folder));
-        desktop.setDisplay(&display);
-        desktop.setPermissionPrompt([](std::function<void(bool)> answer) { answer(true); });
-        desktop.requestAuthorization({}, nullptr);
-        time.runUntilIdle();
+        allowShowing(desktop, display);
         NotificationsScheduler onDesktop { settings, repository, desktop };
         onDesktop.scheduleNotifications();
         desktop.setForeground(false);

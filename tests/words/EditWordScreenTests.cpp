@@ -57,6 +57,10 @@ protected:
         driver.advance(1);
         return *form;
     }
+    static TextViewEditableAdapterDelegateCell* textCell(EditWordViewController& form, const char* id)
+    {
+        return dynamic_cast<TextViewEditableAdapterDelegateCell*>(form.adapter().cellForItem(id));
+    }
     // A look at the screen when LEXAFY_WORDS_SCREENSHOTS names a folder.
     void photograph(const std::string& name)
     {
@@ -225,7 +229,7 @@ TEST_F(EditWordScreenTest, FocusingAnExampleMovesNothingAndTheTextLandsThere)
 TEST_F(EditWordScreenTest, ReturnMovesOnAndNoLineBreakIsStoredAndANewExampleTakesTheTyping)
 {
     auto& form = openForm({ .delegate = &opener });
-    auto cell = [&](const char* id) { return dynamic_cast<TextViewEditableAdapterDelegateCell*>(form.adapter().cellForItem(id)); };
+    auto cell = [&](const char* id) { return textCell(form, id); };
     ASSERT_TRUE(cell("word") && cell("transcription") && cell("translation"));
     ASSERT_TRUE(cell("word")->textView->isFirstResponder());
     driver.type("Haus\n");
@@ -270,7 +274,7 @@ TEST_F(EditWordScreenTest, ReturnMovesOnAndNoLineBreakIsStoredAndANewExampleTake
 TEST_F(EditWordScreenTest, TabGoesFromFieldToFieldAndTypingRemovesNothing)
 {
     auto& form = openForm({ .delegate = &opener });
-    auto cell = [&](const char* id) { return dynamic_cast<TextViewEditableAdapterDelegateCell*>(form.adapter().cellForItem(id)); };
+    auto cell = [&](const char* id) { return textCell(form, id); };
     ASSERT_TRUE(cell("word") && cell("transcription") && cell("translation"));
     ASSERT_TRUE(cell("word")->textView->isFirstResponder());
     driver.type("Haus");
