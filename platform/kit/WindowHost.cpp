@@ -191,6 +191,12 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override
     {
+        // Ctrl+Q ends the program as the close button does.
+        const auto mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+        if (e->matches(QKeySequence::Quit) || (e->key() == Qt::Key_Q && mods == Qt::ControlModifier)) {
+            close();
+            return;
+        }
         std::string command = keyCommandName(*e);
         if (!command.empty())
             m_window.sendKey(command);

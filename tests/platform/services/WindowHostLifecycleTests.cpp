@@ -8,6 +8,7 @@
 #include "platform/kit/WindowHost.h"
 
 #include <QtGui/QFocusEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
 
@@ -58,6 +59,39 @@ TEST(WindowHostLifecycle, TheDesktopWindowDrivesForegroundBackgroundAndTerminate
     EXPECT_EQ(events, (std::vector<E> { E::WillEnterForeground, E::DidBecomeActive, E::WillResignActive, E::DidEnterBackground,
                           E::WillEnterForeground, E::DidEnterBackground, E::WillTerminate }))
         << "got " << events.size() << " events";
+}
+
+// Ctrl+Q closes the window as its close button does: the program's end begins and the lifecycle
+// hears of it.
+TEST(WindowHostLifecycle, CtrlQEndsTheProgramAsTheCloseButtonDoes)
+{
+    VirtualTime time;
+    Application::ensure();
+    Window window { *DeviceProfile::named("phone-notch") };
+    DesktopAppLifecycle lifecycle;
+    lifecycle.followWindowHost();
+    std::vector<LifecycleEvent> events;
+    lifecycle.addObserver([&](LifecycleEvent e) { events.push_back(e); });
+    WindowHost host(window, "ctrl-q");
+    QWindow* qwindow = nullptr;
+    for (QWindow* w : QGuiApplication::allWindows()) {
+        if (w->title() == "ctrl-q")
+            qwindow = w;
+    }
+    ASSERT_NE(qwindow, nullptr);
+    host.show();
+    QKeyEvent plainQ(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
+    QCoreApplication::sendEvent(qwindow, &plainQ);
+    EXPECT_TRUE(qwindow->isVisible());
+    EXPECT_FALSE(isShuttingDown());
+    QKeyEvent ctrlQ(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
+    QCoreApplication::sendEvent(qwindow, &ctrlQ);
+    EXPECT_FALSE(qwindow->isVisible());
+    EXPECT_TRUE(isShuttingDown());
+    EXPECT_FALSE(events.empty());
+    EXPECT_EQ(events.empty() ? LifecycleEvent::DidBecomeActive : events.back(), LifecycleEvent::WillTerminate);
+    WindowHost::setLifecycleHandler(nullptr);
+    resetShutdownForTesting();
 }
 
 // A second start asks for the window: the minimised window is restored before what was handed
