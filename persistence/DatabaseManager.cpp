@@ -81,6 +81,25 @@ void removeJournals(const fs::path& database)
         removeQuietly(database.string() + suffix);
 }
 
+// Removes what a restore of `database` that a killed run was making left beside it: the incoming
+// copy and the kept previous file (the restore either put its file in place or never did). This
+// process's own are left alone: a restore in progress opens the file it put in place.
+void removeRestoreLeftovers(const fs::path& database)
+{
+    const std::string own = "-" + std::to_string(::getpid()) + ".tmp";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(database.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        for (const char* purpose : { ".restore-", ".previous-" }) {
+            const std::string prefix = database.filename().string() + purpose;
+            if (name.starts_with(prefix) && name.ends_with(".tmp") && !name.ends_with(own)) {
+                removeQuietly(entry.path());
+                removeJournals(entry.path());
+            }
+        }
+    }
+}
+
 // A refusal of a restore: `detail` for the log, `key` the interface text the learner reads.
 DatabaseError refusal(const char* key, const std::string& detail)
 {
@@ -711,8 +730,10 @@ void DatabaseManager::openAndMigrate()
             throw;
         }
     }
-    // The file is ours now (its lock is held): no build of it runs, and one a killed run left goes.
+    // The file is ours now (its lock is held): no build of it runs, and one a killed run left goes,
+    // as do the files of a restore a killed run was making.
     OwnObjectsBuild::removeBuildFile(path);
+    removeRestoreLeftovers(path);
     if (stampedEarlier && !db.executeWithChanges("PRAGMA user_version=" + std::to_string(Schema::kVersion)).ok)
         throw MigrationError("Upgrade to database version " + std::to_string(Schema::kVersion) + " failed, the version could not be written");
     migrate();

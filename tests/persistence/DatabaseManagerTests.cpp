@@ -514,6 +514,23 @@ TEST_F(DatabaseManagerTest, RestoreRefusesWhileAStatementIsUnfinished)
     EXPECT_EQ(count("SELECT COUNT(*) FROM category"), seeded + 2);
 }
 
+// A run killed while it restored left its incoming copy (and a journal of it) or the previous file
+// it kept: the next start removes them, not files of this process or of other names.
+TEST_F(DatabaseManagerTest, WhatAKilledRestoreLeftGoesAtTheNextStart)
+{
+    { DatabaseManager first; }
+    db().close();
+    const std::string own = std::to_string(::getpid());
+    for (const std::string& name : std::vector<std::string> { "words_en_ru.db.restore-999999.tmp", "words_en_ru.db.restore-999999.tmp-journal",
+             "words_en_ru.db.previous-999998.tmp", "words_en_ru.db.restore-" + own + ".tmp", "other.db.restore-999999.tmp",
+             "words_en_ru.db.restore-notes.txt" })
+        writeFile(support / name, "left");
+    DatabaseManager manager;
+    EXPECT_FALSE(manager.failure());
+    EXPECT_EQ(filesIn(support), (std::vector<std::string> { "other.db.restore-999999.tmp", "words_en_ru.db", "words_en_ru.db.restore-" + own + ".tmp",
+                                    "words_en_ru.db.restore-notes.txt" }));
+}
+
 TEST_F(DatabaseManagerTest, RestoreWithoutACurrentFilePutsTheBackupInPlace)
 {
     const auto backup = fixtures::databaseBytes(fixtures::createVersion113);
