@@ -189,6 +189,8 @@ int endProgram(int status, SceneDelegate& scene, DatabaseManager::RunScope& data
 
 int main(int argc, char** argv)
 {
+    // A SIGTERM while the program starts ends it as a close does, once the window is up.
+    WindowHost::catchTerminationSignals();
     std::string screenshot;
     bool exitAfterStart = false;
     std::optional<UserInterfaceStyle> style;

@@ -347,14 +347,29 @@ extern "C" void onTerminationSignal(int)
 
 void closeHostWindows();
 
+bool installTerminationHandlers()
+{
+    static const bool installed = [] {
+        if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return false;
+        struct sigaction action {};
+        action.sa_handler = onTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int signal : { SIGTERM, SIGINT, SIGHUP })
+            ::sigaction(signal, &action, nullptr);
+        return true;
+    }();
+    return installed;
+}
+
+// The desktop loop reads the signal pipe and closes the windows on the main thread.
 void followTerminationSignals()
 {
-    static bool installed = false;
-    if (installed)
+    static bool following = false;
+    if (following || !installTerminationHandlers())
         return;
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    installed = true;
+    following = true;
     // Lives for the process, as the handlers do.
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
@@ -362,12 +377,6 @@ void followTerminationSignals()
         while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) { }
         closeHostWindows();
     });
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : { SIGTERM, SIGINT, SIGHUP })
-        ::sigaction(signal, &action, nullptr);
 }
 
 // Closes every host window still open, as the desktop's close button does; the loop ends with the
@@ -438,11 +447,14 @@ void WindowHost::show()
     m->host->pump();
 }
 
+void WindowHost::catchTerminationSignals() { installTerminationHandlers(); }
+
 int WindowHost::exec()
 {
     followTerminationSignals();
     show();
-    const int status = QGuiApplication::exec();
+    // A signal (or a close) that came while the program was starting: the loop does not run.
+    const int status = platform::isShuttingDown() ? 0 : QGuiApplication::exec();
     // Ended by quit(): the window still closes, so whoever follows its lifecycle sees the end (the
     // reminders are set, the pending saves made) as after the close button.
     if (m->host->isVisible())

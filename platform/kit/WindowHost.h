@@ -27,11 +27,14 @@ public:
     void show();
     // Runs the event loop until the window closes or quit() is called, then closes the window if
     // it is still open. Returns the exit code. SIGTERM, SIGINT and SIGHUP close the window as its
-    // close button does, from the first exec() on.
+    // close button does; one that came before exec() (see catchTerminationSignals) ends it at once.
     //
     // A close (the button, a signal, quit()) first begins the program's end
     // (platform::beginShutdown), before the lifecycle handler hears of it.
     int exec();
+    // From now on SIGTERM, SIGINT and SIGHUP begin the program's end instead of killing it; the
+    // window closes once exec() runs. Call it first thing in main; exec() calls it too.
+    static void catchTerminationSignals();
     static void quit();
     // Light or dark, as the desktop's palette looks (light when it cannot tell).
     static UserInterfaceStyle desktopStyle();

@@ -244,3 +244,24 @@ TEST(ProgramExit, ASignalWhileAHandedWordListIsReadEndsAsAClose)
         EXPECT_NE(pending.find("\"daily\""), std::string::npos) << pending;
     }
 }
+
+// A SIGTERM while the program is still starting (it has just read the learner's preferences, its
+// window is not up yet) ends it as a close does, with status 0, not killed by the signal.
+TEST(ProgramExit, ASignalWhileStartingEndsAsAClose)
+{
+    DataFolder data;
+    writeDatabase(data.database, 100, true);
+    const fs::path preferences = platform::AppFolders(data.root).preferencesFile();
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, preferences.c_str(), IN_OPEN), 0);
+    Running program = startProgram(data.root, {});
+    pollfd read { watch, POLLIN, 0 };
+    const bool opened = ::poll(&read, 1, 120'000) == 1;
+    ::close(watch);
+    ::kill(program.pid, SIGTERM);
+    const Ending ending = waitForEnd(program);
+    ASSERT_TRUE(opened) << "the program never read its preferences: " << ending.errors;
+    EXPECT_EQ(ending.status, 0) << ending.errors;
+    EXPECT_EQ(ending.errors.find("Sanitizer"), std::string::npos) << ending.errors;
+}
