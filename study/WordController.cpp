@@ -210,10 +210,14 @@ void WordController::refreshState()
 {
     if (view().isHidden())
         return;
-    if (m_presenter->wordData && m_presenter->wordData->word)
-        m_presenter->reloadShownWord();
-    else
+    if (!m_presenter->wordData || !m_presenter->wordData->word)
         loadNextState();
+    else if (m_cardLanguage && *m_cardLanguage != settings().nativeLanguage())
+        // Back from the settings with another native language: the card, its progress and the
+        // answers prepared behind it follow it.
+        m_presenter->reloadShownCard(m_mode);
+    else
+        m_presenter->reloadShownWord();
 }
 
 void WordController::loadNextState() { m_presenter->loadState(m_mode, m_presenter->freshState(m_mode)); }
@@ -257,9 +261,33 @@ void WordController::renderWord(const StateWord& state)
         m_kolodaView->setDataSource(this);
         m_kolodaView->installMainCard();
         m_kolodaView->playAppearAnimation();
-    } else {
+    } else if (!redrawShownCard(state)) {
         m_kolodaView->reloadCard();
     }
+}
+
+bool WordController::redrawShownCard(const StateWord& state)
+{
+    auto* main = m_kolodaView->mainCard();
+    auto* old = shownWordCard();
+    const auto& data = state.wordData;
+    if (!main || !old || !data || !data->word || !old->wordData() || !old->wordData()->word)
+        return false;
+    const bool sameCard = old->wordData()->word->id == data->word->id && old->wordData()->cardMode == data->cardMode;
+    if (!sameCard || m_cardLanguage == settings().nativeLanguage())
+        return false;
+    // The card stays where it is, with what the learner opened on it; a new card reads the new
+    // language (a card keeps the language it was first drawn in).
+    const WordCardView::Shown opened = old->shown();
+    auto content = cardView(*m_kolodaView, 0);
+    auto* card = static_cast<WordCardView*>(content.get());
+    WordCardView::Shown shown = card->shown();
+    shown.translation = opened.translation;
+    shown.inputOpen = opened.inputOpen && shown.inputButton;
+    shown.selectionOpen = opened.selectionOpen && shown.selectionButton;
+    card->render(data, shown, false);
+    main->setContentView(std::move(content));
+    return true;
 }
 
 void WordController::renderPage(const ScreenState* previous, const std::shared_ptr<ScreenState>& state)
@@ -362,6 +390,7 @@ std::unique_ptr<KitView> WordController::cardView(KolodaView& koloda, int)
     card->setAccessibilityIdentifier("wordCard");
     card->delegate = this;
     card->setWordData(state ? state->wordData : nullptr, false, true);
+    m_cardLanguage = settings().nativeLanguage();
     return card;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learning/rules/CardModes.h"
+#include "persistence/NativeLanguage.h"
 #include "study/DailyGoalPages.h"
 #include "study/KolodaView.h"
 #include "study/MessageController.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform::kit {
 class AlertController;
@@ -173,6 +175,9 @@ private:
     std::unique_ptr<platform::kit::AlertController> makeAlert(const std::string& message);
     bool isAutoTtsOn() const;
     void renderWord(const StateWord& state);
+    // Draws the card on the stack anew when the state shows it again in another native language;
+    // false when the state's card is another one.
+    bool redrawShownCard(const StateWord& state);
     void renderPage(const ScreenState* previous, const std::shared_ptr<ScreenState>& state);
     void hostPage(const ScreenState* previous, const std::shared_ptr<ScreenState>& state);
     void layoutAreas();
@@ -190,5 +195,8 @@ private:
     std::unique_ptr<StudyAdsHost> m_adsHost;
     // The rate page's listener: it holds this screen weakly, the page holds it weakly.
     std::shared_ptr<RateAppListener> m_rateListener;
+    // The native language the card on the stack was drawn in: it is drawn again when it changed
+    // meanwhile.
+    std::optional<NativeLanguage> m_cardLanguage;
     platform::WeakPtrFactory<WordController> m_weakFactory { this }; // last member
 };

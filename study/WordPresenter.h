@@ -118,6 +118,10 @@ public:
     void copyShownWordToCategory(const std::string& categoryId);
     void removeShownWord();
     void reloadShownWord();
+    // Makes the shown card's data, progress and prepared answers anew, for another native language:
+    // the screen shows the same card again (or the next one when the word has no translation in
+    // it).
+    void reloadShownCard(WordCardsAppearanceMode mode);
     void undo(WordCardsAppearanceMode mode);
     std::shared_ptr<WordSwipeHistoryItem> lastHistoryItem(std::int64_t wordId) const;
     // Prepares the next states of the shown card's answers anew (the screen appeared: settings may

@@ -452,6 +452,46 @@ void WordPresenter::reloadShownWord()
         [](const rx::Error& error) { platform::log("the learning screen could not reload the shown word: " + error.message()); });
 }
 
+void WordPresenter::reloadShownCard(Mode mode)
+{
+    const auto id = shownWordId();
+    if (!id || !wordData->cardMode || isFetchingNow)
+        return;
+    const WordCardMode cardMode = *wordData->cardMode;
+    std::vector<int64_t> variantIds;
+    for (const auto& variant : wordData->selectionVariants)
+        if (variant.id)
+            variantIds.push_back(*variant.id);
+    // The shown card's history entry gives way to the one of its new data (an unanswered card's
+    // entry holds no answer to keep).
+    auto replaced = lastHistoryItem(*id);
+    const Snapshot context = snapshot();
+    const DataRepository* repository = m_services.dataRepository;
+    auto computation = m_dailyGoalInfoProvider.load().flatMap(
+        [context, repository, mode, wordId = *id, cardMode, variantIds, replaced](const DailyGoalInfo& info) {
+            const NativeLanguage language = repository->nativeLanguage();
+            return repository->getWordOptional(wordId)
+                .filter([language](const Word& word) { return !word.translation(language).empty(); })
+                .map([context, repository, mode, cardMode, variantIds, replaced, info, language](const Word& word) {
+                    // The same choices while each still reads in the language; else new ones.
+                    auto data = repository->makeWordCardData(word, cardMode,
+                        variantIds.empty() ? std::nullopt : std::optional<std::vector<int64_t>>(variantIds));
+                    const bool choicesRead = std::ranges::all_of(
+                        data->selectionVariants, [language](const Word& variant) { return !variant.translation(language).empty(); });
+                    if (data->selectionVariants.size() != variantIds.size() || !choicesRead)
+                        data = repository->makeWordCardData(word, cardMode, std::nullopt);
+                    Computed computed = buildScreenStateFor(context, mode, info, data, true);
+                    if (replaced)
+                        computed.undone = { replaced };
+                    return computed;
+                })
+                // A word without a translation in the language is no card any more: the next one
+                // comes instead.
+                .switchIfEmpty(nextStateFor(context, info, mode, std::nullopt));
+        });
+    loadState(mode, computation);
+}
+
 void WordPresenter::requestWordActions(const std::shared_ptr<WordCardData>& data)
 {
     auto* shown = dynamic_cast<StateWord*>(lastShownState.get());

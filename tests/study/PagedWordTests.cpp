@@ -4,15 +4,29 @@
 #include "core/ColorScheme.h"
 #include "persistence/Category.h"
 #include "persistence/SQLiteBase.h"
+#include "persistence/WordCardData.h"
+#include "platform/kit/Label.h"
 #include "platform/kit/NavigationController.h"
+#include "platform/kit/TableView.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/TextField.h"
 #include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
+#include "settings/SettingsDI.h"
+#include "settings/SettingsDefaults.h"
 #include "study/PagedWordViewController.h"
+#include "study/SelectionCell.h"
+#include "study/WordCardView.h"
 #include "study/WordController.h"
+#include "tests/support/fixtures/TestData.h"
 #include "ui/CustomNavigationController.h"
+#include "ui/ProgressViews.h"
 #include "ui/SegmentedControls.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
 
 using namespace platform::kit;
 
@@ -242,5 +256,107 @@ TEST_F(PagedWordTest, TheSelectedSegmentStandsOutInBothAppearances)
         EXPECT_GE(contrastRatio(title, chosen), 4.5);
         const Rgba other = control->buttons()[1]->currentTitleColor().resolved(style);
         EXPECT_GE(contrastRatio(other, behind), 4.5);
+    }
+}
+
+// The native language changes in the settings while a revealed card waits under them. Back on the
+// learn page, the review page or the smart screen, the card reads the new language (translation,
+// category, accepted typed answer), the progress counts the words of the new language, and the card
+// dealt next offers its guessing-game choices in it. Checked against whichever word came first.
+TEST_F(PagedWordTest, BackFromANativeLanguageChangeTheCardShowsTheNewLanguage)
+{
+    setSetting("enable_guessing_game", "both");
+    setSetting("enable_words_keyboard_input", "both");
+    setSetting("word_learning_card_mode", "recognition");
+    setSetting("word_review_card_mode", "recognition");
+    setSetting("daily_goal", "10");
+    struct Texts {
+        std::string russian;
+        std::string english;
+    };
+    std::map<int64_t, Texts> texts;
+    // Being learnt (for the learn page) and due for review (for the review page).
+    for (const auto& [text, rus, eng, queue] : std::vector<std::tuple<std::string, std::string, std::string, int64_t>> {
+             { "der Hund", "собака", "the dog", 1 }, { "die Katze", "кошка", "the cat", 1 }, { "die Maus", "мышь", "the mouse", 1 },
+             { "das Pferd", "лошадь", "the horse", 1 }, { "der Vogel", "птица", "the bird", 2 }, { "der Fisch", "рыба", "the fish", 2 },
+             { "die Kuh", "корова", "the cow", 2 }, { "der Baum", "дерево", "the tree", 2 } }) {
+        const Word added = testdata::addWord({ .text = text, .rus = rus, .eng = eng, .queueRecognition = queue, .queueReproduction = queue },
+            { "top100" });
+        if (queue == 2)
+            makeDue(*added.id);
+        texts[*added.id] = { rus, eng };
+    }
+    // Due last, and only in Russian: the review counts in English leave it out.
+    const Word russianOnly = addWord("der Tisch", "стол", 2, 2);
+    SQLiteBase::shared().execute("UPDATE word SET t_rec = ?, i_rec = 0, t_rep = ?, i_rep = 0 WHERE id = ?",
+        SQLParams { kNow - 60, kNow - 60, *russianOnly.id });
+
+    struct Case {
+        const char* name;
+        std::optional<int> page; // of the learn/review view; none: the smart screen of its own
+        int dueInRussianOnly;    // what the progress's maximum loses in English
+    };
+    const Case cases[] = {
+        { "learn page", PagedWordViewController::kLearnIndex, 0 },
+        { "review page", PagedWordViewController::kReviewIndex, 1 },
+        { "smart screen", std::nullopt, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsDI::settingsDefaults().setNativeLanguage(NativeLanguage::Russian);
+        WordController* screen = nullptr;
+        if (c.page) {
+            screen = open(*c.page).page(*c.page);
+        } else {
+            open(PagedWordViewController::kLearnIndex);
+            auto smart = std::make_unique<WordController>(WordCardsAppearanceMode::Smart);
+            smart->refreshesOnAppear = true;
+            screen = smart.get();
+            navigationController->pushViewController(std::move(smart), false);
+        }
+        driver.advance(1);
+        WordCardView* card = screen->shownWordCard();
+        ASSERT_NE(card, nullptr);
+        const int64_t shownId = card->wordData()->word->id.value_or(0);
+        ASSERT_EQ(texts.count(shownId), 1u);
+        card->showTranslation(true);
+        ASSERT_NE(card->translationLabel, nullptr);
+        EXPECT_EQ(card->translationLabel->text(), texts[shownId].russian);
+        EXPECT_NE(card->categoriesText().find("Топ 100"), std::string::npos);
+        const double maxInRussian = screen->progressView()->maxValue;
+
+        navigationController->pushViewController(std::make_unique<ViewController>(), false);
+        driver.advance(1);
+        SettingsDI::settingsDefaults().setNativeLanguage(NativeLanguage::English);
+        (void)navigationController->popViewController(false);
+        driver.advance(1);
+
+        card = screen->shownWordCard();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->wordData()->word->id, shownId) << "the same card";
+        EXPECT_TRUE(card->translationVisible) << "the answer stays shown";
+        ASSERT_NE(card->translationLabel, nullptr);
+        EXPECT_EQ(card->translationLabel->text(), texts[shownId].english);
+        EXPECT_NE(card->categoriesText().find("Top 100"), std::string::npos);
+        EXPECT_EQ(card->wordInputOptions().options, std::vector<std::string> { texts[shownId].english });
+        EXPECT_EQ(screen->progressView()->maxValue, maxInRussian - c.dueInRussianOnly);
+
+        ASSERT_TRUE(screen->swipeRight());
+        driver.advance(1);
+        card = screen->shownWordCard();
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(card->wordData()->word->id, shownId);
+        ASSERT_TRUE(card->withSelectionButton);
+        card->showSelection();
+        driver.advance(1);
+        ASSERT_NE(card->selectionView, nullptr);
+        std::set<std::string> choices;
+        for (int row = 0; row < 4; ++row)
+            if (auto* cell = dynamic_cast<SelectionCell*>(card->selectionView->cellForRow({ 0, row })))
+                choices.insert(cell->titleLabel()->text());
+        EXPECT_EQ(choices.size(), 4u);
+        EXPECT_EQ(choices.count(texts[card->wordData()->word->id.value_or(0)].english), 1u);
+        for (const auto& choice : choices)
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& entry) { return entry.second.english == choice; })) << choice;
     }
 }
