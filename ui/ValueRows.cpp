@@ -228,6 +228,8 @@ void SliderAdapterDelegate::bindItem(SliderAdapterDelegateCell& cell, const Item
     cell.titleView->setText(item.title);
     cell.sliderView->minimumValue = 0;
     cell.sliderView->maximumValue = 1;
+    // An arrow key moves the slider on to the next stop.
+    cell.sliderView->keyboardStep = item.values.size() > 1 ? 1.0 / double(item.values.size() - 1) : 0;
     const Value& current = item.values[size_t(item.initialValueIndex)];
     if (!isUpdate)
         cell.sliderView->setValue(sliderPositionFor(item.initialValueIndex, item.values.size()));

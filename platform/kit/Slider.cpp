@@ -7,6 +7,7 @@
 #include "platform/kit/Touch.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::kit {
 
@@ -76,6 +77,40 @@ void Slider::touchesEnded(const Touch& t)
     if (!isContinuous)
         sendEvent(ControlEvent::ValueChanged);
     Control::touchesEnded(t);
+}
+
+bool Slider::keyCommand(const std::string& key)
+{
+    if (key == "Space" || key == "Return")
+        return true;
+    int steps = 0;
+    if (key == "Left" || key == "Down")
+        steps = -1;
+    else if (key == "Right" || key == "Up")
+        steps = 1;
+    else if (key != "Home" && key != "End")
+        return false;
+    if (!isEnabled())
+        return true;
+    double to = key == "Home" ? minimumValue : maximumValue;
+    if (steps != 0) {
+        // To the next step in that direction: a value a drag left between two steps lands on one.
+        const double step = keyboardStep > 0 ? keyboardStep : (maximumValue - minimumValue) / 10;
+        if (step <= 0)
+            return true;
+        const double at = (m_value - minimumValue) / step;
+        to = minimumValue + (steps > 0 ? std::floor(at + 1e-9) + 1 : std::ceil(at - 1e-9) - 1) * step;
+    }
+    const double before = m_value;
+    setValue(to);
+    if (m_value == before)
+        return true;
+    // A whole drag: handlers that act only when the finger lifts hear of it too.
+    const platform::WeakPtr<View> alive = weakPtr();
+    sendEvent(ControlEvent::ValueChanged);
+    if (alive)
+        sendEvent(ControlEvent::TouchUpInside);
+    return true;
 }
 
 // Stepper --------------------------------------------------------------------------------------------------------------

@@ -5,18 +5,22 @@
 namespace platform::kit {
 
 // A value between minimum and maximum picked along a track. Touches send TouchDown, ValueChanged
-// while moving (only at the end when not continuous) and TouchUpInside / TouchUpOutside.
+// while moving (only at the end when not continuous) and TouchUpInside / TouchUpOutside. Tab stops at
+// it; the arrow keys move it by `keyboardStep` (Home and End to its ends), each press a whole drag:
+// ValueChanged, then TouchUpInside.
 class Slider : public Control {
 public:
     Slider();
     const char* className() const override { return "Slider"; }
-    // A press in its middle would move the value there.
-    bool acceptsKeyboardPress() const override { return false; }
+    // Space and Return do nothing: a press in its middle would move the value there.
+    bool keyCommand(const std::string& key) override;
     double value() const { return m_value; }
     void setValue(double v, bool animated = false);
     double minimumValue = 0;
     double maximumValue = 1;
     bool isContinuous = true;
+    // How far an arrow key moves the value; 0 or less: a tenth of the range.
+    double keyboardStep = 0;
     Color minimumTrackTintColor = Color::defaultTint();
     Color maximumTrackTintColor = Color::dynamic(Color::hex(0xE5E5EA), Color::hex(0x39393D));
     Size sizeThatFits(Size size) const override { return { size.width > 0 ? size.width : 200, 31 }; }

@@ -2,17 +2,48 @@
 #include "platform/kit/Label.h"
 #include "platform/kit/Painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace platform::kit {
+
+namespace {
+
+// Page Up and Page Down turn a wheel by about what it shows.
+constexpr int kPageRows = 5;
+
+} // namespace
+
+// The view a wheel fills. The keyboard focus stops here rather than on the wheel itself, so that
+// the stop reads where the wheel stands, whatever row it has turned to; the keys go on to the picker.
+class TimePicker::WheelStop final : public View {
+public:
+    explicit WheelStop(TimePicker& picker)
+        : m_picker(picker)
+    {
+    }
+    const char* className() const override { return "TimePickerWheel"; }
+    bool acceptsKeyboardPress() const override { return m_picker.isEnabled() && wheel().isScrollEnabled(); }
+    bool keyCommand(const std::string& key) override { return m_picker.turnWheel(wheel(), key); }
+
+private:
+    ScrollView& wheel() const { return static_cast<ScrollView&>(*subviews().front()); }
+    // The picker owns this stop.
+    TimePicker& m_picker;
+};
 
 TimePicker::TimePicker()
 {
     setFrame({ 0, 0, 240, kRowHeight * 5 });
     m_hours = makeWheel(24);
+    m_hourStop = m_hours->superview();
     m_minutes = makeWheel(60);
+    m_minuteStop = m_minutes->superview();
 }
+
+View& TimePicker::keyStop(const ScrollView& wheel) const { return &wheel == m_hours ? *m_hourStop : *m_minuteStop; }
 
 ScrollView* TimePicker::makeWheel(int count)
 {
@@ -31,8 +62,9 @@ ScrollView* TimePicker::makeWheel(int count)
         l->setUserInteractionEnabled(false);
         s->addSubview(std::move(l));
     }
-    ScrollView* raw = addSubview(std::move(s));
-    // The wheels are subviews of this picker, which is their delegate.
+    auto* stop = addSubview(std::make_unique<WheelStop>(*this));
+    ScrollView* raw = stop->addSubview(std::move(s));
+    // The wheels are inside this picker, which is their delegate.
     raw->setDelegate(this);
     return raw;
 }
@@ -41,8 +73,10 @@ void TimePicker::layoutSubviews()
 {
     Rect b = bounds();
     double w = 80;
-    m_hours->setFrame({ b.midX() - w - 8, 0, w, b.height() });
-    m_minutes->setFrame({ b.midX() + 8, 0, w, b.height() });
+    m_hourStop->setFrame({ b.midX() - w - 8, 0, w, b.height() });
+    m_minuteStop->setFrame({ b.midX() + 8, 0, w, b.height() });
+    m_hours->setFrame(m_hourStop->bounds());
+    m_minutes->setFrame(m_minuteStop->bounds());
     for (ScrollView* s : { m_hours, m_minutes })
         s->setContentInset({ (b.height() - kRowHeight) / 2, 0, (b.height() - kRowHeight) / 2, 0 });
     m_hours->setContentOffset({ 0, kRowHeight * m_hour - m_hours->contentInset().top });
@@ -90,6 +124,36 @@ void TimePicker::settle(ScrollView& s)
         s.setContentOffset({ 0, exact }, true);
     if (changed)
         sendEvent(ControlEvent::ValueChanged);
+}
+
+bool TimePicker::turnWheel(ScrollView& wheel, const std::string& key)
+{
+    const int count = &wheel == m_hours ? 24 : 60;
+    int& value = &wheel == m_hours ? m_hour : m_minute;
+    int row = value;
+    if (key == "Up")
+        row = value - 1;
+    else if (key == "Down")
+        row = value + 1;
+    else if (key == "PageUp")
+        row = value - kPageRows;
+    else if (key == "PageDown")
+        row = value + kPageRows;
+    else if (key == "Home")
+        row = 0;
+    else if (key == "End")
+        row = count - 1;
+    else
+        return false;
+    // A finger on the wheel has it.
+    if (!isEnabled() || wheel.isDragging())
+        return true;
+    row = std::clamp(row, 0, count - 1);
+    // As a wheel turn does: the wheel moves and settles, which takes the row it shows as the value.
+    wheel.setContentOffset({ 0, row * kRowHeight - wheel.contentInset().top });
+    if (value != row)
+        settle(wheel);
+    return true;
 }
 
 } // namespace platform::kit

@@ -6,7 +6,9 @@
 namespace platform::kit {
 
 // Hours and minutes on two wheels that snap to a row; sends ValueChanged when a wheel comes to rest
-// (dragged, flung, turned with the mouse wheel or moved from code) on another row.
+// (dragged, flung, turned with the mouse wheel, moved by a key or from code) on another row. Each
+// wheel is a Tab stop of its own: Up and Down turn it a row, Page Up and Page Down a few, Home and
+// End to its first and last row.
 class TimePicker : public Control, private ScrollViewDelegate {
 public:
     TimePicker();
@@ -21,8 +23,13 @@ public:
     void draw(Painter& painter) override;
     ScrollView& hourWheel() const { return *m_hours; }
     ScrollView& minuteWheel() const { return *m_minutes; }
+    // The Tab stop around a wheel: what has the keyboard focus while the wheel takes the keys.
+    View& keyStop(const ScrollView& wheel) const;
 
 private:
+    class WheelStop;
+    // A key on the stop around `wheel`; true when it is one a wheel takes.
+    bool turnWheel(ScrollView& wheel, const std::string& key);
     void scrollViewWillEndDragging(ScrollView&, Point velocity, Point& target) override;
     // Drag, fling, wheel and moves from code all come to rest here.
     void scrollViewDidEndScrolling(ScrollView& s) override { settle(s); }
@@ -31,6 +38,8 @@ private:
     ScrollView* makeWheel(int count);
     ScrollView* m_hours = nullptr;
     ScrollView* m_minutes = nullptr;
+    View* m_hourStop = nullptr;
+    View* m_minuteStop = nullptr;
     int m_hour = 0;
     int m_minute = 0;
 };

@@ -89,6 +89,10 @@ std::string keyCommandName(const QKeyEvent& e)
         return ctrl ? std::string() : "Shift+Tab";
     case Qt::Key_Delete:
         return ctrl || shift ? std::string() : "Delete";
+    case Qt::Key_PageUp:
+        return ctrl || shift ? std::string() : "PageUp";
+    case Qt::Key_PageDown:
+        return ctrl || shift ? std::string() : "PageDown";
     default:
         break;
     }

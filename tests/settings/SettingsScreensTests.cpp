@@ -23,6 +23,7 @@
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/kit/NavigationController.h"
+#include "platform/kit/Slider.h"
 #include "platform/rx/TestScheduler.h"
 #include "platform/services/RecordingAnalyticsClient.h"
 #include "ui/NumberInputDialogController.h"
@@ -33,10 +34,13 @@
 #include "ui/PanModalPresentationController.h"
 #include "ui/TableHeaderCell.h"
 #include "ui/TextRows.h"
+#include "ui/ValueRows.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace platform::kit;
 
@@ -357,6 +361,41 @@ TEST_F(SleepPickerTest, CancelHandsNothingBackAndSaveWithoutChangeGivesTheValue)
     EXPECT_EQ(handed, std::vector<NotificationsSleepMode> { mode });
 }
 
+// What the mouse wheel turns, the keyboard turns: Tab stops at each of the four wheels between the
+// switch and the buttons, and the arrow keys choose the times that Save hands back.
+TEST_F(SleepPickerTest, TabReachesTheFourWheelsAndKeysChooseTheTimes)
+{
+    auto& p = open(NotificationsSleepMode(true, "22:00", "08:00"));
+    std::vector<std::string> stops;
+    std::vector<View*> wheels;
+    for (int i = 0; i < 9; ++i) {
+        window.sendKey("Tab");
+        View* focus = window.keyFocus();
+        ASSERT_TRUE(focus);
+        stops.push_back(focus->className());
+        if (stops.back() == "TimePickerWheel")
+            wheels.push_back(focus);
+    }
+    EXPECT_EQ(stops, (std::vector<std::string> { "SwitchAdapterDelegateCell", "Switch", "TimePickerWheel", "TimePickerWheel",
+                         "TimePickerWheel", "TimePickerWheel", "ActionFab", "ActionFab", "SwitchAdapterDelegateCell" }));
+    ASSERT_EQ(wheels.size(), 4u);
+
+    // From the first stop to the start's hours, one row on; the end's minutes to their last row.
+    window.sendKey("Tab");
+    window.sendKey("Tab");
+    ASSERT_EQ(window.keyFocus(), wheels[0]);
+    window.sendKey("Down");
+    for (int i = 0; i < 3; ++i)
+        window.sendKey("Tab");
+    ASSERT_EQ(window.keyFocus(), wheels[3]);
+    window.sendKey("End");
+    driver.advance(1);
+    EXPECT_EQ(timeRow(p, "time_start")->time, "23:00");
+    EXPECT_EQ(timeRow(p, "time_end")->time, "08:59");
+    tapButton(p, true);
+    EXPECT_EQ(handed, (std::vector<NotificationsSleepMode> { NotificationsSleepMode(true, "23:00", "08:59") }));
+}
+
 class OtherLangsTest : public SettingsScreensTest, public OtherLangsView {
 protected:
     OtherLangsTest()
@@ -520,6 +559,36 @@ TEST_F(SettingsScreensTest, AboutTextNamesTheVersionAndLinks)
     EXPECT_GT(controller->textView->frame().y(), window.windowSafeAreaInsets().top);
 }
 
+// The links of the about text are stops of their own: Tab reaches them in turn and Return or Space
+// opens one, as a click on it does.
+TEST_F(SettingsScreensTest, AboutLinksAreTabStopsThatReturnAndSpaceOpen)
+{
+    std::vector<std::string> opened;
+    auto saved = TextHtmlAdapterDelegate::linkOpener();
+    TextHtmlAdapterDelegate::linkOpener() = [&](const std::string& url) { opened.push_back(url); };
+    setRootViewController(window, std::make_unique<AboutViewController>());
+    driver.advance(0.5);
+
+    window.sendKey("Tab");
+    ASSERT_TRUE(window.keyFocus());
+    EXPECT_EQ(window.keyFocus()->accessibilityIdentifier(), MiscHelper::termsUrl());
+    const View* terms = window.keyFocus();
+    window.sendKey("Return");
+    window.sendKey("Tab");
+    ASSERT_TRUE(window.keyFocus());
+    EXPECT_EQ(window.keyFocus()->accessibilityIdentifier(), MiscHelper::privacyUrl());
+    window.sendText(" ");
+    driver.advance(0.5);
+    EXPECT_EQ(opened, (std::vector<std::string> { MiscHelper::termsUrl(), MiscHelper::privacyUrl() }));
+
+    // The stop lies over its link, so a click there opens the same link.
+    driver.tap(terms->convertTo(terms->bounds().center(), nullptr));
+    driver.advance(0.5);
+    EXPECT_EQ(opened.back(), MiscHelper::termsUrl());
+    EXPECT_EQ(opened.size(), 3u);
+    TextHtmlAdapterDelegate::linkOpener() = saved;
+}
+
 class SettingsFlowTest : public SettingsScreensTest {
 protected:
     SettingsFlowTest()
@@ -585,6 +654,39 @@ TEST_F(SettingsFlowTest, ReviewIntervalSheetStoresTheNumberAndTheRowFollows)
     driver.advance(1.5);
     EXPECT_EQ(rowText("word_review_interval_completely_learned_days"), "45");
     EXPECT_EQ(select("word_review_interval_completely_learned")->subtitle, "45 days");
+}
+
+// The speech rate from the keyboard: Tab stops at its slider, after the toggle that pronounces words
+// and before the reminders, and each arrow key moves the rate one stop and stores it, as a drag does.
+TEST_F(SettingsFlowTest, TheSpeechRateSliderIsATabStopWhoseArrowKeysMoveItAStop)
+{
+    View* focus = nullptr;
+    for (int i = 0; i < 80 && !(focus && std::string(focus->className()) == "Slider"); ++i) {
+        window.sendKey("Tab");
+        focus = window.keyFocus();
+    }
+    ASSERT_TRUE(focus && std::string(focus->className()) == "Slider");
+    auto* cell = dynamic_cast<SliderAdapterDelegateCell*>(screen->adapter().cellForItem("tts_speed"));
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->sliderView, focus);
+    const float start = settings.ttsSpeed();
+
+    window.sendKey("Shift+Tab");
+    ASSERT_TRUE(window.keyFocus());
+    EXPECT_TRUE(window.keyFocus()->isDescendantOf(screen->adapter().cellForItem("auto_tts")));
+    window.sendKey("Tab");
+    ASSERT_EQ(window.keyFocus(), cell->sliderView);
+
+    window.sendKey("Right");
+    driver.advance(1);
+    EXPECT_NEAR(settings.ttsSpeed(), start + 0.1f, 0.001f);
+    EXPECT_EQ(cell->valueView->text(), "1.1");
+    window.sendKey("Left");
+    window.sendKey("Left");
+    driver.advance(1);
+    EXPECT_NEAR(settings.ttsSpeed(), start - 0.1f, 0.001f);
+    EXPECT_EQ(cell->valueView->text(), "0.9");
+    EXPECT_EQ(window.keyFocus(), cell->sliderView);
 }
 
 // Choosing another interface language in its sheet: the section headers already shown change with

@@ -333,7 +333,9 @@ protected:
         toggle->setFrame({ 20, 160, 51, 31 });
         toggle->setAccessibilityIdentifier("switch");
         toggle->addHandler(ControlEvent::ValueChanged, [this](Control&) { ++switchFlips; });
-        window.addSubview(std::make_unique<Slider>())->setFrame({ 100, 160, 200, 31 });
+        auto* slider = window.addSubview(std::make_unique<Slider>());
+        slider->setFrame({ 100, 160, 200, 31 });
+        slider->setAccessibilityIdentifier("slider");
         tile = window.addSubview(std::make_unique<View>(Rect { 20, 200, 80, 80 }));
         tile->setAccessibilityIdentifier("tile");
         tile->addGesture(std::make_unique<TapGestureRecognizer>([this](GestureRecognizer&) { ++tileTaps; }));
@@ -363,7 +365,7 @@ protected:
 
 TEST_F(KeyboardPressTest, TabReachesWhatATapReachesInReadingOrder)
 {
-    const std::vector<std::string> order { "field", "back", "save", "switch", "tile", "row0", "row1", "row2", "field" };
+    const std::vector<std::string> order { "field", "back", "save", "switch", "slider", "tile", "row0", "row1", "row2", "field" };
     EXPECT_EQ(walk("Tab", int(order.size())), order);
     EXPECT_EQ(walk("Shift+Tab", 3), (std::vector<std::string> { "row2", "row1", "row0" }));
     // Stops other than fields are ringed, fields have the caret instead.

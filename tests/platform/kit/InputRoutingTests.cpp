@@ -2,6 +2,7 @@
 // settle whatever turned them, characters outside the basic plane, and screens uncovered by a pop.
 #include "platform/base/RunLoop.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/Button.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/ScrollView.h"
 #include "platform/kit/Slider.h"
@@ -14,11 +15,14 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace platform::kit;
 
@@ -138,6 +142,131 @@ TEST_F(PickerTest, EveryWayOfTurningAWheelEndsOnTheRowItShows)
     EXPECT_EQ(picker->minute(), shownRow(minutes));
     EXPECT_GT(picker->minute(), 7);
     EXPECT_EQ(picker->hour(), 9);
+}
+
+// What a turn of the mouse wheel reaches, the keyboard reaches: Tab stops at each wheel in turn,
+// ringed, and its keys (as the desktop sends them) turn it and settle it as the mouse wheel does.
+TEST_F(PickerTest, TabStopsAtEachWheelAndItsKeysTurnIt)
+{
+    WindowHost host(window, "wheel keys");
+    QWindow* desktop = nullptr;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->title() == "wheel keys")
+            desktop = w;
+    ASSERT_NE(desktop, nullptr);
+    auto press = [&](int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(desktop, &e);
+        driver.advance(1);
+    };
+    auto* done = window.addSubview(std::make_unique<Button>("Done"));
+    done->setFrame({ 20, 320, 100, 40 });
+
+    press(Qt::Key_Tab);
+    ASSERT_EQ(window.keyFocus(), &picker->keyStop(picker->hourWheel()));
+    const View& stop = *window.keyFocus();
+    const Point ringLeft = stop.convertTo(Point { -3, stop.bounds().midY() }, nullptr);
+    EXPECT_EQ(window.snapshot(1).pixel(int(ringLeft.x), int(ringLeft.y)).argb32(), Color::hex(0x0060DF).resolved(UserInterfaceStyle::Light).argb32());
+
+    struct Case {
+        int key;
+        int hour;
+        int minute;
+        int changes; // ValueChanged sent in all so far
+    };
+    const std::vector<Case> hours {
+        { Qt::Key_Down, 9, 0, 1 },
+        { Qt::Key_Down, 10, 0, 2 },
+        { Qt::Key_Up, 9, 0, 3 },
+        { Qt::Key_PageDown, 14, 0, 4 },
+        { Qt::Key_End, 23, 0, 5 },
+        { Qt::Key_Down, 23, 0, 5 }, // at the last row
+        { Qt::Key_Home, 0, 0, 6 },
+        { Qt::Key_PageUp, 0, 0, 6 },
+        { Qt::Key_Tab, 0, 0, 6 }, // on to the minutes
+        { Qt::Key_Up, 0, 0, 6 },
+        { Qt::Key_PageDown, 0, 5, 7 },
+        { Qt::Key_End, 0, 59, 8 },
+        { Qt::Key_PageUp, 0, 54, 9 },
+    };
+    for (const Case& c : hours) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " to " + std::to_string(c.hour) + ":" + std::to_string(c.minute));
+        press(c.key);
+        EXPECT_EQ(picker->hour(), c.hour);
+        EXPECT_EQ(picker->minute(), c.minute);
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_TRUE(atRest(picker->hourWheel()));
+        EXPECT_TRUE(atRest(picker->minuteWheel()));
+        EXPECT_EQ(shownRow(picker->hourWheel()), picker->hour());
+        EXPECT_EQ(shownRow(picker->minuteWheel()), picker->minute());
+    }
+    EXPECT_EQ(window.keyFocus(), &picker->keyStop(picker->minuteWheel()));
+
+    // Greyed out, the picker takes neither taps nor keys.
+    picker->setEnabled(false);
+    press(Qt::Key_Down);
+    EXPECT_EQ(picker->minute(), 54);
+    for (int i = 0; i < 2; ++i) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(window.keyFocus(), done);
+    }
+}
+
+// A slider is a Tab stop as well: the arrow keys move it a step, Home and End to its ends, each key
+// a whole drag as far as its handlers can tell. Space and Return leave it where it is.
+TEST_F(InputRoutingTest, TabStopsAtASliderAndItsKeysMoveItAStep)
+{
+    list();
+    std::vector<std::string> events;
+    slider->addHandler(ControlEvent::ValueChanged, [&](Control& c) { events.push_back("value " + std::to_string(std::lround(static_cast<Slider&>(c).value() * 100))); });
+    slider->addHandler(ControlEvent::TouchUpInside, [&](Control&) { events.push_back("up"); });
+    window.sendKey("Tab");
+    ASSERT_EQ(window.keyFocus(), slider);
+
+    struct Case {
+        const char* key;
+        std::vector<std::string> events;
+    };
+    // A tenth of the range without a step of its own.
+    const std::vector<Case> tenths {
+        { "Right", { "value 10", "up" } },
+        { "Up", { "value 20", "up" } },
+        { "Left", { "value 10", "up" } },
+        { "Down", { "value 0", "up" } },
+        { "Left", {} },
+        { "End", { "value 100", "up" } },
+        { "Right", {} },
+        { "Space", {} },
+        { "Return", {} },
+        { "Home", { "value 0", "up" } },
+    };
+    for (const Case& c : tenths) {
+        SCOPED_TRACE(c.key);
+        events.clear();
+        if (std::string(c.key) == "Space")
+            window.sendText(" ");
+        else
+            window.sendKey(c.key);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(window.keyFocus(), slider);
+    }
+
+    // A value a drag left between two steps goes on to the next step either way.
+    slider->keyboardStep = 0.25;
+    driver.drag(onSlider(0), onSlider(0.6), 12, 0.4);
+    driver.advance(1);
+    window.sendKey("Tab"); // the mouse took the focus away
+    ASSERT_EQ(window.keyFocus(), slider);
+    events.clear();
+    window.sendKey("Right");
+    window.sendKey("Left");
+    window.sendKey("Left");
+    EXPECT_EQ(events, (std::vector<std::string> { "value 75", "up", "value 50", "up", "value 25", "up" }));
+
+    slider->setEnabled(false);
+    events.clear();
+    window.sendKey("Right");
+    EXPECT_TRUE(events.empty());
 }
 
 // A screen that shows the navigation bar, or hides it, when it is about to appear.
