@@ -106,6 +106,15 @@ Envelope readEnvelope(const Json& json)
     return envelope;
 }
 
+// A failure reads as the server's text when it says something; an empty or blank text leaves the
+// learner with nothing to read, so the operation's own failure stands instead.
+rx::Error failure(const Envelope& envelope, const rx::Error& fixedFailure)
+{
+    if (envelope.error && envelope.error->find_first_not_of(" \t\n\r\f\v") != std::string::npos)
+        return rx::Error(*envelope.error);
+    return fixedFailure;
+}
+
 Json parse(std::string_view body)
 {
     auto json = Json::parse(body.begin(), body.end(), nullptr, false);
@@ -136,9 +145,7 @@ Outcome<T> apply(const std::optional<std::string_view>& body, const rx::Error& f
         }
         if (envelope.success && data)
             return *data;
-        if (envelope.error)
-            return rx::Error(*envelope.error);
-        return fixedFailure;
+        return failure(envelope, fixedFailure);
     } catch (const DecodingError& error) {
         return unreadable(error);
     }
@@ -195,9 +202,7 @@ std::optional<rx::Error> emptyData(const std::optional<std::string_view>& body, 
         Envelope envelope = readEnvelope(parse(*body));
         if (envelope.success)
             return std::nullopt;
-        if (envelope.error)
-            return rx::Error(*envelope.error);
-        return fixedFailure;
+        return failure(envelope, fixedFailure);
     } catch (const DecodingError& error) {
         return unreadable(error);
     }

@@ -18,8 +18,8 @@ namespace accountReplies {
 inline constexpr const char* kUnreadableReplyTextKey = "account_error_reply_unreadable";
 
 // The record the reply's "data" holds, or the failure: a body that does not decode names
-// kUnreadableReplyTextKey, else the envelope's "error" text is the server's own (an empty one too),
-// else `fixedFailure`.
+// kUnreadableReplyTextKey, else the envelope's "error" text is the server's own (when it is neither
+// empty nor blank), else `fixedFailure`.
 template <class T>
 using Outcome = std::variant<T, rx::Error>;
 

@@ -31,7 +31,7 @@ void AccountFlowPresenter::startRequest()
 {
     if (view())
         view()->showProgress();
-    errorTextSubject.onNext("");
+    clearError();
 }
 
 void AccountFlowPresenter::onFailure(const rx::Error& error)

@@ -51,6 +51,9 @@ public:
     void signInWithGoogle(const std::string& idToken);
     // A failure into the error row, as the text the learner reads; the progress overlay goes.
     void onFailure(const rx::Error& error);
+    // A new attempt begins (a provider's too, which may end without a word): the last attempt's
+    // failure no longer stands.
+    void clearError() { errorTextSubject.onNext(""); }
 
     // The alert of a reply the flow cannot use ("Unknown error").
     static constexpr const char* kUnknownErrorTextKey = "account_error_unknown";

@@ -12,6 +12,8 @@
 #include "ui/AlertFactory.h"
 #include "ui/ProgressHud.h"
 
+#include <utility>
+
 using namespace platform::kit;
 
 AccountScreenBase::AccountScreenBase() = default;
@@ -85,7 +87,11 @@ void AccountScreenBase::showOverlay()
     ProgressHud::shared().show();
 }
 
-void AccountScreenBase::hideOverlay() { ProgressHud::shared().hide(false); }
+void AccountScreenBase::hideOverlay()
+{
+    ProgressHud::shared().hide(false);
+    giveFocusBackLater();
+}
 
 void AccountScreenBase::completeSignIn()
 {
@@ -109,27 +115,55 @@ void AccountScreenBase::closeFlow()
 
 void AccountScreenBase::showErrorAlert(const std::string& text) { present(AlertFactory::errorAlert(*this, view(), text, {}), true); }
 
-bool AccountScreenBase::pressOnReturn(ActionFab* button)
+bool AccountScreenBase::pressOnReturn(const std::string& rowId, ActionFab* button)
 {
     if (!button || button->isHidden() || !button->enabled() || !button->listener)
         return false;
-    // The typing is done, as when the button is pressed.
+    // Keys would edit the form under the progress overlay: the typing pauses while the request runs.
     if (Window* window = view().window(); window && window->firstResponder())
         window->firstResponder()->resignFirstResponder();
+    m_returnFocusRowId = rowId;
     button->listener();
+    // Nothing to wait for (a check failed before any request): the field has the keyboard again.
+    if (!ProgressHud::shared().isVisible())
+        giveFocusBackLater();
     return true;
 }
 
 void AccountScreenBase::focusItem(const std::string& rowId)
 {
-    platform::RunLoop::main().postAfter(platform::seconds(kFocusDelay), platform::guard(*this, [this, rowId] {
-        auto* source = adapter().dataSource();
-        if (!source)
-            return;
-        auto path = DiffDataSource::indexPath(rowId, source->sections());
-        if (!path)
-            return;
-        if (auto* cell = dynamic_cast<TextFieldAdapterDelegateCell*>(m_table->cellForRow(*path)); cell && cell->textField)
-            cell->textField->becomeFirstResponder();
-    }));
+    platform::RunLoop::main().postAfter(platform::seconds(kFocusDelay), platform::guard(*this, [this, rowId] { focusRow(rowId); }));
+}
+
+void AccountScreenBase::focusRow(const std::string& rowId)
+{
+    auto* source = adapter().dataSource();
+    if (!source)
+        return;
+    auto path = DiffDataSource::indexPath(rowId, source->sections());
+    if (!path)
+        return;
+    if (auto* cell = dynamic_cast<TextFieldAdapterDelegateCell*>(m_table->cellForRow(*path)); cell && cell->textField)
+        cell->textField->becomeFirstResponder();
+}
+
+void AccountScreenBase::giveFocusBackLater()
+{
+    // A reply's handler hides the overlay before it shows what comes next (a pushed screen, the
+    // success mark); on the next turn the screen knows whether it is still the one shown.
+    if (m_returnFocusRowId)
+        platform::RunLoop::main().post(platform::guard(*this, [this] { giveFocusBack(); }));
+}
+
+void AccountScreenBase::giveFocusBack()
+{
+    std::optional<std::string> rowId = std::exchange(m_returnFocusRowId, std::nullopt);
+    if (!rowId || ProgressHud::shared().isVisible() || presentedViewController())
+        return;
+    if (auto* navigation = navigationController(); navigation && navigation->topViewController() != this)
+        return;
+    Window* window = view().window();
+    if (!window || window->firstResponder())
+        return;
+    focusRow(*rowId);
 }

@@ -57,9 +57,12 @@ public:
     void showErrorAlert(const std::string& text);
     // 0.5 s later, makes the text field of row `rowId` the first responder when its cell shows.
     void focusItem(const std::string& rowId);
-    // Return in the form's last field: the typing ends and `button` acts as when it is pressed,
-    // while it shows and is enabled (true); otherwise Return is the field's own (false).
-    bool pressOnReturn(ActionFab* button);
+    // Return in the form's field `rowId`: `button` acts as when it is pressed, while it shows and is
+    // enabled (true); otherwise Return is the field's own (false). The typing pauses while the
+    // button's request runs; when the screen is still showing afterwards (a failure in the error
+    // row, a check that stopped the request), the field has the keyboard again, so the learner
+    // corrects and presses Return once more.
+    bool pressOnReturn(const std::string& rowId, ActionFab* button);
 
     void onEditingEnded(const std::string& itemId) override { keyboardScrollHelper.lastFocusedTextItemId = itemId; }
 
@@ -76,10 +79,19 @@ protected:
     void updateSections(std::vector<SectionItem> sections);
 
 private:
+    // The text field of row `rowId` becomes the first responder, when its cell shows.
+    void focusRow(const std::string& rowId);
+    // On the next turn, the field Return was pressed in gets the keyboard back, unless the screen
+    // has gone on (another screen on top, an alert, the success mark) or a field has it already.
+    void giveFocusBackLater();
+    void giveFocusBack();
+
     AccountScreenLayout* m_layout = nullptr;
     TableViewWithoutProgrammaticalScrolling* m_table = nullptr;
     std::unique_ptr<DiffAdapter> m_adapter;
     StatusDialogController m_statusDialogController;
+    // The field Return was last pressed in, while its request runs.
+    std::optional<std::string> m_returnFocusRowId;
 };
 
 // The screen pattern over the base: implements `ViewT` and owns its presenter `P`, which it detaches

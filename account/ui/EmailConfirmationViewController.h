@@ -69,7 +69,7 @@ public:
     void viewDidLoad() override;
     void onTextChanged(const std::string& itemId, const std::string& text) override;
     // Return in the code confirms it, as the button does, once a code is typed.
-    bool onReturnPressed(const std::string& itemId) override { return itemId == "code" && pressOnReturn(confirmEmailButton); }
+    bool onReturnPressed(const std::string& itemId) override { return itemId == "code" && pressOnReturn(itemId, confirmEmailButton); }
     void onSecondaryButtonTap(const std::string& itemId) override;
 
     void showSections(std::vector<SectionItem> sections) override { updateSections(std::move(sections)); }

@@ -69,7 +69,7 @@ public:
     void viewDidLoad() override;
     void onTextChanged(const std::string& itemId, const std::string& text) override;
     // Return in the password continues, as the button does, once a password is typed.
-    bool onReturnPressed(const std::string& itemId) override { return itemId == "password" && pressOnReturn(continueButton); }
+    bool onReturnPressed(const std::string& itemId) override { return itemId == "password" && pressOnReturn(itemId, continueButton); }
     void onContinueClicked();
 
     void showSections(std::vector<SectionItem> sections) override { updateSections(std::move(sections)); }

@@ -50,7 +50,7 @@ public:
     void viewDidLoad() override;
     void onTextChanged(const std::string& itemId, const std::string& text) override;
     // Return in the e-mail sends the link, as the button does, once an address is typed.
-    bool onReturnPressed(const std::string& itemId) override { return itemId == "email" && pressOnReturn(resetButton); }
+    bool onReturnPressed(const std::string& itemId) override { return itemId == "email" && pressOnReturn(itemId, resetButton); }
 
     void showSections(std::vector<SectionItem> sections) override { updateSections(std::move(sections)); }
     void setResetButtonEnabled(bool enabled) override;

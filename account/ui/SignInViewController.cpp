@@ -144,7 +144,7 @@ void SignInViewController::onSecondaryButtonTap(const std::string& itemId)
 
 bool SignInViewController::onReturnPressed(const std::string& itemId)
 {
-    return itemId == "password" && pressOnReturn(signInButton);
+    return itemId == "password" && pressOnReturn(itemId, signInButton);
 }
 
 void SignInViewController::setSignInButtonEnabled(bool enabled)
@@ -182,6 +182,7 @@ void SignInViewController::openSignUp(const std::string& email)
 
 void SignInViewController::requestAppleAuthorization()
 {
+    presenter().clearError();
     // The callbacks run only while this screen lives (guarded by providerAuthorization).
     providerAuthorization::requestApple(
         *this, [this](std::string email, std::string code, std::string token) { presenter().signInWithApple(email, code, token); },
@@ -194,6 +195,7 @@ void SignInViewController::requestAppleAuthorization()
 
 void SignInViewController::requestGoogleAuthorization()
 {
+    presenter().clearError();
     providerAuthorization::requestGoogle(*this, [this](std::string idToken) { presenter().signInWithGoogle(idToken); },
         [this](rx::Error error) { presenter().onFailure(error); });
 }

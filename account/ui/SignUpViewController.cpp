@@ -177,6 +177,7 @@ void SignUpViewController::openSignIn(const std::string& email)
 
 void SignUpViewController::requestAppleAuthorization()
 {
+    presenter().clearError();
     // The callbacks run only while this screen lives (guarded by providerAuthorization).
     providerAuthorization::requestApple(
         *this, [this](std::string email, std::string code, std::string token) { presenter().signUpWithApple(email, code, token); },
@@ -190,6 +191,7 @@ void SignUpViewController::requestAppleAuthorization()
 
 void SignUpViewController::requestGoogleAuthorization()
 {
+    presenter().clearError();
     providerAuthorization::requestGoogle(*this, [this](std::string idToken) { presenter().signUpWithGoogle(idToken); },
         [this](rx::Error error) { presenter().onFailure(error); });
 }

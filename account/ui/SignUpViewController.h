@@ -66,7 +66,7 @@ public:
     void viewDidLoad() override;
     void onTextChanged(const std::string& itemId, const std::string& text) override { presenter().onTextChanged(itemId, text); }
     // Return in the repeated password signs up, as the button does, once the form is filled.
-    bool onReturnPressed(const std::string& itemId) override { return itemId == "repeat_password" && pressOnReturn(signUpButton); }
+    bool onReturnPressed(const std::string& itemId) override { return itemId == "repeat_password" && pressOnReturn(itemId, signUpButton); }
 
     void showSections(std::vector<SectionItem> sections) override { updateSections(std::move(sections)); }
     void showProgress() override { showOverlay(); }

@@ -8,7 +8,6 @@
 #include "platform/services/BrowserAuthorization.h"
 #include "platform/services/GoogleSignIn.h"
 #include "platform/services/GoogleTokenKeeper.h"
-#include "platform/services/SystemActions.h"
 
 #include <nlohmann/json.hpp>
 
@@ -107,12 +106,6 @@ void setAppleSignIn(AppleSignIn* client)
 DesktopAppleSignIn::DesktopAppleSignIn(Environment environment)
     : m_environment(std::move(environment))
 {
-    if (!m_environment.openBrowser) {
-        m_environment.openBrowser = [](const std::string& url) {
-            systemActions().openUrl(url);
-            return true;
-        };
-    }
 }
 
 DesktopAppleSignIn::~DesktopAppleSignIn() = default;
@@ -139,7 +132,7 @@ void DesktopAppleSignIn::requestAuthorization(std::vector<AppleScope> scopes, ki
     BrowserAuthorization::Request request;
     request.authorizationEndpoint = configuration.base + "/auth/authorize";
     request.parameters = { { "client_id", configuration.clientId }, { "scope", scope }, { "response_mode", "query" } };
-    request.openBrowser = m_environment.openBrowser;
+    request.openBrowser = browserOpener(m_environment.openBrowser);
     auto round = std::make_shared<Round>();
     m_round = round;
     std::weak_ptr<Round> weakRound = round;

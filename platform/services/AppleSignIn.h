@@ -76,7 +76,8 @@ class DesktopAppleSignIn final : public AppleSignIn {
 public:
     struct Environment {
         AppleConfiguration configuration;
-        std::function<bool(const std::string& url)> openBrowser; // the system's opener when empty
+        // Opens the authorisation page and answers whether it could; the system's opener when empty.
+        std::function<bool(const std::string& url)> openBrowser;
     };
     explicit DesktopAppleSignIn(Environment environment);
     ~DesktopAppleSignIn() override;

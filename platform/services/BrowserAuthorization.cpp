@@ -9,6 +9,7 @@
 #include "platform/services/LayoutView.h"
 #include "platform/services/ServiceSheet.h"
 #include "platform/services/ServiceTexts.h"
+#include "platform/services/SystemActions.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -342,6 +343,14 @@ std::map<std::string, std::string> decodeQuery(const std::string& query)
     return parameters;
 }
 
+BrowserAuthorization::Opener browserOpener(std::function<bool(const std::string& url)> open)
+{
+    if (open)
+        return [open = std::move(open)](const std::string& url, const BrowserAuthorization::OpenResult& result) { result(open(url)); };
+    // The desktop tells on the main loop whether its opener took the address; the round says so.
+    return [](const std::string& url, BrowserAuthorization::OpenResult result) { systemActions().openUrl(url, std::move(result)); };
+}
+
 std::shared_ptr<BrowserAuthorization> BrowserAuthorization::start(kit::ViewController* presenting, Request request, Completion completion)
 {
     std::shared_ptr<BrowserAuthorization> round(new BrowserAuthorization());
@@ -386,8 +395,14 @@ std::shared_ptr<BrowserAuthorization> BrowserAuthorization::start(kit::ViewContr
         };
         ServiceSheet::present(*presenting, std::move(sheet));
     }
-    if (!request.openBrowser || !request.openBrowser(round->m_authorizationUrl))
-        round->finish(std::nullopt, Error { Error::Kind::Failed, "The browser could not be opened" });
+    if (!request.openBrowser) {
+        round->browserNotOpened();
+        return round;
+    }
+    request.openBrowser(round->m_authorizationUrl, [weak](bool opened) {
+        if (auto self = weak.lock(); self && !opened)
+            self->browserNotOpened();
+    });
     return round;
 }
 
@@ -431,12 +446,19 @@ void BrowserAuthorization::closeSheet(std::function<void()> then)
     }
 }
 
+void BrowserAuthorization::browserNotOpened()
+{
+    // The notice waits for the sheet: shown over it, the sheet's closing would take the notice
+    // instead, and the sheet would stay saying that a browser window opened.
+    finish(std::nullopt, Error { Error::Kind::Failed, "The browser could not be opened" }, [url = m_authorizationUrl] { reportOpenUrlFailure(url); });
+}
+
 void BrowserAuthorization::cancel()
 {
     finish(std::nullopt, Error { Error::Kind::Cancelled, "The sign-in was cancelled" });
 }
 
-void BrowserAuthorization::finish(std::optional<Grant> grant, std::optional<Error> error)
+void BrowserAuthorization::finish(std::optional<Grant> grant, std::optional<Error> error, std::function<void()> then)
 {
     auto completion = std::move(m_completion);
     m_completion = nullptr;
@@ -467,7 +489,11 @@ void BrowserAuthorization::finish(std::optional<Grant> grant, std::optional<Erro
         RunLoop::main().post([completion = std::move(completion), grant = std::move(grant)] { completion(grant, std::nullopt); });
         return;
     }
-    auto deliver = [completion = std::move(completion), error = std::move(error)] { completion(std::nullopt, error); };
+    auto deliver = [completion = std::move(completion), error = std::move(error), then = std::move(then)] {
+        completion(std::nullopt, error);
+        if (then)
+            then();
+    };
     closeSheet(std::move(deliver));
 }
 

@@ -26,15 +26,23 @@ class ViewController;
 // client has used the grant (exchanged its code) and closes it with the grant's `closeSheet`; the
 // round going away closes it too. Nothing under the sheet can be tapped meanwhile.
 //
+// A browser that cannot be opened ends the round (Failed): the sheet, which says a browser window
+// opened, goes first; then the learner is told that the address could not be opened, over the
+// screen they are back on.
+//
 // Main thread; the completion runs once, on the main loop: with a grant while the sheet stays up,
 // with an error after the sheet has closed.
 class BrowserAuthorization : public std::enable_shared_from_this<BrowserAuthorization> {
 public:
+    // Told on the main loop, at once or later, whether the browser took the address.
+    using OpenResult = std::function<void(bool opened)>;
+    using Opener = std::function<void(const std::string& url, OpenResult result)>;
+
     struct Request {
         std::string authorizationEndpoint;                 // the page's address, without query
         std::map<std::string, std::string> parameters;     // client_id, scope, ...; the round adds the rest
-        // Opens the address in the browser; false when it cannot.
-        std::function<bool(const std::string& url)> openBrowser;
+        // Opens the address in the browser and tells whether it could.
+        Opener openBrowser;
     };
 
     struct Grant {
@@ -74,7 +82,9 @@ public:
 
 private:
     BrowserAuthorization() = default;
-    void finish(std::optional<Grant> grant, std::optional<Error> error);
+    // `then` runs after the completion, once the sheet has gone (errors only).
+    void finish(std::optional<Grant> grant, std::optional<Error> error, std::function<void()> then = {});
+    void browserNotOpened();
     void closeSheet(std::function<void()> then);
 
     std::string m_state;
@@ -91,5 +101,8 @@ private:
 std::string randomUrlSafeToken(size_t bytes);
 std::string pkceChallenge(const std::string& verifier);
 std::map<std::string, std::string> decodeQuery(const std::string& query);
+// The opener of a sign-in client: `open` when the client was given one (its answer is the result),
+// else the desktop's, which opens the address in the learner's browser.
+BrowserAuthorization::Opener browserOpener(std::function<bool(const std::string& url)> open);
 
 } // namespace platform

@@ -9,7 +9,6 @@
 #include "platform/services/BrowserAuthorization.h"
 #include "platform/services/DesktopGoogleSignIn.h"
 #include "platform/services/GoogleTokenKeeper.h"
-#include "platform/services/SystemActions.h"
 
 #include <nlohmann/json.hpp>
 
@@ -463,12 +462,6 @@ DesktopGoogleSignIn::DesktopGoogleSignIn(GoogleSignInEnvironment environment)
     : m_environment(std::move(environment))
     , m_keeper(std::make_shared<GoogleTokenKeeper>(m_environment.configuration, m_environment.secrets))
 {
-    if (!m_environment.openBrowser) {
-        m_environment.openBrowser = [](const std::string& url) {
-            systemActions().openUrl(url);
-            return true;
-        };
-    }
 }
 
 DesktopGoogleSignIn::~DesktopGoogleSignIn() = default;
@@ -534,7 +527,7 @@ void DesktopGoogleSignIn::startRound(kit::ViewController& presenting, std::vecto
         request.parameters["login_hint"] = loginHint;
         request.parameters["include_granted_scopes"] = "true";
     }
-    request.openBrowser = m_environment.openBrowser;
+    request.openBrowser = browserOpener(m_environment.openBrowser);
     auto keeper = m_keeper;
     m_round = BrowserAuthorization::start(&presenting, std::move(request),
         [keeper, scopes, completion](std::optional<BrowserAuthorization::Grant> grant, std::optional<BrowserAuthorization::Error> error) {

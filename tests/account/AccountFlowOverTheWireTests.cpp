@@ -316,11 +316,10 @@ TEST_F(AccountFlowTest, FailedProviderSignInsSayWhyAndACancelledOneStaysSilent)
     prefs.standard().setString("ui_language", "ru");
     BrowserGoogle google(server, time.clock().now(), { "test-client-id", server.baseUrl() });
     auto& screen = openSignIn();
-    // A provider's answer replaces the row's text; nothing clears it before.
+    // An attempt clears the row as it starts; its failure is the next text the row shows.
     auto rowAfter = [&](const std::function<void()>& act) {
-        const std::string before = errorRow(screen);
         act();
-        pumpUntil([&] { return errorRow(screen) != before; });
+        pumpUntil([&] { return !errorRow(screen).empty(); });
         return errorRow(screen);
     };
 
@@ -353,7 +352,7 @@ TEST_F(AccountFlowTest, FailedProviderSignInsSayWhyAndACancelledOneStaysSilent)
     time.advanceSeconds(2);
     time.runUntilIdle();
     EXPECT_TRUE(google.client.runningRound()->isFinished());
-    EXPECT_EQ(errorRow(screen), failed) << "a cancellation says nothing";
+    EXPECT_EQ(errorRow(screen), "") << "a cancellation says nothing, and the last failure went as it started";
 
     platform::DesktopAppleSignIn apple({ { "app.lexafy.de-ru", "" }, [](const std::string&) { return true; } });
     platform::setAppleSignIn(&apple);

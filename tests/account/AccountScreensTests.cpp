@@ -22,6 +22,8 @@
 #include "ui/ButtonRows.h"
 #include "ui/TextRows.h"
 
+#include <utility>
+
 using namespace platform::kit;
 
 namespace {
@@ -351,6 +353,95 @@ TEST_F(AccountScreensTest, ReturnInTheLastFieldDoesWhatTheButtonDoes)
     EXPECT_EQ(service.lastConfirm, (std::vector<std::string> { "77", "0042" }));
     EXPECT_EQ(service.lastSignUp, (std::vector<std::string> { "new@b.c", "pw" }));
     EXPECT_EQ(service.lastReset, "a@b.c");
+}
+
+// Return pauses the typing while its request runs; a failure (or a check that stops the request)
+// gives the keyboard back to the field Return was pressed in, so the learner corrects what they
+// typed there and presses Return again.
+TEST_F(AccountScreensTest, AfterAFailedReturnTheFieldHasTheKeyboardAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ViewController>()> make;
+        std::vector<std::pair<const char*, const char*>> before; // fields typed first
+        const char* field;
+        const char* text;
+        const char* correction;
+        std::function<int()> requests;
+        // Fails the request that waits for its answer, if one does; empty for a service that fails at once.
+        std::function<void()> fail;
+        int sentByFirstReturn;
+    };
+    auto failWith = [](auto& script, const char* text) -> std::function<void()> {
+        return [&script, text] {
+            if (auto emitter = std::exchange(script.emitter, std::nullopt))
+                emitter->onError(rx::Error(text));
+        };
+    };
+    service.signInScript.pending = true;
+    service.google.pending = true;
+    service.confirm.pending = true;
+    service.signUpScript.pending = true;
+    service.resetFailure = "No account has this e-mail";
+    const std::vector<Case> cases {
+        { "sign-in", [&] { return SignInViewController::create(&delegate, "", SignInFlow::SIGN_IN_FIRST); }, { { "email", "a@b.c" } }, "password", "pw", "9",
+            [&] { return service.signInScript.calls; }, failWith(service.signInScript, "Wrong password"), 1 },
+        { "sign-up with passwords that differ", [&] { return SignUpViewController::create(&delegate, "", SignInFlow::SIGN_UP_FIRST); },
+            { { "email", "new@b.c" }, { "password", "one" } }, "repeat_password", "on", "e", [&] { return service.signUpScript.calls; },
+            failWith(service.signUpScript, "This e-mail is taken"), 0 },
+        { "linking",
+            [&] { return std::make_unique<CustomNavigationController>(EnterPasswordToLinkAccountsViewController::create(&delegate, { "a@b.c", std::nullopt, std::nullopt, "gid" })); },
+            {}, "password", "secret", "9", [&] { return service.google.calls; }, failWith(service.google, "Wrong password"), 1 },
+        { "confirmation", [&] { return std::make_unique<CustomNavigationController>(EmailConfirmationViewController::create(&delegate, 77, "a@b.c", 30)); }, {},
+            "code", "0000", "9", [&] { return service.confirm.calls; }, failWith(service.confirm, "Wrong code"), 1 },
+        { "password reset", [&] { return std::make_unique<CustomNavigationController>(std::make_unique<ResetPasswordViewController>()); }, {}, "email", "x@b.c",
+            "9", [&] { return service.resetCalls; }, {}, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& screen = present<AccountScreenBase>(c.make());
+        TestDriver driver(*window);
+        auto field = [&](const char* id) -> TextField* {
+            auto* cell = dynamic_cast<TextFieldAdapterDelegateCell*>(screen.adapter().cellForItem(id));
+            return cell ? cell->textField : nullptr;
+        };
+        // Return, then the failure: at once, or once the request that waits is answered.
+        auto returnThenFail = [&](int sent) {
+            const int before = c.requests();
+            window->sendKey("Return");
+            EXPECT_EQ(c.requests(), sent);
+            if (c.fail && c.requests() > before) {
+                settle();
+                EXPECT_EQ(window->firstResponder(), nullptr) << "no typing while the request runs";
+                c.fail();
+            }
+            settle();
+            EXPECT_NE(errorText(screen), "");
+            ASSERT_NE(field(c.field), nullptr);
+            EXPECT_EQ(window->firstResponder(), field(c.field)) << "the keyboard is back in the field";
+        };
+        for (const auto& [id, text] : c.before) {
+            ASSERT_TRUE(field(id) && field(id)->becomeFirstResponder());
+            driver.type(text);
+        }
+        ASSERT_TRUE(field(c.field) && field(c.field)->becomeFirstResponder());
+        driver.type(c.text);
+        settle();
+        returnThenFail(c.sentByFirstReturn);
+
+        // The correction goes where the learner typed, and Return sends it.
+        driver.type(c.correction);
+        EXPECT_EQ(field(c.field)->text(), std::string(c.text) + c.correction);
+        settle();
+        returnThenFail(c.sentByFirstReturn + 1);
+        rootScreen->dismiss(false);
+        settle();
+    }
+    EXPECT_EQ(service.lastSignIn, (std::vector<std::string> { "a@b.c", "pw9" }));
+    EXPECT_EQ(service.lastSignUp, (std::vector<std::string> { "new@b.c", "one" }));
+    EXPECT_EQ(service.lastGoogle, (std::vector<std::string> { "gid", "secret9" }));
+    EXPECT_EQ(service.lastConfirm, (std::vector<std::string> { "77", "00009" }));
+    EXPECT_EQ(service.lastReset, "x@b.c9");
 }
 
 // A sign-in that ends while something stands above the flow (an alert, a sheet still closing)
@@ -928,3 +1019,61 @@ TEST_F(AccountScreensTest, AppleCredentialsSignInOrFillTheForm)
     platform::setAppleSignIn(nullptr);
 }
 
+
+// The form's error row tells about the last attempt only: a new one clears it as it starts, so an
+// attempt that ends without a word (a cancelled provider round) leaves no older failure up.
+TEST_F(AccountScreensTest, ANewAttemptClearsTheLastAttemptsError)
+{
+    platform::FakeGoogleSignIn google;
+    platform::setGoogleSignIn(&google);
+    platform::FakeAppleSignIn apple;
+    platform::setAppleSignIn(&apple);
+    using Kind = platform::GoogleSignInError::Kind;
+    auto googleEnds = [&](std::optional<platform::GoogleSignInError> error) {
+        ASSERT_TRUE(google.answer(std::nullopt, platform::GoogleSignInError { Kind::NoPreviousSignIn, "" })); // restore
+        time.runUntilIdle();
+        ASSERT_TRUE(google.answer(std::nullopt, error));
+        time.runUntilIdle();
+    };
+    struct Screen {
+        const char* name;
+        std::function<AccountScreenBase&()> open;
+        std::function<void(AccountScreenBase&)> apple;
+        std::function<void(AccountScreenBase&)> google;
+    };
+    const std::vector<Screen> screens {
+        { "sign-in", [&]() -> AccountScreenBase& { return present<SignInViewController>(flowWithEveryProvider<SignInViewController>(SignInFlow::SIGN_IN_FIRST)); },
+            [](AccountScreenBase& s) { dynamic_cast<SignInViewController&>(s).requestAppleAuthorization(); },
+            [](AccountScreenBase& s) { dynamic_cast<SignInViewController&>(s).requestGoogleAuthorization(); } },
+        { "sign-up", [&]() -> AccountScreenBase& { return present<SignUpViewController>(flowWithEveryProvider<SignUpViewController>(SignInFlow::SIGN_UP_FIRST)); },
+            [](AccountScreenBase& s) { dynamic_cast<SignUpViewController&>(s).requestAppleAuthorization(); },
+            [](AccountScreenBase& s) { dynamic_cast<SignUpViewController&>(s).requestGoogleAuthorization(); } },
+    };
+    for (const auto& shown : screens) {
+        SCOPED_TRACE(shown.name);
+        auto& screen = shown.open();
+        shown.google(screen);
+        googleEnds(platform::GoogleSignInError { Kind::NotConfigured, "" });
+        ASSERT_EQ(errorText(screen), "Google sign-in is not configured");
+
+        // Apple, cancelled: the row is empty from the start of the attempt on.
+        shown.apple(screen);
+        time.runUntilIdle();
+        EXPECT_EQ(errorText(screen), "");
+        ASSERT_TRUE(apple.answer(std::nullopt, platform::AppleSignInError { platform::AppleSignInError::Kind::Cancelled, "" }));
+        settle();
+        EXPECT_EQ(errorText(screen), "");
+
+        // The same for Google after a failure of its own.
+        shown.google(screen);
+        googleEnds(platform::GoogleSignInError { Kind::Network, "" });
+        ASSERT_NE(errorText(screen), "");
+        shown.google(screen);
+        googleEnds(platform::GoogleSignInError { Kind::Cancelled, "" });
+        EXPECT_EQ(errorText(screen), "");
+        rootScreen->dismiss(false);
+        settle();
+    }
+    platform::setAppleSignIn(nullptr);
+    platform::setGoogleSignIn(nullptr);
+}

@@ -7,6 +7,7 @@
 #include "tests/account/AccountFixture.h"
 #include "tests/support/fakeserver/AccountRoutes.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -56,7 +57,8 @@ TEST_F(AccountServiceTest, ReplyRuleOverTheWire)
         { "success without data", json(200, R"({"success":true})"), std::string("Sign in error") },
         { "server text", json(200, R"({"success":false,"error":"Wrong password"})"), std::string("Wrong password") },
         { "server text with a client-error status", json(401, R"({"success":false,"error":"Wrong password"})"), std::string("Wrong password") },
-        { "empty server text", json(200, R"({"success":false,"error":""})"), std::string("") },
+        { "empty server text", json(200, R"({"success":false,"error":""})"), std::string("Sign in error") },
+        { "blank server text", json(401, R"({"success":false,"error":" \t\n "})"), std::string("Sign in error") },
         { "failure without text", json(200, R"({"success":false,"data":{"access_token":"t"}})"), std::string("Sign in error") },
         { "error beside good data is ignored", json(200, R"({"success":true,"error":"x","data":{"user_id":5,"extra":1},"more":2})"),
             SignInResult { std::nullopt, std::nullopt, std::nullopt, 5 } },
@@ -250,4 +252,45 @@ TEST(AccountReplies, StrictTypes)
     EXPECT_EQ(accountReplies::emptyData(std::nullopt, reset), reset);
     EXPECT_EQ(reset.textKey(), "account_error_reset_password");
     EXPECT_EQ(reset.message(), "Reset password error");
+}
+
+// A server text with nothing to read leaves the operation's own failure, for every kind of reply: the
+// learner always reads why the request failed.
+TEST(AccountReplies, BlankServerTextsGiveTheOperationsOwnFailure)
+{
+    using Decode = std::function<std::optional<rx::Error>(std::string_view, const rx::Error&)>;
+    auto failureOf = [](auto outcome) -> std::optional<rx::Error> {
+        if (auto* error = std::get_if<rx::Error>(&outcome))
+            return *error;
+        return std::nullopt;
+    };
+    const std::vector<std::pair<AccountOperation, Decode>> operations {
+        { AccountOperation::SignIn, [&](std::string_view body, const rx::Error& fixed) { return failureOf(accountReplies::signIn(body, fixed)); } },
+        { AccountOperation::SignInWithApple,
+            [&](std::string_view body, const rx::Error& fixed) { return failureOf(accountReplies::signInWithApple(body, fixed)); } },
+        { AccountOperation::ConfirmEmail, [&](std::string_view body, const rx::Error& fixed) { return failureOf(accountReplies::confirmEmail(body, fixed)); } },
+        { AccountOperation::ResendCode, [&](std::string_view body, const rx::Error& fixed) { return failureOf(accountReplies::resendCode(body, fixed)); } },
+        { AccountOperation::ResetPassword, [](std::string_view body, const rx::Error& fixed) { return accountReplies::emptyData(body, fixed); } },
+    };
+    struct Case {
+        const char* body;
+        std::optional<std::string> serverText; // the text the learner reads; the operation's own when none
+    };
+    const Case cases[] = {
+        { R"({"success":false,"error":""})", std::nullopt },
+        { R"({"success":false,"error":"   "})", std::nullopt },
+        { R"({"success":false,"error":"\t\r\n"})", std::nullopt },
+        { R"({"success":false})", std::nullopt },
+        { R"({"success":false,"error":" Wrong code "})", " Wrong code " },
+    };
+    for (const auto& [operation, decode] : operations) {
+        const rx::Error fixed = accountFailure(operation);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(fixed.message() + " / " + c.body);
+            auto failure = decode(c.body, fixed);
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(*failure, c.serverText ? rx::Error(*c.serverText) : fixed);
+            EXPECT_FALSE(failure->message().empty());
+        }
+    }
 }

@@ -6,7 +6,9 @@
 #include "platform/services/BrowserAuthorization.h"
 #include "platform/services/DesktopGoogleSignIn.h"
 #include "platform/services/GoogleDrive.h"
+#include "platform/services/RecordingSystemActions.h"
 #include "platform/services/ServiceTexts.h"
+#include "platform/services/SystemActions.h"
 #include "tests/support/fakeserver/FakeGoogle.h"
 
 #include <nlohmann/json.hpp>
@@ -546,6 +548,88 @@ TEST_F(AppleSignInTest, ABrowserRoundGivesAnAppleIdCredential)
     EXPECT_EQ(credential->authorizationCode, "apple-code");
     ASSERT_TRUE(credential->identityToken);
     EXPECT_EQ(std::string(credential->identityToken->begin(), credential->identityToken->end()).substr(0, 3), "eyJ");
+}
+
+// The desktop cannot open the sign-in page: the round ends (the sheet must not go on saying a
+// browser window opened), the client's completion fails, and only then, over the screen the learner
+// is back on, the learner reads that the address could not be opened.
+class UnopenedBrowserTest : public SheetFixture {
+protected:
+    UnopenedBrowserTest()
+    {
+        actions.setOpens(false);
+        setSystemActions(&actions);
+        setOpenUrlFailureNotice([this](const std::string& url) { notices.push_back({ url, root().presentedViewController() != nullptr }); });
+    }
+    ~UnopenedBrowserTest() override
+    {
+        setOpenUrlFailureNotice({});
+        setSystemActions(nullptr);
+    }
+
+    struct Notice {
+        std::string url;
+        bool overTheSheet = false;
+        bool operator==(const Notice&) const = default;
+    };
+    RecordingSystemActions actions;
+    std::vector<Notice> notices;
+    fakes::FakeServer server;
+};
+
+TEST_F(UnopenedBrowserTest, TheRoundEndsBeforeTheLearnerIsTold)
+{
+    std::vector<std::string> refused; // the addresses a client's own opener could not open
+    auto refuse = [&](const std::string& url) {
+        refused.push_back(url);
+        return false;
+    };
+    DesktopGoogleSignIn google({ .configuration = { "test-client-id", server.baseUrl() }, .secrets = &preferences.secrets() });
+    DesktopAppleSignIn apple({ { "app.lexafy.de-ru", server.baseUrl() }, {} });
+    DesktopAppleSignIn appleWithItsOwnOpener({ { "app.lexafy.de-ru", server.baseUrl() }, refuse });
+    // Starts a round; the callback gets whether it ended with a failure (not a cancellation).
+    using Start = std::function<void(std::function<void(bool failed)>)>;
+    struct Case {
+        const char* name;
+        Start start;
+        std::function<std::vector<std::string>()> tried;
+    };
+    const std::vector<Case> cases {
+        { "Google, the desktop's opener",
+            [&](auto ended) {
+                google.signIn(root(), [ended](std::optional<GoogleUser> user, std::optional<GoogleSignInError> error) {
+                    ended(!user && error && error->kind != GoogleSignInError::Kind::Cancelled);
+                });
+            },
+            [&] { return actions.openedUrls(); } },
+        { "Apple, the desktop's opener",
+            [&](auto ended) {
+                apple.requestAuthorization({ AppleScope::Email }, root(), [ended](std::optional<AppleCredential> credential, std::optional<AppleSignInError> error) {
+                    ended(!credential && error && error->kind == AppleSignInError::Kind::Failed);
+                });
+            },
+            [&] { return actions.openedUrls(); } },
+        { "Apple, its own opener",
+            [&](auto ended) {
+                appleWithItsOwnOpener.requestAuthorization({ AppleScope::Email }, root(),
+                    [ended](std::optional<AppleCredential> credential, std::optional<AppleSignInError> error) {
+                        ended(!credential && error && error->kind == AppleSignInError::Kind::Failed);
+                    });
+            },
+            [&] { return refused; } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        std::optional<bool> failed;
+        c.start([&](bool f) { failed = f; });
+        ASSERT_TRUE(pumpUntil([&] { return failed.has_value() && !notices.empty(); }));
+        EXPECT_TRUE(*failed);
+        settle();
+        EXPECT_EQ(root().presentedViewController(), nullptr) << "no sheet waits for a browser";
+        ASSERT_FALSE(c.tried().empty());
+        EXPECT_EQ(notices, (std::vector<Notice> { { c.tried().back(), false } }));
+    }
 }
 
 } // namespace
