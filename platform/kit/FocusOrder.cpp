@@ -407,6 +407,27 @@ bool Window::moveFocus(bool backward, bool wrap, bool fieldsOnly)
         from = memory.gonePlace;
     memory.gonePlace.reset();
 
+    // Scroll views moved while looking, and where they stood. They go back where the stop found
+    // is not in them or showed already: only what the focus reached is scrolled into view.
+    std::vector<std::pair<platform::WeakPtr<View>, Point>> looked;
+    auto willMove = [&](ScrollView& scroll) {
+        if (std::none_of(looked.begin(), looked.end(), [&](const auto& l) { return l.first.get() == &scroll; }))
+            looked.push_back({ scroll.weakPtr(), scroll.contentOffset() });
+    };
+    auto putBack = [&](View& found) {
+        for (const auto& [view, offset] : looked) {
+            auto* scroll = dynamic_cast<ScrollView*>(view.get());
+            if (!scroll)
+                continue;
+            const Rect at = found.convertTo(found.bounds(), scroll);
+            const bool shownThen = at.minY() >= offset.y - 0.5 && at.maxY() <= offset.y + scroll->bounds().height() + 0.5;
+            if (!found.isDescendantOf(scroll) || shownThen) {
+                scroll->ScrollView::setContentOffset(offset, false);
+                scroll->layoutIfNeeded();
+            }
+        }
+    };
+
     // The nearest stop after `start` (before it, backward; the first or last with none). A list
     // is read to its end before what follows it, rows not laid out yet included, and a list
     // entered from outside is read from its start (its end, backward).
@@ -425,6 +446,8 @@ bool Window::moveFocus(bool backward, bool wrap, bool fieldsOnly)
                     if (!s.view->isDescendantOf(scroll) && canTurnPage(*scroll, backward))
                         leaving.push_back(scroll);
                 if (!leaving.empty()) {
+                    for (ScrollView* scroll : leaving)
+                        willMove(*scroll);
                     moved = turnPage(leaving, backward);
                     break;
                 }
@@ -436,14 +459,19 @@ bool Window::moveFocus(bool backward, bool wrap, bool fieldsOnly)
                     if (!canTurnPage(*scroll, !backward))
                         continue;
                     const double y = backward ? scroll->maximumContentOffset().y : scroll->minimumContentOffset().y;
+                    willMove(*scroll);
                     scroll->ScrollView::setContentOffset({ scroll->contentOffset().x, y }, false);
                     scroll->layoutIfNeeded();
                     moved = true;
                 }
                 if (moved)
                     break;
-                if (focus(*this, *s.view))
+                const platform::WeakPtr<View> found = s.view->weakPtr();
+                if (focus(*this, *s.view)) {
+                    if (found)
+                        putBack(*found);
                     return true;
+                }
             }
             if (!moved && !turnPage(scrollers, backward))
                 return false;
@@ -480,6 +508,48 @@ void Window::keyFocusWillBeRemoved()
     requestRedraw();
     memory.lost = true;
     memory.lostSince = -1;
+}
+
+void Window::fieldDidBeginEditing(View& field)
+{
+    // What the screen shows now: stops that come later came forward, as after a press.
+    View& scope = focusScope();
+    if (!isWithin(field, scope))
+        return;
+    // The learner is on this screen: it is not new when the typing ends.
+    m_focusMemory->settledScope = scope.weakPtr();
+    FocusMemory::Screen& screen = m_focusMemory->remember(scope);
+    screen.focus = field.weakPtr();
+    screen.focusSeen.reset();
+    screen.known.clear();
+    for (const Stop& s : stopsIn(scope, *this, Stops::All))
+        screen.known.push_back(seen(s));
+}
+
+void Window::fieldDidEndEditing(View& field)
+{
+    // A click elsewhere ended the typing: the pointer has the say.
+    if (m_touch)
+        return;
+    // Typing done (the return key, or a sheet over the field): Tab goes on from the field.
+    View& scope = focusScope();
+    if (!isWithin(field, scope))
+        return;
+    FocusMemory& memory = *m_focusMemory;
+    memory.gonePlace = placeOf(field, scope);
+    memory.goneScope = scope.weakPtr();
+}
+
+void Window::editedFieldWasRemoved()
+{
+    // The field the learner typed in went with what it answered: the focus goes to what comes
+    // forward, as after a press.
+    FocusMemory& memory = *m_focusMemory;
+    if (!memory.keyboardInUse || !memory.gonePlace || m_firstResponder || m_keyFocus)
+        return;
+    memory.lost = true;
+    memory.lostSince = -1;
+    requestRedraw();
 }
 
 void Window::setKeyFocus(View* view)

@@ -349,6 +349,17 @@ void ViewController::present(std::unique_ptr<ViewController> vc, bool animated, 
         platform::log("ViewController: present needs a presenter whose view is in a window");
         return;
     }
+    // A controller outside the window's tree of controllers (the results of a search, shown in
+    // its owner's view) presents over the screen on top, so what it presents is on top and takes
+    // the keyboard.
+    if (ViewController* root = rootViewController(*window); root && host == rootAncestor() && host != root && !host->m_presenting)
+        if (ViewController* top = topViewController(*window); top && top->m_view && top->m_view->window() == window)
+            host = top;
+    // What is presented takes the keyboard: the field being edited under it stops taking text.
+    if (View* editing = window->firstResponder()) {
+        vc->m_coveredField = editing->weakPtr();
+        editing->resignFirstResponder();
+    }
     if (host->m_beingDismissed || host->m_beingPresented) {
         platform::log("ViewController: present while a transition runs; presenting anyway");
     }
@@ -520,6 +531,25 @@ void ViewController::dismissPresented(Dismissal dismissal, std::function<void()>
         pcp->runAlongside(duration);
 }
 
+namespace {
+
+// The field a presented controller covered, when it still shows on the screen on top and nothing
+// else took the text meanwhile, takes it again.
+void giveTextBack(View& field)
+{
+    Window* window = field.window();
+    ViewController* top = window ? topViewController(*window) : nullptr;
+    View* screen = top ? top->viewIfLoaded() : nullptr;
+    if (!screen || window->firstResponder() || !field.isDescendantOf(screen))
+        return;
+    for (View* v = &field; v; v = v->superview())
+        if (v->isHidden())
+            return;
+    field.becomeFirstResponder();
+}
+
+} // namespace
+
 void ViewController::finishDismissal(ViewController* presented, bool byUser, std::function<void()> completion)
 {
     if (m_presented.get() != presented)
@@ -545,6 +575,8 @@ void ViewController::finishDismissal(ViewController* presented, bool byUser, std
     owned->m_beingDismissed = false;
     if (self && pc.shouldRemovePresentersView())
         endAppearanceTransition();
+    if (View* field = owned->m_coveredField.get())
+        giveTextBack(*field);
     if (byUser && owned->presentationDelegate)
         owned->presentationDelegate->presentationControllerDidDismiss(*owned);
     if (completion)

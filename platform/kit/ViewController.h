@@ -238,6 +238,9 @@ private:
     std::unique_ptr<PresentationController> m_presentationController;
     // Ends a running animated presentation at once (set while it runs).
     std::function<void()> m_completePresentation;
+    // The field that was being edited under this controller when it was presented: it takes the
+    // text again when this one goes, if it is still on the screen on top.
+    platform::WeakPtr<View> m_coveredField;
     platform::WeakPtrFactory<ViewController> m_weakFactory { this }; // last member
 };
 

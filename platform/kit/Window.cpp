@@ -125,6 +125,10 @@ void Window::setFirstResponder(View* v)
     m_firstResponder = v;
     if (v)
         setKeyFocus(nullptr);
+    if (v)
+        fieldDidBeginEditing(*v);
+    else if (old)
+        fieldDidEndEditing(*old);
     if (old)
         old->didResignFirstResponder();
     if (v && m_firstResponder == v)
@@ -135,8 +139,10 @@ void Window::viewWillBeRemoved(View* v)
 {
     if (v->m_drawnSubtree.width() > 0)
         m_pendingDirty = m_pendingDirty.united(v->m_drawnSubtree);
-    if (m_firstResponder && m_firstResponder->isDescendantOf(v))
+    if (m_firstResponder && m_firstResponder->isDescendantOf(v)) {
         setFirstResponder(nullptr);
+        editedFieldWasRemoved();
+    }
     if (View* focus = m_keyFocus.get(); focus && (focus == v || focus->isDescendantOf(v)))
         keyFocusWillBeRemoved();
     if (m_touch && m_touch->view && m_touch->view->isDescendantOf(v))
@@ -300,6 +306,7 @@ void Window::sendScroll(Point p, Point delta)
 void Window::sendText(const std::string& text)
 {
     if (m_firstResponder) {
+        m_focusMemory->keyboardInUse = true;
         m_firstResponder->insertText(text);
         return;
     }
@@ -334,6 +341,7 @@ void Window::sendKey(const std::string& key)
             focusNext(key == "Shift+Tab");
         return;
     }
+    m_focusMemory->keyboardInUse = true;
     if (key == "Backspace")
         m_firstResponder->deleteBackward();
     else if (!m_firstResponder->keyCommand(key) && tab)

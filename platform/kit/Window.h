@@ -108,6 +108,11 @@ private:
     bool moveFocus(bool backward, bool wrap, bool fieldsOnly);
     // The focused stop is being taken out of the window.
     void keyFocusWillBeRemoved();
+    // A field took the text, or gave it up with no other field taking it; a field being edited
+    // was taken out of the window (after it gave the text up).
+    void fieldDidBeginEditing(View& field);
+    void fieldDidEndEditing(View& field);
+    void editedFieldWasRemoved();
     // Where the focus ring goes, in window points; empty when no stop shows it.
     Rect focusRingRect();
     void drawFocusRing(Painter& painter, const Rect& ring);

@@ -737,4 +737,104 @@ TEST_F(FocusAfterPressTest, ASheetTakesTheFocusAndGivesItBack)
     EXPECT_EQ(window.keyFocus(), open);
 }
 
+// A controller outside the window's controllers (search results shown in their owner's view) whose
+// row opens a menu, while the search field above still has the text: the menu is on top and takes
+// the keyboard, and a menu closed unused gives the text back.
+TEST_F(FocusAfterPressTest, WhatIsPresentedOverAFieldTakesTheKeyboard)
+{
+    auto* search = field(screen->view(), "search", { 20, 80, 280, 30 });
+    ViewController results;
+    screen->view().addSubview(results.takeView())->setFrame({ 0, 120, 320, 300 });
+    ViewController* menu = nullptr;
+    Button* cancel = nullptr;
+    button(results.view(), "result", { 20, 20, 280, 44 }, [&] {
+        auto vc = std::make_unique<ViewController>();
+        vc->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+        menu = vc.get();
+        button(vc->view(), "open", { 20, 100, 80, 40 });
+        cancel = button(vc->view(), "cancel", { 20, 150, 80, 40 }, [&] { menu->dismiss(true); });
+        results.present(std::move(vc), true);
+    });
+    window.layoutIfNeeded();
+
+    // With the mouse: the field loses the text while the menu covers it.
+    driver.tap(*search);
+    driver.type("wetter");
+    driver.tap(*window.hitTest({ 160, 160 }));
+    driver.advance(1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(topViewController(window), menu);
+    EXPECT_EQ(window.firstResponder(), nullptr);
+    window.sendText("x");
+    EXPECT_EQ(search->text(), "wetter");
+    EXPECT_EQ(walk("Tab", 3), (std::vector<std::string> { "open", "cancel", "open" }));
+    driver.tap(*cancel);
+    driver.advance(1);
+    ASSERT_EQ(topViewController(window), screen);
+    EXPECT_EQ(focused(), "search");
+
+    // With the keyboard: from the field to the row, which opens the menu with the focus in it.
+    EXPECT_EQ(walk("Tab", 1), (std::vector<std::string> { "result" }));
+    window.sendKey("Return");
+    driver.advance(1);
+    EXPECT_EQ(focused(), "open");
+    EXPECT_EQ(walk("Tab", 1), (std::vector<std::string> { "cancel" }));
+    window.sendKey("Return");
+    driver.advance(1);
+    EXPECT_EQ(focused(), "result");
+    EXPECT_EQ(search->text(), "wetter");
+}
+
+// Tab from a stop inside a scroll view to one outside it (a button under a card's scrolling
+// content) leaves the content where it stood, whatever room it has to scroll.
+TEST_F(FocusAfterPressTest, TabOutOfAScrollViewLeavesItWhereItStood)
+{
+    auto* content = screen->view().addSubview(std::make_unique<ScrollView>(Rect { 20, 100, 280, 200 }));
+    content->setContentInsetAdjustmentBehavior(ContentInsetAdjustment::Never);
+    content->setContentSize({ 280, 290 });
+    button(*content, "speak", { 10, 10, 60, 40 });
+    button(screen->view(), "know", { 20, 320, 120, 50 });
+    window.layoutIfNeeded();
+    EXPECT_EQ(walk("Tab", 3), (std::vector<std::string> { "back", "speak", "know" }));
+    EXPECT_EQ(content->contentOffset().y, 0);
+    EXPECT_EQ(walk("Shift+Tab", 1), (std::vector<std::string> { "speak" }));
+    EXPECT_EQ(content->contentOffset().y, 0);
+}
+
+// The typing ends from the keyboard: the focus goes on from the field. A field that stays (a typed
+// goal) leaves Tab to go on from it; a field that goes with what it answered (a typed answer, the
+// card revealed) hands the focus to what came forward, as a pressed stop that went does.
+TEST_F(FocusAfterPressTest, WhenTheTypingEndsTheFocusGoesOnFromTheField)
+{
+    auto* goal = field(screen->view(), "goal", { 20, 100, 120, 40 });
+    button(screen->view(), "unlimited", { 160, 100, 120, 40 });
+    window.layoutIfNeeded();
+    driver.tap(*goal);
+    driver.type("8");
+    window.sendKey("Return");
+    driver.advance(1);
+    EXPECT_EQ(focused(), "-");
+    EXPECT_EQ(walk("Tab", 1), (std::vector<std::string> { "unlimited" }));
+
+    auto* answer = field(screen->view(), "answer", { 20, 200, 200, 40 });
+    platform::WeakPtr<View> typed = answer->weakPtr();
+    answer->shouldReturn = [&](TextInput&) {
+        // Checked, then shown for a moment, then the card reveals the word in its place.
+        platform::mainLoop().postAfter(platform::seconds(0.6), [&, typed] {
+            button(screen->view(), "speak", { 20, 200, 60, 40 });
+            button(screen->view(), "remembered", { 20, 300, 200, 40 });
+            if (typed)
+                typed->removeFromSuperview();
+        });
+        return true;
+    };
+    window.layoutIfNeeded();
+    driver.tap(*answer);
+    driver.type("trocken");
+    window.sendKey("Return");
+    driver.advance(2);
+    EXPECT_EQ(focused(), "speak");
+    EXPECT_EQ(walk("Tab", 1), (std::vector<std::string> { "remembered" }));
+}
+
 } // namespace
