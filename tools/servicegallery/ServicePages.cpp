@@ -169,7 +169,7 @@ std::vector<ServicePage> makePages()
              signInRound() = BrowserAuthorization::start(&screen,
                  { .authorizationEndpoint = "http://127.0.0.1:9/o/oauth2/v2/auth",
                      .parameters = { { "client_id", "gallery" }, { "scope", "openid email" } },
-                     .openBrowser = [](const std::string&) { return true; } },
+                     .openBrowser = browserOpener([](const std::string&) { return true; }) },
                  [](auto, auto) { });
          } },
     };
