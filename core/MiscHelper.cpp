@@ -13,16 +13,29 @@
 
 #include <array>
 
-void MiscHelper::rateApp(const RemoteConfig& remoteConfig)
+void MiscHelper::rateApp(const RemoteConfig& remoteConfig, std::function<void()> rated)
 {
-    const int64_t now = platform::currentClock().unixSeconds();
-    RatingDefaults rating;
-    rating.setLastRateAlert(now);
-    rating.setIsRated(true);
-    if (remoteConfig.rateAppStrategy().iosUseSystemDialog.value_or(false))
-        platform::systemActions().requestReview();
-    else
-        platform::systemActions().openUrl(std::string(kStoreReviewUrl));
+    // The rate action counts at once, so the rating question waits its turn again whatever comes
+    // of it; only a prompt or an opened page counts as rated.
+    RatingDefaults().setLastRateAlert(platform::currentClock().unixSeconds());
+    auto recordRated = [rated = std::move(rated)] {
+        RatingDefaults().setIsRated(true);
+        if (rated)
+            rated();
+    };
+    platform::SystemActions& actions = platform::systemActions();
+    if (remoteConfig.rateAppStrategy().iosUseSystemDialog.value_or(false) && actions.canRequestReview()) {
+        actions.requestReview();
+        recordRated();
+        return;
+    }
+    const std::string url(kStoreReviewUrl);
+    actions.openUrl(url, [url, recordRated = std::move(recordRated)](bool opened) {
+        if (opened)
+            recordRated();
+        else
+            platform::reportOpenUrlFailure(url);
+    });
 }
 
 std::string MiscHelper::siteLanguageCode()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +15,14 @@ public:
     static constexpr std::string_view kSiteRoot = "https://lexafy.app";
     static constexpr std::string_view kStoreReviewUrl = "https://lexafy.app/review";
 
-    // Records the rating ("last_rate_alert" = now, "is_rated" = true, in the preference store and
-    // the settings table), then asks for the in-app prompt or opens the store's review page as the
-    // remote rating strategy says. Main thread.
-    static void rateApp(const RemoteConfig& remoteConfig);
+    // Records the rate action ("last_rate_alert" = now), then asks for the in-app prompt as the
+    // remote rating strategy says, or opens the store's review page where it says otherwise or the
+    // platform has no prompt (the desktop). The learner counts as having rated ("is_rated" = true)
+    // once the prompt was asked for or the page opened; a page the desktop cannot open is reported
+    // as any link is, and the learner may rate later. Both values go to the preference store and
+    // the settings table. `rated`, when given, runs once "is_rated" is recorded (on the main loop
+    // after an opened page). Main thread.
+    static void rateApp(const RemoteConfig& remoteConfig, std::function<void()> rated = {});
 
     // The device language when the site offers it ("de", "es", "fr", "it", "ja", "ko", "ru",
     // "tr", "uk", "zh"), else "en". The interface-language setting is not consulted (but see

@@ -139,7 +139,12 @@ void MenuPresenter::onItemClick(const ListItem& item)
     if (!view())
         return;
     if (id == "rate_app")
-        MiscHelper::rateApp(DI::remoteConfig());
+        // Rated once the prompt or the store page showed: the entry goes then. The token expires at
+        // detach, before this presenter goes.
+        MiscHelper::rateApp(DI::remoteConfig(), [this, attached = scope().token()] {
+            if (!attached.expired())
+                reload();
+        });
     else if (id == "reset_all_progress")
         view()->confirmResetAllProgress();
     else if (id == "support")

@@ -25,6 +25,8 @@ namespace {
 
 // The interface texts of the failures the backup sheet reports.
 constexpr const char* kFilesFailedTextKey = "backup_error_files";
+// Names the chosen file.
+constexpr const char* kNotBackupTextKey = "restore_error_not_backup";
 constexpr const char* kICloudNotSetUpTextKey = "backup_error_icloud_not_set_up";
 constexpr const char* kICloudBackupNotFoundTextKey = "backup_error_icloud_backup_not_found";
 constexpr const char* kICloudDownloadTimeoutTextKey = "backup_error_icloud_download_timeout";
@@ -140,7 +142,7 @@ rx::Completable BackupRestore::restoreFromFile(const std::string& path)
 {
     return rx::Completable::fromAction([this, path] {
         if (!path.ends_with(".backup"))
-            throw rx::Error::withTextKey("Invalid file");
+            throw transfer::fileError(kNotBackupTextKey, path, "the name does not end in .backup");
         platform::ScopedFileAccess access(path);
         if (!access)
             throw transfer::fileError(transfer::message::kFileUnreadable, path, "no access to the file");

@@ -17,6 +17,15 @@ constexpr double kSheetButtonHeight = 57;
 const Color kPanel = Color::dynamic(Color::hex(0xF2F2F2, 0.97), Color::hex(0x2C2C2E, 0.97));
 const Color kHairline = Color::dynamic(Color::hex(0x3C3C43, 0.29), Color::hex(0x545458, 0.65));
 
+// A button of the alert: a key its button leaves (Escape) goes to the alert.
+class AlertButton final : public Button {
+public:
+    using Button::Button;
+    std::function<bool(const std::string& key)> alertKey;
+
+    bool keyCommand(const std::string& key) override { return (alertKey && alertKey(key)) || Button::keyCommand(key); }
+};
+
 // The dimmed screen with the panel; lays out title, message and buttons.
 class AlertView final : public View {
 public:
@@ -29,6 +38,7 @@ public:
     Label* message = nullptr;
     std::vector<Button*> buttons;
     Button* cancel = nullptr; // action sheets show cancel apart
+    std::vector<Button*> actionButtons; // by action index
 
     const char* className() const override { return "AlertView"; }
 
@@ -162,9 +172,10 @@ void AlertController::loadView()
     v->message->setFont(Font::system(13));
     if (m_style == AlertControllerStyle::ActionSheet)
         v->message->setTextColor(Color::secondaryText());
+    v->actionButtons.assign(m_actions.size(), nullptr);
     for (size_t i : orderedActions()) {
         const AlertAction& a = m_actions[i];
-        auto b = std::make_unique<Button>(a.title);
+        auto b = std::make_unique<AlertButton>(a.title);
         b->setFont(Font::system(m_style == AlertControllerStyle::ActionSheet ? 20 : 17,
             a.style == AlertActionStyle::Cancel ? FontWeight::Semibold : FontWeight::Regular));
         if (a.style == AlertActionStyle::Destructive)
@@ -173,6 +184,13 @@ void AlertController::loadView()
         b->setAccessibilityIdentifier("alert.action." + std::to_string(i));
         // The buttons belong to this controller's view.
         b->onTap([this, i] { tapAction(i); });
+        b->alertKey = [this](const std::string& key) {
+            if (key != "Escape")
+                return false;
+            if (auto cancel = cancelAction())
+                tapAction(*cancel);
+            return true;
+        };
         bool apart = m_style == AlertControllerStyle::ActionSheet && a.style == AlertActionStyle::Cancel;
         if (apart && !v->cancel) {
             auto cp = std::make_unique<View>();
@@ -181,8 +199,9 @@ void AlertController::loadView()
             cp->setClipsToBounds(true);
             v->cancelPanel = v->addSubview(std::move(cp));
             v->cancel = v->cancelPanel->addSubview(std::move(b));
+            v->actionButtons[i] = v->cancel;
         } else {
-            v->buttons.push_back(v->panel->addSubview(std::move(b)));
+            v->actionButtons[i] = v->buttons.emplace_back(v->panel->addSubview(std::move(b)));
         }
     }
     v->setBackgroundColor(Color::black().withAlpha(0.2));
@@ -200,6 +219,63 @@ void AlertController::viewWillAppear(bool)
         v->setBackgroundColor(Color::clear());
     }
     v->setNeedsLayout();
+    // The view is in the window already: the alert takes the keyboard before it fades in, so no
+    // key reaches what it covers.
+    if (w) {
+        View* editing = w->firstResponder();
+        m_editingBefore = editing ? editing->weakPtr() : platform::WeakPtr<View> {};
+        auto action = defaultAction();
+        Button* button = action ? v->actionButtons[*action] : nullptr;
+        if (button)
+            w->setKeyFocus(button);
+        else if (editing)
+            editing->resignFirstResponder();
+    }
+}
+
+void AlertController::viewDidDisappear(bool)
+{
+    View* field = m_editingBefore.get();
+    m_editingBefore = {};
+    Window* w = field ? field->window() : nullptr;
+    if (w && !w->firstResponder())
+        field->becomeFirstResponder();
+}
+
+std::optional<size_t> AlertController::defaultAction() const
+{
+    auto usable = [this](size_t i) { return i < m_actions.size() && m_actions[i].isEnabled; };
+    if (preferredAction && usable(*preferredAction))
+        return preferredAction;
+    const std::vector<size_t> order = orderedActions();
+    std::optional<size_t> lastOther, firstCancel, first;
+    for (size_t i : order) {
+        if (!usable(i))
+            continue;
+        if (!first)
+            first = i;
+        if (m_actions[i].style != AlertActionStyle::Cancel)
+            lastOther = i;
+        else if (!firstCancel)
+            firstCancel = i;
+    }
+    if (m_style == AlertControllerStyle::ActionSheet)
+        return first;
+    // A question whose answer destroys something is never answered by Return alone: the cancel
+    // button is the default there, the destructive one a Tab away.
+    if (lastOther && firstCancel && m_actions[*lastOther].style == AlertActionStyle::Destructive)
+        return firstCancel;
+    return lastOther ? lastOther : firstCancel;
+}
+
+std::optional<size_t> AlertController::cancelAction() const
+{
+    for (size_t i = 0; i < m_actions.size(); ++i)
+        if (m_actions[i].style == AlertActionStyle::Cancel)
+            return i;
+    if (m_actions.size() == 1)
+        return 0;
+    return std::nullopt;
 }
 
 void AlertController::tapAction(size_t index)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/base/WeakPtr.h"
 #include "platform/kit/Presentation.h"
 #include "platform/kit/ViewController.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,11 @@ enum class AlertControllerStyle { Alert, ActionSheet };
 
 // An alert in the middle of the screen or an action sheet at the bottom (a popover at the source
 // point on tablets), drawn by the kit. Present it like any controller; tapping an action dismisses
-// it, then runs the action's handler. Cancel actions go last. Main thread.
+// it, then runs the action's handler. Cancel actions go last.
+//
+// It takes the keyboard when it appears, whatever had it (a field being edited stops, and goes on
+// once the alert has gone): its default action's button has the focus, so Return and Space press
+// it, and Escape presses the cancel action (the only one, when there is only one). Main thread.
 class AlertController : public ViewController, private TransitioningDelegate {
 public:
     AlertController(std::string title, std::string message, AlertControllerStyle style = AlertControllerStyle::Alert);
@@ -32,9 +38,17 @@ public:
     AlertControllerStyle preferredStyle() const { return m_style; }
     // Forces light or dark regardless of the window.
     UserInterfaceStyle overrideUserInterfaceStyle = UserInterfaceStyle::Unspecified;
+    // The index of the action Return presses; without one (or while it is disabled) an alert's
+    // default action is its only or last non-cancel one (its cancel one when that is destructive),
+    // and an action sheet's the first it lists.
+    std::optional<size_t> preferredAction;
+    std::optional<size_t> defaultAction() const;
+    // The action Escape presses: the cancel action, else the only one.
+    std::optional<size_t> cancelAction() const;
     // The button of an action, for tests ("alert.action.N").
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     // Runs action `index` as a tap would.
     void tapAction(size_t index);
 
@@ -47,6 +61,8 @@ private:
     AlertControllerStyle m_style;
     std::vector<AlertAction> m_actions;
     bool m_handled = false;
+    // The field that was being edited when the alert took the keyboard.
+    platform::WeakPtr<View> m_editingBefore;
 };
 
 } // namespace platform::kit

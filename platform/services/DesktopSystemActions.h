@@ -19,6 +19,8 @@ public:
     bool canOpenUrl(const std::string& url) override;
     // Hands the address to xdg-open on a thread of its own (openUrlAndTell).
     void openUrl(const std::string& url, OpenUrlResult result) override;
+    // No in-app rating prompt on the desktop: false, and requestReview only logs.
+    bool canRequestReview() override;
     void requestReview() override;
 
     // Opens the address in the caller's thread: true when xdg-open ran and succeeded.

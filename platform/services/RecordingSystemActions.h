@@ -12,7 +12,8 @@ namespace platform {
 // A test double that records the addresses opened and the rating requests. canOpenUrl answers
 // true for the schemes a test allowed ("https", "lexafy-eng" …); openUrl records every call and
 // tells its result on the main loop, as the desktop's does: opened, unless a test made the fake's
-// desktop fail to open addresses.
+// desktop fail to open addresses. It has an in-app rating prompt unless a test took it away, as the
+// desktop has none.
 class RecordingSystemActions final : public SystemActions {
 public:
     using SystemActions::openUrl;
@@ -34,6 +35,11 @@ public:
         if (result)
             mainLoop().post([result = std::move(result), opens] { result(opens); });
     }
+    bool canRequestReview() override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_canRequestReview;
+    }
     void requestReview() override
     {
         std::lock_guard lock(m_mutex);
@@ -45,6 +51,11 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_opens = opens;
+    }
+    void setCanRequestReview(bool can)
+    {
+        std::lock_guard lock(m_mutex);
+        m_canRequestReview = can;
     }
     void allowScheme(const std::string& scheme)
     {
@@ -74,6 +85,7 @@ private:
     std::vector<std::string> m_opened;
     int m_reviewRequests = 0;
     bool m_opens = true;
+    bool m_canRequestReview = true;
 };
 
 } // namespace platform

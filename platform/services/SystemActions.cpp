@@ -115,9 +115,11 @@ void DesktopSystemActions::openUrl(const std::string& url, OpenUrlResult result)
     std::thread([this, url, result = std::move(result)]() mutable { openUrlAndTell(url, std::move(result)); }).detach();
 }
 
+bool DesktopSystemActions::canRequestReview() { return false; }
+
 void DesktopSystemActions::requestReview()
 {
-    log("Rating requested");
+    log("No in-app rating prompt on the desktop: nothing is shown");
 }
 
 namespace {

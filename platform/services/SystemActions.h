@@ -23,7 +23,11 @@ public:
     virtual void openUrl(const std::string& url, OpenUrlResult result) = 0;
     // Opens the address; one the desktop cannot open is reported with reportOpenUrlFailure.
     void openUrl(const std::string& url);
-    // Asks for the in-app rating prompt; whether anything is shown is the platform's decision.
+    // Whether the platform has an in-app rating prompt to ask for. The desktop has none: the caller
+    // opens the store's review page instead.
+    virtual bool canRequestReview() = 0;
+    // Asks for the in-app rating prompt where canRequestReview holds; whether anything is shown is
+    // the platform's decision.
     virtual void requestReview() = 0;
 };
 

@@ -1,9 +1,11 @@
 #include "core/MiscHelper.h"
 
 #include "core/AccountDefaults.h"
+#include "core/RatingDefaults.h"
 #include "core/RemoteConfig.h"
 #include "core/RemoteConfigStorage.h"
 #include "platform/base/Clock.h"
+#include "platform/services/SystemActions.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/core/FakeSettingsTable.h"
 #include "tests/core/MapRemoteConfigStorage.h"
@@ -109,5 +111,63 @@ TEST(MiscHelper, RateAppStoresTheStateInBothStoresBeforeAsking)
     MiscHelper::rateApp(remoteConfig);
     EXPECT_EQ(env.actions.reviewRequests(), 1);
     EXPECT_EQ(env.actions.openedUrls(), (std::vector<std::string> { std::string(MiscHelper::kStoreReviewUrl) }));
+    SettingsTable::setShared(nullptr);
+}
+
+// Rating counts only once something was shown: the in-app prompt where the platform has one and
+// the strategy asks for it, else the store's review page once it opened. A page the desktop cannot
+// open is reported as any link is, and the rate entry stays.
+TEST(MiscHelper, RateAppCountsAsRatedOnlyOnceThePromptOrThePageWasShown)
+{
+    CoreFixture env;
+    coretest::FakeSettingsTable table;
+    SettingsTable::setShared(&table);
+    auto storage = std::make_shared<coretest::MapRemoteConfigStorage>();
+    RemoteConfig remoteConfig(storage, AccountDefaults::shared());
+    std::vector<std::string> notices;
+    platform::setOpenUrlFailureNotice([&](const std::string& url) { notices.push_back(url); });
+    const std::string review(MiscHelper::kStoreReviewUrl);
+    const struct {
+        const char* name;
+        bool systemDialog;
+        bool hasPrompt; // the desktop has none
+        bool pageOpens;
+        int reviewRequests;
+        bool opensPage;
+        bool rated;
+    } cases[] = {
+        { "in-app prompt", true, true, true, 1, false, true },
+        { "the desktop: the page instead of the prompt", true, false, true, 0, true, true },
+        { "the desktop cannot open the page", true, false, false, 0, true, false },
+        { "the strategy asks for the page", false, true, true, 0, true, true },
+        { "the page does not open", false, true, false, 0, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::RecordingSystemActions actions;
+        platform::setSystemActions(&actions);
+        actions.setCanRequestReview(c.hasPrompt);
+        actions.setOpens(c.pageOpens);
+        storage->values["rate_app_strategy"] = std::string(R"({"ask_on_words_learned_count": 10, "ios_use_system_dialog": )")
+            + (c.systemDialog ? "true" : "false") + "}";
+        RatingDefaults().setIsRated(false);
+        RatingDefaults().setLastRateAlert(0);
+        notices.clear();
+        env.scheduler.advanceMs(1000);
+        const int64_t now = platform::currentClock().unixSeconds();
+        int ratedCalls = 0;
+
+        MiscHelper::rateApp(remoteConfig, [&] { ++ratedCalls; });
+        EXPECT_EQ(env.preferences().getInt64("last_rate_alert"), now) << "the rate action counts at once";
+        env.scheduler.runUntilIdle();
+        EXPECT_EQ(actions.reviewRequests(), c.reviewRequests);
+        EXPECT_EQ(actions.openedUrls(), c.opensPage ? std::vector<std::string> { review } : std::vector<std::string> {});
+        EXPECT_EQ(env.preferences().getBool("is_rated"), c.rated);
+        EXPECT_EQ(table.value("is_rated"), c.rated ? "1" : "0");
+        EXPECT_EQ(ratedCalls, c.rated ? 1 : 0);
+        EXPECT_EQ(notices, c.opensPage && !c.pageOpens ? std::vector<std::string> { review } : std::vector<std::string> {});
+        platform::setSystemActions(&env.actions);
+    }
+    platform::setOpenUrlFailureNotice(nullptr);
     SettingsTable::setShared(nullptr);
 }

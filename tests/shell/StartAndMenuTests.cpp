@@ -2,6 +2,9 @@
 
 #include "categories/AllAssets.h"
 #include "categories/CategoriesPresenter.h"
+#include "core/DI.h"
+#include "core/MiscHelper.h"
+#include "core/RatingDefaults.h"
 #include "persistence/repository/RepositoryDI.h"
 #include "persistence/SQLiteBase.h"
 #include "platform/base/Log.h"
@@ -17,6 +20,7 @@
 #include "platform/kit/TextInput.h"
 #include "platform/rx/Error.h"
 #include "platform/rx/TestScheduler.h"
+#include "platform/services/RecordingSystemActions.h"
 #include "platform/kit/DeviceProfile.h"
 #include "platform/kit/ViewController.h"
 #include "ui/ActionFab.h"
@@ -386,6 +390,38 @@ TEST_F(ShellTest, MenuSectionsFollowTheRatingAndTheBackupWarning)
     auto* backup = row<ButtonAdapterDelegate::Item>(rated, "backup");
     EXPECT_EQ(backup->subtitle, "Last backup: long ago");
     EXPECT_TRUE(backup->note.has_value());
+}
+
+// On the desktop "Rate the app" opens the store's review page (there is no in-app prompt there);
+// the entry goes once the page opened, and stays, with the link shown, when it could not be opened.
+TEST_F(ShellTest, TheRateEntryOpensTheReviewPageAndGoesOnceItOpened)
+{
+    std::vector<std::string> notices;
+    platform::setOpenUrlFailureNotice([&](const std::string& url) { notices.push_back(url); });
+    const std::string review(MiscHelper::kStoreReviewUrl);
+    for (const bool opens : { false, true }) {
+        SCOPED_TRACE(opens ? "opened" : "not opened");
+        platform::RecordingSystemActions actions;
+        actions.setCanRequestReview(false);
+        actions.setOpens(opens);
+        platform::setSystemActions(&actions);
+        RecordingMenuView view;
+        MenuPresenter presenter;
+        presenter.attach(view);
+        auto has = [&](const char* id) { return row<ButtonAdapterDelegate::Item>(view.sections, id) != nullptr; };
+        ASSERT_TRUE(has("rate_app"));
+        presenter.onItemClick(ListItem("rate_app"));
+        time.runUntilIdle();
+        EXPECT_EQ(actions.openedUrls(), std::vector<std::string> { review });
+        EXPECT_EQ(actions.reviewRequests(), 0);
+        EXPECT_EQ(DI::ratingDefaults().isRated(), opens);
+        EXPECT_EQ(has("rate_app"), !opens);
+        EXPECT_EQ(notices, opens ? std::vector<std::string> {} : std::vector<std::string> { review });
+        notices.clear();
+        presenter.detach();
+        platform::setSystemActions(nullptr);
+    }
+    platform::setOpenUrlFailureNotice(nullptr);
 }
 
 TEST_F(ShellTest, MenuTapsLogTheirEventsAndResetReportsItsOutcome)

@@ -2,6 +2,7 @@
 
 #include "core/DI.h"
 #include "core/Localization.h"
+#include "core/MiscHelper.h"
 #include "core/RatingDefaults.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/WordCardData.h"
@@ -15,6 +16,7 @@
 #include "platform/media/AudioSession.h"
 #include "platform/media/SpeechSynthesizer.h"
 #include "platform/services/RecordingMailComposer.h"
+#include "platform/services/RecordingSystemActions.h"
 #include "study/CardBigButton.h"
 #include "study/CardHintButton.h"
 #include "study/StudyAdsHost.h"
@@ -429,9 +431,18 @@ TEST_F(WordControllerDialogsTest, RateAnswersRecordAndMoveOn)
     alert->dismiss(false);
     driver.advance(0.5);
 
+    // The desktop opens the store's review page; the learner has rated once it opened.
+    platform::RecordingSystemActions actions;
+    actions.setCanRequestReview(false);
+    platform::setSystemActions(&actions);
     rating.setIsRated(false);
+    rating.setLastRateAlert(0);
     screen.onRateClicked();
+    EXPECT_GT(rating.lastRateAlert(), kNow) << "the rating question waits its turn at once";
+    driver.advance(0.5);
+    EXPECT_EQ(actions.openedUrls(), std::vector<std::string> { std::string(MiscHelper::kStoreReviewUrl) });
     EXPECT_TRUE(rating.isRated());
+    platform::setSystemActions(nullptr);
     const auto events = eventNames();
     for (const char* name : { "rate_app_later", "rate_app_dont_like", "rate_app_like" })
         EXPECT_NE(std::find(events.begin(), events.end(), name), events.end()) << name;

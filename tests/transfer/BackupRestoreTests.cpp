@@ -112,13 +112,15 @@ TEST_F(BackupRestoreTest, ARefusedRestoreChangesNothing)
     const auto damaged = readFile(valid).substr(0, 3000);
     writeFile(dir.path() / "truncated.backup", damaged);
     fs::copy_file(valid, dir.path() / "words.db");
+    writeFile(dir.path() / "notbackup.json", R"({"words": []})");
     struct Case {
         const char* name;
         fs::path file;
         std::string error; // a part of the message
     };
     const Case cases[] {
-        { "a name without .backup", dir.path() / "words.db", "Invalid file" },
+        { "a database without .backup", dir.path() / "words.db", "The file words.db is not a backup of this app" },
+        { "not a backup at all", dir.path() / "notbackup.json", "The file notbackup.json is not a backup of this app" },
         { "an empty file", dir.path() / "empty.backup", "Empty file" },
         { "not a database", dir.path() / "garbage.backup", "" },
         { "a truncated database", dir.path() / "truncated.backup", "" },

@@ -3,6 +3,7 @@
 // the focused one, which the kit rings; Return in a one-line field goes on to the next field; no
 // on-screen keyboard is shown or made room for.
 #include "platform/base/RunLoop.h"
+#include "platform/kit/AlertController.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/GestureRecognizer.h"
@@ -835,6 +836,100 @@ TEST_F(FocusAfterPressTest, WhenTheTypingEndsTheFocusGoesOnFromTheField)
     driver.advance(2);
     EXPECT_EQ(focused(), "speak");
     EXPECT_EQ(walk("Tab", 1), (std::vector<std::string> { "remembered" }));
+}
+
+// An alert takes the keyboard when it appears, though the mouse had it: Return and Space press its
+// default button (its cancel one when the other would destroy something), Escape its cancel one
+// (or its only one). Typing in a field stops while it shows
+// and goes on once it has gone.
+TEST_F(FocusAfterPressTest, AnAlertTakesTheKeyboardWhenItAppears)
+{
+    using Style = AlertActionStyle;
+    struct Action {
+        const char* title;
+        Style style;
+    };
+    const struct {
+        const char* name;
+        AlertControllerStyle kind;
+        std::vector<Action> actions;
+        std::optional<size_t> preferred;
+        const char* key;
+        const char* pressed; // "" when the alert stays
+    } cases[] = {
+        { "one button, Return", AlertControllerStyle::Alert, { { "OK", Style::Default } }, {}, "Return", "OK" },
+        { "one button, Space", AlertControllerStyle::Alert, { { "OK", Style::Default } }, {}, " ", "OK" },
+        { "one button, Escape", AlertControllerStyle::Alert, { { "OK", Style::Default } }, {}, "Escape", "OK" },
+        { "cancel and delete, Return", AlertControllerStyle::Alert, { { "Cancel", Style::Cancel }, { "Delete", Style::Destructive } }, {}, "Return", "Cancel" },
+        { "save or cancel, Return", AlertControllerStyle::Alert, { { "Cancel", Style::Cancel }, { "Save", Style::Default } }, {}, "Return", "Save" },
+        { "cancel and delete, Escape", AlertControllerStyle::Alert, { { "Cancel", Style::Cancel }, { "Delete", Style::Destructive } }, {}, "Escape", "Cancel" },
+        { "last of several", AlertControllerStyle::Alert, { { "Retry", Style::Default }, { "Report", Style::Default }, { "Cancel", Style::Cancel } }, {}, "Return", "Report" },
+        { "preferred", AlertControllerStyle::Alert, { { "Retry", Style::Default }, { "Report", Style::Default }, { "Cancel", Style::Cancel } }, 0, "Return", "Retry" },
+        { "no cancel among two", AlertControllerStyle::Alert, { { "Yes", Style::Default }, { "No", Style::Default } }, {}, "Escape", "" },
+        { "sheet, Return", AlertControllerStyle::ActionSheet, { { "Cancel", Style::Cancel }, { "Files", Style::Default }, { "Drive", Style::Default } }, {}, "Return", "Files" },
+        { "sheet, Escape", AlertControllerStyle::ActionSheet, { { "Cancel", Style::Cancel }, { "Files", Style::Default }, { "Drive", Style::Default } }, {}, "Escape", "Cancel" },
+    };
+    std::vector<std::string> pressed;
+    auto present = [&](AlertControllerStyle kind, const std::vector<Action>& actions, std::optional<size_t> preferred) {
+        auto alert = std::make_unique<AlertController>("Failed", "The restore failed", kind);
+        for (const Action& a : actions)
+            alert->addAction({ a.title, a.style, [&pressed, title = std::string(a.title)] { pressed.push_back(title); } });
+        alert->preferredAction = preferred;
+        screen->present(std::move(alert), true);
+        driver.advance(1);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pressed.clear();
+        // The mouse has the window: nothing has the keyboard focus.
+        driver.tap(Point { 300, 600 });
+        ASSERT_EQ(window.keyFocus(), nullptr);
+        present(c.kind, c.actions, c.preferred);
+        if (std::string(c.key) == " ")
+            window.sendText(" ");
+        else
+            window.sendKey(c.key);
+        driver.advance(1);
+        EXPECT_EQ(pressed, std::string(c.pressed).empty() ? std::vector<std::string> {} : std::vector<std::string> { c.pressed });
+        EXPECT_EQ(screen->presentedViewController() == nullptr, !std::string(c.pressed).empty());
+        if (auto* left = screen->presentedViewController())
+            left->dismiss(false);
+        driver.advance(1);
+    }
+
+    // From the keyboard as well: the default button has the focus, not the first one, and the
+    // button that opened the alert gets it back.
+    auto* open = button(screen->view(), "open", { 100, 30, 80, 40 }, [&] {
+        present(AlertControllerStyle::Alert, { { "Cancel", Style::Cancel }, { "Delete", Style::Destructive } }, {});
+    });
+    window.layoutIfNeeded();
+    pressed.clear();
+    driver.tap(Point { 300, 600 });
+    EXPECT_EQ(walk("Tab", 2), (std::vector<std::string> { "back", "open" }));
+    window.sendKey("Return");
+    driver.advance(1);
+    ASSERT_NE(screen->presentedViewController(), nullptr);
+    EXPECT_EQ(focused(), "alert.action.0") << "Return alone never deletes";
+    window.sendKey("Tab");
+    EXPECT_EQ(focused(), "alert.action.1");
+    window.sendKey("Return");
+    driver.advance(1);
+    EXPECT_EQ(pressed, std::vector<std::string> { "Delete" });
+    EXPECT_EQ(window.keyFocus(), open);
+
+    auto* text = field(screen->view(), "text", { 20, 200, 200, 30 });
+    window.layoutIfNeeded();
+    ASSERT_TRUE(text->becomeFirstResponder());
+    driver.type("ab");
+    pressed.clear();
+    present(AlertControllerStyle::Alert, { { "OK", Style::Default } }, {});
+    EXPECT_EQ(window.firstResponder(), nullptr) << "the alert has the keyboard";
+    window.sendKey("Return");
+    driver.advance(1);
+    EXPECT_EQ(pressed, std::vector<std::string> { "OK" });
+    EXPECT_EQ(window.firstResponder(), text);
+    driver.type("c");
+    EXPECT_EQ(text->text(), "abc");
 }
 
 } // namespace

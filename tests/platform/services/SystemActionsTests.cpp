@@ -173,3 +173,11 @@ TEST(SystemActions, DeclaredSchemesComeFromThePropertyList)
     EXPECT_EQ(DesktopSystemActions::declaredSchemes(plist), (std::vector<std::string> { "lexafy-eng", "lexafy-fra" }));
     EXPECT_TRUE(DesktopSystemActions::declaredSchemes("<plist><dict></dict></plist>").empty());
 }
+
+// The desktop has no in-app rating prompt: the rating opens the store's review page instead.
+TEST(SystemActions, TheDesktopHasNoInAppRatingPrompt)
+{
+    FakeDesktopTools tools;
+    DesktopSystemActions actions({});
+    EXPECT_FALSE(actions.canRequestReview());
+}
