@@ -61,6 +61,8 @@ public:
     virtual void setWordOrder(CategoryWordOrder order);
 
 private:
+    class WordRowTexts;
+    ListItemPtr makeWordItem(const Word& word, bool selected, WordRowTexts& texts) const;
     std::string categoryId() const { return category.id.value_or(""); }
     void rebuildFromCache();
     void failed(const std::string& message);
