@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <memory>
 #include <map>
 #include <optional>
 #include <utility>
@@ -112,6 +114,14 @@ private:
     std::map<std::pair<std::string_view, std::optional<int64_t>>, std::string> m_texts;
 };
 
+std::shared_ptr<const Word> CategoryPresenter::sharedWord(const Word& word) const
+{
+    // A word of the list is shared with it; any other is copied.
+    if (words && !words->empty() && &word >= words->data() && &word < words->data() + words->size())
+        return std::shared_ptr<const Word>(words, &word);
+    return std::make_shared<const Word>(word);
+}
+
 ListItemPtr CategoryPresenter::makeWordItem(const Word& word, bool selected) const
 {
     WordRowTexts texts(reviewCardMode);
@@ -127,7 +137,7 @@ ListItemPtr CategoryPresenter::makeWordItem(const Word& word, bool selected, Wor
             .word = word.word(),
             .translation = word.translation(lang),
             .isSelected = selected,
-            .payload = word });
+            .payload = sharedWord(word) });
 }
 
 std::vector<SectionItem> CategoryPresenter::makeSections() const
@@ -189,7 +199,11 @@ void CategoryPresenter::attach(CategoryView& view)
         auto targets = categoriesToCopyTo
             ? rx::Single<std::vector<Category>>::just(*categoriesToCopyTo)
             : repository->getCategories({ .includeStandard = false, .excludedIds = { categoryId() } });
-        auto list = words ? rx::Single<std::vector<Word>>::just(*words) : repository->getCategoryWords(categoryId(), currentOrder());
+        // The read list is shared as it is built, on the background thread.
+        auto list = words ? rx::Single<WordList>::just(words)
+                          : repository->getCategoryWords(categoryId(), currentOrder()).map([](const std::vector<Word>& read) {
+                                return WordList(std::make_shared<const std::vector<Word>>(read));
+                            });
         if (!words && this->view())
             this->view()->setLoading(true);
         // A failed load is logged and keeps the list on screen; the next change loads again. One
@@ -205,7 +219,7 @@ void CategoryPresenter::attach(CategoryView& view)
     });
     observe(
         loads,
-        [this](const std::tuple<std::vector<Category>, std::vector<Word>>& result) {
+        [this](const std::tuple<std::vector<Category>, WordList>& result) {
             categoriesToCopyTo = std::get<0>(result);
             words = std::get<1>(result);
             if (this->view())
@@ -340,8 +354,12 @@ void CategoryPresenter::removeWords(std::vector<int64_t> wordIds)
     run(
         m_dataRepository.removeWordsFromCategories(std::move(wordIds), std::vector<std::string> { categoryId() }),
         [this, removed] {
-            if (words)
-                std::erase_if(*words, [&](const Word& w) { return w.id && removed.contains(*w.id); });
+            if (words) {
+                auto kept = std::make_shared<std::vector<Word>>();
+                std::copy_if(words->begin(), words->end(), std::back_inserter(*kept),
+                    [&](const Word& w) { return !(w.id && removed.contains(*w.id)); });
+                words = std::move(kept);
+            }
             exitMultiSelectMode();
             reloadSkipCacheSubject.onNext(false);
             if (view())
