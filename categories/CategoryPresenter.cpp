@@ -22,8 +22,8 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -199,10 +199,10 @@ void CategoryPresenter::attach(CategoryView& view)
         auto targets = categoriesToCopyTo
             ? rx::Single<std::vector<Category>>::just(*categoriesToCopyTo)
             : repository->getCategories({ .includeStandard = false, .excludedIds = { categoryId() } });
-        // The read list is shared as it is built, on the background thread.
+        // The list read is shared as it is, without a copy.
         auto list = words ? rx::Single<WordList>::just(words)
-                          : repository->getCategoryWords(categoryId(), currentOrder()).map([](const std::vector<Word>& read) {
-                                return WordList(std::make_shared<const std::vector<Word>>(read));
+                          : rx::Single<WordList>::fromCallable([repository, id = categoryId(), order = currentOrder()] {
+                                return WordList(std::make_shared<const std::vector<Word>>(repository->selectCategoryWords(id, order)));
                             });
         if (!words && this->view())
             this->view()->setLoading(true);
