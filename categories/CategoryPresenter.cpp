@@ -8,7 +8,9 @@
 #include "core/UiCacheDefaults.h"
 #include "learning/rules/WordStatus.h"
 #include "persistence/repository/DataRepository.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Log.h"
+#include "platform/base/Shutdown.h"
 #include "platform/base/Text.h"
 #include "platform/rx/Combine.h"
 #include "platform/rx/Rx.h"
@@ -18,6 +20,12 @@
 #include "ui/TextRows.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -70,16 +78,66 @@ std::string CategoryPresenter::orderTitle(CategoryWordOrder order) const
     return "";
 }
 
+// What the rows of one build share: the clock's time, the status colours and the status texts,
+// each looked up once instead of once per word (a category may hold hundreds of thousands).
+class CategoryPresenter::WordRowTexts {
+public:
+    explicit WordRowTexts(LearningWordCardMode reviewMode)
+        : m_reviewMode(reviewMode)
+        , m_now(platform::currentClock().unixSeconds())
+    {
+    }
+
+    const platform::kit::Color& color(WordStatus status)
+    {
+        auto& slot = m_colors[size_t(rawValue(status))];
+        if (!slot)
+            slot = ColorScheme::lookup(WordStatusHelper::statusColorName(status));
+        return *slot;
+    }
+
+    const std::string& statusText(const Word& word)
+    {
+        const auto text = WordStatusHelper::categoryStatus(word, m_reviewMode, m_now);
+        auto key = std::make_pair(text.key, text.number);
+        auto found = m_texts.find(key);
+        if (found == m_texts.end())
+            found = m_texts.emplace(key, WordStatusHelper::localizedText(text)).first;
+        return found->second;
+    }
+
+private:
+    LearningWordCardMode m_reviewMode;
+    int64_t m_now;
+    std::array<std::optional<platform::kit::Color>, kWordStatusAllCases.size()> m_colors;
+    // The category line has a number argument at most.
+    std::map<std::pair<std::string_view, std::optional<int64_t>>, std::string> m_texts;
+};
+
+std::shared_ptr<const Word> CategoryPresenter::sharedWord(const Word& word) const
+{
+    // A word of the list is shared with it; any other is copied.
+    if (words && !words->empty() && &word >= words->data() && &word < words->data() + words->size())
+        return std::shared_ptr<const Word>(words, &word);
+    return std::make_shared<const Word>(word);
+}
+
 ListItemPtr CategoryPresenter::makeWordItem(const Word& word, bool selected) const
+{
+    WordRowTexts texts(reviewCardMode);
+    return makeWordItem(word, selected, texts);
+}
+
+ListItemPtr CategoryPresenter::makeWordItem(const Word& word, bool selected, WordRowTexts& texts) const
 {
     const auto status = WordStatusHelper::wordStatus(word);
     return makeItem<CategoryWordAdapterDelegate::Item>("wrd_" + std::to_string(word.id.value_or(0)),
-        CategoryWordAdapterDelegate::Item::Fields { .statusColor = ColorScheme::lookup(WordStatusHelper::statusColorName(status)),
-            .statusText = WordStatusHelper::categoryStatusText(word, reviewCardMode),
+        CategoryWordAdapterDelegate::Item::Fields { .statusColor = texts.color(status),
+            .statusText = texts.statusText(word),
             .word = word.word(),
             .translation = word.translation(lang),
             .isSelected = selected,
-            .payload = word });
+            .payload = sharedWord(word) });
 }
 
 std::vector<SectionItem> CategoryPresenter::makeSections() const
@@ -112,8 +170,9 @@ std::vector<SectionItem> CategoryPresenter::makeSections() const
         sections.emplace_back(std::move(order), "words_order", localized("category_section_words"));
         std::vector<ListItemPtr> rows;
         rows.reserve(words->size());
+        WordRowTexts texts(reviewCardMode);
         for (const auto& word : *words)
-            rows.push_back(makeWordItem(word, word.id && selectedWordsIds.contains(*word.id)));
+            rows.push_back(makeWordItem(word, word.id && selectedWordsIds.contains(*word.id), texts));
         sections.emplace_back(std::move(rows), "words");
     } else {
         auto space = [](const char* id) {
@@ -140,17 +199,31 @@ void CategoryPresenter::attach(CategoryView& view)
         auto targets = categoriesToCopyTo
             ? rx::Single<std::vector<Category>>::just(*categoriesToCopyTo)
             : repository->getCategories({ .includeStandard = false, .excludedIds = { categoryId() } });
-        auto list = words ? rx::Single<std::vector<Word>>::just(*words) : repository->getCategoryWords(categoryId(), currentOrder());
-        // A failed load is logged and keeps the list on screen; the next change loads again.
+        // The list read is shared as it is, without a copy.
+        auto list = words ? rx::Single<WordList>::just(words)
+                          : rx::Single<WordList>::fromCallable([repository, id = categoryId(), order = currentOrder()] {
+                                return WordList(std::make_shared<const std::vector<Word>>(repository->selectCategoryWords(id, order)));
+                            });
+        if (!words && this->view())
+            this->view()->setLoading(true);
+        // A failed load is logged and keeps the list on screen; the next change loads again. One
+        // given up because the program is ending is logged the same way and shows nothing.
+        // `this` owns the subscription (observe below), so it is alive when the error arrives.
         return inBackgroundToMainLoop(rx::zip(targets.asObservable(), list.asObservable()))
-            .doOnError([](const rx::Error& error) { platform::log(std::string("Category: ") + error.message()); })
+            .doOnError([this](const rx::Error& error) {
+                platform::log(std::string("Category: ") + error.message());
+                if (this->view())
+                    this->view()->setLoading(false);
+            })
             .onErrorComplete();
     });
     observe(
         loads,
-        [this](const std::tuple<std::vector<Category>, std::vector<Word>>& result) {
+        [this](const std::tuple<std::vector<Category>, WordList>& result) {
             categoriesToCopyTo = std::get<0>(result);
             words = std::get<1>(result);
+            if (this->view())
+                this->view()->setLoading(false);
             rebuildFromCache();
         },
         [](const rx::Error& error) { platform::log(std::string("Category: ") + error.message()); });
@@ -168,7 +241,8 @@ void CategoryPresenter::rebuildFromCache()
 void CategoryPresenter::failed(const std::string& message)
 {
     platform::log("Category: " + message);
-    if (view())
+    // Given up because the program is ending: nobody to tell.
+    if (view() && !platform::isShuttingDown())
         view()->showError(message);
 }
 
@@ -280,8 +354,12 @@ void CategoryPresenter::removeWords(std::vector<int64_t> wordIds)
     run(
         m_dataRepository.removeWordsFromCategories(std::move(wordIds), std::vector<std::string> { categoryId() }),
         [this, removed] {
-            if (words)
-                std::erase_if(*words, [&](const Word& w) { return w.id && removed.contains(*w.id); });
+            if (words) {
+                auto kept = std::make_shared<std::vector<Word>>();
+                std::copy_if(words->begin(), words->end(), std::back_inserter(*kept),
+                    [&](const Word& w) { return !(w.id && removed.contains(*w.id)); });
+                words = std::move(kept);
+            }
             exitMultiSelectMode();
             reloadSkipCacheSubject.onNext(false);
             if (view())

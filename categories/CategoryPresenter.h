@@ -9,6 +9,7 @@
 #include "ui/Presenter.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,7 +31,11 @@ public:
     const LearningWordCardMode reviewCardMode;
     // true drops the cached words so that they are read again.
     rx::BehaviorSubject<bool> reloadSkipCacheSubject { true };
-    std::optional<std::vector<Word>> words;
+    // The words as last read, shared with the rows that show them (each row's word points into
+    // it), so a list of hundreds of thousands is never copied on the main thread. Replaced, never
+    // changed in place.
+    using WordList = std::shared_ptr<const std::vector<Word>>;
+    WordList words;
     std::optional<std::vector<Category>> categoriesToCopyTo;
     bool isMultiSelectMode = false;
     std::set<int64_t> selectedWordsIds;
@@ -61,6 +66,9 @@ public:
     virtual void setWordOrder(CategoryWordOrder order);
 
 private:
+    class WordRowTexts;
+    ListItemPtr makeWordItem(const Word& word, bool selected, WordRowTexts& texts) const;
+    std::shared_ptr<const Word> sharedWord(const Word& word) const;
     std::string categoryId() const { return category.id.value_or(""); }
     void rebuildFromCache();
     void failed(const std::string& message);

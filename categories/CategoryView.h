@@ -16,6 +16,9 @@ public:
     virtual ~CategoryView() = default;
     virtual void setSections(std::vector<SectionItem> sections, bool hasCopyTargets, bool hasWords, bool firstTime) = 0;
     virtual void setMultiSelectMode(bool on) = 0;
+    // Whether the words are being read. The screen shows a spinner once a read lasts more than a
+    // moment; the rest of the screen (Back, the menu) keeps working meanwhile.
+    virtual void setLoading(bool loading) = 0;
     // Replaces the word row with the same id and redraws it alone; the rest of the list stays.
     virtual void updateWordRow(ListItemPtr item) = 0;
     // A question with a destructive `actionTitle` (a localisation key) and cancel.

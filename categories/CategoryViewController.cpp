@@ -8,6 +8,7 @@
 #include "learning/rules/WordStatus.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/WeakPtr.h"
+#include "platform/kit/ActivityIndicator.h"
 #include "platform/kit/AlertController.h"
 #include "platform/kit/Control.h"
 #include "platform/kit/GestureRecognizer.h"
@@ -159,6 +160,28 @@ void CategoryViewController::setSections(std::vector<SectionItem> sections, bool
 void CategoryViewController::setMultiSelectMode(bool on)
 {
     navigationItem().setRightItems(on ? navBarMultiButtons : std::vector<BarButtonItem> {});
+}
+
+void CategoryViewController::setLoading(bool loading)
+{
+    m_showLoading.cancel();
+    if (!loading) {
+        if (m_loadingIndicator)
+            m_loadingIndicator->stopAnimating();
+        return;
+    }
+    // A quick read shows no spinner at all.
+    m_showLoading = platform::mainLoop().postAfter(platform::seconds(kLoadingIndicatorDelay), platform::guard(*this, [this] {
+        if (!m_loadingIndicator) {
+            m_loadingIndicator = view().addSubview(std::make_unique<ActivityIndicator>(32));
+            m_loadingIndicator->setAccessibilityIdentifier("category_loading");
+            m_loadingIndicator->color = ColorScheme::textLight();
+            m_loadingIndicator->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin | FlexibleBottomMargin);
+        }
+        const Rect bounds = view().bounds();
+        m_loadingIndicator->setCenter({ bounds.midX(), bounds.midY() });
+        m_loadingIndicator->startAnimating();
+    }));
 }
 
 void CategoryViewController::updateWordRow(ListItemPtr item)

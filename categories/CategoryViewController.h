@@ -4,6 +4,7 @@
 #include "categories/CategoryPresenter.h"
 #include "categories/CategoryWordAdapterDelegate.h"
 #include "categories/EditCategoryView.h"
+#include "platform/base/RunLoop.h"
 #include "platform/base/WeakPtr.h"
 #include "ui/MvpTableController.h"
 
@@ -11,6 +12,7 @@
 #include <optional>
 
 namespace platform::kit {
+class ActivityIndicator;
 class GestureRecognizer;
 class View;
 }
@@ -54,6 +56,10 @@ public:
     // CategoryView
     void setSections(std::vector<SectionItem> sections, bool hasCopyTargets, bool hasWords, bool firstTime) override;
     void setMultiSelectMode(bool on) override;
+    void setLoading(bool loading) override;
+    // The spinner of a read that has lasted more than kLoadingIndicatorDelay; null before the first.
+    platform::kit::ActivityIndicator* loadingIndicator() const { return m_loadingIndicator; }
+    static constexpr double kLoadingIndicatorDelay = 0.3;
     void updateWordRow(ListItemPtr item) override;
     void confirm(const std::string& actionTitle, const std::string& message, std::function<void()> action) override;
     void showWordOrderPicker(std::vector<CategoryWordOrder> orders, CategoryWordOrder selected) override;
@@ -86,4 +92,6 @@ private:
     // The scroll-to-top tap on the stack's navigation bar while this screen shows.
     platform::kit::GestureRecognizer* m_navBarTap = nullptr;
     platform::WeakPtr<platform::kit::View> m_navBar;
+    platform::kit::ActivityIndicator* m_loadingIndicator = nullptr; // owned by the screen's view
+    platform::Cancellable m_showLoading;
 };

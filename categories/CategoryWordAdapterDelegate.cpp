@@ -10,6 +10,7 @@
 #include "platform/kit/Label.h"
 
 #include <algorithm>
+#include <memory>
 
 using namespace platform::kit;
 
@@ -97,7 +98,12 @@ CategoryWordAdapterDelegate::Item::Item(std::string id, Fields fields)
 {
 }
 
-const Word* CategoryWordAdapterDelegate::Item::wordPayload() const { return std::any_cast<Word>(&payload); }
+const Word* CategoryWordAdapterDelegate::Item::wordPayload() const
+{
+    if (const auto* shared = std::any_cast<std::shared_ptr<const Word>>(&payload))
+        return shared->get();
+    return std::any_cast<Word>(&payload);
+}
 
 bool CategoryWordAdapterDelegate::Item::isContentTheSame(const ListItem& other) const
 {

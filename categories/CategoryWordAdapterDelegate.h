@@ -58,7 +58,7 @@ public:
             std::string word;
             std::string translation;
             bool isSelected = false;
-            std::any payload; // the Word; not compared
+            std::any payload; // the Word, or a std::shared_ptr<const Word>; not compared
         };
         Item(std::string id, Fields fields);
         platform::kit::Color statusColor;

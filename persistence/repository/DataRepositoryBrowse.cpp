@@ -320,36 +320,6 @@ rx::Single<DataRepository::SearchPage> DataRepository::searchWordsPage(SearchCur
     });
 }
 
-std::vector<Word> DataRepository::selectCategoryWords(const std::string& categoryId, CategoryWordOrder order) const
-{
-    auto language = nativeLanguage();
-    if (language == NativeLanguage::None)
-        return {};
-    std::string sql = "SELECT DISTINCT W.* FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID WHERE WC.CATEGORY_ID = ?"
-                      " AND W." + translationColumn(language) + " IS NOT NULL";
-    SQLParams params {categoryId};
-    switch (order) {
-    case CategoryWordOrder::Default:
-        return selectRows<Word>(sql + " ORDER BY WC.ID", params);
-    case CategoryWordOrder::NewestFirst:
-        return selectRows<Word>(sql + " ORDER BY WC.ID DESC", params);
-    case CategoryWordOrder::Alphabetical: {
-        auto words = selectRows<Word>(sql, params);
-        stableMergeSort(words, [](Word& a, Word& b) { return alphabeticallyBefore(a, b); });
-        return words;
-    }
-    case CategoryWordOrder::ByStatus: {
-        auto words = selectRows<Word>(sql, params);
-        auto now = platform::currentClock().unixSeconds();
-        // The status comparison is not a strict weak ordering (the due-time key applies to some
-        // pairs only), so only a merge sort, which is defined for any comparator, may use it.
-        stableMergeSort(words, [now](Word& a, Word& b) { return statusBefore(a, b, now); });
-        return words;
-    }
-    }
-    return {};
-}
-
 std::vector<Word> DataRepository::selectBrowseWords(NativeLanguage language, const std::optional<std::vector<int64_t>>& wordIds,
                                                     const std::optional<std::vector<WordStatus>>& statuses,
                                                     const std::vector<std::string>& categoryIds, BrowseWordsOrder order) const

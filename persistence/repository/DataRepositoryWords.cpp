@@ -9,6 +9,7 @@
 #include "persistence/repository/Transaction.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
+#include "platform/base/Shutdown.h"
 #include "platform/base/Text.h"
 
 #include <set>
@@ -96,6 +97,69 @@ std::vector<Category> DataRepository::getCategoriesOfWords(const std::optional<s
     if (onlySelected)
         sql += " AND C.IS_SELECTED > 0";
     return selectRows<Category>(sql);
+}
+
+namespace {
+
+// Rows read between two looks at the end of the program: a look costs an atomic read, and even the
+// debug build reads this many rows in well under a tenth of a second.
+constexpr size_t kRowsBetweenShutdownChecks = 256;
+
+// The words of a statement, as selectRows reads them, giving up between rows once the program is
+// ending (platform::ShutdownCancelled): a category may hold hundreds of thousands of words.
+std::vector<Word> selectWordsUnlessEnding(const std::string& sql, const SQLParams& params)
+{
+    std::vector<Word> words;
+    auto cursor = SQLiteBase::shared().cursor(sql, params);
+    size_t read = 0;
+    while (auto row = cursor->next()) {
+        if (++read % kRowsBetweenShutdownChecks == 0)
+            platform::throwIfShuttingDown();
+        lowercaseRowKeys(*row);
+        try {
+            words.emplace_back(*row);
+        } catch (const RowFormatError& error) {
+            platform::log(std::string("Unreadable ") + Word::tableName() + " row: " + error.what());
+        }
+    }
+    // The statement may have done its whole work in its first step (a sort): the end may have
+    // begun meanwhile without a check between rows seeing it.
+    platform::throwIfShuttingDown();
+    return words;
+}
+
+} // namespace
+
+std::vector<Word> DataRepository::selectCategoryWords(const std::string& categoryId, CategoryWordOrder order) const
+{
+    auto language = nativeLanguage();
+    if (language == NativeLanguage::None)
+        return {};
+    std::string sql = "SELECT DISTINCT W.* FROM WORD W INNER JOIN WORD_CATEGORY WC ON WC.WORD_ID = W.ID WHERE WC.CATEGORY_ID = ?"
+                      " AND W." + translationColumn(language) + " IS NOT NULL";
+    SQLParams params {categoryId};
+    switch (order) {
+    case CategoryWordOrder::Default:
+        return selectWordsUnlessEnding(sql + " ORDER BY WC.ID", params);
+    case CategoryWordOrder::NewestFirst:
+        return selectWordsUnlessEnding(sql + " ORDER BY WC.ID DESC", params);
+    case CategoryWordOrder::Alphabetical: {
+        auto words = selectWordsUnlessEnding(sql, params);
+        stableMergeSort(words, [](Word& a, Word& b) { return alphabeticallyBefore(a, b); });
+        platform::throwIfShuttingDown();
+        return words;
+    }
+    case CategoryWordOrder::ByStatus: {
+        auto words = selectWordsUnlessEnding(sql, params);
+        auto now = platform::currentClock().unixSeconds();
+        // The status comparison is not a strict weak ordering (the due-time key applies to some
+        // pairs only), so only a merge sort, which is defined for any comparator, may use it.
+        stableMergeSort(words, [now](Word& a, Word& b) { return statusBefore(a, b, now); });
+        platform::throwIfShuttingDown();
+        return words;
+    }
+    }
+    return {};
 }
 
 rx::Single<std::vector<Word>> DataRepository::getCategoryWords(std::string categoryId, CategoryWordOrder order) const

@@ -10,6 +10,8 @@
 #include "core/UiCacheDefaults.h"
 #include "persistence/SQLiteBase.h"
 #include "platform/base/Log.h"
+#include "platform/base/Shutdown.h"
+#include "platform/kit/ActivityIndicator.h"
 #include "platform/kit/AlertController.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/NavigationController.h"
@@ -915,4 +917,95 @@ TEST_F(CategoryScreenOperationsTest, AnEditOrARemovalInALongCategoryKeepsTheList
     EXPECT_EQ(rowTopOnScreen(screen, edited), std::nullopt);
     EXPECT_EQ(rowTopOnScreen(screen, next), editedY) << "the next word takes the removed one's place";
     categoriesOpeners().wordEditor = saved;
+}
+
+namespace {
+
+// Background work held until `drain`: a read that is still running while the test looks.
+class HeldBackground : public rx::Scheduler {
+public:
+    rx::Disposable schedule(rx::Task task) override
+    {
+        m_tasks.push_back(std::move(task));
+        return rx::Disposable::empty();
+    }
+    rx::Disposable scheduleAfter(rx::Duration delay, rx::Task task) override { return m_timers->scheduleAfter(delay, std::move(task)); }
+    rx::Disposable schedulePeriodically(rx::Duration interval, rx::Task task) override
+    {
+        return m_timers->schedulePeriodically(interval, std::move(task));
+    }
+    rx::TimePoint now() const override { return m_timers->now(); }
+    void drain()
+    {
+        while (!m_tasks.empty()) {
+            auto tasks = std::move(m_tasks);
+            m_tasks.clear();
+            for (auto& task : tasks)
+                task();
+        }
+    }
+
+private:
+    rx::SchedulerPtr m_timers = rx::schedulers::immediate();
+    std::vector<rx::Task> m_tasks;
+};
+
+// Begins the end of the program when the row g_endAtRow of word_category is read (never for 0).
+int64_t g_rowsSeen = 0;
+int64_t g_endAtRow = 0;
+
+void endProgramAtRow(sqlite3_context* context, int, sqlite3_value**)
+{
+    if (++g_rowsSeen == g_endAtRow)
+        platform::beginShutdown();
+    sqlite3_result_int(context, 0);
+}
+
+} // namespace
+
+TEST_F(CategoryScreenOperationsTest, AReadThatLastsShowsASpinnerUntilTheWordsArriveAndAQuickOneNone)
+{
+    auto held = std::make_shared<HeldBackground>();
+    rx::schedulers::setBackground(held);
+    auto& screen = open(stored("top100"));
+    ASSERT_NE(screen.loadingIndicator(), nullptr);
+    EXPECT_TRUE(screen.loadingIndicator()->isAnimating());
+    EXPECT_FALSE(screen.loadingIndicator()->isHidden());
+    EXPECT_TRUE(ids(screen.adapter().dataSource()->sections(), "words").empty());
+
+    held->drain();
+    driver.advance(1);
+    rx::schedulers::setBackground(rx::schedulers::immediate());
+    EXPECT_FALSE(screen.loadingIndicator()->isAnimating());
+    EXPECT_TRUE(screen.loadingIndicator()->isHidden());
+    EXPECT_EQ(ids(screen.adapter().dataSource()->sections(), "words"), (std::vector<std::string> { "wrd_1", "wrd_2" }));
+
+    screen.presenter.setWordOrder(CategoryWordOrder::Alphabetical);
+    driver.advance(1);
+    EXPECT_TRUE(screen.loadingIndicator()->isHidden()) << "a read done at once shows no spinner";
+}
+
+TEST_F(CategoryScreenOperationsTest, AResetGivenUpBecauseTheProgramIsEndingChangesNothingAndShowsNoError)
+{
+    execute("UPDATE word SET q_rec = 3, q_rep = 3 WHERE id IN (1, 2)");
+    sqlite3_create_function_v2(SQLiteBase::shared().handle(), "end_program_at_row", 0, SQLITE_UTF8, nullptr, endProgramAtRow, nullptr,
+        nullptr, nullptr);
+    execute("ALTER TABLE word_category RENAME TO word_category_kept");
+    execute("CREATE VIEW word_category AS SELECT * FROM word_category_kept WHERE end_program_at_row() = 0");
+    g_rowsSeen = 0;
+    g_endAtRow = 0;
+    auto& screen = open(stored("top100"));
+    ASSERT_EQ(ids(screen.adapter().dataSource()->sections(), "words").size(), 2u);
+
+    // The reset reads the category's words first; the end begins during that read.
+    g_rowsSeen = 0;
+    g_endAtRow = 1;
+    screen.presenter.resetProgress();
+    driver.advance(1);
+    const bool ending = platform::isShuttingDown();
+    platform::resetShutdownForTesting();
+    g_endAtRow = 0;
+    EXPECT_TRUE(ending);
+    EXPECT_EQ(screen.presentedViewController(), nullptr) << "no error alert";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE id IN (1, 2) AND q_rec = 3 AND q_rep = 3"), 2) << "nothing was reset";
 }

@@ -4,6 +4,9 @@
 #include "persistence/SQLiteBase.h"
 #include "persistence/Schema.h"
 #include "platform/base/Log.h"
+#include "platform/base/Shutdown.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -125,6 +128,48 @@ TEST_F(Browse, CategoryWordOrders)
               (std::vector<std::string> {"Apfel", "Élan", "der Zebra"}));
     EXPECT_EQ(texts(valueOf(repository.getCategoryWords("a", CategoryWordOrder::Alphabetical))),
               (std::vector<std::string> {"Apfel", "Élan", "der Zebra"}));
+}
+
+namespace {
+
+// Counts the rows it is asked about and begins the end of the program at row g_endAtRow (never
+// for 0).
+int64_t g_rowsSeen = 0;
+int64_t g_endAtRow = 0;
+
+void endProgramAtRow(sqlite3_context* context, int, sqlite3_value**)
+{
+    if (++g_rowsSeen == g_endAtRow)
+        platform::beginShutdown();
+    sqlite3_result_int(context, 0);
+}
+
+} // namespace
+
+// A category of thousands of words is read row by row: once the program begins to end during the
+// read, the read gives up in every order instead of building every word.
+TEST_F(Browse, ACategoryReadGivesUpOnceTheProgramBeginsToEnd)
+{
+    auto& db = SQLiteBase::shared();
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+               " INSERT INTO word (word, rus) SELECT 'Wort ' || i, 'слово ' || i FROM n");
+    db.execute("INSERT INTO word_category (word_id, category_id) SELECT id, 'a' FROM word ORDER BY id");
+    sqlite3_create_function_v2(db.handle(), "end_program_at_row", 0, SQLITE_UTF8, nullptr, endProgramAtRow, nullptr, nullptr, nullptr);
+    db.execute("ALTER TABLE word_category RENAME TO word_category_kept");
+    db.execute("CREATE VIEW word_category AS SELECT * FROM word_category_kept WHERE end_program_at_row() = 0");
+
+    for (auto order : {CategoryWordOrder::Default, CategoryWordOrder::NewestFirst, CategoryWordOrder::Alphabetical,
+                       CategoryWordOrder::ByStatus}) {
+        SCOPED_TRACE(int(order));
+        g_rowsSeen = 0;
+        g_endAtRow = 0;
+        EXPECT_EQ(repository.selectCategoryWords("a", order).size(), 3000u) << "a read that no end interrupts is whole";
+        g_rowsSeen = 0;
+        g_endAtRow = 1500;
+        EXPECT_THROW(repository.selectCategoryWords("a", order), platform::ShutdownCancelled);
+        EXPECT_TRUE(platform::isShuttingDown());
+        platform::resetShutdownForTesting();
+    }
 }
 
 TEST_F(Browse, ByStatusOrder)
