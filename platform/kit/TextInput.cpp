@@ -282,11 +282,12 @@ bool TextInput::keyCommand(const std::string& key)
         }
         return true;
     }
+    // Escape drops a composition; without one it is the window's (it closes the sheet on top).
     if (key == "Escape") {
-        if (!m_marked.empty()) {
-            m_marked.clear();
-            changed();
-        }
+        if (m_marked.empty())
+            return false;
+        m_marked.clear();
+        changed();
         return true;
     }
     return false;

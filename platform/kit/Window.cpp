@@ -3,7 +3,10 @@
 #include "platform/kit/FocusMemory_p.h"
 #include "platform/kit/GestureRecognizer.h"
 #include "platform/kit/ImagePainter.h"
+#include "platform/kit/NavigationController.h"
 #include "platform/kit/Painter.h"
+#include "platform/kit/TabBarController.h"
+#include "platform/kit/ViewController.h"
 
 namespace platform::kit {
 
@@ -339,13 +342,50 @@ void Window::sendKey(const std::string& key)
         }
         if (tab)
             focusNext(key == "Shift+Tab");
+        else if (key == "Escape")
+            escapeToPrevious();
         return;
     }
     m_focusMemory->keyboardInUse = true;
     if (key == "Backspace")
         m_firstResponder->deleteBackward();
-    else if (!m_firstResponder->keyCommand(key) && tab)
-        focusNext(key == "Shift+Tab");
+    else if (!m_firstResponder->keyCommand(key)) {
+        if (tab)
+            focusNext(key == "Shift+Tab");
+        else if (key == "Escape")
+            escapeToPrevious();
+    }
+}
+
+bool Window::escapeToPrevious()
+{
+    ViewController* root = rootViewController(*this);
+    if (!root)
+        return false;
+    ViewController* top = root;
+    while (top->presentedViewController() && !top->presentedViewController()->isBeingDismissed())
+        top = top->presentedViewController();
+    if (top != root && (top->modalPresentationStyle == ModalPresentationStyle::PageSheet || top->modalPresentationStyle == ModalPresentationStyle::Popover)) {
+        // As a swipe down or a tap beside it: a sheet that may not go is only told of the attempt.
+        auto* delegate = top->presentationDelegate;
+        if (top->isModalInPresentation || (delegate && !delegate->presentationControllerShouldDismiss(*top))) {
+            if (delegate)
+                delegate->presentationControllerDidAttemptToDismiss(*top);
+            return true;
+        }
+        top->dismissByUser();
+        return true;
+    }
+    auto* navigation = dynamic_cast<NavigationController*>(top);
+    if (auto* tabs = dynamic_cast<TabBarController*>(top))
+        navigation = dynamic_cast<NavigationController*>(tabs->selectedViewController());
+    if (!navigation || navigation->viewControllers().size() < 2)
+        return false;
+    // A screen with a back button of its own (one that asks first) or none is left as it is.
+    NavigationItem& item = navigation->topViewController()->navigationItem();
+    if (item.hidesBackButton || !item.leftItems().empty())
+        return false;
+    return navigation->popViewController(true);
 }
 
 // Rendering --------------------------------------------------------------------------------------------------

@@ -79,7 +79,7 @@ public:
     void sendScroll(Point windowPoint, Point delta);
     void sendText(const std::string& text);
     // "Backspace", "Return", "Escape", "Tab", "Shift+Tab", ...: to the focused view first; a Tab it
-    // leaves moves the focus.
+    // leaves moves the focus, an Escape it leaves closes the sheet on top or goes back a screen.
     void sendKey(const std::string& key);
     bool isTouching() const { return m_touch != nullptr; }
 
@@ -103,6 +103,10 @@ public:
     void setFirstResponder(View* v);
 
 private:
+    // Escape that nothing on screen took: closes the sheet on top as a swipe down would, else goes
+    // back one screen as the navigation bar's back button does. False when it did neither.
+    bool escapeToPrevious();
+
     // Where Tab looks for fields: the view of the controller on top, or the whole window.
     View& focusScope();
     bool moveFocus(bool backward, bool wrap, bool fieldsOnly);

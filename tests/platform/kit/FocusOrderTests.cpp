@@ -8,6 +8,7 @@
 #include "platform/kit/Button.h"
 #include "platform/kit/GestureRecognizer.h"
 #include "platform/kit/ImagePainter.h"
+#include "platform/kit/NavigationController.h"
 #include "platform/kit/Keyboard.h"
 #include "platform/kit/ReadingOrderPoint.h"
 #include "platform/kit/SegmentedControl.h"
@@ -930,6 +931,77 @@ TEST_F(FocusAfterPressTest, AnAlertTakesTheKeyboardWhenItAppears)
     EXPECT_EQ(window.firstResponder(), text);
     driver.type("c");
     EXPECT_EQ(text->text(), "abc");
+}
+
+// Escape that no control takes closes the sheet on top as a swipe down does (one that may not go
+// is only told), else goes back a screen as the back button does; also from a field being edited.
+// A screen whose back button is its own, or hidden, stays.
+TEST_F(FocusOrderTest, EscapeClosesTheSheetOnTopElseGoesBackAScreen)
+{
+    struct Refusing final : AdaptivePresentationDelegate {
+        int attempts = 0;
+        bool presentationControllerShouldDismiss(ViewController&) override { return false; }
+        void presentationControllerDidAttemptToDismiss(ViewController&) override { ++attempts; }
+    } refusing;
+    auto navigation = std::make_unique<NavigationController>(std::make_unique<ViewController>());
+    auto* stack = navigation.get();
+    setRootViewController(window, std::move(navigation));
+    window.layoutIfNeeded();
+    auto push = [&](const std::string& name) {
+        auto screen = std::make_unique<ViewController>();
+        auto* raw = screen.get();
+        stack->pushViewController(std::move(screen), false);
+        driver.advance(1);
+        auto* typed = field(raw->view(), name, { 20, 200, 200, 30 });
+        window.layoutIfNeeded();
+        return std::pair { raw, typed };
+    };
+    auto sheet = [&](AdaptivePresentationDelegate* delegate) {
+        auto page = std::make_unique<ViewController>();
+        page->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+        page->presentationDelegate = delegate;
+        auto* raw = page.get();
+        stack->topViewController()->present(std::move(page), false);
+        driver.advance(1);
+        return raw;
+    };
+
+    auto* second = push("second").first;
+    sheet(&refusing);
+    window.sendKey("Escape");
+    driver.advance(1);
+    EXPECT_EQ(refusing.attempts, 1);
+    ASSERT_NE(second->presentedViewController(), nullptr) << "a sheet that may not go stays";
+    second->presentedViewController()->dismiss(false);
+    driver.advance(1);
+    sheet(nullptr);
+    window.sendKey("Escape");
+    driver.advance(1);
+    EXPECT_EQ(second->presentedViewController(), nullptr);
+    EXPECT_EQ(stack->viewControllers().size(), 2u) << "one Escape, one step";
+
+    ASSERT_TRUE(push("third").second->becomeFirstResponder());
+    driver.type("ab");
+    window.sendKey("Escape");
+    driver.advance(1);
+    EXPECT_EQ(stack->viewControllers().size(), 2u) << "from a field being edited too";
+
+    second->navigationItem().hidesBackButton = true;
+    window.sendKey("Escape");
+    driver.advance(1);
+    EXPECT_EQ(stack->viewControllers().size(), 2u);
+    second->navigationItem().hidesBackButton = false;
+    second->navigationItem().setLeftItems({ BarButtonItem {} });
+    window.sendKey("Escape");
+    driver.advance(1);
+    EXPECT_EQ(stack->viewControllers().size(), 2u);
+    second->navigationItem().setLeftItems({});
+    window.sendKey("Escape");
+    driver.advance(1);
+    EXPECT_EQ(stack->viewControllers().size(), 1u);
+    window.sendKey("Escape");
+    driver.advance(1);
+    EXPECT_EQ(stack->viewControllers().size(), 1u);
 }
 
 } // namespace
