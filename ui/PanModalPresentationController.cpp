@@ -327,6 +327,15 @@ void PanModalPresentationController::viewWillTransitionToSize(Size)
         applyTopCornerMask();
 }
 
+bool PanModalPresentationController::dismissByEscape()
+{
+    auto* p = presentable();
+    if (!p || !p->dismissibleByTap())
+        return false;
+    dismissPresented();
+    return true;
+}
+
 void PanModalPresentationController::dismissPresented()
 {
     presentedViewController().dismiss(true);

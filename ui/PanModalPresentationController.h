@@ -94,6 +94,8 @@ private:
     bool yieldsToScrollView(platform::kit::PanGestureRecognizer& pan);
     double cardTop() const;
     void dismissPresented();
+    // Escape closes the sheet when a tap beside it would.
+    bool dismissByEscape() override;
 
     std::unique_ptr<DimmedView> m_ownedBackground;
     DimmedView* m_background = nullptr;

@@ -38,6 +38,9 @@ public:
     virtual void dismissalTransitionDidEnd(bool /*completed*/) { }
     virtual void containerViewWillLayoutSubviews();
     virtual void containerViewDidLayoutSubviews() { }
+    // Escape reached the window with this presentation on top: true when it closed (or kept) the
+    // presented screen as a tap beside it would. The kit's own sheets answer in the window.
+    virtual bool dismissByEscape() { return false; }
     virtual void viewWillTransitionToSize(Size) { }
 
     // Runs `animation` in step with the running presentation or dismissal (at once when it is

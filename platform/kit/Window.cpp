@@ -5,6 +5,7 @@
 #include "platform/kit/ImagePainter.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/Painter.h"
+#include "platform/kit/Presentation.h"
 #include "platform/kit/TabBarController.h"
 #include "platform/kit/ViewController.h"
 
@@ -365,6 +366,8 @@ bool Window::escapeToPrevious()
     ViewController* top = root;
     while (top->presentedViewController() && !top->presentedViewController()->isBeingDismissed())
         top = top->presentedViewController();
+    if (top != root && top->presentationController() && top->presentationController()->dismissByEscape())
+        return true;
     if (top != root && (top->modalPresentationStyle == ModalPresentationStyle::PageSheet || top->modalPresentationStyle == ModalPresentationStyle::Popover)) {
         // As a swipe down or a tap beside it: a sheet that may not go is only told of the attempt.
         auto* delegate = top->presentationDelegate;

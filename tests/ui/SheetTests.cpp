@@ -163,22 +163,27 @@ TEST_F(SheetTest, DialogIsAsTallAsItsContentWithAHandle)
     EXPECT_EQ(handle.size, (Size { 40, 4 }));
 }
 
-TEST_F(SheetTest, TapOnTheDimDismissesUnlessNotAllowed)
+// A tap on the dim and Escape from the keyboard close the sheet alike, unless it may not go.
+TEST_F(SheetTest, TapOnTheDimOrEscapeDismissesUnlessNotAllowed)
 {
-    TestDialog& kept = present([](TestDialog& d) { d.allowDismiss = false; });
-    driver.tap({ 100, 100 });
-    driver.advance(1);
-    EXPECT_TRUE(isShown());
-    rootViewController(window)->dismiss(false);
-    driver.advance(1);
-    (void)kept;
+    const std::vector<std::pair<const char*, std::function<void()>>> ways {
+        { "tap on the dim", [this] { driver.tap({ 100, 100 }); } },
+        { "Escape", [this] { window.sendKey("Escape"); } },
+    };
+    for (const auto& [name, close] : ways) {
+        SCOPED_TRACE(name);
+        present([](TestDialog& d) { d.allowDismiss = false; });
+        close();
+        driver.advance(1);
+        EXPECT_TRUE(isShown());
+        rootViewController(window)->dismiss(false);
+        driver.advance(1);
 
-    TestDialog& d = present();
-    int* calls = &d.dismissCalls;
-    (void)calls;
-    driver.tap({ 100, 100 });
-    driver.advance(1);
-    EXPECT_FALSE(isShown());
+        present();
+        close();
+        driver.advance(1);
+        EXPECT_FALSE(isShown());
+    }
 }
 
 TEST_F(SheetTest, FlingDismissesAndASlowShortDragReturns)
