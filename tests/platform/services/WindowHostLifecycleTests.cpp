@@ -17,6 +17,19 @@
 using namespace platform;
 using namespace platform::kit;
 
+namespace {
+
+// The desktop window of the host made with `title`, or null.
+QWindow* hostWindow(const char* title)
+{
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->title() == title)
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
 // The desktop window's own events reach the lifecycle: shown, focus, minimised, restored, closed.
 // The close begins the program's end before anyone hears of it; minimising does not.
 TEST(WindowHostLifecycle, TheDesktopWindowDrivesForegroundBackgroundAndTerminate)
@@ -35,11 +48,7 @@ TEST(WindowHostLifecycle, TheDesktopWindowDrivesForegroundBackgroundAndTerminate
     });
 
     WindowHost host(window, "lifecycle");
-    QWindow* qwindow = nullptr;
-    for (QWindow* w : QGuiApplication::allWindows()) {
-        if (w->title() == "lifecycle")
-            qwindow = w;
-    }
+    QWindow* qwindow = hostWindow("lifecycle");
     ASSERT_NE(qwindow, nullptr);
     host.show();
     QFocusEvent focusIn(QEvent::FocusIn);
@@ -73,11 +82,7 @@ TEST(WindowHostLifecycle, CtrlQEndsTheProgramAsTheCloseButtonDoes)
     std::vector<LifecycleEvent> events;
     lifecycle.addObserver([&](LifecycleEvent e) { events.push_back(e); });
     WindowHost host(window, "ctrl-q");
-    QWindow* qwindow = nullptr;
-    for (QWindow* w : QGuiApplication::allWindows()) {
-        if (w->title() == "ctrl-q")
-            qwindow = w;
-    }
+    QWindow* qwindow = hostWindow("ctrl-q");
     ASSERT_NE(qwindow, nullptr);
     host.show();
     QKeyEvent plainQ(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
@@ -102,11 +107,7 @@ TEST(WindowHostLifecycle, AHandOffBringsTheMinimisedWindowForwardFirst)
     Application::ensure();
     Window window { *DeviceProfile::named("phone-small") };
     WindowHost host(window, "hand-off");
-    QWindow* qwindow = nullptr;
-    for (QWindow* w : QGuiApplication::allWindows()) {
-        if (w->title() == "hand-off")
-            qwindow = w;
-    }
+    QWindow* qwindow = hostWindow("hand-off");
     ASSERT_NE(qwindow, nullptr);
     host.show();
     qwindow->setWindowStates(Qt::WindowMinimized);
