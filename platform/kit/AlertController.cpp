@@ -219,27 +219,13 @@ void AlertController::viewWillAppear(bool)
         v->setBackgroundColor(Color::clear());
     }
     v->setNeedsLayout();
-    // The view is in the window already: the alert takes the keyboard before it fades in, so no
-    // key reaches what it covers.
+    // The view is in the window already: the alert takes the keyboard before it fades in (the
+    // field being edited under it stopped when it was presented, and goes on once it has gone).
     if (w) {
-        View* editing = w->firstResponder();
-        m_editingBefore = editing ? editing->weakPtr() : platform::WeakPtr<View> {};
         auto action = defaultAction();
-        Button* button = action ? v->actionButtons[*action] : nullptr;
-        if (button)
+        if (Button* button = action ? v->actionButtons[*action] : nullptr)
             w->setKeyFocus(button);
-        else if (editing)
-            editing->resignFirstResponder();
     }
-}
-
-void AlertController::viewDidDisappear(bool)
-{
-    View* field = m_editingBefore.get();
-    m_editingBefore = {};
-    Window* w = field ? field->window() : nullptr;
-    if (w && !w->firstResponder())
-        field->becomeFirstResponder();
 }
 
 std::optional<size_t> AlertController::defaultAction() const

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/base/WeakPtr.h"
 #include "platform/kit/Presentation.h"
 #include "platform/kit/ViewController.h"
 
@@ -48,7 +47,6 @@ public:
     // The button of an action, for tests ("alert.action.N").
     void loadView() override;
     void viewWillAppear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
     // Runs action `index` as a tap would.
     void tapAction(size_t index);
 
@@ -61,8 +59,6 @@ private:
     AlertControllerStyle m_style;
     std::vector<AlertAction> m_actions;
     bool m_handled = false;
-    // The field that was being edited when the alert took the keyboard.
-    platform::WeakPtr<View> m_editingBefore;
 };
 
 } // namespace platform::kit
