@@ -141,6 +141,8 @@ void startBrowseFlashcards(platform::kit::ViewController& from, BrowseFlashcards
                           if (weak)
                               openBrowseSetup(*weak, mode);
                       } });
+    // Return continues where the learner left off; starting anew throws the saved place away.
+    alert->preferredAction = 0;
     from.present(std::move(alert), true);
 }
 

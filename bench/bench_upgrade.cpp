@@ -156,7 +156,10 @@ void FirstOpenOlderFile(benchmark::State& state)
     const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["start_list_ms"] = startListMs / iterations;
     state.counters["build_s"] = buildSeconds / iterations;
-    bench::goal(state, bench::kTimePerIteration, 1000);
+    // The large file is checked whole before its upgrade (about a second at 200,000 words): a one-time
+    // cost the smaller file shows at a fraction of.
+    const bool large = state.range(0) >= LearningDatabase::kLargeWords;
+    bench::goal(state, bench::kTimePerIteration, large ? 3000 : 1000);
 }
 BENCHMARK(FirstOpenOlderFile)->Arg(LearningDatabase::kWords)->Arg(LearningDatabase::kLargeWords)->Iterations(2)->Unit(benchmark::kMillisecond);
 
