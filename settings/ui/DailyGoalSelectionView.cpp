@@ -101,10 +101,15 @@ int DailyGoalSelectionView::numberOfItems(CollectionView&, int) { return int(m_v
 CollectionViewCell& DailyGoalSelectionView::cellForItem(CollectionView& collection, IndexPath path)
 {
     auto& cell = static_cast<DailyGoalValueCell&>(collection.dequeueReusableCell(DailyGoalValueCell::kReuseIdentifier, path));
+    bindCell(cell, path.row);
+    return cell;
+}
+
+void DailyGoalSelectionView::bindCell(DailyGoalValueCell& cell, int i)
+{
     cell.style = style == Style::Plain ? DailyGoalValueCell::Style::Outlined
         : style == Style::InsetGrouped ? DailyGoalValueCell::Style::Plain
                                        : DailyGoalValueCell::Style::PlainDialog;
-    const int i = path.row;
     const Item& item = m_values[size_t(i)];
     const bool selected = m_selectedValue && *m_selectedValue == item;
     if (!item.hasInput) {
@@ -138,7 +143,6 @@ CollectionViewCell& DailyGoalSelectionView::cellForItem(CollectionView& collecti
         cell.contentView().addGestureRecognizer(
             std::make_unique<TapGestureRecognizer>([this](GestureRecognizer& g) { onGoalSelected(g.view()->tag()); }));
     }
-    return cell;
 }
 
 std::optional<int64_t> DailyGoalSelectionView::reportedGoal() const
@@ -154,8 +158,12 @@ void DailyGoalSelectionView::onGoalSelected(int index)
         return;
     m_selectedValue = m_values[size_t(index)];
     m_selectedIndex = index;
-    // Rebinding every cell reaches the new and the old choice alike.
-    m_collectionView->reloadData();
+    // Rebinding every cell where it stands reaches the new and the old choice alike. A reload
+    // would hand the cells out again in another order, and the keyboard focus, which stays with
+    // its cell, would then sit on another goal.
+    for (int i = 0; i < int(m_values.size()); ++i)
+        if (auto* cell = dynamic_cast<DailyGoalValueCell*>(m_collectionView->cellForItem({ 0, i })))
+            bindCell(*cell, i);
     if (listener)
         listener->onGoalValueSelected(reportedGoal());
 }

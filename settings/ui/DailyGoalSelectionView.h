@@ -74,6 +74,8 @@ public:
 
 private:
     std::optional<int64_t> reportedGoal() const;
+    // Shows goal `i` in `cell`: its text or field, whether it is chosen, and its tap.
+    void bindCell(DailyGoalValueCell& cell, int i);
     double screenWidth() const;
 
     platform::kit::CollectionView* m_collectionView = nullptr;

@@ -176,6 +176,38 @@ TEST_F(SettingsScreensTest, TapsAndTypingReportTheGoal)
     EXPECT_TRUE(recorder.reported.empty());
 }
 
+// Space chooses the focused tile and the focus stays on it, so a second Space chooses nothing new.
+TEST_F(SettingsScreensTest, SpaceOnAGoalTileKeepsTheFocusOnThatTile)
+{
+    struct Case {
+        std::optional<int64_t> goal;
+        int tile;
+        std::optional<int64_t> chosen;
+    };
+    const Case cases[] = {
+        { 5, 2, 10 },
+        { 10, 9, std::nullopt },
+        { std::nullopt, 0, 5 },
+        { 20, 7, 60 },
+    };
+    auto& grid = hostGrid(342, DailyGoalSelectionView::Style::Plain);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tile);
+        grid.setValue(c.goal);
+        driver.advance(0.2);
+        recorder.reported.clear();
+        window.setKeyFocus(&cellAt(grid, c.tile).contentView());
+        ASSERT_EQ(window.keyFocus(), &cellAt(grid, c.tile).contentView());
+        for (int press = 0; press < 2; ++press) {
+            window.sendText(" ");
+            driver.advance(0.2);
+            EXPECT_EQ(window.keyFocus(), &cellAt(grid, c.tile).contentView()) << "press " << press;
+            EXPECT_EQ(grid.selectedIndex(), c.tile);
+        }
+        EXPECT_EQ(recorder.reported, (std::vector<std::optional<int64_t>> { c.chosen }));
+    }
+}
+
 TEST_F(SettingsScreensTest, ReturnClosesTheCustomGoalKeypadAndKeepsTheGoal)
 {
     auto& grid = hostGrid(342, DailyGoalSelectionView::Style::Plain);
