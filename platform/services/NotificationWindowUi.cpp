@@ -77,7 +77,8 @@ DesktopLocalNotifications::PermissionPrompt makeAlertPermissionPrompt()
             return;
         }
         auto alert = std::make_unique<AlertController>(systemPromptText("notifications_permission_title"), systemPromptText("notifications_permission_message"));
-        alert->addAction({ systemPromptText("notifications_permission_deny"), AlertActionStyle::Default, [answer] { answer(false); } });
+        // Declining is the question's cancel: Escape answers it, as closing the question would.
+        alert->addAction({ systemPromptText("notifications_permission_deny"), AlertActionStyle::Cancel, [answer] { answer(false); } });
         alert->addAction({ systemPromptText("notifications_permission_allow"), AlertActionStyle::Default, [answer] { answer(true); } });
         top->present(std::move(alert), true);
     };

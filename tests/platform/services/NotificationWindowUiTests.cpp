@@ -55,6 +55,26 @@ TEST_F(NotificationWindowTest, PermissionAlertAnswersWithTheTappedButton)
     }
 }
 
+// Escape declines, as it leaves any other question unanswered; Return allows.
+TEST_F(NotificationWindowTest, PermissionAlertAnswersTheKeys)
+{
+    const struct {
+        const char* key;
+        bool granted;
+    } cases[] = { { "Escape", false }, { "Return", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::optional<bool> answer;
+        makeAlertPermissionPrompt()([&](bool granted) { answer = granted; });
+        driver.advance(1);
+        ASSERT_NE(dynamic_cast<AlertController*>(topViewController(window)), nullptr);
+        window.sendKey(c.key);
+        driver.advance(1);
+        EXPECT_EQ(answer, c.granted);
+        EXPECT_EQ(topViewController(window), rootViewController(window));
+    }
+}
+
 TEST_F(NotificationWindowTest, BannerOpensOnATapDismissesByItsMarkAndOtherwiseJustGoes)
 {
     const NotificationRequest request { "review", "12 words are waiting for review", true, TimeIntervalTrigger { 60 } };
