@@ -141,6 +141,17 @@ void ImportCategoryViewController::closeSheet()
     sheet.dismiss(true);
 }
 
+void ImportCategoryViewController::leaveAfterReadingError()
+{
+    // Pushed over the menu (or the package screen), the screen goes back there, where another file
+    // can be picked, as a refused package does; the sheet of an opened file has nothing to go back to.
+    auto* navigation = navigationController();
+    if (!rootViewController && navigation && navigation->viewControllers().size() > 1)
+        navigation->popViewController(true);
+    else
+        closeSheet();
+}
+
 void ImportCategoryViewController::showSections(const std::vector<SectionItem>& sections)
 {
     if (auto* source = adapter().dataSource())
@@ -163,7 +174,7 @@ void ImportCategoryViewController::showError(const rx::Error& error)
         showWrongFlavorError(*flavor);
         return;
     }
-    present(AlertFactory::errorAlert(*this, view(), error.message(), platform::guard(*this, [this] { closeSheet(); })), true);
+    present(AlertFactory::errorAlert(*this, view(), error.message(), platform::guard(*this, [this] { leaveAfterReadingError(); })), true);
 }
 
 void ImportCategoryViewController::showWrongFlavorError(const std::string& flavor)
@@ -178,7 +189,7 @@ void ImportCategoryViewController::showWrongFlavorError(const std::string& flavo
             break;
         }
     const std::string message = settings_ui::formatWithTexts(localized("import_words_error_message_bad_flavor"), { name });
-    present(AlertFactory::errorAlert(*this, view(), message, platform::guard(*this, [this] { closeSheet(); })), true);
+    present(AlertFactory::errorAlert(*this, view(), message, platform::guard(*this, [this] { leaveAfterReadingError(); })), true);
 }
 
 void ImportCategoryViewController::showImportError(const std::string& message)

@@ -79,6 +79,8 @@ public:
 
 private:
     void closeSheet();
+    // After the alert of a file that could not be read.
+    void leaveAfterReadingError();
     void placeImportButton();
 
     CircularProgressView* m_loadingIndicator = nullptr;

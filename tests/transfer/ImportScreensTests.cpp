@@ -1374,14 +1374,18 @@ TEST_F(ImportWindowTest, MergeTargetComesFromTheChooser)
     EXPECT_EQ(existing->word.plainText(), "Katze");
 }
 
-TEST_F(ImportWindowTest, ReadingErrorsShowAnAlertWhoseOkClosesTheSheet)
+// The alert of a file that cannot be read leaves the learner where another can be picked: a screen
+// pushed over the menu goes back to it, the sheet of an opened file closes.
+TEST_F(ImportWindowTest, ReadingErrorsShowAnAlertWhoseOkGoesBackToTheMenuOrClosesTheSheet)
 {
     const auto folder = std::filesystem::temp_directory_path() / "lexafy-window-errors";
     std::filesystem::create_directories(folder);
     files.push_back(folder / "Kurs.lexafy");
     files.push_back(folder / "Latin.csv");
+    files.push_back(folder / "Leer.csv");
     packFiles(folder / "Kurs.lexafy", { { "data", R"({"flavor":"eng","words":[{"wrd":"house"}]})" } });
     writeFile(folder / "Latin.csv", "Stra\xdf" "e;street\n");
+    writeFile(folder / "Leer.csv", "");
     const auto english = settings_ui::formatWithTexts(localized("import_words_error_message_bad_flavor"), { "English" });
     struct Case {
         std::filesystem::path file;
@@ -1390,18 +1394,42 @@ TEST_F(ImportWindowTest, ReadingErrorsShowAnAlertWhoseOkClosesTheSheet)
     } cases[] = {
         { folder / "Kurs.lexafy", CategoryToImportProvider::ImportType::Lexafy, english },
         { folder / "Latin.csv", CategoryToImportProvider::ImportType::Csv, "Latin.csv" },
+        { folder / "Leer.csv", CategoryToImportProvider::ImportType::Csv, localized(transfer::message::kNoWords) },
     };
-    for (const auto& c : cases) {
-        provider.fileUrl = c.file.string();
-        provider.type = c.type;
-        provider.data.reset();
-        auto& screen = openSheet();
-        auto* alert = alertOver(screen);
-        ASSERT_TRUE(alert) << c.file;
-        EXPECT_NE(alert->message().find(c.message), std::string::npos) << alert->message();
-        alert->tapAction(0);
-        driver.advance(1);
-        EXPECT_FALSE(base->presentedViewController()) << c.file;
+    for (const bool asRoot : { true, false }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file.filename().string() + (asRoot ? " as the root" : " pushed"));
+            provider.fileUrl = c.file.string();
+            provider.type = c.type;
+            provider.data.reset();
+            ImportCategoryViewController* screen = nullptr;
+            ViewController* menu = nullptr;
+            if (asRoot) {
+                screen = &openSheet();
+            } else {
+                auto pushed = std::make_unique<ImportCategoryViewController>(*repository, *settings, provider);
+                screen = pushed.get();
+                screen->delegate = &owner;
+                auto first = std::make_unique<ViewController>();
+                menu = first.get();
+                base->present(std::make_unique<NavigationController>(std::move(first)), false);
+                sheet()->pushViewController(std::move(pushed), false);
+                driver.advance(1);
+            }
+            auto* alert = alertOver(*screen);
+            ASSERT_TRUE(alert);
+            EXPECT_NE(alert->message().find(c.message), std::string::npos) << alert->message();
+            alert->tapAction(0);
+            driver.advance(1);
+            if (asRoot) {
+                EXPECT_FALSE(base->presentedViewController());
+            } else {
+                ASSERT_TRUE(sheet());
+                EXPECT_EQ(sheet()->viewControllers(), std::vector<ViewController*> { menu });
+                base->dismiss(false);
+                driver.advance(1);
+            }
+        }
     }
     EXPECT_EQ(owner.imported, 0);
     std::filesystem::remove_all(folder);
