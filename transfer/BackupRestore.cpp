@@ -27,6 +27,8 @@ namespace {
 constexpr const char* kFilesFailedTextKey = "backup_error_files";
 // Names the chosen file.
 constexpr const char* kNotBackupTextKey = "restore_error_not_backup";
+constexpr const char* kNotDatabaseFileTextKey = "restore_error_not_database_file";
+constexpr const char* kIncompleteFileTextKey = "restore_error_incomplete_file";
 constexpr const char* kICloudNotSetUpTextKey = "backup_error_icloud_not_set_up";
 constexpr const char* kICloudBackupNotFoundTextKey = "backup_error_icloud_backup_not_found";
 constexpr const char* kICloudDownloadTimeoutTextKey = "backup_error_icloud_download_timeout";
@@ -157,7 +159,16 @@ rx::Completable BackupRestore::restoreFromFile(const std::string& path)
         if (bytes->empty())
             throw rx::Error::withTextKey("Empty file");
         access.end();
-        replaceAndReload(*bytes);
+        try {
+            replaceAndReload(*bytes);
+        } catch (const DatabaseError& error) {
+            // A refusal that is about the chosen file itself names it, as the one above does.
+            if (error.textKey() == restore_text::kNotDatabase)
+                throw transfer::fileError(kNotDatabaseFileTextKey, path, error.what());
+            if (error.textKey() == restore_text::kIncomplete)
+                throw transfer::fileError(kIncompleteFileTextKey, path, error.what());
+            throw;
+        }
         storeTime();
     });
 }

@@ -122,8 +122,8 @@ TEST_F(BackupRestoreTest, ARefusedRestoreChangesNothing)
         { "a database without .backup", dir.path() / "words.db", "The file words.db is not a backup of this app" },
         { "not a backup at all", dir.path() / "notbackup.json", "The file notbackup.json is not a backup of this app" },
         { "an empty file", dir.path() / "empty.backup", "Empty file" },
-        { "not a database", dir.path() / "garbage.backup", "" },
-        { "a truncated database", dir.path() / "truncated.backup", "" },
+        { "not a database", dir.path() / "garbage.backup", "The backup file garbage.backup is not a database" },
+        { "a truncated database", dir.path() / "truncated.backup", "The backup file truncated.backup is incomplete" },
         { "a missing file", dir.path() / "gone.backup", "" },
     };
     for (const auto& c : cases) {
