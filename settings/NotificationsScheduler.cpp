@@ -3,9 +3,11 @@
 #include "core/Localization.h"
 #include "core/StringHelper.h"
 #include "learning/rules/Language.h"
+#include "persistence/SQLiteBase.h"
 #include "persistence/repository/DataRepository.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"
 #include "platform/services/LocalNotifications.h"
@@ -127,6 +129,12 @@ void NotificationsScheduler::scheduleNotifications()
     if (!m_settings.notificationsEnabled()) {
         m_notifications.removeAllPending();
         m_pushDefaults.keepPastTimestamps();
+        return;
+    }
+    // A program ended during its first start, before the database was opened, has no answers to
+    // place reminders by: it sets none, as when the database is busy at the end.
+    if (!SQLiteBase::shared().isOpen()) {
+        platform::log("Reminders: not set: the database is not open");
         return;
     }
     Run run { .calendar = platform::Calendar::current(),

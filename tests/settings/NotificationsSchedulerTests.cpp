@@ -4,6 +4,7 @@
 #include "core/StringHelper.h"
 #include "persistence/SQLiteBase.h"
 #include "persistence/repository/DataRepository.h"
+#include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/base/Clock.h"
 #include "platform/services/DesktopLocalNotifications.h"
@@ -247,6 +248,21 @@ TEST_F(Scheduler, RemindersOffLeaveNothingPending)
     EXPECT_TRUE(centre.pendingRequests().empty());
     EXPECT_EQ(centre.added.size(), 1u);
     EXPECT_EQ(pushDefaults.scheduledTimestamps(), std::vector<int64_t> { kNow - 100 });
+}
+
+// The program can end before its database is open (early in a first start): no query is made on
+// the closed connection and no reminder is set, and pending ones stay as they were.
+TEST_F(Scheduler, NoDatabaseOpenSetsNoReminders)
+{
+    settings.setDailyGoal(10);
+    centre.add({ "old", "x", true, TimeIntervalTrigger { 60 } });
+    SQLiteBase::shared().close();
+    platform::LogCapture log;
+    scheduler.scheduleNotifications();
+    EXPECT_FALSE(log.contains("misuse")) << log.lines().front();
+    EXPECT_TRUE(log.contains("Reminders: not set"));
+    EXPECT_EQ(identifiers(), std::vector<std::string> { "old" });
+    EXPECT_EQ(centre.added.size(), 1u);
 }
 
 TEST_F(Scheduler, ReviewBodiesAndTimes)
