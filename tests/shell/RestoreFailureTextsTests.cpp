@@ -123,8 +123,9 @@ TEST_F(RestoreFailureTexts, EveryRefusedRestoreIsToldInTheInterfaceLanguage)
         const char* key;
     };
     const Case cases[] = {
-        { "not a database", std::string(4096, 'x'), restore_text::kNotDatabase },
-        { "incomplete", current.substr(0, current.size() / 2), restore_text::kIncomplete },
+        // Refusals about the chosen file itself name it.
+        { "not a database", std::string(4096, 'x'), "restore_error_not_database_file" },
+        { "incomplete", current.substr(0, current.size() / 2), "restore_error_incomplete_file" },
         { "damaged page", damaged, restore_text::kDamaged },
         { "table of another program",
             databaseBytes(scratch, [](SQLiteBase& db) {
@@ -153,11 +154,16 @@ TEST_F(RestoreFailureTexts, EveryRefusedRestoreIsToldInTheInterfaceLanguage)
         SCOPED_TRACE(c.name);
         platform::LogCapture log;
         const std::string message = restore(c.bytes);
-        EXPECT_EQ(message, settings_ui::formatWithTexts(localized("settings_restore_failed"), { localized(c.key) }));
+        const auto named = [](std::string text) {
+            if (auto at = text.find("%@"); at != std::string::npos)
+                text.replace(at, 2, "chosen.backup");
+            return text;
+        };
+        EXPECT_EQ(message, settings_ui::formatWithTexts(localized("settings_restore_failed"), { named(localized(c.key)) }));
         // A sentence of the Russian table and nothing else: no English words, no SQLite words.
         bool fromTable = false;
         for (const auto& text : texts)
-            fromTable = fromTable || message == settings_ui::formatWithTexts(localized("settings_restore_failed"), { text });
+            fromTable = fromTable || message == settings_ui::formatWithTexts(localized("settings_restore_failed"), { named(text) });
         EXPECT_TRUE(fromTable) << message;
         // The technical account is in the log.
         EXPECT_FALSE(log.lines().empty());
