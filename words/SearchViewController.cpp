@@ -10,6 +10,7 @@
 #include "platform/kit/Window.h"
 #include "settings/SettingsDI.h"
 #include "settings/SettingsDefaults.h"
+#include "ui/AlertFactory.h"
 #include "ui/DiffDataSource.h"
 #include "ui/LayoutRows.h"
 #include "ui/TextRows.h"
@@ -73,6 +74,7 @@ void SearchViewController::viewWillAppear(bool animated)
     MvpTableController::viewWillAppear(animated);
     observeKeyboard();
     m_presenter->querySubject.onNext(words::trimmed(m_lastSearchQuery));
+    m_presenter->refresh();
 }
 
 void SearchViewController::viewWillDisappear(bool animated)
@@ -171,6 +173,11 @@ void SearchViewController::openCategory(const std::string& categoryId, int64_t w
         return;
     if (auto screen = searchOpeners().categoryScreen(categoryId, wordId))
         listener->push(std::move(screen));
+}
+
+void SearchViewController::showWordGone()
+{
+    present(AlertFactory::messageAlert(*this, view(), localized("search_word_gone"), {}), true);
 }
 
 void SearchViewController::showCopySucceeded()

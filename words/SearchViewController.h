@@ -61,6 +61,7 @@ public:
     // MvpTableController
     std::vector<DiffAdapterDelegatePtr> delegates() override;
     void viewDidLoad() override;
+    // Reads the shown result again: a screen opened from it may have changed or deleted its words.
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void onItemClick(const ListItem& item) override;
@@ -81,6 +82,7 @@ public:
     void showSections(std::vector<SectionItem> sections) override;
     void setAddWordButtonVisible(bool visible) override;
     void showWordActions(const Word& word, const Category& category, const std::vector<Category>& targetCategories) override;
+    void showWordGone() override;
     void showCopySucceeded() override;
 
     // EditWordViewControllerDelegate: a word saved or copied from the form re-runs the query.

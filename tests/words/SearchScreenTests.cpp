@@ -1,5 +1,7 @@
 #include "WordsFixture.h"
 
+#include "core/Localization.h"
+#include "platform/kit/AlertController.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/DeviceProfile.h"
 #include "platform/kit/Keyboard.h"
@@ -13,6 +15,10 @@
 #include "words/EditWordViewController.h"
 #include "words/SearchListener.h"
 #include "words/SearchViewController.h"
+#include "words/WordAdapterDelegate.h"
+
+#include <any>
+#include <map>
 
 using namespace platform::kit;
 
@@ -147,4 +153,48 @@ TEST_F(SearchScreenTest, OpenInCategoryPushesTheScreenTheOpenerMakes)
     EXPECT_EQ(openedCategory, "home");
     EXPECT_EQ(openedWord, 7);
     EXPECT_EQ(host.pushed.size(), 1u);
+}
+
+// The category screen opened from a row may edit or delete its words: coming back shows them as
+// they are now, and a row tapped before the list was read again says its word has gone.
+TEST_F(SearchScreenTest, ComingBackShowsTheWordsAsTheyAreNowAndAGoneWordSaysSo)
+{
+    addWord("das Hausboot", { "home" }, "плавучий дом");
+    auto shown = [this] {
+        std::map<std::string, SearchWord> words;
+        for (const auto& item : search->adapter().dataSource()->sections().front().items) {
+            if (auto* row = dynamic_cast<const WordAdapterDelegate::Item*>(item.get()))
+                words[row->translation] = std::any_cast<SearchWord>(row->payload);
+        }
+        return words;
+    };
+    search->updateSearchText("haus");
+    driver.advance(1);
+    const auto before = shown();
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_TRUE(before.count("дом") && before.count("плавучий дом"));
+    const SearchWord haus = before.at("дом");
+    const SearchWord boot = before.at("плавучий дом");
+
+    auto* navigation = search->navigationController();
+    ASSERT_NE(navigation, nullptr);
+    navigation->pushViewController(std::make_unique<ViewController>(), false);
+    driver.advance(1);
+    auto edit = repository.updateWord(haus.id, haus.word, "", std::nullopt, {}, "жилище").subscribe([](const Word&) { });
+    auto removal = repository.removeWordsFromCategories({ boot.id }, std::nullopt).subscribe();
+    driver.advance(1);
+    ASSERT_FALSE(loadWord(boot.id).has_value());
+
+    navigation->popViewController(false);
+    driver.advance(0.05);
+    const auto after = shown();
+    ASSERT_EQ(after.size(), 1u) << "read again, with no 400 ms wait";
+    EXPECT_EQ(after.begin()->first, "жилище");
+    EXPECT_EQ(after.begin()->second.id, haus.id);
+
+    search->presenter().onWordClicked(boot);
+    driver.advance(1);
+    auto* alert = dynamic_cast<AlertController*>(search->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), localized("search_word_gone"));
 }
