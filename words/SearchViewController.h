@@ -61,7 +61,6 @@ public:
     // MvpTableController
     std::vector<DiffAdapterDelegatePtr> delegates() override;
     void viewDidLoad() override;
-    // Reads the shown result again: a screen opened from it may have changed or deleted its words.
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void onItemClick(const ListItem& item) override;

@@ -1,7 +1,6 @@
 #include "WordsFixture.h"
 
 #include "core/Localization.h"
-#include "platform/kit/AlertController.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/DeviceProfile.h"
 #include "platform/kit/Keyboard.h"
@@ -15,6 +14,7 @@
 #include "words/EditWordViewController.h"
 #include "words/SearchListener.h"
 #include "words/SearchViewController.h"
+#include "words/WordSearchScreen.h"
 #include "words/WordAdapterDelegate.h"
 
 #include <any>
@@ -156,10 +156,16 @@ TEST_F(SearchScreenTest, OpenInCategoryPushesTheScreenTheOpenerMakes)
 }
 
 // The category screen opened from a row may edit or delete its words: coming back shows them as
-// they are now, and a row tapped before the list was read again says its word has gone.
+// they are now, and a row tapped before the list was read again says its word has gone. The results
+// sit under a search bar, as on the vocabulary tab, and the category screen covers the bar's screen.
 TEST_F(SearchScreenTest, ComingBackShowsTheWordsAsTheyAreNowAndAGoneWordSaysSo)
 {
     addWord("das Hausboot", { "home" }, "плавучий дом");
+    auto bar = std::make_unique<WordSearchScreen>();
+    WordSearchScreen* host = bar.get();
+    setRootViewController(window, std::make_unique<CustomNavigationController>(std::move(bar)));
+    search = &host->results();
+    driver.advance(1);
     auto shown = [this] {
         std::map<std::string, SearchWord> words;
         for (const auto& item : search->adapter().dataSource()->sections().front().items) {
@@ -176,10 +182,12 @@ TEST_F(SearchScreenTest, ComingBackShowsTheWordsAsTheyAreNowAndAGoneWordSaysSo)
     const SearchWord haus = before.at("дом");
     const SearchWord boot = before.at("плавучий дом");
 
-    auto* navigation = search->navigationController();
-    ASSERT_NE(navigation, nullptr);
-    navigation->pushViewController(std::make_unique<ViewController>(), false);
+    searchOpeners().categoryScreen = [](const std::string&, int64_t) { return std::make_unique<ViewController>(); };
+    search->openCategory(haus.categoryId, haus.id);
     driver.advance(1);
+    auto* navigation = host->navigationController();
+    ASSERT_NE(navigation, nullptr);
+    ASSERT_NE(navigation->topViewController(), host);
     auto edit = repository.updateWord(haus.id, haus.word, "", std::nullopt, {}, "жилище").subscribe([](const Word&) { });
     auto removal = repository.removeWordsFromCategories({ boot.id }, std::nullopt).subscribe();
     driver.advance(1);
@@ -194,7 +202,5 @@ TEST_F(SearchScreenTest, ComingBackShowsTheWordsAsTheyAreNowAndAGoneWordSaysSo)
 
     search->presenter().onWordClicked(boot);
     driver.advance(1);
-    auto* alert = dynamic_cast<AlertController*>(search->presentedViewController());
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->message(), localized("search_word_gone"));
+    EXPECT_NE(driver.findText(localized("search_word_gone")), nullptr);
 }
