@@ -7,6 +7,7 @@
 #include "persistence/repository/RepositoryDI.h"
 #include "platform/base/Log.h"
 #include "platform/rx/Combine.h"
+#include "platform/rx/Maybe.h"
 #include "platform/rx/Scheduler.h"
 #include "ui/LayoutRows.h"
 #include "ui/TextRows.h"
@@ -136,12 +137,23 @@ void SearchPresenter::onWordClicked(const SearchWord& result)
     DataRepository::CategoriesOptions targets;
     targets.includeStandard = false;
     targets.excludedIds = { result.categoryId };
+    // The row may show a word deleted since the list was read: the learner hears that it has gone
+    // and the list is read again.
+    auto word = m_dataRepository.getWordOptional(result.id)
+                    .map([](const Word& w) { return std::optional<Word>(w); })
+                    .defaultIfEmpty(std::nullopt);
     run(
-        rx::zip(m_dataRepository.getWord(result.id), m_dataRepository.getCategory(result.categoryId, false),
-            m_dataRepository.getCategories(targets)),
-        [this](const std::tuple<Word, Category, std::vector<Category>>& loaded) {
-            if (SearchView* v = this->view())
-                v->showWordActions(std::get<0>(loaded), std::get<1>(loaded), std::get<2>(loaded));
+        rx::zip(word, m_dataRepository.getCategory(result.categoryId, false), m_dataRepository.getCategories(targets)),
+        [this](const std::tuple<std::optional<Word>, Category, std::vector<Category>>& loaded) {
+            SearchView* v = this->view();
+            if (!std::get<0>(loaded)) {
+                refresh();
+                if (v)
+                    v->showWordGone();
+                return;
+            }
+            if (v)
+                v->showWordActions(*std::get<0>(loaded), std::get<1>(loaded), std::get<2>(loaded));
         },
         [](const rx::Error& error) { platform::log("word search: loading the word's actions failed: " + error.message()); });
 }

@@ -10,6 +10,7 @@
 #include "platform/kit/Window.h"
 #include "settings/SettingsDI.h"
 #include "settings/SettingsDefaults.h"
+#include "ui/AlertFactory.h"
 #include "ui/DiffDataSource.h"
 #include "ui/LayoutRows.h"
 #include "ui/TextRows.h"
@@ -19,6 +20,32 @@
 #include "words/WordActionsDialogBuilder.h"
 
 using namespace platform::kit;
+
+namespace {
+
+// An empty view that tells when the screen's views come into a window. As the results of a search
+// bar this screen gets no appearance calls when a screen pushed over the one that carries the bar
+// goes; its views going back into the window are what tells it that it shows again.
+class WindowEntry final : public platform::kit::View {
+public:
+    explicit WindowEntry(std::function<void()> entered)
+        : m_entered(std::move(entered))
+    {
+        setHidden(true);
+        setUserInteractionEnabled(false);
+    }
+    const char* className() const override { return "WindowEntry"; }
+    void didMoveToWindow() override
+    {
+        if (window() && m_entered)
+            m_entered();
+    }
+
+private:
+    std::function<void()> m_entered;
+};
+
+} // namespace
 
 SearchOpeners& searchOpeners()
 {
@@ -62,6 +89,10 @@ void SearchViewController::viewDidLoad()
     m_addWordFab->setHidden(true);
     m_addWordFab->setAlpha(0);
     setFabBottomMargin(kFabMargin);
+
+    // A screen opened from a row may have changed or deleted its words: each time the list shows
+    // again, its result is read again.
+    view().addSubview(std::make_unique<WindowEntry>(platform::guard(*this, [this] { m_presenter->refresh(); })));
 
     observeKeyboard();
     Analytics::logEvent("search_screen_open");
@@ -171,6 +202,11 @@ void SearchViewController::openCategory(const std::string& categoryId, int64_t w
         return;
     if (auto screen = searchOpeners().categoryScreen(categoryId, wordId))
         listener->push(std::move(screen));
+}
+
+void SearchViewController::showWordGone()
+{
+    present(AlertFactory::messageAlert(*this, view(), localized("search_word_gone"), {}), true);
 }
 
 void SearchViewController::showCopySucceeded()

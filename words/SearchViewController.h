@@ -33,8 +33,9 @@ SearchOpeners& searchOpeners();
 // Word search: the results screen of the vocabulary tab's search bar. The tab creates it, makes
 // itself the `listener`, and hands it to a platform::kit::SearchController as its results screen and
 // results updater with automatic showing switched off: this screen fades itself in while there is
-// text. A row opens the word's actions; the floating button opens the add-word form with the typed
-// text. The list holds the rows read so far and asks for more as it is scrolled towards its end.
+// text. A row opens the word's actions (or says that its word has gone); the floating button opens
+// the add-word form with the typed text. The list holds the rows read so far and asks for more as it
+// is scrolled towards its end; it reads its result again each time it shows again.
 // Owned by the search controller of the vocabulary tab; main thread.
 class SearchViewController : public MvpTableController<SearchView, SearchPresenter>,
                              public SearchView,
@@ -81,6 +82,7 @@ public:
     void showSections(std::vector<SectionItem> sections) override;
     void setAddWordButtonVisible(bool visible) override;
     void showWordActions(const Word& word, const Category& category, const std::vector<Category>& targetCategories) override;
+    void showWordGone() override;
     void showCopySucceeded() override;
 
     // EditWordViewControllerDelegate: a word saved or copied from the form re-runs the query.

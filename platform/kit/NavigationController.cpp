@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform::kit {
 
@@ -430,6 +431,8 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         }
         if (done)
             done();
+        if (auto pending = std::exchange(m_popToRootAfterTransition, std::nullopt))
+            popToRootViewController(*pending);
     };
     View* fromView = from ? from->viewIfLoaded() : nullptr;
     if (!animated || !fromView || !toView) {
@@ -505,6 +508,12 @@ void NavigationController::releaseLeaving(ViewController* vc)
 
 void NavigationController::popToRootViewController(bool animated)
 {
+    // The controllers a running transition slides must outlive it, and the one it leaves may be
+    // among those taken out below: go back once it has ended.
+    if (m_transitioning) {
+        m_popToRootAfterTransition = animated;
+        return;
+    }
     auto stack = children();
     while (stack.size() > 2) {
         removeViewController(stack[stack.size() - 2]);

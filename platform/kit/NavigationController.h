@@ -101,6 +101,7 @@ public:
     void pushViewController(std::unique_ptr<ViewController> vc, bool animated, std::function<void()> completion = {});
     // Pops the top controller (destroyed after its callbacks); false when only the root is left.
     bool popViewController(bool animated, std::function<void()> completion = {});
+    // Pops every controller above the root; during a push or pop, once that has ended.
     void popToRootViewController(bool animated);
     void setViewControllers(std::vector<std::unique_ptr<ViewController>> vcs, bool animated);
     // Takes a controller out of the stack without a transition (not the top one).
@@ -133,6 +134,8 @@ private:
     bool m_barHidden = false;
     bool m_transitioning = false;
     std::vector<std::unique_ptr<ViewController>> m_leaving;
+    // A pop to the root asked for during a transition (animated or not), made when it ends.
+    std::optional<bool> m_popToRootAfterTransition;
 };
 
 } // namespace platform::kit

@@ -1,4 +1,5 @@
 #include "platform/kit/TimePicker.h"
+#include "platform/kit/GestureRecognizer.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/Painter.h"
 
@@ -64,9 +65,20 @@ ScrollView* TimePicker::makeWheel(int count)
     }
     auto* stop = addSubview(std::make_unique<WheelStop>(*this));
     ScrollView* raw = stop->addSubview(std::move(s));
-    // The wheels are inside this picker, which is their delegate.
+    // The wheels are inside this picker, which is their delegate and owns the recognisers.
     raw->setDelegate(this);
+    // On the stop rather than the wheel, so that a wheel stays one Tab stop.
+    stop->addGesture(std::make_unique<TapGestureRecognizer>([this, raw](GestureRecognizer& tap) { pickRow(*raw, tap.location(raw)); }));
     return raw;
+}
+
+void TimePicker::stateDidChange()
+{
+    Control::stateDidChange();
+    // A disabled picker takes no taps, and so has no Tab stops either.
+    for (View* stop : { m_hourStop, m_minuteStop })
+        for (const auto& recognizer : stop->gestureRecognizers())
+            recognizer->setEnabled(isEnabled());
 }
 
 void TimePicker::layoutSubviews()
@@ -122,6 +134,23 @@ void TimePicker::settle(ScrollView& s)
     value = row;
     if (std::abs(s.contentOffset().y - exact) > 0.5)
         s.setContentOffset({ 0, exact }, true);
+    if (changed)
+        sendEvent(ControlEvent::ValueChanged);
+}
+
+void TimePicker::pickRow(ScrollView& wheel, Point at)
+{
+    if (!isEnabled() || !wheel.isScrollEnabled() || wheel.isDragging())
+        return;
+    const int count = &wheel == m_hours ? 24 : 60;
+    const int row = int(std::floor(at.y / kRowHeight));
+    if (row < 0 || row >= count)
+        return;
+    // As setTime does: the value is the row at once, while the wheel turns to bring it under the band.
+    int& value = &wheel == m_hours ? m_hour : m_minute;
+    const bool changed = value != row;
+    value = row;
+    wheel.setContentOffset({ 0, row * kRowHeight - wheel.contentInset().top }, true);
     if (changed)
         sendEvent(ControlEvent::ValueChanged);
 }

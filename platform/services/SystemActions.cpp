@@ -98,7 +98,7 @@ bool DesktopSystemActions::openUrlAndWait(const std::string& url)
     if (!canOpenUrl(url))
         return false;
     // The address is one argument of the opener, never part of a shell command.
-    return runProgram({ "xdg-open", url }).has_value();
+    return runProgramToExit({ "xdg-open", url });
 }
 
 void DesktopSystemActions::openUrlAndTell(const std::string& url, OpenUrlResult result)

@@ -1,5 +1,6 @@
 #include "WordsFixture.h"
 
+#include "core/Localization.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/DeviceProfile.h"
 #include "platform/kit/Keyboard.h"
@@ -13,6 +14,11 @@
 #include "words/EditWordViewController.h"
 #include "words/SearchListener.h"
 #include "words/SearchViewController.h"
+#include "words/WordSearchScreen.h"
+#include "words/WordAdapterDelegate.h"
+
+#include <any>
+#include <map>
 
 using namespace platform::kit;
 
@@ -147,4 +153,54 @@ TEST_F(SearchScreenTest, OpenInCategoryPushesTheScreenTheOpenerMakes)
     EXPECT_EQ(openedCategory, "home");
     EXPECT_EQ(openedWord, 7);
     EXPECT_EQ(host.pushed.size(), 1u);
+}
+
+// The category screen opened from a row may edit or delete its words: coming back shows them as
+// they are now, and a row tapped before the list was read again says its word has gone. The results
+// sit under a search bar, as on the vocabulary tab, and the category screen covers the bar's screen.
+TEST_F(SearchScreenTest, ComingBackShowsTheWordsAsTheyAreNowAndAGoneWordSaysSo)
+{
+    addWord("das Hausboot", { "home" }, "плавучий дом");
+    auto bar = std::make_unique<WordSearchScreen>();
+    WordSearchScreen* host = bar.get();
+    setRootViewController(window, std::make_unique<CustomNavigationController>(std::move(bar)));
+    search = &host->results();
+    driver.advance(1);
+    auto shown = [this] {
+        std::map<std::string, SearchWord> words;
+        for (const auto& item : search->adapter().dataSource()->sections().front().items) {
+            if (auto* row = dynamic_cast<const WordAdapterDelegate::Item*>(item.get()))
+                words[row->translation] = std::any_cast<SearchWord>(row->payload);
+        }
+        return words;
+    };
+    search->updateSearchText("haus");
+    driver.advance(1);
+    const auto before = shown();
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_TRUE(before.count("дом") && before.count("плавучий дом"));
+    const SearchWord haus = before.at("дом");
+    const SearchWord boot = before.at("плавучий дом");
+
+    searchOpeners().categoryScreen = [](const std::string&, int64_t) { return std::make_unique<ViewController>(); };
+    search->openCategory(haus.categoryId, haus.id);
+    driver.advance(1);
+    auto* navigation = host->navigationController();
+    ASSERT_NE(navigation, nullptr);
+    ASSERT_NE(navigation->topViewController(), host);
+    auto edit = repository.updateWord(haus.id, haus.word, "", std::nullopt, {}, "жилище").subscribe([](const Word&) { });
+    auto removal = repository.removeWordsFromCategories({ boot.id }, std::nullopt).subscribe();
+    driver.advance(1);
+    ASSERT_FALSE(loadWord(boot.id).has_value());
+
+    navigation->popViewController(false);
+    driver.advance(0.05);
+    const auto after = shown();
+    ASSERT_EQ(after.size(), 1u) << "read again, with no 400 ms wait";
+    EXPECT_EQ(after.begin()->first, "жилище");
+    EXPECT_EQ(after.begin()->second.id, haus.id);
+
+    search->presenter().onWordClicked(boot);
+    driver.advance(1);
+    EXPECT_NE(driver.findText(localized("search_word_gone")), nullptr);
 }

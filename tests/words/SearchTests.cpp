@@ -32,6 +32,8 @@ public:
         lastTargets = targets;
     }
     void showCopySucceeded() override { ++copied; }
+    void showWordGone() override { ++goneShown; }
+    int goneShown = 0;
 
     std::vector<std::string> rowIds() const
     {
@@ -277,7 +279,25 @@ TEST_F(SearchTest, WordActionsOfferOnlyOtherCustomCategories)
     SearchWord gone { 999999, "weg", "", "", "home", "Дом" };
     presenter.onWordClicked(gone);
     scheduler.runUntilIdle();
-    EXPECT_EQ(view.actionsShown, 1) << "a word deleted elsewhere shows nothing";
+    EXPECT_EQ(view.actionsShown, 1) << "a word deleted elsewhere has no actions";
+}
+
+TEST_F(SearchTest, ATapOnAWordDeletedSinceTheListWasReadSaysSoAndReadsTheListAgain)
+{
+    presenter.attach(view);
+    type("hausaufgabe", 400);
+    scheduler.runUntilIdle();
+    ASSERT_EQ(view.rowIds().size(), 1u);
+    const SearchWord tapped = std::any_cast<SearchWord>(dynamic_cast<const WordAdapterDelegate::Item&>(*view.shown.back().items[0]).payload);
+    auto removal = repository.removeWordsFromCategories({ *hausaufgabe.id }, std::nullopt).subscribe();
+    scheduler.runUntilIdle();
+    ASSERT_FALSE(loadWord(*hausaufgabe.id).has_value());
+
+    presenter.onWordClicked(tapped);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(view.goneShown, 1);
+    EXPECT_EQ(view.actionsShown, 0);
+    EXPECT_EQ(view.shown.back().id, "empty") << "the list no longer offers the word";
 }
 
 TEST(WordRow, PayloadTakesNoPartInTheContentAndTitlesCompare)

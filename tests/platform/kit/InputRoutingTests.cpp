@@ -144,6 +144,44 @@ TEST_F(PickerTest, EveryWayOfTurningAWheelEndsOnTheRowItShows)
     EXPECT_EQ(picker->hour(), 9);
 }
 
+// A click on a row a wheel shows takes it, as a tap on a list row picks that row; rows the wheel
+// has not got, and a disabled picker, take nothing.
+TEST_F(PickerTest, AClickOnAShownRowTakesIt)
+{
+    struct Case {
+        const char* name;
+        bool hours;
+        int rowsFromBand;
+        bool enabled;
+        int hour;
+        int minute;
+        int changes; // ValueChanged sent in all so far
+    };
+    const std::vector<Case> cases {
+        { "two hours below the band", true, 2, true, 10, 0, 1 },
+        { "one hour above", true, -1, true, 9, 0, 2 },
+        { "the band itself", true, 0, true, 9, 0, 2 },
+        { "a minute below", false, 1, true, 9, 1, 3 },
+        { "above the first minute", false, -2, true, 9, 1, 3 },
+        { "a disabled picker", true, 1, false, 9, 1, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        picker->setEnabled(c.enabled);
+        ScrollView& wheel = c.hours ? picker->hourWheel() : picker->minuteWheel();
+        driver.tap(centreOf(wheel) + Point { 0, c.rowsFromBand * TimePicker::kRowHeight });
+        EXPECT_EQ(changes, c.changes) << "taken at once";
+        driver.advance(1);
+        EXPECT_EQ(picker->hour(), c.hour);
+        EXPECT_EQ(picker->minute(), c.minute);
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_TRUE(atRest(picker->hourWheel()));
+        EXPECT_TRUE(atRest(picker->minuteWheel()));
+        EXPECT_EQ(shownRow(picker->hourWheel()), picker->hour());
+        EXPECT_EQ(shownRow(picker->minuteWheel()), picker->minute());
+    }
+}
+
 // What a turn of the mouse wheel reaches, the keyboard reaches: Tab stops at each wheel in turn,
 // ringed, and its keys (as the desktop sends them) turn it and settle it as the mouse wheel does.
 TEST_F(PickerTest, TabStopsAtEachWheelAndItsKeysTurnIt)

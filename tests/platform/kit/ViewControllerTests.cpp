@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace platform::kit;
 
 namespace {
@@ -81,6 +83,35 @@ TEST_F(ViewControllerTest, PushAndPopSlideWithCallbacksInOrder)
     EXPECT_EQ(log, (Log { "B.willDisappear(moving)", "A.willAppear", "B.didDisappear", "A.didAppear", "B.didMoveToNil" }));
     EXPECT_EQ(n->viewControllers().size(), 1u);
     EXPECT_FALSE(n->popViewController(true));
+}
+
+// Going back to the root while a push slides must not free the controller the push is leaving
+// (it is below the top by then); the stack goes back once the push has ended.
+TEST_F(ViewControllerTest, PopToRootDuringAPushGoesBackOnceThePushHasEnded)
+{
+    const std::vector<std::vector<std::string>> stacksBelowThePush { { "A", "B", "C" }, { "A", "B" }, { "A" } };
+    for (const auto& below : stacksBelowThePush) {
+        SCOPED_TRACE(std::to_string(below.size()) + " below the push");
+        auto nav = std::make_unique<NavigationController>(make(below.front()));
+        NavigationController* n = nav.get();
+        setRootViewController(window, std::move(nav));
+        for (size_t i = 1; i < below.size(); ++i)
+            n->pushViewController(make(below[i]), false);
+        log.clear();
+        n->pushViewController(make("Top"), true);
+        ASSERT_TRUE(n->isTransitioning());
+        n->popToRootViewController(true);
+        driver.advance(0.5);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "Top.didAppear"), 1) << "the push ends as it began";
+        EXPECT_EQ(std::count(log.begin(), log.end(), below.back() + ".didDisappear"), 1);
+        driver.advance(0.5);
+        ASSERT_EQ(n->viewControllers().size(), 1u);
+        EXPECT_EQ(n->topViewController()->title(), "A");
+        EXPECT_FALSE(n->isTransitioning());
+        EXPECT_EQ(n->topViewController()->viewIfLoaded()->superview()->frame(), n->contentFrame());
+        EXPECT_EQ(log.back(), "Top.didMoveToNil");
+        driver.advance(1);
+    }
 }
 
 TEST_F(ViewControllerTest, TabSwitchCallsAppearanceAndDelegate)

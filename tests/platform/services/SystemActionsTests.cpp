@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,16 +56,28 @@ public:
     fs::path folder;
     fs::path record;
 
-private:
     void script(const std::string& name, const std::string& body)
     {
         fs::path path = folder / name;
         std::ofstream(path) << "#!/bin/sh\n" << body;
         chmod(path.c_str(), 0700);
     }
+
+private:
     std::string previousPath;
     static inline int counter = 0;
 };
+
+// Whether the process runs: an ended one may stay a zombie for a while, which kill(pid, 0) still finds.
+bool isRunning(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const size_t name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() && line[name + 2] != 'Z';
+}
 
 } // namespace
 
@@ -103,6 +116,22 @@ TEST(SystemActions, OpensExactlyWhatItCanAsOneArgument)
     EXPECT_FALSE(actions.openUrlAndWait("lexafy-spa://"));
     EXPECT_FALSE(actions.openUrlAndWait("ftp://example.com"));
     EXPECT_EQ(tools.opened(), (std::vector<std::string> { tricky, "lexafy-eng://" }));
+}
+
+// An opener hands the address to a browser it leaves running, and that browser may keep the
+// opener's output open for as long as it runs: the answer must not wait for it.
+TEST(SystemActions, TheAnswerComesWhenTheOpenerExitsThoughItsChildKeepsItsOutputOpen)
+{
+    FakeDesktopTools tools;
+    const fs::path childPid = tools.folder / "child.pid";
+    tools.script("xdg-open", "/bin/sleep 30 &\necho $! > '" + childPid.string() + "'\nexit 0\n");
+    DesktopSystemActions actions({});
+    EXPECT_TRUE(actions.openUrlAndWait("https://lexafy.app/review"));
+    pid_t child = 0;
+    std::ifstream(childPid) >> child;
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(isRunning(child)) << "answered only once the browser had gone";
+    kill(child, SIGTERM);
 }
 
 TEST(SystemActions, WithoutAnOpenerNothingOpens)
