@@ -76,7 +76,8 @@ protected:
     // Table colours and insets, the title, the adapter and the keyboard helper.
     void setupForm(const std::string& title);
     ActionFab& addButton(const std::string& title, std::function<void()> action);
-    // Rows' sections into the list; the first fill is not animated.
+    // Rows' sections into the list; the first fill is not animated. Rows that make the form longer
+    // while the whole column of buttons shows scroll it up as far, so the buttons stay in view.
     void updateSections(std::vector<SectionItem> sections);
 
 private:
