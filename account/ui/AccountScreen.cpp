@@ -12,6 +12,7 @@
 #include "ui/AlertFactory.h"
 #include "ui/ProgressHud.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace platform::kit;
@@ -66,8 +67,26 @@ ActionFab& AccountScreenBase::addButton(const std::string& title, std::function<
 
 void AccountScreenBase::updateSections(std::vector<SectionItem> sections)
 {
-    if (auto* source = adapter().dataSource())
-        source->update(std::move(sections), !source->sections().empty());
+    auto* source = adapter().dataSource();
+    if (!source)
+        return;
+    const bool firstFill = source->sections().empty();
+    const bool columnWasWhole = !firstFill && m_layout->showsWholeColumn();
+    const double heightBefore = m_table->contentSize().height;
+    source->update(std::move(sections), !firstFill);
+    // A row that appears above the buttons (an error) would push the lowest one below the edge on a
+    // short screen, the one just pressed perhaps: while the learner sees the whole column, the form
+    // makes the room by scrolling up as far as it grew, and the buttons stay where they were.
+    const double grown = m_table->contentSize().height - heightBefore;
+    if (!columnWasWhole || grown <= 0)
+        return;
+    Point offset = m_table->contentOffset();
+    offset.y = std::min(offset.y + grown, m_table->maximumContentOffset().y);
+    if (offset.y <= m_table->contentOffset().y)
+        return;
+    m_table->programmaticalScrollDisabled = false;
+    m_table->setContentOffset(offset, false);
+    m_table->programmaticalScrollDisabled = true;
 }
 
 void AccountScreenBase::viewWillAppear(bool animated)
@@ -113,7 +132,18 @@ void AccountScreenBase::closeFlow()
     });
 }
 
-void AccountScreenBase::showErrorAlert(const std::string& text) { present(AlertFactory::errorAlert(*this, view(), text, {}), true); }
+void AccountScreenBase::showErrorAlert(const std::string& text)
+{
+    // After Return, the alert is what the request ended with: the field Return was pressed in takes
+    // the keyboard again once the learner has closed it.
+    auto closed = platform::guard(*this, [this, rowId = m_returnFocusRowId] {
+        if (!rowId)
+            return;
+        m_returnFocusRowId = rowId;
+        giveFocusBack();
+    });
+    present(AlertFactory::errorAlert(*this, view(), text, std::move(closed)), true);
+}
 
 bool AccountScreenBase::pressOnReturn(const std::string& rowId, ActionFab* button)
 {

@@ -53,7 +53,8 @@ public:
     // Dismisses the flow's navigation stack with whatever it presented, then tells the delegate
     // (when there is one).
     void closeFlow();
-    // The error alert for `text` ("Unknown error" for a reply the flow cannot use).
+    // The error alert for `text` ("Unknown error" for a reply the flow cannot use). When it ends a
+    // request sent by Return, closing it gives that field the keyboard back.
     void showErrorAlert(const std::string& text);
     // 0.5 s later, makes the text field of row `rowId` the first responder when its cell shows.
     void focusItem(const std::string& rowId);
@@ -75,7 +76,8 @@ protected:
     // Table colours and insets, the title, the adapter and the keyboard helper.
     void setupForm(const std::string& title);
     ActionFab& addButton(const std::string& title, std::function<void()> action);
-    // Rows' sections into the list; the first fill is not animated.
+    // Rows' sections into the list; the first fill is not animated. Rows that make the form longer
+    // while the whole column of buttons shows scroll it up as far, so the buttons stay in view.
     void updateSections(std::vector<SectionItem> sections);
 
 private:
@@ -83,6 +85,7 @@ private:
     void focusRow(const std::string& rowId);
     // On the next turn, the field Return was pressed in gets the keyboard back, unless the screen
     // has gone on (another screen on top, an alert, the success mark) or a field has it already.
+    // An error alert gives it back once it closes (showErrorAlert).
     void giveFocusBackLater();
     void giveFocusBack();
 

@@ -55,6 +55,15 @@ void AccountScreenLayout::updateTableInset()
         m_table->setContentInset(inset);
 }
 
+bool AccountScreenLayout::showsWholeColumn() const
+{
+    const double bottom = bounds().height() - safeAreaInsets().bottom;
+    for (auto button = buttons.rbegin(); button != buttons.rend(); ++button)
+        if (!(*button)->isHidden())
+            return (*button)->convertTo((*button)->bounds(), this).maxY() <= bottom + 0.5;
+    return true;
+}
+
 void AccountScreenLayout::layoutSubviews()
 {
     View::layoutSubviews();

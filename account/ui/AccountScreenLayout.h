@@ -42,6 +42,8 @@ public:
     double tableBottomInset() const;
     // Gives the table its bottom inset again (after something else has changed it).
     void updateTableInset();
+    // Whether the lowest visible button shows whole, above the bottom edge.
+    bool showsWholeColumn() const;
     void layoutSubviews() override;
 
 private:

@@ -44,9 +44,12 @@ constexpr const char* kGoogleFailedTextKey = "account_error_google_failed";
 constexpr const char* kAppleUnavailableTextKey = "account_error_apple_unavailable";
 constexpr const char* kAppleFailedTextKey = "account_error_apple_failed";
 
-bool isCancellation(const std::optional<platform::GoogleSignInError>& error)
+// The learner cancelled, or was told already why the sign-in could not begin (no browser opened its
+// page): the form adds nothing.
+bool needsNoWord(const std::optional<platform::GoogleSignInError>& error)
 {
-    return error && error->kind == platform::GoogleSignInError::Kind::Cancelled;
+    using Kind = platform::GoogleSignInError::Kind;
+    return error && (error->kind == Kind::Cancelled || error->kind == Kind::BrowserNotOpened);
 }
 
 // Marks the screen's provider request as running; false when one already runs.
@@ -81,6 +84,7 @@ rx::Error googleFailure(const platform::GoogleSignInError& error)
     case Kind::InvalidReply:
     case Kind::OAuthToken:
     case Kind::Insecure:
+    case Kind::BrowserNotOpened:
         break;
     }
     return rx::Error::withTextKey(key, "Google sign-in: " + (error.message.empty() ? std::string("no reason given") : error.message));
@@ -150,7 +154,7 @@ void requestGoogle(AccountScreenBase& screen, std::function<void(std::string)> s
                         signIn(*token);
                         return;
                     }
-                    if (isCancellation(error))
+                    if (needsNoWord(error))
                         return;
                     if (error)
                         fail(googleFailure(*error));

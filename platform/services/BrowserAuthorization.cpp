@@ -4,7 +4,9 @@
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/ActivityIndicator.h"
+#include "platform/kit/AlertController.h"
 #include "platform/kit/Label.h"
+#include "platform/kit/Window.h"
 #include "platform/net/Url.h"
 #include "platform/services/LayoutView.h"
 #include "platform/services/ServiceSheet.h"
@@ -158,16 +160,18 @@ std::string page(const char* titleKey, const char* textKey)
         + "</p>";
 }
 
-// The pages the browser shows once it has handed the reply over.
+// The pages the browser shows once it has handed the reply over. The browser is answered before
+// the code is exchanged, which may still fail: the page for a code says only that the application
+// has it and is finishing, never that the learner is signed in.
 struct ReplyPages {
-    std::string done;    // a reply that carries the round's code
-    std::string refused; // the learner said no
-    std::string failed;  // any other reply, one with another state too
+    std::string received; // a reply that carries the round's code
+    std::string refused;  // the learner said no
+    std::string failed;   // any other reply, one with another state too
 };
 
 ReplyPages replyPages()
 {
-    return { page("platform_signin_reply_title", "platform_signin_reply_done"),
+    return { page("platform_signin_reply_received_title", "platform_signin_reply_received"),
         page("platform_signin_reply_failed_title", "platform_signin_reply_refused"),
         page("platform_signin_reply_failed_title", "platform_signin_reply_failed") };
 }
@@ -295,7 +299,7 @@ struct BrowserAuthorization::Listener {
         std::string body = "not found";
         if (isReply) {
             const auto error = replyError(queryOf(target), state);
-            body = !error ? pages.done : error->kind == BrowserAuthorization::Error::Kind::Denied ? pages.refused : pages.failed;
+            body = !error ? pages.received : error->kind == BrowserAuthorization::Error::Kind::Denied ? pages.refused : pages.failed;
         }
         const std::string response = std::string(isReply ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
             + "Content-Type: " + (isReply ? "text/html; charset=utf-8" : "text/plain") + "\r\nContent-Length: " + std::to_string(body.size())
@@ -383,6 +387,7 @@ std::shared_ptr<BrowserAuthorization> BrowserAuthorization::start(kit::ViewContr
     round->m_authorizationUrl = appendQuery(request.authorizationEndpoint, query);
 
     if (presenting) {
+        round->m_presenting = presenting->weakPtr();
         auto content = std::make_unique<BrowserWaitController>([weak] {
             if (auto self = weak.lock())
                 self->cancel();
@@ -450,7 +455,18 @@ void BrowserAuthorization::browserNotOpened()
 {
     // The notice waits for the sheet: shown over it, the sheet's closing would take the notice
     // instead, and the sheet would stay saying that a browser window opened.
-    finish(std::nullopt, Error { Error::Kind::Failed, "The browser could not be opened" }, [url = m_authorizationUrl] { reportOpenUrlFailure(url); });
+    finish(std::nullopt, Error { Error::Kind::BrowserNotOpened, "The browser could not be opened" }, [presenting = m_presenting] {
+        kit::View* screen = presenting.get() ? presenting.get()->viewIfLoaded() : nullptr;
+        kit::Window* window = screen && screen->window() ? screen->window() : kit::Window::keyWindow();
+        kit::ViewController* top = window ? kit::topViewController(*window) : nullptr;
+        if (!top) {
+            log("Sign-in: no browser opens the sign-in page, and no window to say so in");
+            return;
+        }
+        auto alert = std::make_unique<kit::AlertController>(serviceText("platform_link_failed_title"), serviceText("platform_signin_no_browser"));
+        alert->addAction({ serviceText("platform_sheet_ok"), kit::AlertActionStyle::Default, nullptr });
+        top->present(std::move(alert), true);
+    });
 }
 
 void BrowserAuthorization::cancel()

@@ -20,15 +20,17 @@ class ViewController;
 // registered redirect path alone: any other path is answered "not found" and signs nobody in. A sheet
 // with Cancel stays up meanwhile. A redirect whose state differs from the round's is refused: the
 // round ends with StateMismatch and hands nothing over. The browser is answered with a page that says
-// whether the reply signed in, was refused, or did not work.
+// whether the application received the reply (and is finishing the sign-in), it was refused, or it
+// did not work.
 //
 // From a grant on, the sheet shows that the sign-in is being finished, without Cancel, until the
 // client has used the grant (exchanged its code) and closes it with the grant's `closeSheet`; the
 // round going away closes it too. Nothing under the sheet can be tapped meanwhile.
 //
-// A browser that cannot be opened ends the round (Failed): the sheet, which says a browser window
-// opened, goes first; then the learner is told that the address could not be opened, over the
-// screen they are back on.
+// A browser that cannot be opened ends the round (BrowserNotOpened): the sheet, which says a browser
+// window opened, goes first; then the learner is told, over the screen they are back on, that no
+// browser opens the sign-in page. The address is not offered to open by hand: the round and its
+// listener have ended, so nothing would take the reply.
 //
 // Main thread; the completion runs once, on the main loop: with a grant while the sheet stays up,
 // with an error after the sheet has closed.
@@ -55,7 +57,8 @@ public:
     };
 
     struct Error {
-        enum class Kind { Cancelled, StateMismatch, Denied, Failed };
+        // BrowserNotOpened: the learner has been told already (see above).
+        enum class Kind { Cancelled, StateMismatch, Denied, Failed, BrowserNotOpened };
         Kind kind = Kind::Failed;
         std::string message;
     };
@@ -93,6 +96,7 @@ private:
     std::string m_authorizationUrl;
     Completion m_completion;
     std::unique_ptr<Listener> m_listener;
+    WeakPtr<kit::ViewController> m_presenting;   // what the round's sheet and notice stand over
     WeakPtr<kit::ViewController> m_sheetContent; // the waiting sheet while it is shown
     bool m_holdsSheet = false;                   // the sheet waits for the client to close it
 };

@@ -135,6 +135,8 @@ GoogleSignInError::Kind kindOfRound(BrowserAuthorization::Error::Kind kind)
         return GoogleSignInError::Kind::Cancelled;
     case BrowserAuthorization::Error::Kind::StateMismatch:
         return GoogleSignInError::Kind::StateMismatch;
+    case BrowserAuthorization::Error::Kind::BrowserNotOpened:
+        return GoogleSignInError::Kind::BrowserNotOpened;
     case BrowserAuthorization::Error::Kind::Failed:
         break;
     }

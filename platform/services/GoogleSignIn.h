@@ -25,6 +25,7 @@ struct GoogleSignInError {
         InvalidReply,     // a token reply that is not what the protocol promises
         OAuthToken,       // the stored authorisation is no longer accepted: sign in again
         Insecure,         // tokens would travel over plain http to another host
+        BrowserNotOpened, // no browser opens the sign-in page; the round has told the learner so
     };
     Kind kind = Kind::Network;
     std::string message; // what went wrong, for the log: screens show an interface text for the kind

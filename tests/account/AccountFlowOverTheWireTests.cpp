@@ -14,6 +14,7 @@
 #include "platform/services/AppleSignIn.h"
 #include "platform/services/BrowserAuthorization.h"
 #include "platform/services/DesktopGoogleSignIn.h"
+#include "platform/services/ServiceTexts.h"
 #include "settings/SettingsDefaults.h"
 #include "shell/MenuViewController.h"
 #include "tests/account/AccountFixture.h"
@@ -362,6 +363,38 @@ TEST_F(AccountFlowTest, FailedProviderSignInsSayWhyAndACancelledOneStaysSilent)
 
     for (const auto& shown : { notConfigured, failed, unavailable })
         EXPECT_TRUE(fixtures::isMadeOfInterfaceTexts(shown, "ru")) << shown;
+}
+
+// No browser opens Google's sign-in page: the learner reads why in one alert over the form, which
+// adds no row of its own, and the alert offers no address to open by hand (the sign-in round that
+// would have taken the reply has ended).
+TEST_F(AccountFlowTest, ABrowserThatCannotBeOpenedIsToldOnceWithTheReason)
+{
+    std::vector<std::string> tried;
+    platform::DesktopGoogleSignIn google({ { "test-client-id", server.baseUrl() }, &platform::PreferenceStore::secrets(), [&](const std::string& url) {
+                                              tried.push_back(url);
+                                              return false;
+                                          } });
+    platform::setGoogleSignIn(&google);
+    auto& screen = openSignIn();
+    auto alertOnTop = [&]() -> AlertController* {
+        ViewController* top = rootScreen;
+        while (top->presentedViewController())
+            top = top->presentedViewController();
+        return dynamic_cast<AlertController*>(top);
+    };
+    screen.requestGoogleAuthorization();
+    ASSERT_TRUE(pumpUntil([&] { return alertOnTop() != nullptr; }));
+    time.advanceSeconds(2);
+    time.runUntilIdle();
+    ASSERT_EQ(tried.size(), 1u);
+    EXPECT_EQ(errorRow(screen), "") << "the alert is the one message";
+    AlertController* alert = alertOnTop();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), platform::serviceText("platform_signin_no_browser"));
+    EXPECT_EQ(alert->message().find("127.0.0.1"), std::string::npos);
+    EXPECT_EQ(alert->message().find(server.baseUrl()), std::string::npos);
+    platform::setGoogleSignIn(nullptr);
 }
 
 TEST_F(AccountFlowTest, SigningOutOrDeletingTheAccountEndsTheGoogleSignIn)

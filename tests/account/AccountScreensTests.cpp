@@ -444,6 +444,61 @@ TEST_F(AccountScreensTest, AfterAFailedReturnTheFieldHasTheKeyboardAgain)
     EXPECT_EQ(service.lastReset, "x@b.c9");
 }
 
+// A request sent by Return that ends in an alert (a reply that signs nobody in): once the learner
+// has closed the alert, with the keyboard too, the field Return was pressed in has the keyboard
+// again and takes what is typed next.
+TEST_F(AccountScreensTest, AfterAnAlertThatEndsAReturnTheFieldHasTheKeyboardAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ViewController>()> make;
+        std::vector<std::pair<const char*, const char*>> before; // fields typed first
+        const char* field;
+        const char* text;
+    };
+    service.signInScript.reply = SignInResult {};
+    service.signUpScript.reply = SignUpResult {};
+    service.google.reply = SignInWithGoogleResult {};
+    const std::vector<Case> cases {
+        { "sign-in", [&] { return SignInViewController::create(&delegate, "", SignInFlow::SIGN_IN_FIRST); }, { { "email", "a@b.c" } }, "password", "pw" },
+        { "sign-up", [&] { return SignUpViewController::create(&delegate, "", SignInFlow::SIGN_UP_FIRST); }, { { "email", "new@b.c" }, { "password", "pw" } },
+            "repeat_password", "pw" },
+        { "linking",
+            [&] { return std::make_unique<CustomNavigationController>(EnterPasswordToLinkAccountsViewController::create(&delegate, { "a@b.c", std::nullopt, std::nullopt, "gid" })); },
+            {}, "password", "secret" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& screen = present<AccountScreenBase>(c.make());
+        TestDriver driver(*window);
+        auto field = [&](const char* id) -> TextField* {
+            auto* cell = dynamic_cast<TextFieldAdapterDelegateCell*>(screen.adapter().cellForItem(id));
+            return cell ? cell->textField : nullptr;
+        };
+        for (const auto& [id, text] : c.before) {
+            ASSERT_TRUE(field(id) && field(id)->becomeFirstResponder());
+            driver.type(text);
+        }
+        ASSERT_TRUE(field(c.field) && field(c.field)->becomeFirstResponder());
+        driver.type(c.text);
+        settle();
+        window->sendKey("Return");
+        settle();
+        ASSERT_EQ(alertMessage(screen), "Unknown error");
+        EXPECT_EQ(window->firstResponder(), nullptr) << "the alert has the keyboard";
+
+        window->sendKey("Return"); // its OK
+        settle();
+        EXPECT_EQ(screen.presentedViewController(), nullptr);
+        ASSERT_NE(field(c.field), nullptr);
+        EXPECT_EQ(window->firstResponder(), field(c.field)) << "the keyboard is back in the field";
+        driver.type("9");
+        EXPECT_EQ(field(c.field)->text(), std::string(c.text) + "9");
+        rootScreen->dismiss(false);
+        settle();
+    }
+}
+
 // A sign-in that ends while something stands above the flow (an alert, a sheet still closing)
 // closes the whole flow, not only what is on top.
 TEST_F(AccountScreensTest, ASignInClosesTheWholeFlowWhateverItPresents)
@@ -730,9 +785,9 @@ TEST_F(AccountScreensTest, NoRowOfTheFormLiesUnderTheButtons)
     }
 }
 
-// On the smallest phone the sign-up's buttons, and the sign-in's once an error row shows, reach
-// below the edge: a wheel turned anywhere on the page, over the buttons too, scrolls the last one
-// fully into view, and so does the keyboard's focus reaching it.
+// On the smallest phone the sign-up's buttons, and the sign-in's with an error row once the learner
+// is back at the top, reach below the edge: a wheel turned anywhere on the page, over the buttons
+// too, scrolls the last one fully into view, and so does the keyboard's focus reaching it.
 TEST_F(AccountScreensTest, ButtonsBelowTheEdgeComeIntoViewByWheelOrKeyboard)
 {
     openWindow("phone-small");
@@ -747,7 +802,11 @@ TEST_F(AccountScreensTest, ButtonsBelowTheEdgeComeIntoViewByWheelOrKeyboard)
             [](AccountScreenBase&) { } },
         { "sign-in with an error",
             [&] { return flowWithEveryProvider<SignInViewController>(SignInFlow::SIGN_IN_FIRST); },
-            [](AccountScreenBase& screen) { dynamic_cast<SignInViewController&>(screen).presenter().errorTextSubject.onNext("Wrong e-mail or password"); } },
+            [this](AccountScreenBase& screen) {
+                dynamic_cast<SignInViewController&>(screen).presenter().errorTextSubject.onNext("Wrong e-mail or password");
+                settle();
+                static_cast<ScrollView&>(screen.tableView()).setContentOffset(screen.tableView().minimumContentOffset());
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -784,6 +843,53 @@ TEST_F(AccountScreensTest, ButtonsBelowTheEdgeComeIntoViewByWheelOrKeyboard)
         EXPECT_GE(lastFrame().minY(), 0);
         if (auto* responder = window->firstResponder())
             responder->resignFirstResponder();
+        rootScreen->dismiss(false);
+        settle();
+    }
+}
+
+// On the smallest phone an error row that appears while the whole column shows (the sign-in page
+// at rest, the sign-up page scrolled to its end) leaves every button where it was and whole: the
+// form makes the room by scrolling up, rather than pushing the lowest button below the edge.
+TEST_F(AccountScreensTest, AnErrorRowLeavesAWholeColumnWhole)
+{
+    openWindow("phone-small");
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ViewController>()> make;
+        bool scrollToTheEnd;
+        std::function<void(AccountScreenBase&, const std::string&)> fail;
+    };
+    const std::vector<Case> cases {
+        { "sign-in at rest", [&] { return flowWithEveryProvider<SignInViewController>(SignInFlow::SIGN_IN_FIRST); }, false,
+            [](AccountScreenBase& screen, const std::string& text) { dynamic_cast<SignInViewController&>(screen).presenter().errorTextSubject.onNext(text); } },
+        { "sign-up at its end", [&] { return flowWithEveryProvider<SignUpViewController>(SignInFlow::SIGN_UP_FIRST); }, true,
+            [](AccountScreenBase& screen, const std::string& text) { dynamic_cast<SignUpViewController&>(screen).presenter().errorTextSubject.onNext(text); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& screen = present<AccountScreenBase>(c.make());
+        settle();
+        if (c.scrollToTheEnd) {
+            const Point over = screen.view().convertTo(Point { 4, screen.view().bounds().height() / 2 }, nullptr);
+            for (int i = 0; i < 20; ++i)
+                window->sendScroll(over, Point { 0, 40 });
+            settle();
+        }
+        const double bottom = screen.view().bounds().height() - screen.view().safeAreaInsets().bottom;
+        const FormGeometry before = formGeometry(screen);
+        ASSERT_GE(before.buttons.size(), 3u);
+        ASSERT_LE(before.buttons.back().maxY(), bottom + 0.5) << "the case needs the whole column in view";
+
+        c.fail(screen, "Signing in with Apple did not work. Please try again.");
+        settle();
+        ASSERT_NE(errorText(screen), "");
+        const FormGeometry after = formGeometry(screen);
+        ASSERT_EQ(after.buttons.size(), before.buttons.size());
+        for (size_t i = 0; i < after.buttons.size(); ++i)
+            EXPECT_NEAR(after.buttons[i].minY(), before.buttons[i].minY(), 0.5) << "button " << i;
+        EXPECT_LE(after.buttons.back().maxY(), bottom + 0.5);
+        expectNoRowUnderAButton(after);
         rootScreen->dismiss(false);
         settle();
     }

@@ -1,5 +1,6 @@
 #include "tests/platform/services/SheetFixture.h"
 
+#include "platform/kit/AlertController.h"
 #include "platform/net/HttpSession.h"
 #include "platform/net/Url.h"
 #include "platform/services/AppleSignIn.h"
@@ -160,9 +161,9 @@ TEST_F(GoogleSignInTest, TheBrowsersClosingPageReadsInTheInterfaceLanguage)
         const char* text;
     };
     const Case cases[] = {
-        { "en", "You can close this window and return to Lexafy." },
-        { "ru", "Можно закрыть это окно и вернуться в Lexafy." },
-        { "tr", "Bu pencereyi kapatıp Lexafy'a dönebilirsiniz." },
+        { "en", "Lexafy has received the reply and is finishing the sign-in; it shows there whether it worked. You can close this window." },
+        { "ru", "Lexafy получил ответ и завершает вход; там будет видно, удался ли он. Это окно можно закрыть." },
+        { "tr", "Lexafy yanıtı aldı ve girişi tamamlıyor; işe yarayıp yaramadığını orada göreceksiniz. Bu pencereyi kapatabilirsiniz." },
     };
     std::string language;
     setServiceTextLanguage([&] { return language; });
@@ -186,30 +187,36 @@ TEST_F(GoogleSignInTest, TheBrowsersClosingPageReadsInTheInterfaceLanguage)
     }
 }
 
-// The closing page tells what the reply was worth: only a reply with the round's state and a code
-// signed in; a refusal, an error or a reply of another round say so.
-TEST_F(GoogleSignInTest, TheBrowsersClosingPageSaysWhetherTheReplySignedIn)
+// The closing page tells what the reply was worth. The browser is answered before the code is
+// exchanged: a reply with the round's state and a code is received and being finished, which the
+// page says, whether or not the exchange then succeeds; a refusal, an error or a reply of another
+// round say they did not work.
+TEST_F(GoogleSignInTest, TheBrowsersClosingPageSaysWhatBecameOfTheReply)
 {
+    using Kind = GoogleSignInError::Kind;
     struct Case {
         const char* name;
         std::function<std::string(const std::string& redirectUri, const std::string& state)> reply;
         const char* titleKey;
         const char* textKey;
-        GoogleSignInError::Kind kind; // how the round ends
+        std::optional<Kind> kind; // how the round ends; nothing when it signs in
+        std::optional<fakes::FakeResponse> tokenReply;
     };
+    auto agree = [&](const std::string&, const std::string&) { return google.consent(opened.back()); };
     const Case cases[] = {
-        { "the learner agrees", [&](const std::string&, const std::string&) { return google.consent(opened.back()); }, "platform_signin_reply_title",
-            "platform_signin_reply_done", GoogleSignInError::Kind::Cancelled },
+        { "the learner agrees", agree, "platform_signin_reply_received_title", "platform_signin_reply_received", std::nullopt, std::nullopt },
+        { "the learner agrees, the code is refused", agree, "platform_signin_reply_received_title", "platform_signin_reply_received",
+            Kind::OAuthToken, fakes::FakeResponse { 400, "application/json", R"({"error":"invalid_grant"})", {} } },
         { "the learner refuses", [](const std::string& uri, const std::string& state) { return uri + "?error=access_denied&state=" + state; },
-            "platform_signin_reply_failed_title", "platform_signin_reply_refused", GoogleSignInError::Kind::Cancelled },
+            "platform_signin_reply_failed_title", "platform_signin_reply_refused", Kind::Cancelled, std::nullopt },
         { "another error", [](const std::string& uri, const std::string& state) { return uri + "?error=server_error&state=" + state; },
-            "platform_signin_reply_failed_title", "platform_signin_reply_failed", GoogleSignInError::Kind::Network },
+            "platform_signin_reply_failed_title", "platform_signin_reply_failed", Kind::Network, std::nullopt },
         { "a code with another state", [](const std::string& uri, const std::string&) { return uri + "?code=c&state=forged"; },
-            "platform_signin_reply_failed_title", "platform_signin_reply_failed", GoogleSignInError::Kind::StateMismatch },
+            "platform_signin_reply_failed_title", "platform_signin_reply_failed", Kind::StateMismatch, std::nullopt },
         { "no state at all", [](const std::string& uri, const std::string&) { return uri + "?code=c"; }, "platform_signin_reply_failed_title",
-            "platform_signin_reply_failed", GoogleSignInError::Kind::StateMismatch },
+            "platform_signin_reply_failed", Kind::StateMismatch, std::nullopt },
         { "the state without a code", [](const std::string& uri, const std::string& state) { return uri + "?state=" + state; },
-            "platform_signin_reply_failed_title", "platform_signin_reply_failed", GoogleSignInError::Kind::Network },
+            "platform_signin_reply_failed_title", "platform_signin_reply_failed", Kind::Network, std::nullopt },
     };
     // A page text with the characters HTML gives a meaning escaped, as the page must hold it.
     auto escaped = [](std::string text) {
@@ -220,6 +227,8 @@ TEST_F(GoogleSignInTest, TheBrowsersClosingPageSaysWhetherTheReplySignedIn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.tokenReply)
+            google.setNextTokenReply(*c.tokenReply);
         std::optional<HttpReply> page;
         auto outcome = run([&](GoogleSignInCompletion completion) { client.signIn(root(), std::move(completion)); },
             [&] {
@@ -233,16 +242,16 @@ TEST_F(GoogleSignInTest, TheBrowsersClosingPageSaysWhetherTheReplySignedIn)
         const std::string body = page->bodyText();
         EXPECT_NE(body.find("<title>" + escaped(serviceText(c.titleKey)) + "</title>"), std::string::npos) << body;
         EXPECT_NE(body.find("<p>" + escaped(serviceText(c.textKey)) + "</p>"), std::string::npos) << body;
-        if (std::string(c.textKey) == "platform_signin_reply_done") {
+        if (!c.kind) {
             EXPECT_TRUE(outcome->user);
         } else {
             ASSERT_TRUE(outcome->error);
-            EXPECT_EQ(outcome->error->kind, c.kind);
+            EXPECT_EQ(outcome->error->kind, *c.kind);
         }
         client.signOut();
         settle();
     }
-    EXPECT_EQ(google.tokenGrants("authorization_code"), 1) << "only the agreed reply was exchanged";
+    EXPECT_EQ(google.tokenGrants("authorization_code"), 2) << "only the agreed replies were exchanged";
 }
 
 // From the redirect on, the sheet says the sign-in is being finished, and it can be neither
@@ -551,15 +560,16 @@ TEST_F(AppleSignInTest, ABrowserRoundGivesAnAppleIdCredential)
 }
 
 // The desktop cannot open the sign-in page: the round ends (the sheet must not go on saying a
-// browser window opened), the client's completion fails, and only then, over the screen the learner
-// is back on, the learner reads that the address could not be opened.
+// browser window opened), the client's completion fails, and then, over the screen the learner is
+// back on, one alert says that no browser opens the page. It offers no address to open by hand: the
+// round's listener has gone, so nothing would take the reply.
 class UnopenedBrowserTest : public SheetFixture {
 protected:
     UnopenedBrowserTest()
     {
         actions.setOpens(false);
         setSystemActions(&actions);
-        setOpenUrlFailureNotice([this](const std::string& url) { notices.push_back({ url, root().presentedViewController() != nullptr }); });
+        setOpenUrlFailureNotice([this](const std::string& url) { notices.push_back(url); });
     }
     ~UnopenedBrowserTest() override
     {
@@ -567,17 +577,12 @@ protected:
         setSystemActions(nullptr);
     }
 
-    struct Notice {
-        std::string url;
-        bool overTheSheet = false;
-        bool operator==(const Notice&) const = default;
-    };
     RecordingSystemActions actions;
-    std::vector<Notice> notices;
+    std::vector<std::string> notices; // the process's "cannot open the link" notices
     fakes::FakeServer server;
 };
 
-TEST_F(UnopenedBrowserTest, TheRoundEndsBeforeTheLearnerIsTold)
+TEST_F(UnopenedBrowserTest, TheRoundEndsThenOneAlertSaysNoBrowserOpensThePage)
 {
     std::vector<std::string> refused; // the addresses a client's own opener could not open
     auto refuse = [&](const std::string& url) {
@@ -587,7 +592,7 @@ TEST_F(UnopenedBrowserTest, TheRoundEndsBeforeTheLearnerIsTold)
     DesktopGoogleSignIn google({ .configuration = { "test-client-id", server.baseUrl() }, .secrets = &preferences.secrets() });
     DesktopAppleSignIn apple({ { "app.lexafy.de-ru", server.baseUrl() }, {} });
     DesktopAppleSignIn appleWithItsOwnOpener({ { "app.lexafy.de-ru", server.baseUrl() }, refuse });
-    // Starts a round; the callback gets whether it ended with a failure (not a cancellation).
+    // Starts a round; the callback gets whether it ended as the client tells a browser that did not open.
     using Start = std::function<void(std::function<void(bool failed)>)>;
     struct Case {
         const char* name;
@@ -598,7 +603,7 @@ TEST_F(UnopenedBrowserTest, TheRoundEndsBeforeTheLearnerIsTold)
         { "Google, the desktop's opener",
             [&](auto ended) {
                 google.signIn(root(), [ended](std::optional<GoogleUser> user, std::optional<GoogleSignInError> error) {
-                    ended(!user && error && error->kind != GoogleSignInError::Kind::Cancelled);
+                    ended(!user && error && error->kind == GoogleSignInError::Kind::BrowserNotOpened);
                 });
             },
             [&] { return actions.openedUrls(); } },
@@ -620,15 +625,21 @@ TEST_F(UnopenedBrowserTest, TheRoundEndsBeforeTheLearnerIsTold)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        notices.clear();
         std::optional<bool> failed;
         c.start([&](bool f) { failed = f; });
-        ASSERT_TRUE(pumpUntil([&] { return failed.has_value() && !notices.empty(); }));
+        ASSERT_TRUE(pumpUntil([&] { return failed.has_value(); }));
         EXPECT_TRUE(*failed);
         settle();
-        EXPECT_EQ(root().presentedViewController(), nullptr) << "no sheet waits for a browser";
         ASSERT_FALSE(c.tried().empty());
-        EXPECT_EQ(notices, (std::vector<Notice> { { c.tried().back(), false } }));
+        auto* alert = dynamic_cast<kit::AlertController*>(root().presentedViewController());
+        ASSERT_NE(alert, nullptr) << "the alert stands over the screen, no sheet waits for a browser";
+        EXPECT_EQ(alert->title(), serviceText("platform_link_failed_title"));
+        EXPECT_EQ(alert->message(), serviceText("platform_signin_no_browser"));
+        EXPECT_EQ(alert->message().find(c.tried().back().substr(0, 20)), std::string::npos) << "no address to open by hand";
+        EXPECT_TRUE(notices.empty()) << "no second notice";
+        alert->tapAction(0);
+        settle();
+        EXPECT_EQ(root().presentedViewController(), nullptr);
     }
 }
 
