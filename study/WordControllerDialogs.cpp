@@ -32,8 +32,8 @@ using namespace platform::kit;
 namespace {
 
 // Holds the keyboard for the typed-answer field, which may only be focused once its coach mark has
-// come and gone: the first key closes the mark, focuses the field and reaches it. Sits in the
-// learning screen's view, so it goes with the screen.
+// come and gone: the first key closes the mark, focuses the field and reaches it (Return and Escape
+// only close the mark). Sits in the learning screen's view, so it goes with the screen.
 class AnswerKeyCatcher final : public View {
 public:
     explicit AnswerKeyCatcher(std::function<void()> focus, std::shared_ptr<bool> typed)
@@ -48,7 +48,12 @@ public:
     void deleteBackward() override { handOver([](View& field) { field.deleteBackward(); }); }
     bool keyCommand(const std::string& key) override
     {
-        handOver([&](View& field) { field.keyCommand(key); });
+        // Return and Escape close the mark and do nothing more: nothing is typed yet, and the
+        // field would take Return as an empty answer that costs an attempt.
+        if (key == "Return" || key == "Escape")
+            handOver([](View&) { });
+        else
+            handOver([&](View& field) { field.keyCommand(key); });
         return true;
     }
     void didResignFirstResponder() override { retire(); }

@@ -336,6 +336,32 @@ TEST_F(WordControllerDialogsTest, KeysTypedWhileTheCheckButtonMarkIsDueOrShownRe
     field->removeFromSuperview();
 }
 
+TEST_F(WordControllerDialogsTest, AKeyThatClosesTheCheckButtonMarkChecksNothing)
+{
+    seenAll();
+    setSetting("enable_words_keyboard_input", "both");
+    addWord("der Hund", "собака", 1, 1);
+    addWord("die Katze", "кошка", 1, 1);
+    for (const char* key : { "Return", "Escape" }) {
+        SCOPED_TRACE(key);
+        prefs.standard().remove(WordController::kInputCheckShowcaseKey);
+        auto& screen = open();
+        auto* card = screen.shownWordCard();
+        ASSERT_NE(card, nullptr);
+        card->showKeyboardInput();
+        driver.advance(1.2);
+        ASSERT_EQ(markKey(), std::optional<std::string>(WordController::kInputCheckShowcaseKey));
+        window.sendKey(key);
+        driver.advance(1);
+        EXPECT_EQ(mark(), nullptr);
+        EXPECT_EQ(card->wordInputAttempts, 0);
+        EXPECT_EQ(card->inputLabel->text(), "Attempts left: 3");
+        EXPECT_EQ(window.firstResponder(), static_cast<View*>(card->inputEdit));
+        driver.type("Hund");
+        EXPECT_EQ(card->inputEdit->text(), "Hund");
+    }
+}
+
 TEST_F(WordControllerDialogsTest, ACheckButtonMarkThatCannotShowFocusesTheFieldAtOnce)
 {
     bool bannerVisible = true;
