@@ -238,6 +238,9 @@ TEST_F(WordCardTest, TypedAnswersScoreYellowOrGreen)
         EXPECT_EQ(view.inputEdit->text(), c.typed);
         driver.type("\n");
         EXPECT_EQ(view.wordInputAttempts, 1);
+        // Accepted: no attempts are left to count during the flash.
+        EXPECT_TRUE(view.inputButtonCheck->isHidden());
+        EXPECT_TRUE(view.inputLabel->isHidden());
         driver.advance(0.45);
         if (view.inputBackground) {
             EXPECT_EQ(view.inputBackground->backgroundColor(), c.color);
