@@ -198,5 +198,6 @@ private:
     // The native language the card on the stack was drawn in: it is drawn again when it changed
     // meanwhile.
     std::optional<NativeLanguage> m_cardLanguage;
+    std::uint64_t m_activeObserver = 0;
     platform::WeakPtrFactory<WordController> m_weakFactory { this }; // last member
 };
