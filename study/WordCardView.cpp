@@ -341,6 +341,7 @@ void WordCardView::clearContent()
     if (m_examplesTable && m_examplesTable->superview() == m_scrollView)
         m_examplesTableHolder = std::unique_ptr<TableView>(static_cast<TableView*>(m_examplesTable->removeFromSuperview().release()));
     setSwipeHintBarVisible(false);
+    menuButton = nullptr;
     showKeyboardInputButton = showSelectionButton = showTranslationButton = nullptr;
     wordLabel = translationLabel = transcriptionLabel = nullptr;
     inputEdit = nullptr;
@@ -410,6 +411,7 @@ void WordCardView::addStatusRow()
         if (delegate && m_wordData)
             delegate->onWordMenuClicked(m_wordData);
     }));
+    menuButton = menu.get();
     addToScrollView(std::move(menu));
 }
 

@@ -20,6 +20,7 @@
 #include "study/ViewControllerCardView.h"
 #include "ui/AlertFactory.h"
 #include "ui/ProgressViews.h"
+#include "ui/ShowcaseView.h"
 #include "settings/SettingsDI.h"
 #include "settings/SettingsDefaults.h"
 #include "words/AudioPlayer.h"
@@ -469,6 +470,8 @@ void WordController::onCardShown(KolodaView&, int)
             showKeyboardInputShowcase();
         else
             showSwipeLeftShowcase();
+        if (!ShowcaseDisplayer::isShowcaseActive)
+            bringKeyFocusToCard();
     }));
 }
 

@@ -326,7 +326,12 @@ bool WordController::showShowcase(ShowcaseTarget target, std::function<void()> n
     Window* window = UiUtils::keyWindow();
     if (!targetView || !window)
         return false;
-    auto dismissed = [next = std::move(next)] { ShowcaseDisplayer::finishShowcase(next); };
+    auto dismissed = [screen = m_weakFactory.weakPtr(), next = std::move(next)] {
+        ShowcaseDisplayer::finishShowcase(next);
+        // The last mark of the chain went.
+        if (screen && !ShowcaseDisplayer::isShowcaseActive)
+            screen->bringKeyFocusToCard();
+    };
     auto mark = ShowcaseView::create(*window, title, "", std::string(key), position, std::move(dismissed));
     // Seen in an earlier run: nothing is shown and nothing follows.
     if (!mark->willShow())
@@ -396,6 +401,19 @@ void WordController::scheduleInputCheckShowcase(std::function<void()> focus)
             if (!*typed)
                 showInputCheckShowcase(continuation);
         }));
+}
+
+void WordController::bringKeyFocusToCard()
+{
+    Window* window = viewIfLoaded() ? viewIfLoaded()->window() : nullptr;
+    WordCardView* card = shownWordCard();
+    if (!window || !card || !card->menuButton)
+        return;
+    // Only where the keyboard is in use does the window give a stop the focus.
+    window->settleFocus();
+    platform::kit::View* focused = window->keyFocus();
+    if (focused && !focused->isDescendantOf(&view()))
+        window->setKeyFocus(card->menuButton);
 }
 
 platform::kit::ViewController* WordController::hostedPage() const
