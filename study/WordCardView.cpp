@@ -353,6 +353,9 @@ void WordCardView::clearContent()
     m_scrollView->setFrame({ 0, 0, bounds().width(), height });
     m_scrollView->setContentSize({ bounds().width(), height });
     m_scrollView->scrollToRectExtraPadding = 0;
+    // What is drawn anew is read from the top: the offset a focused choice scrolled to would cut
+    // the status row of the answer.
+    m_scrollView->setContentOffset(m_scrollView->minimumContentOffset(), false);
     currentOffset = 0;
 }
 
