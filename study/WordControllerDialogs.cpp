@@ -407,7 +407,8 @@ void WordController::bringKeyFocusToCard()
 {
     Window* window = viewIfLoaded() ? viewIfLoaded()->window() : nullptr;
     WordCardView* card = shownWordCard();
-    if (!window || !card || !card->menuButton)
+    // A sheet or alert on top keeps the ring.
+    if (!window || !card || !card->menuButton || topViewController(*window) != rootViewController(*window))
         return;
     // Only where the keyboard is in use does the window give a stop the focus.
     window->settleFocus();

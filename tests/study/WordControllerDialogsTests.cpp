@@ -676,4 +676,18 @@ TEST_F(WordControllerDialogsTest, FromTheKeyboardTheRingGoesToTheCardNotTheBackB
         ASSERT_NE(window.keyFocus(), nullptr);
         EXPECT_TRUE(window.keyFocus()->isDescendantOf(card));
     }
+
+    // A sheet over the screen as the next card is dealt keeps the ring.
+    auto* screen = dynamic_cast<WordController*>(static_cast<NavigationController*>(rootViewController(window))->topViewController());
+    ASSERT_NE(screen, nullptr);
+    screen->showFirstMemorizedWordDialog({});
+    driver.advance(1);
+    auto* sheet = screen->presentedViewController();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(window.keyFocus(), nullptr);
+    ASSERT_TRUE(window.keyFocus()->isDescendantOf(&sheet->view()));
+    screen->onCardShown(*screen->kolodaView(), 0);
+    driver.advance(1);
+    ASSERT_NE(window.keyFocus(), nullptr);
+    EXPECT_TRUE(window.keyFocus()->isDescendantOf(&sheet->view()));
 }
