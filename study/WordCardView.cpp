@@ -341,6 +341,7 @@ void WordCardView::clearContent()
     if (m_examplesTable && m_examplesTable->superview() == m_scrollView)
         m_examplesTableHolder = std::unique_ptr<TableView>(static_cast<TableView*>(m_examplesTable->removeFromSuperview().release()));
     setSwipeHintBarVisible(false);
+    menuButton = nullptr;
     showKeyboardInputButton = showSelectionButton = showTranslationButton = nullptr;
     wordLabel = translationLabel = transcriptionLabel = nullptr;
     inputEdit = nullptr;
@@ -352,6 +353,9 @@ void WordCardView::clearContent()
     m_scrollView->setFrame({ 0, 0, bounds().width(), height });
     m_scrollView->setContentSize({ bounds().width(), height });
     m_scrollView->scrollToRectExtraPadding = 0;
+    // What is drawn anew is read from the top: the offset a focused choice scrolled to would cut
+    // the status row of the answer.
+    m_scrollView->setContentOffset(m_scrollView->minimumContentOffset(), false);
     currentOffset = 0;
 }
 
@@ -410,6 +414,7 @@ void WordCardView::addStatusRow()
         if (delegate && m_wordData)
             delegate->onWordMenuClicked(m_wordData);
     }));
+    menuButton = menu.get();
     addToScrollView(std::move(menu));
 }
 

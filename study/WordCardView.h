@@ -158,6 +158,8 @@ public:
     CustomScrollView* scrollView() const { return m_scrollView; }
     CardHintButton* swipeLeftHint() const { return m_swipeLeftHint; }
     CardHintButton* swipeRightHint() const { return m_swipeRightHint; }
+    // The word menu of the status row: the card's first control.
+    platform::kit::Button* menuButton = nullptr;
     CardBigButton* showKeyboardInputButton = nullptr;
     CardBigButton* showSelectionButton = nullptr;
     CardBigButton* showTranslationButton = nullptr;

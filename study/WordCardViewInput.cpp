@@ -188,6 +188,9 @@ void WordCardView::checkWordInput()
     }
     if (inputButtonCheck)
         inputButtonCheck->setHidden(true);
+    // An accepted answer leaves no attempts to count.
+    if (inputLabel && score > 0)
+        inputLabel->setHidden(true);
     const auto colors = inputResultColors(score);
     inputEdit->setTextColor(colors.text);
     auto* strip = inputBackground;

@@ -13,12 +13,14 @@
 #include "platform/kit/Image.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/NavigationController.h"
+#include "platform/services/AppLifecycle.h"
 #include "platform/services/DeviceFlags.h"
 #include "study/PagedWordViewController.h"
 #include "study/StudyText.h"
 #include "study/ViewControllerCardView.h"
 #include "ui/AlertFactory.h"
 #include "ui/ProgressViews.h"
+#include "ui/ShowcaseView.h"
 #include "settings/SettingsDI.h"
 #include "settings/SettingsDefaults.h"
 #include "words/AudioPlayer.h"
@@ -108,6 +110,8 @@ WordController::WordController(WordCardsAppearanceMode mode, std::unique_ptr<Wor
 WordController::~WordController()
 {
     m_weakFactory.invalidateWeakPtrs();
+    if (m_activeObserver)
+        platform::appLifecycle().removeObserver(m_activeObserver);
     detachPresenter();
 }
 
@@ -186,6 +190,11 @@ void WordController::viewDidLoad()
     if (auto& makeAdsHost = studyAdsHostFactory())
         m_adsHost = makeAdsHost(*this);
     attachPresenter(*m_presenter);
+    // Back in front on a later day: the figures count the new day's words.
+    m_activeObserver = platform::appLifecycle().addObserver(platform::guard(m_weakFactory.weakPtr(), [this](platform::LifecycleEvent event) {
+        if (event == platform::LifecycleEvent::DidBecomeActive && view().window() && m_presenter->shownStateIsFromEarlierDay())
+            refreshState();
+    }));
 }
 
 void WordController::viewWillAppear(bool animated)
@@ -212,9 +221,9 @@ void WordController::refreshState()
         return;
     if (!m_presenter->wordData || !m_presenter->wordData->word)
         loadNextState();
-    else if (m_cardLanguage && *m_cardLanguage != settings().nativeLanguage())
-        // Back from the settings with another native language: the card, its progress and the
-        // answers prepared behind it follow it.
+    else if ((m_cardLanguage && *m_cardLanguage != settings().nativeLanguage()) || m_presenter->shownStateIsFromEarlierDay())
+        // Back from the settings with another native language, or on a later day: the card, its
+        // progress and the answers prepared behind it follow.
         m_presenter->reloadShownCard(m_mode);
     else
         m_presenter->reloadShownWord();
@@ -461,6 +470,8 @@ void WordController::onCardShown(KolodaView&, int)
             showKeyboardInputShowcase();
         else
             showSwipeLeftShowcase();
+        if (!ShowcaseDisplayer::isShowcaseActive)
+            bringKeyFocusToCard();
     }));
 }
 

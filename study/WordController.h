@@ -170,6 +170,10 @@ private:
     // Shows one coach mark when its preconditions hold; false when nothing was shown.
     bool showShowcase(ShowcaseTarget target, std::function<void()> next);
     bool showcasePreconditionsHold(ShowcaseTarget target) const;
+    // From the keyboard the learner goes on at the card: a ring that came to rest outside this
+    // screen (on the bar's back button, the first stop of a screen that came forward) goes to the
+    // card's first control.
+    void bringKeyFocusToCard();
     bool invertedSwipes() const;
     const SettingsDefaults& settings() const;
     std::unique_ptr<platform::kit::AlertController> makeAlert(const std::string& message);
@@ -198,5 +202,6 @@ private:
     // The native language the card on the stack was drawn in: it is drawn again when it changed
     // meanwhile.
     std::optional<NativeLanguage> m_cardLanguage;
+    std::uint64_t m_activeObserver = 0;
     platform::WeakPtrFactory<WordController> m_weakFactory { this }; // last member
 };

@@ -32,8 +32,8 @@ using namespace platform::kit;
 namespace {
 
 // Holds the keyboard for the typed-answer field, which may only be focused once its coach mark has
-// come and gone: the first key closes the mark, focuses the field and reaches it. Sits in the
-// learning screen's view, so it goes with the screen.
+// come and gone: the first key closes the mark, focuses the field and reaches it (Return and Escape
+// only close the mark). Sits in the learning screen's view, so it goes with the screen.
 class AnswerKeyCatcher final : public View {
 public:
     explicit AnswerKeyCatcher(std::function<void()> focus, std::shared_ptr<bool> typed)
@@ -48,7 +48,12 @@ public:
     void deleteBackward() override { handOver([](View& field) { field.deleteBackward(); }); }
     bool keyCommand(const std::string& key) override
     {
-        handOver([&](View& field) { field.keyCommand(key); });
+        // Return and Escape close the mark and do nothing more: nothing is typed yet, and the
+        // field would take Return as an empty answer that costs an attempt.
+        if (key == "Return" || key == "Escape")
+            handOver([](View&) { });
+        else
+            handOver([&](View& field) { field.keyCommand(key); });
         return true;
     }
     void didResignFirstResponder() override { retire(); }
@@ -321,7 +326,12 @@ bool WordController::showShowcase(ShowcaseTarget target, std::function<void()> n
     Window* window = UiUtils::keyWindow();
     if (!targetView || !window)
         return false;
-    auto dismissed = [next = std::move(next)] { ShowcaseDisplayer::finishShowcase(next); };
+    auto dismissed = [screen = m_weakFactory.weakPtr(), next = std::move(next)] {
+        ShowcaseDisplayer::finishShowcase(next);
+        // The last mark of the chain went.
+        if (screen && !ShowcaseDisplayer::isShowcaseActive)
+            screen->bringKeyFocusToCard();
+    };
     auto mark = ShowcaseView::create(*window, title, "", std::string(key), position, std::move(dismissed));
     // Seen in an earlier run: nothing is shown and nothing follows.
     if (!mark->willShow())
@@ -391,6 +401,20 @@ void WordController::scheduleInputCheckShowcase(std::function<void()> focus)
             if (!*typed)
                 showInputCheckShowcase(continuation);
         }));
+}
+
+void WordController::bringKeyFocusToCard()
+{
+    Window* window = viewIfLoaded() ? viewIfLoaded()->window() : nullptr;
+    WordCardView* card = shownWordCard();
+    // A sheet or alert on top keeps the ring.
+    if (!window || !card || !card->menuButton || topViewController(*window) != rootViewController(*window))
+        return;
+    // Only where the keyboard is in use does the window give a stop the focus.
+    window->settleFocus();
+    platform::kit::View* focused = window->keyFocus();
+    if (focused && !focused->isDescendantOf(&view()))
+        window->setKeyFocus(card->menuButton);
 }
 
 platform::kit::ViewController* WordController::hostedPage() const

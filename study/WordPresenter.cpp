@@ -307,6 +307,7 @@ void WordPresenter::showState(const std::shared_ptr<ScreenState>& state, const D
     auto* word = dynamic_cast<StateWord*>(state.get());
     wordData = word ? word->wordData : nullptr;
     screenState = state;
+    m_shownDayStart = platform::Calendar::current()->startOfDay(now());
     if (lastShownState && lastShownState->isSame(*state))
         return;
     if (dynamic_cast<StateWordsForReviewCountdown*>(state.get()) || dynamic_cast<StateDailyGoalAndWordsForReviewCountdown*>(state.get()))
@@ -315,6 +316,11 @@ void WordPresenter::showState(const std::shared_ptr<ScreenState>& state, const D
     lastShownState = state;
     if (view())
         view()->render(previous.get(), state);
+}
+
+bool WordPresenter::shownStateIsFromEarlierDay() const
+{
+    return m_shownDayStart && *m_shownDayStart < platform::Calendar::current()->startOfDay(now());
 }
 
 void WordPresenter::handleUndoError()

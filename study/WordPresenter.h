@@ -127,6 +127,8 @@ public:
     // Prepares the next states of the shown card's answers anew (the screen appeared: settings may
     // have changed meanwhile).
     void refreshPreparedAnswers(WordCardsAppearanceMode mode);
+    // The shown state was made before today began: its figures count an earlier day's words.
+    bool shownStateIsFromEarlierDay() const;
     // Whether next states are being prepared, and for how many answers they are ready (benchmarks,
     // tests).
     bool isPreparingAnswers() const { return m_preparing; }
@@ -197,4 +199,6 @@ private:
     bool m_preparing = false;
     // Set when the running preparation is dropped: it stops at its next step.
     std::shared_ptr<std::atomic<bool>> m_preparationCancelled;
+    // The start of the day on which the shown state was shown.
+    std::optional<std::int64_t> m_shownDayStart;
 };

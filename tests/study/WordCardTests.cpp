@@ -238,6 +238,9 @@ TEST_F(WordCardTest, TypedAnswersScoreYellowOrGreen)
         EXPECT_EQ(view.inputEdit->text(), c.typed);
         driver.type("\n");
         EXPECT_EQ(view.wordInputAttempts, 1);
+        // Accepted: no attempts are left to count during the flash.
+        EXPECT_TRUE(view.inputButtonCheck->isHidden());
+        EXPECT_TRUE(view.inputLabel->isHidden());
         driver.advance(0.45);
         if (view.inputBackground) {
             EXPECT_EQ(view.inputBackground->backgroundColor(), c.color);
@@ -285,6 +288,30 @@ TEST_F(WordCardTest, AWrongChoiceShowsRedAndGreenThenTheAnswer)
     driver.advance(0.25);
     EXPECT_TRUE(view.translationVisible);
     EXPECT_EQ(host.reveals, std::vector { true });
+}
+
+// On a short card the keyboard scrolls down to the last choice; the answer drawn after the choice
+// starts again at the card's top, its status row whole.
+TEST_F(WordCardTest, TheAnswerAfterAChoiceIsShownFromTheCardsTop)
+{
+    auto& view = show(studiedReproduction());
+    view.setFrame({ 16, 100, 358, 300 });
+    view.showSelection();
+    window.layoutIfNeeded();
+    driver.advance(0.6);
+    const View* last = nullptr;
+    for (auto* cell : view.selectionView->visibleCells())
+        if (cell->accessibilityIdentifier() == "selection3")
+            last = cell;
+    ASSERT_NE(last, nullptr);
+    for (int i = 0; i < 20 && window.keyFocus() != last; ++i)
+        window.sendKey("Tab");
+    ASSERT_EQ(window.keyFocus(), last);
+    ASSERT_GT(view.scrollView()->contentOffset().y, view.scrollView()->minimumContentOffset().y);
+    window.sendKey("Return");
+    driver.advance(1);
+    ASSERT_TRUE(view.translationVisible);
+    EXPECT_EQ(view.scrollView()->contentOffset().y, view.scrollView()->minimumContentOffset().y);
 }
 
 TEST_F(WordCardTest, TheKeyboardNeverGivesTheScrollViewANegativeHeight)

@@ -9,6 +9,7 @@
 #include "platform/kit/AlertController.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Label.h"
+#include "platform/kit/NavigationController.h"
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/TextField.h"
 #include "platform/kit/ViewController.h"
@@ -336,6 +337,32 @@ TEST_F(WordControllerDialogsTest, KeysTypedWhileTheCheckButtonMarkIsDueOrShownRe
     field->removeFromSuperview();
 }
 
+TEST_F(WordControllerDialogsTest, AKeyThatClosesTheCheckButtonMarkChecksNothing)
+{
+    seenAll();
+    setSetting("enable_words_keyboard_input", "both");
+    addWord("der Hund", "собака", 1, 1);
+    addWord("die Katze", "кошка", 1, 1);
+    for (const char* key : { "Return", "Escape" }) {
+        SCOPED_TRACE(key);
+        prefs.standard().remove(WordController::kInputCheckShowcaseKey);
+        auto& screen = open();
+        auto* card = screen.shownWordCard();
+        ASSERT_NE(card, nullptr);
+        card->showKeyboardInput();
+        driver.advance(1.2);
+        ASSERT_EQ(markKey(), std::optional<std::string>(WordController::kInputCheckShowcaseKey));
+        window.sendKey(key);
+        driver.advance(1);
+        EXPECT_EQ(mark(), nullptr);
+        EXPECT_EQ(card->wordInputAttempts, 0);
+        EXPECT_EQ(card->inputLabel->text(), "Attempts left: 3");
+        EXPECT_EQ(window.firstResponder(), static_cast<View*>(card->inputEdit));
+        driver.type("Hund");
+        EXPECT_EQ(card->inputEdit->text(), "Hund");
+    }
+}
+
 TEST_F(WordControllerDialogsTest, ACheckButtonMarkThatCannotShowFocusesTheFieldAtOnce)
 {
     bool bannerVisible = true;
@@ -602,4 +629,65 @@ TEST_F(WordControllerDialogsTest, EditingRedrawsTheCardInPlace)
     EXPECT_EQ(screen.shownWordCard(), card);
     EXPECT_EQ(screen.presenter().wordData->word->word(), "der Köter");
     EXPECT_EQ(card->wordData()->word->word(), "der Köter");
+}
+
+// ---- Keyboard focus ---------------------------------------------------------------------------------------------
+
+// Opened from the keyboard, the screen comes forward under the bar's back button: once the card
+// is dealt, or once its coach marks have been closed, the ring is on the card's first control.
+TEST_F(WordControllerDialogsTest, FromTheKeyboardTheRingGoesToTheCardNotTheBackButton)
+{
+    addWord("der Hund", "собака");
+    addWord("die Katze", "кошка");
+    struct Case {
+        const char* name;
+        bool marksSeen;
+        int marks;
+    };
+    for (const Case& c : { Case { "the first card's marks", false, 2 }, Case { "no marks", true, 0 } }) {
+        SCOPED_TRACE(c.name);
+        if (c.marksSeen)
+            seenAll();
+        auto navigation = std::make_unique<NavigationController>(std::make_unique<ViewController>());
+        auto* nav = navigation.get();
+        setRootViewController(window, std::move(navigation));
+        auto* row = nav->viewControllers().front()->view().addSubview(std::make_unique<Button>("Learn"));
+        row->setFrame({ 20, 200, 200, 44 });
+        row->onTap([nav] { nav->pushViewController(std::make_unique<WordController>(WordCardsAppearanceMode::Smart), true); });
+        window.layoutIfNeeded();
+        driver.advance(0.5);
+        window.sendKey("Tab");
+        ASSERT_EQ(window.keyFocus(), static_cast<View*>(row));
+        window.sendKey("Return");
+        driver.advance(2);
+        auto* screen = dynamic_cast<WordController*>(nav->topViewController());
+        ASSERT_NE(screen, nullptr);
+        int closed = 0;
+        for (; markKey() && closed < 3; ++closed) {
+            EXPECT_EQ(window.keyFocus(), static_cast<View*>(mark()));
+            window.sendKey("Return");
+            driver.advance(1.5);
+        }
+        EXPECT_EQ(closed, c.marks);
+        WordCardView* card = screen->shownWordCard();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(window.keyFocus(), static_cast<View*>(card->menuButton));
+        window.sendKey("Tab");
+        ASSERT_NE(window.keyFocus(), nullptr);
+        EXPECT_TRUE(window.keyFocus()->isDescendantOf(card));
+    }
+
+    // A sheet over the screen as the next card is dealt keeps the ring.
+    auto* screen = dynamic_cast<WordController*>(static_cast<NavigationController*>(rootViewController(window))->topViewController());
+    ASSERT_NE(screen, nullptr);
+    screen->showFirstMemorizedWordDialog({});
+    driver.advance(1);
+    auto* sheet = screen->presentedViewController();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(window.keyFocus(), nullptr);
+    ASSERT_TRUE(window.keyFocus()->isDescendantOf(&sheet->view()));
+    screen->onCardShown(*screen->kolodaView(), 0);
+    driver.advance(1);
+    ASSERT_NE(window.keyFocus(), nullptr);
+    EXPECT_TRUE(window.keyFocus()->isDescendantOf(&sheet->view()));
 }

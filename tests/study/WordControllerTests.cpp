@@ -9,6 +9,7 @@
 #include "platform/kit/TestDriver.h"
 #include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
+#include "platform/services/DesktopAppLifecycle.h"
 #include "study/CardBigButton.h"
 #include "study/CardHintButton.h"
 #include "study/StateControllerWithUndo.h"
@@ -233,6 +234,40 @@ TEST_F(WordControllerTest, EachCardTakesAFewKeys)
         ASSERT_NE(window.keyFocus(), nullptr);
         EXPECT_TRUE(window.keyFocus()->isDescendantOf(screen.shownWordCard()));
     }
+}
+
+// Left open overnight: back in front the next morning, the same card counts the new day's words.
+TEST_F(WordControllerTest, BackInFrontOnALaterDayTheProgressCountsTheNewDay)
+{
+    platform::DesktopAppLifecycle lifecycle;
+    platform::setAppLifecycle(&lifecycle);
+    lifecycle.windowStateChanged(platform::WindowState::Activated);
+    setSetting("daily_goal", "10");
+    for (const char* text : { "der Hund", "die Katze", "das Haus" })
+        addWord(text, "перевод", 1, 1);
+    auto& screen = open();
+    ASSERT_TRUE(screen.swipeLeft()); // learnt
+    driver.advance(1.5);
+    if (screen.presentedViewController()) {
+        screen.presentedViewController()->dismiss(false);
+        driver.advance(0.5);
+    }
+    ASSERT_NE(screen.shownWordCard(), nullptr);
+    const int64_t shownId = *screen.presenter().wordData->word->id;
+    ASSERT_EQ(screen.progressView()->value, 1);
+    const std::string yesterday = screen.progressLabel()->text();
+
+    lifecycle.windowStateChanged(platform::WindowState::Deactivated);
+    time.advanceSeconds(13 * 3600); // 01:00 the next day
+    lifecycle.windowStateChanged(platform::WindowState::Activated);
+    driver.advance(1);
+    EXPECT_EQ(screen.progressView()->value, 0);
+    EXPECT_NE(screen.progressLabel()->text(), yesterday);
+    ASSERT_NE(screen.presenter().wordData, nullptr);
+    EXPECT_EQ(*screen.presenter().wordData->word->id, shownId);
+    setRootViewController(window, std::make_unique<ViewController>());
+    driver.advance(1);
+    platform::setAppLifecycle(nullptr);
 }
 
 TEST_F(WordControllerTest, NothingSwipesWhileTheNextStateLoads)
