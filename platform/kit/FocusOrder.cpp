@@ -373,6 +373,27 @@ View& Window::focusScope()
     return *view;
 }
 
+bool Window::keysReachScreens()
+{
+    if (!isUserInteractionEnabled())
+        return false;
+    ViewController* top = topViewController(*this);
+    View* view = top ? top->viewIfLoaded() : nullptr;
+    if (!view || view->window() != this)
+        return true;
+    // A layer above the screens that a tap in the middle of the screen on top lands on instead.
+    // A mark that a tap closes is left out: the keys reach it (see focusScope).
+    const Point middle = view->convertTo(view->bounds(), nullptr).center();
+    for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
+        View& layer = **it;
+        if (&layer == view || view->isDescendantOf(&layer))
+            break;
+        if (layer.hitTest(layer.convertFrom(middle, this)) && !isPressable(layer))
+            return false;
+    }
+    return true;
+}
+
 bool Window::focusNext(bool backward, bool wrap) { return moveFocus(backward, wrap, false); }
 
 bool Window::focusNextField(bool backward, bool wrap) { return moveFocus(backward, wrap, true); }
@@ -613,7 +634,8 @@ bool Window::pressKeyFocus()
 void Window::settleFocus()
 {
     FocusMemory& memory = *m_focusMemory;
-    if (!memory.keyboardInUse || m_firstResponder || m_touch)
+    // Under work that holds touches off the stops only seem gone: the focus waits for them.
+    if (!memory.keyboardInUse || m_firstResponder || m_touch || !keysReachScreens())
         return;
     View& scope = focusScope();
     // Another screen on top since the last look (a sheet came or went), even while no stop had

@@ -309,6 +309,8 @@ void Window::sendScroll(Point p, Point delta)
 
 void Window::sendText(const std::string& text)
 {
+    if (!keysReachScreens())
+        return;
     if (m_firstResponder) {
         m_focusMemory->keyboardInUse = true;
         m_firstResponder->insertText(text);
@@ -330,6 +332,9 @@ void Window::sendText(const std::string& text)
 
 void Window::sendKey(const std::string& key)
 {
+    // Work that keeps touches away runs on: no key may close, press or change what waits for it.
+    if (!keysReachScreens())
+        return;
     const bool tab = key == "Tab" || key == "Shift+Tab";
     settleFocus();
     if (!m_firstResponder) {
