@@ -384,10 +384,22 @@ bool Window::escapeToPrevious()
         top->dismissByUser();
         return true;
     }
-    auto* navigation = dynamic_cast<NavigationController*>(top);
-    if (auto* tabs = dynamic_cast<TabBarController*>(top))
-        navigation = dynamic_cast<NavigationController*>(tabs->selectedViewController());
-    if (!navigation || navigation->viewControllers().size() < 2)
+    // The stack whose top screen shows: one holding the tab bar alone goes back in the selected
+    // tab's own stack.
+    NavigationController* navigation = nullptr;
+    for (ViewController* at = top; at && !navigation;) {
+        if (auto* tabs = dynamic_cast<TabBarController*>(at)) {
+            at = tabs->selectedViewController();
+        } else if (auto* stack = dynamic_cast<NavigationController*>(at)) {
+            if (stack->viewControllers().size() >= 2)
+                navigation = stack;
+            else
+                at = stack->topViewController();
+        } else {
+            break;
+        }
+    }
+    if (!navigation)
         return false;
     // A screen with a back button of its own (one that asks first) or none is left as it is.
     NavigationItem& item = navigation->topViewController()->navigationItem();

@@ -14,6 +14,7 @@
 #include "platform/kit/SegmentedControl.h"
 #include "platform/kit/Slider.h"
 #include "platform/kit/Switch.h"
+#include "platform/kit/TabBarController.h"
 #include "platform/kit/ScrollView.h"
 #include "platform/kit/TableView.h"
 #include "platform/kit/TableViewCell.h"
@@ -1002,6 +1003,64 @@ TEST_F(FocusOrderTest, EscapeClosesTheSheetOnTopElseGoesBackAScreen)
     window.sendKey("Escape");
     driver.advance(1);
     EXPECT_EQ(stack->viewControllers().size(), 1u);
+}
+
+// The app's own build: a stack holding the tab bar alone, each tab a stack of its own. Escape goes
+// back in the selected tab by the same rules, and a screen pushed over the tab bar goes first.
+TEST_F(FocusOrderTest, EscapeGoesBackInTheSelectedTabsOwnStack)
+{
+    std::vector<std::unique_ptr<ViewController>> stacks;
+    stacks.push_back(std::make_unique<NavigationController>(std::make_unique<ViewController>()));
+    stacks.push_back(std::make_unique<NavigationController>(std::make_unique<ViewController>()));
+    auto* first = static_cast<NavigationController*>(stacks[0].get());
+    auto* second = static_cast<NavigationController*>(stacks[1].get());
+    auto tabs = std::make_unique<TabBarController>();
+    auto* tabBar = tabs.get();
+    tabs->setViewControllers(std::move(stacks));
+    auto root = std::make_unique<NavigationController>(std::move(tabs));
+    auto* outer = root.get();
+    outer->setNavigationBarHidden(true);
+    setRootViewController(window, std::move(root));
+    window.layoutIfNeeded();
+    auto push = [&](NavigationController& stack) {
+        stack.pushViewController(std::make_unique<ViewController>(), false);
+        driver.advance(1);
+        return stack.topViewController();
+    };
+    auto escape = [&] {
+        window.sendKey("Escape");
+        driver.advance(1);
+    };
+
+    ViewController* sub = push(*first);
+    push(*first);
+    escape();
+    EXPECT_EQ(first->viewControllers().size(), 2u) << "one Escape, one step";
+    sub->navigationItem().hidesBackButton = true;
+    escape();
+    EXPECT_EQ(first->viewControllers().size(), 2u) << "no back button: the screen stays";
+    sub->navigationItem().hidesBackButton = false;
+    sub->navigationItem().setLeftItems({ BarButtonItem {} });
+    escape();
+    EXPECT_EQ(first->viewControllers().size(), 2u) << "a back button of its own: the screen stays";
+    sub->navigationItem().setLeftItems({});
+
+    tabBar->setSelectedIndex(1);
+    push(*second);
+    escape();
+    EXPECT_EQ(second->viewControllers().size(), 1u);
+    EXPECT_EQ(first->viewControllers().size(), 2u) << "the tab not shown is left as it is";
+
+    tabBar->setSelectedIndex(0);
+    push(*outer);
+    escape();
+    EXPECT_EQ(outer->viewControllers().size(), 1u);
+    EXPECT_EQ(first->viewControllers().size(), 2u);
+    escape();
+    EXPECT_EQ(first->viewControllers().size(), 1u);
+    escape();
+    EXPECT_EQ(first->viewControllers().size(), 1u);
+    EXPECT_EQ(outer->viewControllers().size(), 1u);
 }
 
 } // namespace
