@@ -4,6 +4,7 @@
 #include "platform/kit/GestureRecognizer.h"
 #include "platform/kit/Animation_p.h"
 #include "platform/kit/FocusMemory_p.h"
+#include "platform/kit/NavigationController.h"
 #include "platform/kit/Painter.h"
 #include "platform/kit/ReadingOrderPoint.h"
 #include "platform/kit/ScrollView.h"
@@ -130,7 +131,10 @@ void collect(Window& window, View& view, Rect clip, Rect shown, double scrolled,
             out.push_back({ input, placed() });
         return;
     }
-    const bool pressable = kinds == Stops::All && isPressable(view)
+    // A navigation bar is reached through its buttons. A tap on the rest of it is the pointer's
+    // shortcut (some screens scroll back to the top with it), and a ring around the whole bar
+    // points at nothing the learner can name.
+    const bool pressable = kinds == Stops::All && isPressable(view) && !dynamic_cast<NavigationBar*>(&view)
         && (frame.intersection(shown).isEmpty() || pressPoint(window, view, frame.intersection(shown)));
     if (pressable && dynamic_cast<Control*>(&view)) {
         out.push_back({ &view, placed() });

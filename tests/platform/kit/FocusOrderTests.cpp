@@ -1063,4 +1063,42 @@ TEST_F(FocusOrderTest, EscapeGoesBackInTheSelectedTabsOwnStack)
     EXPECT_EQ(outer->viewControllers().size(), 1u);
 }
 
+// A screen whose bar scrolls its list back to the top when tapped: the bar is reached through its
+// buttons, never as a stop of its own, by Tab or when an alert opened by a click has closed.
+TEST_F(FocusOrderTest, ANavigationBarThatTakesATapIsNoStop)
+{
+    auto screen = std::make_unique<ViewController>();
+    auto* raw = screen.get();
+    auto navigation = std::make_unique<NavigationController>(std::move(screen));
+    NavigationBar& bar = navigation->navigationBar();
+    setRootViewController(window, std::move(navigation));
+    int barTaps = 0;
+    bar.addGestureRecognizer(std::make_unique<TapGestureRecognizer>([&](GestureRecognizer&) { ++barTaps; }));
+    raw->navigationItem().setTitle("Words");
+    raw->navigationItem().setRightItems({ BarButtonItem { .title = "Edit", .action = [] { }, .accessibilityIdentifier = "edit" } });
+    auto* open = raw->view().addSubview(std::make_unique<Button>("Open"));
+    open->setFrame({ 20, 200, 120, 40 });
+    open->setAccessibilityIdentifier("open");
+    open->onTap([&] {
+        auto alert = std::make_unique<AlertController>("Error", "No words found");
+        alert->addAction({ "OK", AlertActionStyle::Default, [] { } });
+        raw->present(std::move(alert), true);
+    });
+    window.layoutIfNeeded();
+
+    EXPECT_EQ(walk("Tab", 3), (std::vector<std::string> { "edit", "open", "edit" }));
+    driver.tap(*open);
+    driver.advance(1);
+    ASSERT_NE(raw->presentedViewController(), nullptr);
+    window.sendKey("Return");
+    driver.advance(1);
+    ASSERT_EQ(raw->presentedViewController(), nullptr);
+    EXPECT_NE(window.keyFocus(), &bar);
+    for (int i = 0; i < 3; ++i) {
+        window.sendKey("Tab");
+        EXPECT_NE(window.keyFocus(), &bar);
+    }
+    EXPECT_EQ(barTaps, 0);
+}
+
 } // namespace
