@@ -377,25 +377,30 @@ View& Window::focusScope()
     return *view;
 }
 
+View* layerOverScreens(Window& window)
+{
+    ViewController* top = topViewController(window);
+    View* view = top ? top->viewIfLoaded() : nullptr;
+    if (!view || view->window() != &window)
+        return nullptr;
+    const Point middle = view->convertTo(view->bounds(), nullptr).center();
+    for (auto it = window.subviews().rbegin(); it != window.subviews().rend(); ++it) {
+        View& layer = **it;
+        if (&layer == view || view->isDescendantOf(&layer))
+            break;
+        if (layer.hitTest(layer.convertFrom(middle, &window)))
+            return &layer;
+    }
+    return nullptr;
+}
+
 bool Window::keysReachScreens()
 {
     if (!isUserInteractionEnabled())
         return false;
-    ViewController* top = topViewController(*this);
-    View* view = top ? top->viewIfLoaded() : nullptr;
-    if (!view || view->window() != this)
-        return true;
-    // A layer above the screens that a tap in the middle of the screen on top lands on instead.
-    // A mark that a tap closes is left out: the keys reach it (see focusScope).
-    const Point middle = view->convertTo(view->bounds(), nullptr).center();
-    for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
-        View& layer = **it;
-        if (&layer == view || view->isDescendantOf(&layer))
-            break;
-        if (layer.hitTest(layer.convertFrom(middle, this)) && !isPressable(layer))
-            return false;
-    }
-    return true;
+    // A mark that a tap closes takes the keys itself (see focusScope).
+    View* layer = layerOverScreens(*this);
+    return !layer || isPressable(*layer);
 }
 
 bool Window::focusNext(bool backward, bool wrap) { return moveFocus(backward, wrap, false); }

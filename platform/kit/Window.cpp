@@ -366,7 +366,8 @@ void Window::sendKey(const std::string& key)
 bool Window::escapeToPrevious()
 {
     ViewController* root = rootViewController(*this);
-    if (!root)
+    // Nothing closes or goes back under a mark laid over the screens, as no tap reaches them.
+    if (!root || layerOverScreens(*this))
         return false;
     ViewController* top = root;
     while (top->presentedViewController() && !top->presentedViewController()->isBeingDismissed())

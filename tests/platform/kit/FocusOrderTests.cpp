@@ -1007,6 +1007,7 @@ TEST_F(FocusOrderTest, EscapeClosesTheSheetOnTopElseGoesBackAScreen)
 
 // The app's own build: a stack holding the tab bar alone, each tab a stack of its own. Escape goes
 // back in the selected tab by the same rules, and a screen pushed over the tab bar goes first.
+// Nothing goes back under a mark laid over the screens.
 TEST_F(FocusOrderTest, EscapeGoesBackInTheSelectedTabsOwnStack)
 {
     std::vector<std::unique_ptr<ViewController>> stacks;
@@ -1044,6 +1045,11 @@ TEST_F(FocusOrderTest, EscapeGoesBackInTheSelectedTabsOwnStack)
     escape();
     EXPECT_EQ(first->viewControllers().size(), 2u) << "a back button of its own: the screen stays";
     sub->navigationItem().setLeftItems({});
+    auto* mark = window.addSubview(std::make_unique<View>(window.bounds()));
+    mark->addGesture(std::make_unique<TapGestureRecognizer>([&](GestureRecognizer&) { mark->setHidden(true); }));
+    escape();
+    EXPECT_EQ(first->viewControllers().size(), 2u) << "under a mark laid over the screens: the screen stays";
+    mark->setHidden(true);
 
     tabBar->setSelectedIndex(1);
     push(*second);
