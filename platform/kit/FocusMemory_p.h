@@ -27,6 +27,11 @@ struct SeenStop {
     FocusPlace place;
 };
 
+// The layer laid over the screens (added to the window above them) that a tap in the middle of the
+// screen on top lands on instead: a progress overlay, a mark that a tap closes. Null when taps
+// reach the screen.
+View* layerOverScreens(Window& window);
+
 struct Window::FocusMemory {
     // A screen the focus was on (the view of a controller on top, or the whole window), what had
     // the focus there and which stops it showed then: stops that are not among these came forward

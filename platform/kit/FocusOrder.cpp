@@ -4,6 +4,7 @@
 #include "platform/kit/GestureRecognizer.h"
 #include "platform/kit/Animation_p.h"
 #include "platform/kit/FocusMemory_p.h"
+#include "platform/kit/NavigationController.h"
 #include "platform/kit/Painter.h"
 #include "platform/kit/ReadingOrderPoint.h"
 #include "platform/kit/ScrollView.h"
@@ -130,7 +131,10 @@ void collect(Window& window, View& view, Rect clip, Rect shown, double scrolled,
             out.push_back({ input, placed() });
         return;
     }
-    const bool pressable = kinds == Stops::All && isPressable(view)
+    // A navigation bar is reached through its buttons. A tap on the rest of it is the pointer's
+    // shortcut (some screens scroll back to the top with it), and a ring around the whole bar
+    // points at nothing the learner can name.
+    const bool pressable = kinds == Stops::All && isPressable(view) && !dynamic_cast<NavigationBar*>(&view)
         && (frame.intersection(shown).isEmpty() || pressPoint(window, view, frame.intersection(shown)));
     if (pressable && dynamic_cast<Control*>(&view)) {
         out.push_back({ &view, placed() });
@@ -373,6 +377,32 @@ View& Window::focusScope()
     return *view;
 }
 
+View* layerOverScreens(Window& window)
+{
+    ViewController* top = topViewController(window);
+    View* view = top ? top->viewIfLoaded() : nullptr;
+    if (!view || view->window() != &window)
+        return nullptr;
+    const Point middle = view->convertTo(view->bounds(), nullptr).center();
+    for (auto it = window.subviews().rbegin(); it != window.subviews().rend(); ++it) {
+        View& layer = **it;
+        if (&layer == view || view->isDescendantOf(&layer))
+            break;
+        if (layer.hitTest(layer.convertFrom(middle, &window)))
+            return &layer;
+    }
+    return nullptr;
+}
+
+bool Window::keysReachScreens()
+{
+    if (!isUserInteractionEnabled())
+        return false;
+    // A mark that a tap closes takes the keys itself (see focusScope).
+    View* layer = layerOverScreens(*this);
+    return !layer || isPressable(*layer);
+}
+
 bool Window::focusNext(bool backward, bool wrap) { return moveFocus(backward, wrap, false); }
 
 bool Window::focusNextField(bool backward, bool wrap) { return moveFocus(backward, wrap, true); }
@@ -613,7 +643,8 @@ bool Window::pressKeyFocus()
 void Window::settleFocus()
 {
     FocusMemory& memory = *m_focusMemory;
-    if (!memory.keyboardInUse || m_firstResponder || m_touch)
+    // Under work that holds touches off the stops only seem gone: the focus waits for them.
+    if (!memory.keyboardInUse || m_firstResponder || m_touch || !keysReachScreens())
         return;
     View& scope = focusScope();
     // Another screen on top since the last look (a sheet came or went), even while no stop had

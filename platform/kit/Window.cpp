@@ -309,6 +309,8 @@ void Window::sendScroll(Point p, Point delta)
 
 void Window::sendText(const std::string& text)
 {
+    if (!keysReachScreens())
+        return;
     if (m_firstResponder) {
         m_focusMemory->keyboardInUse = true;
         m_firstResponder->insertText(text);
@@ -330,6 +332,9 @@ void Window::sendText(const std::string& text)
 
 void Window::sendKey(const std::string& key)
 {
+    // Work that keeps touches away runs on: no key may close, press or change what waits for it.
+    if (!keysReachScreens())
+        return;
     const bool tab = key == "Tab" || key == "Shift+Tab";
     settleFocus();
     if (!m_firstResponder) {
@@ -361,7 +366,8 @@ void Window::sendKey(const std::string& key)
 bool Window::escapeToPrevious()
 {
     ViewController* root = rootViewController(*this);
-    if (!root)
+    // Nothing closes or goes back under a mark laid over the screens, as no tap reaches them.
+    if (!root || layerOverScreens(*this))
         return false;
     ViewController* top = root;
     while (top->presentedViewController() && !top->presentedViewController()->isBeingDismissed())
@@ -379,10 +385,22 @@ bool Window::escapeToPrevious()
         top->dismissByUser();
         return true;
     }
-    auto* navigation = dynamic_cast<NavigationController*>(top);
-    if (auto* tabs = dynamic_cast<TabBarController*>(top))
-        navigation = dynamic_cast<NavigationController*>(tabs->selectedViewController());
-    if (!navigation || navigation->viewControllers().size() < 2)
+    // The stack whose top screen shows: one holding the tab bar alone goes back in the selected
+    // tab's own stack.
+    NavigationController* navigation = nullptr;
+    for (ViewController* at = top; at && !navigation;) {
+        if (auto* tabs = dynamic_cast<TabBarController*>(at)) {
+            at = tabs->selectedViewController();
+        } else if (auto* stack = dynamic_cast<NavigationController*>(at)) {
+            if (stack->viewControllers().size() >= 2)
+                navigation = stack;
+            else
+                at = stack->topViewController();
+        } else {
+            break;
+        }
+    }
+    if (!navigation)
         return false;
     // A screen with a back button of its own (one that asks first) or none is left as it is.
     NavigationItem& item = navigation->topViewController()->navigationItem();

@@ -82,6 +82,10 @@ public:
     // leaves moves the focus, an Escape it leaves closes the sheet on top or goes back a screen.
     void sendKey(const std::string& key);
     bool isTouching() const { return m_touch != nullptr; }
+    // Keys reach the screens only where a tap would: not while the window takes no touches, nor
+    // while a layer laid over the screens (a progress overlay) takes the touches meant for them.
+    // sendKey and sendText do nothing then.
+    bool keysReachScreens();
 
     // Rendering ---------------------------------------------------------------------------------------
     // Host hook: called (once per batch) when something needs drawing.

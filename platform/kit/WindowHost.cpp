@@ -228,6 +228,9 @@ protected:
     // Composition: the preedit string shows as the input's marked text; a commit string is typed.
     void inputMethodEvent(QInputMethodEvent& e)
     {
+        // Composed text is typed as keys are: not into a field under work that holds off touches.
+        if (!m_window.keysReachScreens())
+            return;
         std::string commit = e.commitString().toStdString();
         std::string preedit = e.preeditString().toStdString();
         TextInput* input = focusedInput();

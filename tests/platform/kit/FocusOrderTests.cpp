@@ -14,6 +14,7 @@
 #include "platform/kit/SegmentedControl.h"
 #include "platform/kit/Slider.h"
 #include "platform/kit/Switch.h"
+#include "platform/kit/TabBarController.h"
 #include "platform/kit/ScrollView.h"
 #include "platform/kit/TableView.h"
 #include "platform/kit/TableViewCell.h"
@@ -1002,6 +1003,108 @@ TEST_F(FocusOrderTest, EscapeClosesTheSheetOnTopElseGoesBackAScreen)
     window.sendKey("Escape");
     driver.advance(1);
     EXPECT_EQ(stack->viewControllers().size(), 1u);
+}
+
+// The app's own build: a stack holding the tab bar alone, each tab a stack of its own. Escape goes
+// back in the selected tab by the same rules, and a screen pushed over the tab bar goes first.
+// Nothing goes back under a mark laid over the screens.
+TEST_F(FocusOrderTest, EscapeGoesBackInTheSelectedTabsOwnStack)
+{
+    std::vector<std::unique_ptr<ViewController>> stacks;
+    stacks.push_back(std::make_unique<NavigationController>(std::make_unique<ViewController>()));
+    stacks.push_back(std::make_unique<NavigationController>(std::make_unique<ViewController>()));
+    auto* first = static_cast<NavigationController*>(stacks[0].get());
+    auto* second = static_cast<NavigationController*>(stacks[1].get());
+    auto tabs = std::make_unique<TabBarController>();
+    auto* tabBar = tabs.get();
+    tabs->setViewControllers(std::move(stacks));
+    auto root = std::make_unique<NavigationController>(std::move(tabs));
+    auto* outer = root.get();
+    outer->setNavigationBarHidden(true);
+    setRootViewController(window, std::move(root));
+    window.layoutIfNeeded();
+    auto push = [&](NavigationController& stack) {
+        stack.pushViewController(std::make_unique<ViewController>(), false);
+        driver.advance(1);
+        return stack.topViewController();
+    };
+    auto escape = [&] {
+        window.sendKey("Escape");
+        driver.advance(1);
+    };
+
+    ViewController* sub = push(*first);
+    push(*first);
+    escape();
+    EXPECT_EQ(first->viewControllers().size(), 2u) << "one Escape, one step";
+    sub->navigationItem().hidesBackButton = true;
+    escape();
+    EXPECT_EQ(first->viewControllers().size(), 2u) << "no back button: the screen stays";
+    sub->navigationItem().hidesBackButton = false;
+    sub->navigationItem().setLeftItems({ BarButtonItem {} });
+    escape();
+    EXPECT_EQ(first->viewControllers().size(), 2u) << "a back button of its own: the screen stays";
+    sub->navigationItem().setLeftItems({});
+    auto* mark = window.addSubview(std::make_unique<View>(window.bounds()));
+    mark->addGesture(std::make_unique<TapGestureRecognizer>([&](GestureRecognizer&) { mark->setHidden(true); }));
+    escape();
+    EXPECT_EQ(first->viewControllers().size(), 2u) << "under a mark laid over the screens: the screen stays";
+    mark->setHidden(true);
+
+    tabBar->setSelectedIndex(1);
+    push(*second);
+    escape();
+    EXPECT_EQ(second->viewControllers().size(), 1u);
+    EXPECT_EQ(first->viewControllers().size(), 2u) << "the tab not shown is left as it is";
+
+    tabBar->setSelectedIndex(0);
+    push(*outer);
+    escape();
+    EXPECT_EQ(outer->viewControllers().size(), 1u);
+    EXPECT_EQ(first->viewControllers().size(), 2u);
+    escape();
+    EXPECT_EQ(first->viewControllers().size(), 1u);
+    escape();
+    EXPECT_EQ(first->viewControllers().size(), 1u);
+    EXPECT_EQ(outer->viewControllers().size(), 1u);
+}
+
+// A screen whose bar scrolls its list back to the top when tapped: the bar is reached through its
+// buttons, never as a stop of its own, by Tab or when an alert opened by a click has closed.
+TEST_F(FocusOrderTest, ANavigationBarThatTakesATapIsNoStop)
+{
+    auto screen = std::make_unique<ViewController>();
+    auto* raw = screen.get();
+    auto navigation = std::make_unique<NavigationController>(std::move(screen));
+    NavigationBar& bar = navigation->navigationBar();
+    setRootViewController(window, std::move(navigation));
+    int barTaps = 0;
+    bar.addGestureRecognizer(std::make_unique<TapGestureRecognizer>([&](GestureRecognizer&) { ++barTaps; }));
+    raw->navigationItem().setTitle("Words");
+    raw->navigationItem().setRightItems({ BarButtonItem { .title = "Edit", .action = [] { }, .accessibilityIdentifier = "edit" } });
+    auto* open = raw->view().addSubview(std::make_unique<Button>("Open"));
+    open->setFrame({ 20, 200, 120, 40 });
+    open->setAccessibilityIdentifier("open");
+    open->onTap([&] {
+        auto alert = std::make_unique<AlertController>("Error", "No words found");
+        alert->addAction({ "OK", AlertActionStyle::Default, [] { } });
+        raw->present(std::move(alert), true);
+    });
+    window.layoutIfNeeded();
+
+    EXPECT_EQ(walk("Tab", 3), (std::vector<std::string> { "edit", "open", "edit" }));
+    driver.tap(*open);
+    driver.advance(1);
+    ASSERT_NE(raw->presentedViewController(), nullptr);
+    window.sendKey("Return");
+    driver.advance(1);
+    ASSERT_EQ(raw->presentedViewController(), nullptr);
+    EXPECT_NE(window.keyFocus(), &bar);
+    for (int i = 0; i < 3; ++i) {
+        window.sendKey("Tab");
+        EXPECT_NE(window.keyFocus(), &bar);
+    }
+    EXPECT_EQ(barTaps, 0);
 }
 
 } // namespace
