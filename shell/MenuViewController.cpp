@@ -523,10 +523,13 @@ void MenuViewController::onDriveScopeAdded(std::optional<platform::GoogleUser> u
 
 void MenuViewController::showDriveAuthenticationError(const platform::GoogleSignInError& error)
 {
+    driveService().setAuthorizer(nullptr);
+    // A browser that did not open was told by the sign-in round itself: one alert is enough.
+    if (error.kind == platform::GoogleSignInError::Kind::BrowserNotOpened)
+        return;
     auto alert = AlertFactory::messageAlert(*this, view(), errorText(providerAuthorization::googleFailure(error)), {});
     alert->setTitle(localized("drive_authentication_error_title"));
     present(std::move(alert), true);
-    driveService().setAuthorizer(nullptr);
 }
 
 void MenuViewController::runPendingDriveAction(const platform::GoogleUser& user)

@@ -21,6 +21,9 @@ AccountScreenBase::AccountScreenBase() = default;
 
 AccountScreenBase::~AccountScreenBase()
 {
+    // An overlay left over the window would swallow every touch and key.
+    if (m_overlayContent && ProgressHud::shared().contentView() == m_overlayContent.get())
+        ProgressHud::shared().hide(false);
     // The adapter's data source serves the table; it goes first.
     m_adapter.reset();
 }
@@ -102,7 +105,9 @@ void AccountScreenBase::viewWillDisappear(bool animated) { BaseController::viewW
 
 void AccountScreenBase::showOverlay()
 {
-    ProgressHud::shared().setContentView(StatusDialogController::makeProgressView());
+    auto view = StatusDialogController::makeProgressView();
+    m_overlayContent = view->weakPtr();
+    ProgressHud::shared().setContentView(std::move(view));
     ProgressHud::shared().show();
 }
 

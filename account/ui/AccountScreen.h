@@ -93,6 +93,9 @@ private:
     TableViewWithoutProgrammaticalScrolling* m_table = nullptr;
     std::unique_ptr<DiffAdapter> m_adapter;
     StatusDialogController m_statusDialogController;
+    // The progress view this screen put in the shared overlay; the screen takes the overlay with it
+    // when it goes while the view shows.
+    platform::WeakPtr<platform::kit::View> m_overlayContent;
     // The field Return was last pressed in, while its request runs.
     std::optional<std::string> m_returnFocusRowId;
 };

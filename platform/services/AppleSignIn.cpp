@@ -141,7 +141,11 @@ void DesktopAppleSignIn::requestAuthorization(std::vector<AppleScope> scopes, ki
         [weakRound, clientId, tokenEndpoint, completion](std::optional<BrowserAuthorization::Grant> grant, std::optional<BrowserAuthorization::Error> error) {
             auto round = weakRound.lock();
             if (!grant || !round) {
-                const bool cancelled = !round || (error && (error->kind == BrowserAuthorization::Error::Kind::Cancelled || error->kind == BrowserAuthorization::Error::Kind::Denied));
+                // A browser that did not open was told by the round itself: the form adds nothing, as
+                // for a refusal.
+                using RoundKind = BrowserAuthorization::Error::Kind;
+                const bool cancelled = !round
+                    || (error && (error->kind == RoundKind::Cancelled || error->kind == RoundKind::Denied || error->kind == RoundKind::BrowserNotOpened));
                 return completion(std::nullopt, AppleSignInError { cancelled ? AppleSignInError::Kind::Cancelled : AppleSignInError::Kind::Failed, error ? error->message : "" });
             }
             const std::string body = encodeQuery({ { "grant_type", std::string("authorization_code") }, { "code", grant->code },

@@ -170,6 +170,24 @@ TEST_F(DriveSignInTest, AFailedInteractiveSignInShowsTheAuthenticationErrorAndCl
     EXPECT_TRUE(operations.empty());
 }
 
+// A browser that could not be opened ends the sign-in round with its own alert: the menu adds none.
+TEST_F(DriveSignInTest, ABrowserThatDidNotOpenIsToldOnlyByTheRound)
+{
+    for (const bool scopeRound : { false, true }) {
+        SCOPED_TRACE(scopeRound ? "the round that adds Drive" : "the sign-in");
+        menu->driveService().setAuthorizer(std::make_shared<FakeGoogleAuthorizer>());
+        menu->backupToGoogleDrive();
+        google.answer(scopeRound ? std::optional<GoogleUser>(plainUser()) : std::nullopt,
+            scopeRound ? std::nullopt : std::optional<GoogleSignInError>(GoogleSignInError { GoogleSignInError::Kind::NoPreviousSignIn, "none" }));
+        time.runUntilIdle();
+        google.answer(std::nullopt, GoogleSignInError { GoogleSignInError::Kind::BrowserNotOpened, "The browser could not be opened" });
+        time.advanceSeconds(2);
+        EXPECT_EQ(alert(), nullptr);
+        EXPECT_EQ(menu->driveService().authorizer(), nullptr);
+        EXPECT_TRUE(operations.empty());
+    }
+}
+
 TEST_F(DriveSignInTest, TheRowPressedLastIsTheActionRunEvenWhenTheSignInAnswersAtOnce)
 {
     // A backup was chosen before; the restore row sets its action before the sign-in can answer.

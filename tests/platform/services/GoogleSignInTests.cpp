@@ -560,7 +560,8 @@ TEST_F(AppleSignInTest, ABrowserRoundGivesAnAppleIdCredential)
 }
 
 // The desktop cannot open the sign-in page: the round ends (the sheet must not go on saying a
-// browser window opened), the client's completion fails, and then, over the screen the learner is
+// browser window opened), the client's completion ends as one the learner was told of (Google names
+// it, Apple ends as a cancellation, which the forms pass over), and then, over the screen the learner is
 // back on, one alert says that no browser opens the page. It offers no address to open by hand: the
 // round's listener has gone, so nothing would take the reply.
 class UnopenedBrowserTest : public SheetFixture {
@@ -610,7 +611,7 @@ TEST_F(UnopenedBrowserTest, TheRoundEndsThenOneAlertSaysNoBrowserOpensThePage)
         { "Apple, the desktop's opener",
             [&](auto ended) {
                 apple.requestAuthorization({ AppleScope::Email }, root(), [ended](std::optional<AppleCredential> credential, std::optional<AppleSignInError> error) {
-                    ended(!credential && error && error->kind == AppleSignInError::Kind::Failed);
+                    ended(!credential && error && error->kind == AppleSignInError::Kind::Cancelled);
                 });
             },
             [&] { return actions.openedUrls(); } },
@@ -618,7 +619,7 @@ TEST_F(UnopenedBrowserTest, TheRoundEndsThenOneAlertSaysNoBrowserOpensThePage)
             [&](auto ended) {
                 appleWithItsOwnOpener.requestAuthorization({ AppleScope::Email }, root(),
                     [ended](std::optional<AppleCredential> credential, std::optional<AppleSignInError> error) {
-                        ended(!credential && error && error->kind == AppleSignInError::Kind::Failed);
+                        ended(!credential && error && error->kind == AppleSignInError::Kind::Cancelled);
                     });
             },
             [&] { return refused; } },
