@@ -35,6 +35,45 @@ bool isProgramOnPath(const std::string& program)
     return false;
 }
 
+namespace {
+
+// Starts `argv` found on PATH with standard input from /dev/null and standard output on `out` (a
+// descriptor, or /dev/null when negative). The child's id, or nothing when it could not start.
+std::optional<pid_t> spawn(const std::vector<std::string>& argv, int out)
+{
+    if (argv.empty())
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out >= 0)
+        posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return std::nullopt;
+    return pid;
+}
+
+// Waits for the child itself; true when it exited with 0.
+bool exitedWithZero(pid_t pid)
+{
+    int status = 0;
+    pid_t waited = 0;
+    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    return waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
 std::optional<std::string> runProgram(const std::vector<std::string>& argv)
 {
     if (argv.empty())
@@ -42,19 +81,9 @@ std::optional<std::string> runProgram(const std::vector<std::string>& argv)
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const std::optional<pid_t> pid = spawn(argv, out[1]);
     close(out[1]);
-    if (spawned != 0) {
+    if (!pid) {
         close(out[0]);
         return std::nullopt;
     }
@@ -73,36 +102,15 @@ std::optional<std::string> runProgram(const std::vector<std::string>& argv)
         break;
     }
     close(out[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!exitedWithZero(*pid))
         return std::nullopt;
     return output;
 }
 
 bool runProgramToExit(const std::vector<std::string>& argv)
 {
-    if (argv.empty())
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    pid_t waited = 0;
-    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-    }
-    return waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::optional<pid_t> pid = spawn(argv, -1);
+    return pid && exitedWithZero(*pid);
 }
 
 } // namespace platform

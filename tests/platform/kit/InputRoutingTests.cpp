@@ -102,6 +102,17 @@ protected:
         return std::abs(wheel.contentOffset().y - exact) < 1e-9;
     }
     Point centreOf(ScrollView& wheel) const { return wheel.convertTo(wheel.bounds().center(), nullptr); }
+    // The picker shows `hour`:`minute` with both wheels at rest on those rows, after `expectedChanges`.
+    void expectShows(int hour, int minute, int expectedChanges) const
+    {
+        EXPECT_EQ(picker->hour(), hour);
+        EXPECT_EQ(picker->minute(), minute);
+        EXPECT_EQ(changes, expectedChanges);
+        EXPECT_TRUE(atRest(picker->hourWheel()));
+        EXPECT_TRUE(atRest(picker->minuteWheel()));
+        EXPECT_EQ(shownRow(picker->hourWheel()), picker->hour());
+        EXPECT_EQ(shownRow(picker->minuteWheel()), picker->minute());
+    }
 
     TimePicker* picker = nullptr;
     int changes = 0;
@@ -172,13 +183,7 @@ TEST_F(PickerTest, AClickOnAShownRowTakesIt)
         driver.tap(centreOf(wheel) + Point { 0, c.rowsFromBand * TimePicker::kRowHeight });
         EXPECT_EQ(changes, c.changes) << "taken at once";
         driver.advance(1);
-        EXPECT_EQ(picker->hour(), c.hour);
-        EXPECT_EQ(picker->minute(), c.minute);
-        EXPECT_EQ(changes, c.changes);
-        EXPECT_TRUE(atRest(picker->hourWheel()));
-        EXPECT_TRUE(atRest(picker->minuteWheel()));
-        EXPECT_EQ(shownRow(picker->hourWheel()), picker->hour());
-        EXPECT_EQ(shownRow(picker->minuteWheel()), picker->minute());
+        expectShows(c.hour, c.minute, c.changes);
     }
 }
 
@@ -230,13 +235,7 @@ TEST_F(PickerTest, TabStopsAtEachWheelAndItsKeysTurnIt)
     for (const Case& c : hours) {
         SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " to " + std::to_string(c.hour) + ":" + std::to_string(c.minute));
         press(c.key);
-        EXPECT_EQ(picker->hour(), c.hour);
-        EXPECT_EQ(picker->minute(), c.minute);
-        EXPECT_EQ(changes, c.changes);
-        EXPECT_TRUE(atRest(picker->hourWheel()));
-        EXPECT_TRUE(atRest(picker->minuteWheel()));
-        EXPECT_EQ(shownRow(picker->hourWheel()), picker->hour());
-        EXPECT_EQ(shownRow(picker->minuteWheel()), picker->minute());
+        expectShows(c.hour, c.minute, c.changes);
     }
     EXPECT_EQ(window.keyFocus(), &picker->keyStop(picker->minuteWheel()));
 
