@@ -33,9 +33,9 @@ struct SeenStop {
 View* layerOverScreens(Window& window);
 
 struct Window::FocusMemory {
-    // A screen the focus was on (the view of a controller on top, or the whole window), what had
-    // the focus there and which stops it showed then: stops that are not among these came forward
-    // since.
+    // A screen the focus was on (the view of a controller on top, the top screen of a stack on top,
+    // or the whole window), what had the focus there and which stops it showed then: stops that are
+    // not among these came forward since.
     struct Screen {
         platform::WeakPtr<View> scope;
         platform::WeakPtr<View> focus;

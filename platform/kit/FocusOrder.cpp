@@ -8,6 +8,7 @@
 #include "platform/kit/Painter.h"
 #include "platform/kit/ReadingOrderPoint.h"
 #include "platform/kit/ScrollView.h"
+#include "platform/kit/TabBarController.h"
 #include "platform/kit/TextInput.h"
 #include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
@@ -340,6 +341,28 @@ bool isSame(const SeenStop& a, const SeenStop& b)
     return std::abs(a.place.back().x - b.place.back().x) < 1 && std::abs(a.place.back().y - b.place.back().y) < 1;
 }
 
+// The screen the learner sees in `scope`: the top screen of a stack, the selected tab's. The stack's
+// bar is part of the scope, but each screen pushed on it keeps a focus of its own, so going back
+// finds what the learner left there.
+const View& shownScreen(Window& window, const View& scope)
+{
+    ViewController* at = topViewController(window);
+    if (!at || at->viewIfLoaded() != &scope)
+        return scope;
+    for (;;) {
+        ViewController* inner = nullptr;
+        if (auto* tabs = dynamic_cast<TabBarController*>(at))
+            inner = tabs->selectedViewController();
+        else if (auto* stack = dynamic_cast<NavigationController*>(at))
+            inner = stack->topViewController();
+        const View* view = inner ? inner->viewIfLoaded() : nullptr;
+        if (!view || view->window() != &window || !view->isDescendantOf(&scope))
+            break;
+        at = inner;
+    }
+    return *at->viewIfLoaded();
+}
+
 } // namespace
 
 Window::FocusMemory::Screen* Window::FocusMemory::screenFor(const View& scope)
@@ -547,8 +570,9 @@ void Window::fieldDidBeginEditing(View& field)
     if (!isWithin(field, scope))
         return;
     // The learner is on this screen: it is not new when the typing ends.
-    m_focusMemory->settledScope = scope.weakPtr();
-    FocusMemory::Screen& screen = m_focusMemory->remember(scope);
+    const View& shown = shownScreen(*this, scope);
+    m_focusMemory->settledScope = const_cast<View&>(shown).weakPtr();
+    FocusMemory::Screen& screen = m_focusMemory->remember(shown);
     screen.focus = field.weakPtr();
     screen.focusSeen.reset();
     screen.known.clear();
@@ -591,7 +615,7 @@ void Window::setKeyFocus(View* view)
         // What the screen shows now: stops that come later came forward.
         memory.keyboardInUse = true;
         View& scope = focusScope();
-        FocusMemory::Screen& screen = memory.remember(scope);
+        FocusMemory::Screen& screen = memory.remember(shownScreen(*this, scope));
         screen.focus = view->weakPtr();
         screen.focusSeen.reset();
         screen.known.clear();
@@ -649,8 +673,9 @@ void Window::settleFocus()
     View& scope = focusScope();
     // Another screen on top since the last look (a sheet came or went), even while no stop had
     // the focus (a field of the sheet was being edited).
-    const bool newScreen = memory.settledScope.get() != &scope;
-    memory.settledScope = scope.weakPtr();
+    const View& shown = shownScreen(*this, scope);
+    const bool newScreen = memory.settledScope.get() != &shown;
+    memory.settledScope = const_cast<View&>(shown).weakPtr();
     View* focused = m_keyFocus.get();
     if (focused && isShownIn(*focused, *this, scope)) {
         memory.lost = false;
@@ -660,7 +685,7 @@ void Window::settleFocus()
         return;
     layoutIfNeeded();
     // A screen on top again: the stop it had, when that is still there.
-    FocusMemory::Screen* screen = memory.screenFor(scope);
+    FocusMemory::Screen* screen = memory.screenFor(shown);
     if (screen && screen->focus && screen->focus.get() != focused && isShownIn(*screen->focus, *this, scope)) {
         View& back = *screen->focus;
         setKeyFocus(&back);

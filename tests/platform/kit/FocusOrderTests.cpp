@@ -1108,3 +1108,66 @@ TEST_F(FocusOrderTest, ANavigationBarThatTakesATapIsNoStop)
 }
 
 } // namespace
+
+namespace {
+
+// Going back from a screen pushed from the keyboard gives the focus back to what pushed it, not to
+// the bar above; so does a screen pushed once something presented over the first one has gone (a
+// file chosen in a picker opens the next step).
+TEST_F(FocusOrderTest, GoingBackGivesTheFocusToWhatPushedTheScreen)
+{
+    struct Case {
+        const char* name;
+        bool throughPicker;
+    };
+    for (const Case c : { Case { "pushed at once", false }, Case { "pushed after a picker", true } }) {
+        SCOPED_TRACE(c.name);
+        // The mouse ends what the keyboard did before.
+        driver.tap(Point { 300, 470 });
+        auto first = std::make_unique<ViewController>();
+        ViewController* menu = first.get();
+        auto stack = std::make_unique<NavigationController>(std::move(first));
+        NavigationController* navigation = stack.get();
+        setRootViewController(window, std::move(stack));
+        menu->navigationItem().setLeftItems({ BarButtonItem { .title = "Close", .action = [] { }, .accessibilityIdentifier = "close" } });
+        auto push = [navigation] {
+            auto next = std::make_unique<ViewController>();
+            auto* import = next->view().addSubview(std::make_unique<Button>("Import"));
+            import->setFrame({ 20, 300, 200, 44 });
+            import->setAccessibilityIdentifier("import");
+            navigation->pushViewController(std::move(next), true);
+        };
+        for (const char* name : { "file", "csv" }) {
+            auto* row = menu->view().addSubview(std::make_unique<Button>(name));
+            row->setFrame({ 20, std::string(name) == "file" ? 100.0 : 200.0, 280, 44 });
+            row->setAccessibilityIdentifier(name);
+            row->onTap([&, menu, push] {
+                if (!c.throughPicker)
+                    return push();
+                auto picker = std::make_unique<ViewController>();
+                picker->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+                auto* file = picker->view().addSubview(std::make_unique<Button>("words.csv"));
+                file->setFrame({ 20, 100, 280, 44 });
+                file->setAccessibilityIdentifier("words.csv");
+                file->onTap([menu, push] { menu->dismiss(true, push); });
+                menu->present(std::move(picker), true);
+            });
+        }
+        driver.advance(1);
+        EXPECT_EQ(walk("Tab", 3), (std::vector<std::string> { "close", "file", "csv" }));
+        window.sendKey("Return");
+        driver.advance(1);
+        if (c.throughPicker) {
+            ASSERT_EQ(focused(), "words.csv");
+            window.sendKey("Return");
+            driver.advance(1);
+        }
+        ASSERT_EQ(navigation->viewControllers().size(), 2u);
+        window.sendKey("Escape");
+        driver.advance(1);
+        ASSERT_EQ(navigation->viewControllers().size(), 1u);
+        EXPECT_EQ(focused(), "csv");
+    }
+}
+
+} // namespace
