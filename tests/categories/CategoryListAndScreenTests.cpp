@@ -13,6 +13,7 @@
 #include "platform/base/Shutdown.h"
 #include "platform/kit/ActivityIndicator.h"
 #include "platform/kit/AlertController.h"
+#include "platform/kit/Label.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/SearchBar.h"
@@ -1008,4 +1009,84 @@ TEST_F(CategoryScreenOperationsTest, AResetGivenUpBecauseTheProgramIsEndingChang
     EXPECT_TRUE(ending);
     EXPECT_EQ(screen.presentedViewController(), nullptr) << "no error alert";
     EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE id IN (1, 2) AND q_rec = 3 AND q_rep = 3"), 2) << "nothing was reset";
+}
+
+namespace {
+
+// The word row whose cell is under a window point, and the word its cell shows.
+struct RowUnderPoint {
+    std::string id;
+    std::string shown;
+};
+
+RowUnderPoint rowUnder(CategoryViewController& screen, Point windowPoint)
+{
+    auto& table = screen.tableView();
+    for (auto* cell : table.visibleCells()) {
+        if (!cell->convertTo(cell->bounds(), nullptr).contains(windowPoint))
+            continue;
+        auto* wordCell = dynamic_cast<CategoryWordAdapterDelegateCell*>(cell);
+        auto path = table.indexPathForCell(*cell);
+        if (!wordCell || !path)
+            return {};
+        return { screen.adapter().dataSource()->itemAt(*path)->id, wordCell->wordLabel->text() };
+    }
+    return {};
+}
+
+} // namespace
+
+// The screen opened on a word, its cells handed out again by scrolling and the word edited: a tap on
+// the word's row and its sheet's remove act on that word, and on nothing else.
+TEST_F(CategoryScreenOperationsTest, ARowsRemoveDeletesTheWordTheRowShowsAfterAJumpAScrollAndAnEdit)
+{
+    addWords(60);
+    std::vector<CategoryWordActions> offered;
+    auto savedActions = categoriesOpeners().wordActions;
+    categoriesOpeners().wordActions = [&](ViewController&, View&, NativeLanguage, CategoryWordActions actions) {
+        offered.push_back(std::move(actions));
+    };
+    CategoriesOpeners::WordChanged report;
+    auto savedEditor = categoriesOpeners().wordEditor;
+    categoriesOpeners().wordEditor = [&](ViewController& from, std::optional<std::string>, std::optional<Word>,
+                                         CategoriesOpeners::WordChanged onChanged) -> CategoriesOpeners::Handle {
+        report = std::move(onChanged);
+        from.navigationController()->pushViewController(std::make_unique<ViewController>(), true);
+        return nullptr;
+    };
+    auto& screen = open(stored("top100"), 130);
+    // Past the found row's flash, which holds taps off it.
+    driver.advance(2);
+    auto* jumped = screen.adapter().cellForItem("wrd_130");
+    ASSERT_NE(jumped, nullptr);
+    const Point target = jumped->convertTo(jumped->bounds(), nullptr).center();
+    ASSERT_EQ(rowUnder(screen, target).shown, "Wort30");
+    driver.tap(target);
+    driver.advance(0.5);
+    ASSERT_EQ(offered.size(), 1u);
+    // Scroll far enough that every cell is re-used, then back.
+    scrollTo(screen, screen.tableView().contentOffset().y + 2000);
+    driver.advance(1);
+    scrollTo(screen, screen.tableView().contentOffset().y - 2000);
+    driver.advance(1);
+    offered.back().edit();
+    driver.advance(1);
+    execute("UPDATE word SET rus = 'новое слово' WHERE id = 130");
+    navigation->popViewController(true);
+    report(std::nullopt);
+    driver.advance(1);
+
+    const RowUnderPoint shown = rowUnder(screen, target);
+    ASSERT_EQ(shown.id, "wrd_130") << "the list stayed where it was";
+    ASSERT_EQ(shown.shown, "Wort30");
+    driver.tap(target);
+    driver.advance(0.5);
+    ASSERT_EQ(offered.size(), 2u);
+    offered.back().remove();
+    driver.advance(0.5);
+    confirmAlert();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE id = 130"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'top100'"), 61) << "only that word went";
+    categoriesOpeners().wordActions = savedActions;
+    categoriesOpeners().wordEditor = savedEditor;
 }
