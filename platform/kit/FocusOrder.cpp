@@ -331,14 +331,21 @@ SeenStop seen(const Stop& stop)
     return { stop.view->weakPtr(), std::string(stop.view->className()) + "/" + stop.view->accessibilityIdentifier(), stop.place };
 }
 
-bool isSame(const SeenStop& a, const SeenStop& b)
+bool isSamePlace(const SeenStop& a, const SeenStop& b)
 {
-    if (a.view && a.view.get() == b.view.get())
-        return true;
     // Its own corner only: a list that came to scroll since keeps the places of its rows.
     if (a.kind != b.kind || a.place.empty() || b.place.empty())
         return false;
     return std::abs(a.place.back().x - b.place.back().x) < 1 && std::abs(a.place.back().y - b.place.back().y) < 1;
+}
+
+bool isSame(const SeenStop& a, const SeenStop& b)
+{
+    // A list that reloads hands its row views out again: the same view at another place in the
+    // list shows another row.
+    if (a.view && a.view.get() == b.view.get())
+        return a.place.empty() || b.place.empty() || isSamePlace(a, b);
+    return isSamePlace(a, b);
 }
 
 // The screen the learner sees in `scope`: the top screen of a stack, the selected tab's. The stack's
@@ -686,7 +693,8 @@ void Window::settleFocus()
     layoutIfNeeded();
     // A screen on top again: the stop it had, when that is still there.
     FocusMemory::Screen* screen = memory.screenFor(shown);
-    if (screen && screen->focus && screen->focus.get() != focused && isShownIn(*screen->focus, *this, scope)) {
+    if (screen && screen->focus && screen->focus.get() != focused && isShownIn(*screen->focus, *this, scope)
+        && (!screen->focusSeen || isSame(*screen->focusSeen, seen({ screen->focus.get(), placeOf(*screen->focus, scope) })))) {
         View& back = *screen->focus;
         setKeyFocus(&back);
         reveal(back);

@@ -1090,3 +1090,74 @@ TEST_F(CategoryScreenOperationsTest, ARowsRemoveDeletesTheWordTheRowShowsAfterAJ
     categoriesOpeners().wordActions = savedActions;
     categoriesOpeners().wordEditor = savedEditor;
 }
+
+// With the keyboard: the row that had the focus when its word was edited has it again once the
+// list is read anew (the cells handed out again), so Return and the sheet's remove reach that word
+// and no other.
+TEST_F(CategoryScreenOperationsTest, TheKeyboardFocusStaysOnTheEditedWordsRowAfterTheListIsReadAgain)
+{
+    addWords(60);
+    std::vector<CategoryWordActions> offered;
+    auto savedActions = categoriesOpeners().wordActions;
+    categoriesOpeners().wordActions = [&](ViewController&, View&, NativeLanguage, CategoryWordActions actions) {
+        offered.push_back(std::move(actions));
+    };
+    CategoriesOpeners::WordChanged report;
+    auto savedEditor = categoriesOpeners().wordEditor;
+    categoriesOpeners().wordEditor = [&](ViewController& from, std::optional<std::string>, std::optional<Word>,
+                                         CategoriesOpeners::WordChanged onChanged) -> CategoriesOpeners::Handle {
+        report = std::move(onChanged);
+        from.present(std::make_unique<ViewController>(), true);
+        return nullptr;
+    };
+    const struct {
+        const char* name;
+        int64_t wordId;
+        bool readWhileTheFormShows;
+    } cases[] = { { "read after the form closed", 130, false }, { "read while the form still shows", 140, true } };
+    int64_t listed = 62;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string rowId = "wrd_" + std::to_string(c.wordId);
+        offered.clear();
+        auto& screen = open(stored("top100"), c.wordId);
+        driver.advance(2);
+        auto* cell = screen.adapter().cellForItem(rowId);
+        ASSERT_NE(cell, nullptr);
+        window.setKeyFocus(cell);
+        window.sendKey("Return");
+        driver.advance(0.5);
+        ASSERT_EQ(offered.size(), 1u);
+        offered.back().edit();
+        driver.advance(1);
+        execute("UPDATE word SET rus = 'новое слово' WHERE id = " + std::to_string(c.wordId));
+        if (c.readWhileTheFormShows) {
+            report(std::nullopt);
+            driver.advance(1);
+        }
+        screen.presentedViewController()->dismiss(true);
+        driver.advance(1);
+        if (!c.readWhileTheFormShows) {
+            report(std::nullopt);
+            driver.advance(1);
+        }
+
+        auto* focused = dynamic_cast<TableViewCell*>(window.keyFocus());
+        ASSERT_NE(focused, nullptr);
+        auto path = screen.tableView().indexPathForCell(*focused);
+        ASSERT_TRUE(path);
+        EXPECT_EQ(screen.adapter().dataSource()->itemAt(*path)->id, rowId);
+        window.sendKey("Return");
+        driver.advance(0.5);
+        ASSERT_EQ(offered.size(), 2u);
+        offered.back().remove();
+        driver.advance(0.5);
+        confirmAlert();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE id = " + std::to_string(c.wordId)), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'top100'"), --listed) << "only that word went";
+        navigation->popViewController(false);
+        driver.advance(1);
+    }
+    categoriesOpeners().wordActions = savedActions;
+    categoriesOpeners().wordEditor = savedEditor;
+}
