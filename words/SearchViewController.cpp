@@ -21,32 +21,6 @@
 
 using namespace platform::kit;
 
-namespace {
-
-// An empty view that tells when the screen's views come into a window. As the results of a search
-// bar this screen gets no appearance calls when a screen pushed over the one that carries the bar
-// goes; its views going back into the window are what tells it that it shows again.
-class WindowEntry final : public platform::kit::View {
-public:
-    explicit WindowEntry(std::function<void()> entered)
-        : m_entered(std::move(entered))
-    {
-        setHidden(true);
-        setUserInteractionEnabled(false);
-    }
-    const char* className() const override { return "WindowEntry"; }
-    void didMoveToWindow() override
-    {
-        if (window() && m_entered)
-            m_entered();
-    }
-
-private:
-    std::function<void()> m_entered;
-};
-
-} // namespace
-
 SearchOpeners& searchOpeners()
 {
     static SearchOpeners openers;
@@ -90,10 +64,6 @@ void SearchViewController::viewDidLoad()
     m_addWordFab->setAlpha(0);
     setFabBottomMargin(kFabMargin);
 
-    // A screen opened from a row may have changed or deleted its words: each time the list shows
-    // again, its result is read again.
-    view().addSubview(std::make_unique<WindowEntry>(platform::guard(*this, [this] { m_presenter->refresh(); })));
-
     observeKeyboard();
     Analytics::logEvent("search_screen_open");
     attachPresenter(*m_presenter);
@@ -104,6 +74,9 @@ void SearchViewController::viewWillAppear(bool animated)
     MvpTableController::viewWillAppear(animated);
     observeKeyboard();
     m_presenter->querySubject.onNext(words::trimmed(m_lastSearchQuery));
+    // A screen opened from a row may have changed or deleted its words: each time the list shows
+    // again, its result is read again.
+    m_presenter->refresh();
 }
 
 void SearchViewController::viewWillDisappear(bool animated)

@@ -4,6 +4,7 @@
 #include "platform/kit/Animation.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/Presentation.h"
+#include "platform/kit/SearchController.h"
 #include "platform/kit/TabBarController.h"
 #include "platform/kit/Window.h"
 
@@ -166,6 +167,11 @@ std::vector<ViewController*> ViewController::childrenForAppearance() const
     for (auto& c : m_children)
         if (c->m_view && m_view && c->m_view->isDescendantOf(m_view))
             out.push_back(c.get());
+    // The results of this screen's search stand over its view as a child's would: they appear and
+    // go with it (back from a screen a result opened, they show what changed there).
+    if (SearchController* search = m_navigationItem.searchController())
+        if (ViewController* results = search->searchResultsController(); results && results->m_view && m_view && results->m_view->isDescendantOf(m_view))
+            out.push_back(results);
     return out;
 }
 

@@ -155,7 +155,8 @@ public:
     std::unique_ptr<ViewController> unembed();
     NavigationController* navigationController() const;
     TabBarController* tabBarController() const;
-    // The children whose appearance follows this controller's.
+    // The children whose appearance follows this controller's, and the results screen its search
+    // bar shows over its view.
     virtual std::vector<ViewController*> childrenForAppearance() const;
 
     bool isMovingToParent() const { return m_movingToParent; }

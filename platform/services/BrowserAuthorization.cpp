@@ -4,7 +4,6 @@
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/ActivityIndicator.h"
-#include "platform/kit/AlertController.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/Window.h"
 #include "platform/net/Url.h"
@@ -457,15 +456,8 @@ void BrowserAuthorization::browserNotOpened()
     // instead, and the sheet would stay saying that a browser window opened.
     finish(std::nullopt, Error { Error::Kind::BrowserNotOpened, "The browser could not be opened" }, [presenting = m_presenting] {
         kit::View* screen = presenting.get() ? presenting.get()->viewIfLoaded() : nullptr;
-        kit::Window* window = screen && screen->window() ? screen->window() : kit::Window::keyWindow();
-        kit::ViewController* top = window ? kit::topViewController(*window) : nullptr;
-        if (!top) {
+        if (!showLinkFailedAlert(screen ? screen->window() : nullptr, serviceText("platform_signin_no_browser")))
             log("Sign-in: no browser opens the sign-in page, and no window to say so in");
-            return;
-        }
-        auto alert = std::make_unique<kit::AlertController>(serviceText("platform_link_failed_title"), serviceText("platform_signin_no_browser"));
-        alert->addAction({ serviceText("platform_sheet_ok"), kit::AlertActionStyle::Default, nullptr });
-        top->present(std::move(alert), true);
     });
 }
 

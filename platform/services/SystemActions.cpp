@@ -129,18 +129,6 @@ std::atomic<SystemActions*> g_actions { nullptr };
 std::mutex g_noticeMutex;
 OpenUrlFailureNotice g_notice;
 
-// The default notice: an alert over whatever the learner looks at; nothing without a window.
-void showOpenUrlFailureAlert(const std::string& url)
-{
-    kit::Window* window = kit::Window::keyWindow();
-    kit::ViewController* top = window ? kit::topViewController(*window) : nullptr;
-    if (!top)
-        return;
-    auto alert = std::make_unique<kit::AlertController>(serviceText("platform_link_failed_title"), serviceText("platform_link_failed_message", url));
-    alert->addAction({ serviceText("platform_sheet_ok"), kit::AlertActionStyle::Default, nullptr });
-    top->present(std::move(alert), true);
-}
-
 void showOpenUrlFailureNotice(const std::string& url)
 {
     OpenUrlFailureNotice notice;
@@ -148,13 +136,27 @@ void showOpenUrlFailureNotice(const std::string& url)
         std::lock_guard lock(g_noticeMutex);
         notice = g_notice;
     }
+    // By default an alert over whatever the learner looks at; nothing without a window.
     if (notice)
         notice(url);
     else
-        showOpenUrlFailureAlert(url);
+        showLinkFailedAlert(nullptr, serviceText("platform_link_failed_message", url));
 }
 
 } // namespace
+
+bool showLinkFailedAlert(kit::Window* window, const std::string& message)
+{
+    if (!window)
+        window = kit::Window::keyWindow();
+    kit::ViewController* top = window ? kit::topViewController(*window) : nullptr;
+    if (!top)
+        return false;
+    auto alert = std::make_unique<kit::AlertController>(serviceText("platform_link_failed_title"), message);
+    alert->addAction({ serviceText("platform_sheet_ok"), kit::AlertActionStyle::Default, nullptr });
+    top->present(std::move(alert), true);
+    return true;
+}
 
 void SystemActions::openUrl(const std::string& url)
 {

@@ -5,6 +5,10 @@
 
 namespace platform {
 
+namespace kit {
+class Window;
+}
+
 // Hand-offs to the rest of the desktop: opening an address and asking for an in-app rating.
 // Thread-safe.
 class SystemActions {
@@ -43,5 +47,8 @@ void reportOpenUrlFailure(const std::string& url);
 // opened and shows its address. An empty function restores the default.
 using OpenUrlFailureNotice = std::function<void(const std::string& url)>;
 void setOpenUrlFailureNotice(OpenUrlFailureNotice notice);
+// The "Cannot open the link" alert saying `message`, over the top screen of `window` (the key window
+// when null); false when there is no screen to show it on. Main thread.
+bool showLinkFailedAlert(kit::Window* window, const std::string& message);
 
 } // namespace platform

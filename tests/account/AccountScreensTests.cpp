@@ -199,6 +199,13 @@ protected:
         return *screen;
     }
 
+    // The text field of the form's row `id`, when the row is laid out.
+    static TextField* fieldOf(AccountScreenBase& screen, const char* id)
+    {
+        auto* cell = dynamic_cast<TextFieldAdapterDelegateCell*>(screen.adapter().cellForItem(id));
+        return cell ? cell->textField : nullptr;
+    }
+
     ScriptedAccountService service;
     AccountRepository repository { service, AccountDefaults::shared() };
     RecordingDelegate delegate;
@@ -272,10 +279,7 @@ TEST_F(AccountScreensTest, ReturnInThePasswordSignsIn)
 {
     auto& screen = signInScreen();
     TestDriver driver(*window);
-    auto field = [&](const char* id) {
-        auto* cell = dynamic_cast<TextFieldAdapterDelegateCell*>(screen.adapter().cellForItem(id));
-        return cell ? cell->textField : nullptr;
-    };
+    auto field = [&](const char* id) { return fieldOf(screen, id); };
     ASSERT_TRUE(field("email") && field("password"));
     ASSERT_TRUE(field("email")->becomeFirstResponder());
     driver.type("a@b.c\n");
@@ -326,10 +330,7 @@ TEST_F(AccountScreensTest, ReturnInTheLastFieldDoesWhatTheButtonDoes)
         SCOPED_TRACE(c.name);
         auto& screen = present<AccountScreenBase>(c.make());
         TestDriver driver(*window);
-        auto field = [&](const char* id) {
-            auto* cell = dynamic_cast<TextFieldAdapterDelegateCell*>(screen.adapter().cellForItem(id));
-            return cell ? cell->textField : nullptr;
-        };
+        auto field = [&](const char* id) { return fieldOf(screen, id); };
         for (const auto& [id, text] : c.before) {
             ASSERT_TRUE(field(id) && field(id)->becomeFirstResponder());
             driver.type(text);
@@ -401,10 +402,7 @@ TEST_F(AccountScreensTest, AfterAFailedReturnTheFieldHasTheKeyboardAgain)
         SCOPED_TRACE(c.name);
         auto& screen = present<AccountScreenBase>(c.make());
         TestDriver driver(*window);
-        auto field = [&](const char* id) -> TextField* {
-            auto* cell = dynamic_cast<TextFieldAdapterDelegateCell*>(screen.adapter().cellForItem(id));
-            return cell ? cell->textField : nullptr;
-        };
+        auto field = [&](const char* id) { return fieldOf(screen, id); };
         // Return, then the failure: at once, or once the request that waits is answered.
         auto returnThenFail = [&](int sent) {
             const int before = c.requests();
@@ -471,10 +469,7 @@ TEST_F(AccountScreensTest, AfterAnAlertThatEndsAReturnTheFieldHasTheKeyboardAgai
         SCOPED_TRACE(c.name);
         auto& screen = present<AccountScreenBase>(c.make());
         TestDriver driver(*window);
-        auto field = [&](const char* id) -> TextField* {
-            auto* cell = dynamic_cast<TextFieldAdapterDelegateCell*>(screen.adapter().cellForItem(id));
-            return cell ? cell->textField : nullptr;
-        };
+        auto field = [&](const char* id) { return fieldOf(screen, id); };
         for (const auto& [id, text] : c.before) {
             ASSERT_TRUE(field(id) && field(id)->becomeFirstResponder());
             driver.type(text);

@@ -1034,6 +1034,41 @@ RowUnderPoint rowUnder(CategoryViewController& screen, Point windowPoint)
     return {};
 }
 
+// The word sheet and the word form stand in while it lives: the sheet's actions are kept, the form
+// is a bare screen, pushed or presented, and its report of a change is kept for the test to send.
+struct StubbedWordOpeners {
+    enum class Form { Pushed, Presented };
+    explicit StubbedWordOpeners(Form form)
+        : savedActions(categoriesOpeners().wordActions)
+        , savedEditor(categoriesOpeners().wordEditor)
+    {
+        categoriesOpeners().wordActions = [this](ViewController&, View&, NativeLanguage, CategoryWordActions actions) {
+            offered.push_back(std::move(actions));
+        };
+        categoriesOpeners().wordEditor = [this, form](ViewController& from, std::optional<std::string>, std::optional<Word>,
+                                             CategoriesOpeners::WordChanged onChanged) -> CategoriesOpeners::Handle {
+            report = std::move(onChanged);
+            if (form == Form::Pushed)
+                from.navigationController()->pushViewController(std::make_unique<ViewController>(), true);
+            else
+                from.present(std::make_unique<ViewController>(), true);
+            return nullptr;
+        };
+    }
+    ~StubbedWordOpeners()
+    {
+        categoriesOpeners().wordActions = savedActions;
+        categoriesOpeners().wordEditor = savedEditor;
+    }
+    StubbedWordOpeners(const StubbedWordOpeners&) = delete;
+    StubbedWordOpeners& operator=(const StubbedWordOpeners&) = delete;
+
+    std::vector<CategoryWordActions> offered;
+    CategoriesOpeners::WordChanged report;
+    decltype(categoriesOpeners().wordActions) savedActions;
+    decltype(categoriesOpeners().wordEditor) savedEditor;
+};
+
 } // namespace
 
 // The screen opened on a word, its cells handed out again by scrolling and the word edited: a tap on
@@ -1041,19 +1076,9 @@ RowUnderPoint rowUnder(CategoryViewController& screen, Point windowPoint)
 TEST_F(CategoryScreenOperationsTest, ARowsRemoveDeletesTheWordTheRowShowsAfterAJumpAScrollAndAnEdit)
 {
     addWords(60);
-    std::vector<CategoryWordActions> offered;
-    auto savedActions = categoriesOpeners().wordActions;
-    categoriesOpeners().wordActions = [&](ViewController&, View&, NativeLanguage, CategoryWordActions actions) {
-        offered.push_back(std::move(actions));
-    };
-    CategoriesOpeners::WordChanged report;
-    auto savedEditor = categoriesOpeners().wordEditor;
-    categoriesOpeners().wordEditor = [&](ViewController& from, std::optional<std::string>, std::optional<Word>,
-                                         CategoriesOpeners::WordChanged onChanged) -> CategoriesOpeners::Handle {
-        report = std::move(onChanged);
-        from.navigationController()->pushViewController(std::make_unique<ViewController>(), true);
-        return nullptr;
-    };
+    StubbedWordOpeners stubs(StubbedWordOpeners::Form::Pushed);
+    auto& offered = stubs.offered;
+    auto& report = stubs.report;
     auto& screen = open(stored("top100"), 130);
     // Past the found row's flash, which holds taps off it.
     driver.advance(2);
@@ -1087,8 +1112,6 @@ TEST_F(CategoryScreenOperationsTest, ARowsRemoveDeletesTheWordTheRowShowsAfterAJ
     confirmAlert();
     EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE id = 130"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'top100'"), 61) << "only that word went";
-    categoriesOpeners().wordActions = savedActions;
-    categoriesOpeners().wordEditor = savedEditor;
 }
 
 // With the keyboard: the row that had the focus when its word was edited has it again once the
@@ -1097,19 +1120,9 @@ TEST_F(CategoryScreenOperationsTest, ARowsRemoveDeletesTheWordTheRowShowsAfterAJ
 TEST_F(CategoryScreenOperationsTest, TheKeyboardFocusStaysOnTheEditedWordsRowAfterTheListIsReadAgain)
 {
     addWords(60);
-    std::vector<CategoryWordActions> offered;
-    auto savedActions = categoriesOpeners().wordActions;
-    categoriesOpeners().wordActions = [&](ViewController&, View&, NativeLanguage, CategoryWordActions actions) {
-        offered.push_back(std::move(actions));
-    };
-    CategoriesOpeners::WordChanged report;
-    auto savedEditor = categoriesOpeners().wordEditor;
-    categoriesOpeners().wordEditor = [&](ViewController& from, std::optional<std::string>, std::optional<Word>,
-                                         CategoriesOpeners::WordChanged onChanged) -> CategoriesOpeners::Handle {
-        report = std::move(onChanged);
-        from.present(std::make_unique<ViewController>(), true);
-        return nullptr;
-    };
+    StubbedWordOpeners stubs(StubbedWordOpeners::Form::Presented);
+    auto& offered = stubs.offered;
+    auto& report = stubs.report;
     const struct {
         const char* name;
         int64_t wordId;
@@ -1158,6 +1171,4 @@ TEST_F(CategoryScreenOperationsTest, TheKeyboardFocusStaysOnTheEditedWordsRowAft
         navigation->popViewController(false);
         driver.advance(1);
     }
-    categoriesOpeners().wordActions = savedActions;
-    categoriesOpeners().wordEditor = savedEditor;
 }
