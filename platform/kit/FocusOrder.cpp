@@ -8,7 +8,6 @@
 #include "platform/kit/Painter.h"
 #include "platform/kit/ReadingOrderPoint.h"
 #include "platform/kit/ScrollView.h"
-#include "platform/kit/TabBarController.h"
 #include "platform/kit/TextInput.h"
 #include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
@@ -356,13 +355,8 @@ const View& shownScreen(Window& window, const View& scope)
     ViewController* at = topViewController(window);
     if (!at || at->viewIfLoaded() != &scope)
         return scope;
-    for (;;) {
-        ViewController* inner = nullptr;
-        if (auto* tabs = dynamic_cast<TabBarController*>(at))
-            inner = tabs->selectedViewController();
-        else if (auto* stack = dynamic_cast<NavigationController*>(at))
-            inner = stack->topViewController();
-        const View* view = inner ? inner->viewIfLoaded() : nullptr;
+    for (ViewController* inner = shownChild(*at); inner; inner = shownChild(*at)) {
+        const View* view = inner->viewIfLoaded();
         if (!view || view->window() != &window || !view->isDescendantOf(&scope))
             break;
         at = inner;

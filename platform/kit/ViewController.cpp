@@ -646,4 +646,13 @@ ViewController* topViewController(const Window& window)
     return v;
 }
 
+ViewController* shownChild(ViewController& container)
+{
+    if (auto* tabs = dynamic_cast<TabBarController*>(&container))
+        return tabs->selectedViewController();
+    if (auto* stack = dynamic_cast<NavigationController*>(&container))
+        return stack->topViewController();
+    return nullptr;
+}
+
 } // namespace platform::kit

@@ -252,5 +252,7 @@ void setRootViewController(Window& window, std::unique_ptr<ViewController> vc, b
 ViewController* rootViewController(const Window& window);
 // The controller on top: the root's top-most presented one.
 ViewController* topViewController(const Window& window);
+// The screen a container shows: a tab bar's selected tab, a stack's top screen; null for others.
+ViewController* shownChild(ViewController& container);
 
 } // namespace platform::kit

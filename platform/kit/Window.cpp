@@ -6,7 +6,6 @@
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/Painter.h"
 #include "platform/kit/Presentation.h"
-#include "platform/kit/TabBarController.h"
 #include "platform/kit/ViewController.h"
 
 namespace platform::kit {
@@ -388,18 +387,9 @@ bool Window::escapeToPrevious()
     // The stack whose top screen shows: one holding the tab bar alone goes back in the selected
     // tab's own stack.
     NavigationController* navigation = nullptr;
-    for (ViewController* at = top; at && !navigation;) {
-        if (auto* tabs = dynamic_cast<TabBarController*>(at)) {
-            at = tabs->selectedViewController();
-        } else if (auto* stack = dynamic_cast<NavigationController*>(at)) {
-            if (stack->viewControllers().size() >= 2)
-                navigation = stack;
-            else
-                at = stack->topViewController();
-        } else {
-            break;
-        }
-    }
+    for (ViewController* at = top; at && !navigation; at = shownChild(*at))
+        if (auto* stack = dynamic_cast<NavigationController*>(at); stack && stack->viewControllers().size() >= 2)
+            navigation = stack;
     if (!navigation)
         return false;
     // A screen with a back button of its own (one that asks first) or none is left as it is.
