@@ -246,6 +246,8 @@ void WordController::render(const ScreenState* previous, const std::shared_ptr<S
 
 void WordController::updateProgress(const StateWord& state)
 {
+    // The undo button follows the answers, with a progress line or without one (no daily goal).
+    m_undoButton->setEnabled(state.undoEnabled);
     if (!state.currentProgress || !state.maxProgress) {
         m_progressViewWrapper->setHidden(true);
     } else {
@@ -253,7 +255,6 @@ void WordController::updateProgress(const StateWord& state)
         m_progressView->value = *state.currentProgress;
         m_progressView->maxValue = std::max(*state.currentProgress, *state.maxProgress);
         m_progressView->setNeedsDisplay();
-        m_undoButton->setEnabled(state.undoEnabled);
         m_progressViewWrapper->setHidden(false);
     }
 }

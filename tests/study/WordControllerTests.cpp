@@ -96,6 +96,47 @@ TEST_F(WordControllerTest, TheFirstCardGrowsInAndASwipeStoresTheAnswer)
     (void)w;
 }
 
+// The button under the stack takes back the last answers whatever the daily goal: with a number,
+// where the progress line shows, and without one ("∞"), where no progress line shows.
+TEST_F(WordControllerTest, TheUndoButtonFollowsWhetherAnAnswerCanBeTakenBack)
+{
+    for (const std::string goal : { "10", "none" }) {
+        SCOPED_TRACE(goal);
+        // Today's goal is the setting's, not the one the day started with.
+        SQLiteBase::shared().execute("DELETE FROM daily_goal");
+        setSetting("daily_goal", goal);
+        for (const char* text : { "der Hund", "die Katze", "das Haus", "der Baum" })
+            addWord(std::string(text) + " " + goal, "перевод");
+        auto& screen = open();
+        EXPECT_EQ(screen.progressViewWrapper()->isHidden(), goal == "none");
+        EXPECT_FALSE(screen.undoButton()->isEnabled());
+        std::vector<int64_t> answered;
+        for (int n = 0; n < 3; ++n) {
+            ASSERT_NE(screen.shownWordCard(), nullptr);
+            answered.push_back(*screen.presenter().wordData->word->id);
+            ASSERT_TRUE(screen.swipeLeft()); // already known
+            driver.advance(1.5);
+            if (screen.presentedViewController()) {
+                screen.presentedViewController()->dismiss(false);
+                driver.advance(0.5);
+            }
+            EXPECT_TRUE(screen.undoButton()->isEnabled());
+        }
+        EXPECT_GT(count("SELECT COUNT(*) FROM log WHERE word_id = " + std::to_string(answered.back())), 0);
+        // Each press brings the last answered card back and forgets its answer.
+        for (auto it = answered.rbegin(); it != answered.rend(); ++it) {
+            ASSERT_TRUE(screen.undoButton()->isEnabled());
+            ASSERT_TRUE(driver.tap(*screen.undoButton()));
+            driver.advance(1.5);
+            ASSERT_NE(screen.presenter().wordData, nullptr);
+            EXPECT_EQ(*screen.presenter().wordData->word->id, *it);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM log WHERE word_id = " + std::to_string(*it)), 0);
+        }
+        // Nothing left to take back.
+        EXPECT_FALSE(screen.undoButton()->isEnabled());
+    }
+}
+
 TEST_F(WordControllerTest, AnUpwardDragSpringsBackAndAHintPressSwipes)
 {
     addWord("der Hund", "собака");
