@@ -123,7 +123,8 @@ public:
     void showTranslation(bool byUser);
     void showKeyboardInput();
     void showSelection();
-    void checkWordInput();
+    // `fromKeys`: the learner checked with the return key of the field.
+    void checkWordInput(bool fromKeys = false);
     // The strip and text colours of a scored typed answer (2 right, 1 nearly right, 0 wrong).
     struct InputResultColors {
         platform::kit::Color background;
@@ -247,5 +248,7 @@ private:
     platform::kit::TableView* m_examplesTable = nullptr;
     int m_examplesSizeObserver = 0;
     platform::kit::KeyboardSubscription m_keyboard;
+    // The last typed answer was checked with the return key.
+    bool m_inputCheckedFromKeys = false;
     platform::WeakPtrFactory<WordCardView> m_weakFactory { this }; // last member
 };

@@ -113,7 +113,7 @@ void WordCardView::addInputRow(bool fade)
         return true;
     };
     field->shouldReturn = [this](TextInput&) {
-        checkWordInput();
+        checkWordInput(true);
         return true;
     };
     auto strip = std::make_unique<ViewAnimatingBackground>();
@@ -172,11 +172,12 @@ WordCardView::InputResultColors WordCardView::inputResultColors(int score)
     return { ColorScheme::lookup("inputWrong"), ColorScheme::mainWhite() };
 }
 
-void WordCardView::checkWordInput()
+void WordCardView::checkWordInput(bool fromKeys)
 {
     if (wordInputCheckLocked || wordInputAttempts > 2 || !inputEdit)
         return;
     wordInputCheckLocked = true;
+    m_inputCheckedFromKeys = fromKeys;
     ++wordInputAttempts;
     const int score = WordInputChecker::score(inputEdit->text(), wordInputOptions());
     if (inputLabel)
@@ -209,10 +210,15 @@ void WordCardView::checkWordInput()
 
 void WordCardView::endWordInput()
 {
+    // Checked with the return key while still typing: the keys go on from the answers under the
+    // card, however the field or its hint was opened. Checked with the mouse, no ring comes.
+    const bool byKeys = m_inputCheckedFromKeys && inputEdit && inputEdit->isFirstResponder();
     showTranslation(true);
     setSwipeHintsHidden(false);
     wordInputInProgress = false;
     wordInputCheckLocked = false;
+    if (Window* shownIn = window(); byKeys && shownIn && !m_swipeLeftHint->isHidden())
+        shownIn->setKeyFocus(m_swipeLeftHint);
 }
 
 void WordCardView::showWordInputHint()

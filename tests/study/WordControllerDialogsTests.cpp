@@ -691,3 +691,89 @@ TEST_F(WordControllerDialogsTest, FromTheKeyboardTheRingGoesToTheCardNotTheBackB
     ASSERT_NE(window.keyFocus(), nullptr);
     EXPECT_TRUE(window.keyFocus()->isDescendantOf(&sheet->view()));
 }
+
+// A third wrong typed answer reveals the word: the keys go on from the answers under it
+// ("Remembered"), however the field or its hint was opened, never from the bar's back button. An
+// answer checked with the mouse leaves no ring.
+TEST_F(WordControllerDialogsTest, AfterAThirdWrongTypedAnswerTheKeysGoOnFromTheAnswers)
+{
+    seenAll();
+    setSetting("enable_words_keyboard_input", "both");
+    for (const char* text : { "der Hund", "die Katze", "das Haus", "der Baum", "die Maus", "das Pferd" })
+        addWord(text, "перевод", 1, 1);
+    struct Case {
+        const char* name;
+        bool tileByMouse;
+        bool fieldByMouse;
+        bool hintByMouse;
+        bool checkByMouse;
+    };
+    const Case cases[] = {
+        { "keyboard alone", false, false, false, false },
+        { "tile clicked", true, false, false, false },
+        { "field clicked", false, true, false, false },
+        { "hint clicked", false, false, true, false },
+        { "tile and hint clicked", true, false, true, false },
+        { "checked with the mouse", true, false, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto navigation = std::make_unique<NavigationController>(std::make_unique<ViewController>());
+        auto* nav = navigation.get();
+        setRootViewController(window, std::move(navigation));
+        nav->pushViewController(std::make_unique<WordController>(WordCardsAppearanceMode::Smart), false);
+        window.layoutIfNeeded();
+        driver.advance(1.5);
+        auto* screen = dynamic_cast<WordController*>(nav->topViewController());
+        ASSERT_NE(screen, nullptr);
+        WordCardView* card = screen->shownWordCard();
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(card->showKeyboardInputButton, nullptr);
+        if (c.tileByMouse) {
+            ASSERT_TRUE(driver.tap(*card->showKeyboardInputButton));
+        } else {
+            for (int i = 0; i < 40 && window.keyFocus() != card->showKeyboardInputButton; ++i)
+                window.sendKey("Tab");
+            ASSERT_EQ(window.keyFocus(), static_cast<View*>(card->showKeyboardInputButton));
+            window.sendText(" ");
+        }
+        driver.advance(1);
+        ASSERT_NE(card->inputEdit, nullptr);
+        ASSERT_EQ(window.firstResponder(), static_cast<View*>(card->inputEdit));
+        if (c.fieldByMouse) {
+            ASSERT_TRUE(driver.tap(*card->inputEdit));
+        }
+        if (c.hintByMouse) {
+            ASSERT_TRUE(driver.tap(*card->inputButtonHint));
+            driver.advance(1);
+            ASSERT_FALSE(card->inputEdit->text().empty());
+        }
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            // A wrong answer in place of what the field holds.
+            ASSERT_EQ(window.firstResponder(), static_cast<View*>(card->inputEdit));
+            while (!card->inputEdit->text().empty())
+                window.sendKey("Backspace");
+            driver.type("falsch");
+            if (c.checkByMouse) {
+                ASSERT_TRUE(driver.tap(*card->inputButtonCheck));
+            } else {
+                window.sendKey("Return");
+            }
+            driver.advance(1);
+        }
+        driver.advance(1);
+        ASSERT_TRUE(card->translationVisible);
+        EXPECT_EQ(card->swipeLeftHint()->titleView().text(), "Remembered");
+        if (c.checkByMouse) {
+            EXPECT_EQ(window.keyFocus(), nullptr);
+            window.sendKey("Tab");
+        }
+        EXPECT_EQ(window.keyFocus(), card->swipeLeftHint());
+        // Return answers on this screen, which stays.
+        const int64_t answersBefore = count("SELECT COUNT(*) FROM log");
+        window.sendKey("Return");
+        driver.advance(1.5);
+        EXPECT_EQ(nav->topViewController(), static_cast<ViewController*>(screen));
+        EXPECT_GT(count("SELECT COUNT(*) FROM log"), answersBefore);
+    }
+}
