@@ -985,6 +985,88 @@ TEST_F(AccountScreensTest, ResetPasswordSendsTheTypedEmailAndReturns)
     EXPECT_EQ(top(), &signIn);
 }
 
+// "Forgot your password?" and "Send the code again" are one keyboard stop each: the row. Return and
+// Space on it do what the words do, and so does a click on the row beside the words. A row that
+// waits (the code's countdown) is no stop, and a click on it does nothing.
+TEST_F(AccountScreensTest, ALinkRowIsOneStopThatActsFromAnywhereOnIt)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ViewController>()> make;
+        const char* row;
+        int waitSeconds; // until the row may act
+        std::function<bool()> acted;
+        std::function<void()> back; // to the form, nothing acted
+    };
+    service.resend.reply = ResendEmailConfirmationCodeResult { 0 };
+    const std::vector<Case> cases {
+        { "forgot password", [&] { return SignInViewController::create(&delegate, "", SignInFlow::SIGN_IN_FIRST); }, "forgot_password", 0,
+            [&] { return dynamic_cast<ResetPasswordViewController*>(top()) != nullptr; },
+            [&] {
+                (void)flowNavigation()->popViewController(false);
+                settle();
+            } },
+        { "send the code again", [&] { return std::make_unique<CustomNavigationController>(EmailConfirmationViewController::create(&delegate, 77, "a@b.c", 2)); },
+            "resend", 3, [&] { return service.resend.calls == 1; }, [&] { service.resend.calls = 0; } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& screen = present<AccountScreenBase>(c.make());
+        TestDriver driver(*window);
+        auto row = [&] { return screen.adapter().cellForItem(c.row); };
+        ASSERT_NE(row(), nullptr);
+        // The stops met going round with Tab once, that lie on the row.
+        auto stopsOnTheRow = [&] {
+            std::vector<View*> round, onRow;
+            for (int i = 0; i < 30; ++i) {
+                window->sendKey("Tab");
+                View* at = window->keyFocus() ? window->keyFocus() : window->firstResponder();
+                if (!round.empty() && at == round.front())
+                    break;
+                round.push_back(at);
+                if (at && (at == row() || at->isDescendantOf(row())))
+                    onRow.push_back(at);
+            }
+            return onRow;
+        };
+        const Point besideTheWords = row()->convertTo(Point { row()->bounds().width() - 24, row()->bounds().height() / 2 }, nullptr);
+        if (c.waitSeconds > 0) {
+            EXPECT_TRUE(stopsOnTheRow().empty()) << "a waiting row is no stop";
+            driver.tap(besideTheWords);
+            driver.tap(*dynamic_cast<SecondaryButtonAdapterDelegateCell*>(row())->buttonView);
+            settle();
+            EXPECT_FALSE(c.acted());
+            settle(c.waitSeconds);
+        }
+        const std::vector<View*> stops = stopsOnTheRow();
+        ASSERT_EQ(stops, std::vector<View*> { row() }) << "one stop, the row";
+
+        auto focusTheRow = [&] {
+            for (int i = 0; i < 30 && window->keyFocus() != row(); ++i)
+                window->sendKey("Tab");
+            ASSERT_EQ(window->keyFocus(), row());
+        };
+        focusTheRow();
+        window->sendKey("Return");
+        settle();
+        EXPECT_TRUE(c.acted()) << "Return";
+        c.back();
+
+        focusTheRow();
+        window->sendText(" ");
+        settle();
+        EXPECT_TRUE(c.acted()) << "Space";
+        c.back();
+
+        driver.tap(besideTheWords);
+        settle();
+        EXPECT_TRUE(c.acted()) << "a click beside the words";
+        c.back();
+        rootScreen->dismiss(false);
+        settle();
+    }
+}
+
 TEST_F(AccountScreensTest, AccountRowsBindAndReportTaps)
 {
     struct Listener : SignInAdapterDelegateListener, UserAdapterDelegateListener {
