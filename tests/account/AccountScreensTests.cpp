@@ -1067,6 +1067,60 @@ TEST_F(AccountScreensTest, ALinkRowIsOneStopThatActsFromAnywhereOnIt)
     }
 }
 
+// With the keyboard alone: the link row opens the reset page, Return in its e-mail sends the link,
+// Return closes the alert and goes back, and the sign-in form's first empty field has the keyboard
+// (not the sheet's close button, which one more Return would press).
+TEST_F(AccountScreensTest, AfterTheResetAlertTheSignInFormsFirstEmptyFieldHasTheKeyboard)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> typed; // on the sign-in form first
+        const char* resetEmail; // typed on the reset page after what it shows
+        const char* expected;
+    };
+    const std::vector<Case> cases {
+        { "nothing typed", {}, "x@b.c", "email" },
+        { "an e-mail typed", { { "email", "a@b.c" } }, "", "password" },
+        { "both typed", { { "email", "a@b.c" }, { "password", "pw" } }, "", "password" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& signIn = signInScreen();
+        TestDriver driver(*window);
+        for (const auto& [id, text] : c.typed) {
+            ASSERT_TRUE(fieldOf(signIn, id) && fieldOf(signIn, id)->becomeFirstResponder());
+            driver.type(text);
+        }
+        settle();
+        auto* forgot = signIn.adapter().cellForItem("forgot_password");
+        ASSERT_NE(forgot, nullptr);
+        auto onForgot = [&] { return window->keyFocus() && (window->keyFocus() == forgot || window->keyFocus()->isDescendantOf(forgot)); };
+        for (int i = 0; i < 30 && !onForgot(); ++i)
+            window->sendKey("Tab");
+        ASSERT_TRUE(onForgot());
+        window->sendKey("Return");
+        settle();
+        auto* reset = dynamic_cast<ResetPasswordViewController*>(top());
+        ASSERT_NE(reset, nullptr);
+        ASSERT_EQ(window->firstResponder(), fieldOf(*reset, "email"));
+        driver.type(c.resetEmail);
+        window->sendKey("Return");
+        settle();
+        ASSERT_NE(dynamic_cast<AlertController*>(reset->presentedViewController()), nullptr);
+        window->sendKey("Return"); // its OK
+        settle();
+        ASSERT_EQ(top(), &signIn);
+        ASSERT_NE(fieldOf(signIn, c.expected), nullptr);
+        EXPECT_EQ(window->firstResponder(), fieldOf(signIn, c.expected));
+        EXPECT_EQ(window->keyFocus(), nullptr);
+        window->sendKey("Return");
+        settle();
+        EXPECT_EQ(top(), &signIn) << "the sheet stays";
+        rootScreen->dismiss(false);
+        settle();
+    }
+}
+
 TEST_F(AccountScreensTest, AccountRowsBindAndReportTaps)
 {
     struct Listener : SignInAdapterDelegateListener, UserAdapterDelegateListener {
