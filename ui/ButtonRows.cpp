@@ -175,8 +175,9 @@ SecondaryButtonAdapterDelegateCell::SecondaryButtonAdapterDelegateCell()
     buttonView = contentView().addSubview(std::make_unique<Button>());
     buttonView->setTintColor(ColorScheme::mainAccent());
     buttonView->setFont(Fonts::smallBold());
-    // The cell owns the button, so the handler may hold the cell.
-    buttonView->onTap([this] { onButtonClicked(); });
+    // The button shows the words; the row is what acts, so a tap beside the words, Space and Return
+    // on the row's one keyboard stop all do what a tap on the words does.
+    buttonView->setUserInteractionEnabled(false);
     rightLabel = contentView().addSubview(std::make_unique<Label>());
     rightLabel->setTextColor(ColorScheme::textLight());
     rightLabel->setFont(Fonts::mediumSmallText());
@@ -189,6 +190,14 @@ void SecondaryButtonAdapterDelegateCell::onButtonClicked()
         auto call = clickCallback;
         call();
     }
+}
+
+void SecondaryButtonAdapterDelegateCell::touchesEnded(const Touch& t)
+{
+    const bool inside = bounds().contains(t.location(this));
+    CustomizedTableViewCell::touchesEnded(t);
+    if (inside)
+        onButtonClicked();
 }
 
 void SecondaryButtonAdapterDelegateCell::layoutSubviews()
@@ -226,6 +235,8 @@ void SecondaryButtonAdapterDelegate::bindItem(SecondaryButtonAdapterDelegateCell
 {
     cell.buttonView->setTitle(item.title);
     cell.buttonView->setEnabled(item.enabled);
+    cell.selectionStyle = item.enabled ? CellSelectionStyle::Default : CellSelectionStyle::None;
+    cell.setUserInteractionEnabled(item.enabled);
     std::string itemId = item.id;
     cell.clickCallback = platform::guard(*this, [this, itemId] {
         if (listener)

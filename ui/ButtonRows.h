@@ -15,9 +15,9 @@ class Label;
 }
 
 // The rows that act when tapped: the menu button row, the secondary text-button row, the action
-// sheet row and the title-and-value row. Taps on the rows reach the list owner as item clicks; the
-// secondary button has its own listener. Cells are owned by the table, delegates by the adapter.
-// Main thread.
+// sheet row and the title-and-value row. Taps on the rows reach the list owner as item clicks; a
+// tap anywhere on the secondary button row goes to that row's own listener. Cells are owned by the
+// table, delegates by the adapter. Main thread.
 
 class ButtonAdapterDelegateCell : public CustomizedTableViewCell {
 public:
@@ -91,6 +91,7 @@ public:
     platform::kit::Button* buttonView = nullptr;
     std::function<void()> clickCallback;
     void onButtonClicked();
+    void touchesEnded(const platform::kit::Touch& t) override;
     void layoutSubviews() override;
     platform::kit::Size sizeThatFits(platform::kit::Size size) const override;
 };

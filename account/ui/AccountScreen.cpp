@@ -170,6 +170,22 @@ void AccountScreenBase::focusItem(const std::string& rowId)
     platform::RunLoop::main().postAfter(platform::seconds(kFocusDelay), platform::guard(*this, [this, rowId] { focusRow(rowId); }));
 }
 
+void AccountScreenBase::focusFirstEmptyField()
+{
+    auto* source = adapter().dataSource();
+    if (!source)
+        return;
+    const TextFieldAdapterDelegate::Item* field = nullptr;
+    for (const auto& section : source->sections())
+        for (const auto& item : section.items)
+            if (auto* next = dynamic_cast<const TextFieldAdapterDelegate::Item*>(item.get()); next && (!field || !field->text.empty()))
+                field = next;
+    if (!field)
+        return;
+    m_returnFocusRowId = field->id;
+    giveFocusBack();
+}
+
 void AccountScreenBase::focusRow(const std::string& rowId)
 {
     auto* source = adapter().dataSource();

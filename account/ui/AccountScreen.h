@@ -58,6 +58,9 @@ public:
     void showErrorAlert(const std::string& text);
     // 0.5 s later, makes the text field of row `rowId` the first responder when its cell shows.
     void focusItem(const std::string& rowId);
+    // The form's first empty field (its last field when every one is filled) gets the keyboard, as
+    // the field of a Return does once its request has ended (giveFocusBack).
+    void focusFirstEmptyField();
     // Return in the form's field `rowId`: `button` acts as when it is pressed, while it shows and is
     // enabled (true); otherwise Return is the field's own (false). The typing pauses while the
     // button's request runs; when the screen is still showing afterwards (a failure in the error

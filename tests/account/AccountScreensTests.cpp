@@ -985,6 +985,142 @@ TEST_F(AccountScreensTest, ResetPasswordSendsTheTypedEmailAndReturns)
     EXPECT_EQ(top(), &signIn);
 }
 
+// "Forgot your password?" and "Send the code again" are one keyboard stop each: the row. Return and
+// Space on it do what the words do, and so does a click on the row beside the words. A row that
+// waits (the code's countdown) is no stop, and a click on it does nothing.
+TEST_F(AccountScreensTest, ALinkRowIsOneStopThatActsFromAnywhereOnIt)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ViewController>()> make;
+        const char* row;
+        int waitSeconds; // until the row may act
+        std::function<bool()> acted;
+        std::function<void()> back; // to the form, nothing acted
+    };
+    service.resend.reply = ResendEmailConfirmationCodeResult { 0 };
+    const std::vector<Case> cases {
+        { "forgot password", [&] { return SignInViewController::create(&delegate, "", SignInFlow::SIGN_IN_FIRST); }, "forgot_password", 0,
+            [&] { return dynamic_cast<ResetPasswordViewController*>(top()) != nullptr; },
+            [&] {
+                (void)flowNavigation()->popViewController(false);
+                settle();
+            } },
+        { "send the code again", [&] { return std::make_unique<CustomNavigationController>(EmailConfirmationViewController::create(&delegate, 77, "a@b.c", 2)); },
+            "resend", 3, [&] { return service.resend.calls == 1; }, [&] { service.resend.calls = 0; } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& screen = present<AccountScreenBase>(c.make());
+        TestDriver driver(*window);
+        auto row = [&] { return screen.adapter().cellForItem(c.row); };
+        ASSERT_NE(row(), nullptr);
+        // The stops met going round with Tab once, that lie on the row.
+        auto stopsOnTheRow = [&] {
+            std::vector<View*> round, onRow;
+            for (int i = 0; i < 30; ++i) {
+                window->sendKey("Tab");
+                View* at = window->keyFocus() ? window->keyFocus() : window->firstResponder();
+                if (!round.empty() && at == round.front())
+                    break;
+                round.push_back(at);
+                if (at && (at == row() || at->isDescendantOf(row())))
+                    onRow.push_back(at);
+            }
+            return onRow;
+        };
+        const Point besideTheWords = row()->convertTo(Point { row()->bounds().width() - 24, row()->bounds().height() / 2 }, nullptr);
+        if (c.waitSeconds > 0) {
+            EXPECT_TRUE(stopsOnTheRow().empty()) << "a waiting row is no stop";
+            driver.tap(besideTheWords);
+            driver.tap(*dynamic_cast<SecondaryButtonAdapterDelegateCell*>(row())->buttonView);
+            settle();
+            EXPECT_FALSE(c.acted());
+            settle(c.waitSeconds);
+        }
+        const std::vector<View*> stops = stopsOnTheRow();
+        ASSERT_EQ(stops, std::vector<View*> { row() }) << "one stop, the row";
+
+        auto focusTheRow = [&] {
+            for (int i = 0; i < 30 && window->keyFocus() != row(); ++i)
+                window->sendKey("Tab");
+            ASSERT_EQ(window->keyFocus(), row());
+        };
+        focusTheRow();
+        window->sendKey("Return");
+        settle();
+        EXPECT_TRUE(c.acted()) << "Return";
+        c.back();
+
+        focusTheRow();
+        window->sendText(" ");
+        settle();
+        EXPECT_TRUE(c.acted()) << "Space";
+        c.back();
+
+        driver.tap(besideTheWords);
+        settle();
+        EXPECT_TRUE(c.acted()) << "a click beside the words";
+        c.back();
+        rootScreen->dismiss(false);
+        settle();
+    }
+}
+
+// With the keyboard alone: the link row opens the reset page, Return in its e-mail sends the link,
+// Return closes the alert and goes back, and the sign-in form's first empty field has the keyboard
+// (not the sheet's close button, which one more Return would press).
+TEST_F(AccountScreensTest, AfterTheResetAlertTheSignInFormsFirstEmptyFieldHasTheKeyboard)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> typed; // on the sign-in form first
+        const char* resetEmail; // typed on the reset page after what it shows
+        const char* expected;
+    };
+    const std::vector<Case> cases {
+        { "nothing typed", {}, "x@b.c", "email" },
+        { "an e-mail typed", { { "email", "a@b.c" } }, "", "password" },
+        { "both typed", { { "email", "a@b.c" }, { "password", "pw" } }, "", "password" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& signIn = signInScreen();
+        TestDriver driver(*window);
+        for (const auto& [id, text] : c.typed) {
+            ASSERT_TRUE(fieldOf(signIn, id) && fieldOf(signIn, id)->becomeFirstResponder());
+            driver.type(text);
+        }
+        settle();
+        auto* forgot = signIn.adapter().cellForItem("forgot_password");
+        ASSERT_NE(forgot, nullptr);
+        auto onForgot = [&] { return window->keyFocus() && (window->keyFocus() == forgot || window->keyFocus()->isDescendantOf(forgot)); };
+        for (int i = 0; i < 30 && !onForgot(); ++i)
+            window->sendKey("Tab");
+        ASSERT_TRUE(onForgot());
+        window->sendKey("Return");
+        settle();
+        auto* reset = dynamic_cast<ResetPasswordViewController*>(top());
+        ASSERT_NE(reset, nullptr);
+        ASSERT_EQ(window->firstResponder(), fieldOf(*reset, "email"));
+        driver.type(c.resetEmail);
+        window->sendKey("Return");
+        settle();
+        ASSERT_NE(dynamic_cast<AlertController*>(reset->presentedViewController()), nullptr);
+        window->sendKey("Return"); // its OK
+        settle();
+        ASSERT_EQ(top(), &signIn);
+        ASSERT_NE(fieldOf(signIn, c.expected), nullptr);
+        EXPECT_EQ(window->firstResponder(), fieldOf(signIn, c.expected));
+        EXPECT_EQ(window->keyFocus(), nullptr);
+        window->sendKey("Return");
+        settle();
+        EXPECT_EQ(top(), &signIn) << "the sheet stays";
+        rootScreen->dismiss(false);
+        settle();
+    }
+}
+
 TEST_F(AccountScreensTest, AccountRowsBindAndReportTaps)
 {
     struct Listener : SignInAdapterDelegateListener, UserAdapterDelegateListener {
