@@ -2,6 +2,7 @@
 
 #include "core/BaseService.h"
 #include "platform/services/AppleSignIn.h"
+#include "platform/services/CloudContainer.h"
 #include "platform/services/DesktopAppLifecycle.h"
 #include "platform/services/GoogleSignIn.h"
 
@@ -22,6 +23,7 @@ void configureEndpoints(int argc, const char* const* argv)
     BaseService::configureApiBase(argc, argv);
     platform::setGoogleConfiguration(platform::googleConfigurationFromArguments(argc, argv));
     platform::setAppleConfiguration(platform::appleConfigurationFromArguments(argc, argv));
+    platform::DesktopCloudContainer::configure(platform::cloudFolderFromArguments(argc, argv));
 }
 
 } // namespace app

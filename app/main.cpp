@@ -1,7 +1,7 @@
 // Process entry: reads the flags, places the learner's data, hands a second start over to the
 // running window, then opens the window with the splash, which prepares the database and routes on.
 //
-//   lexafy [--data-dir DIR] [--api-base URL] [--google-base URL] [--apple-base URL]
+//   lexafy [--data-dir DIR] [--api-base URL] [--google-base URL] [--apple-base URL] [--cloud-dir DIR]
 //          [--device NAME] [--dark | --light] [--quick-action ID] [--screenshot FILE] [--house-ads]
 //          [--exit-when-started] [FILE]
 //
@@ -54,7 +54,7 @@ namespace {
 int printUsage(FILE* out, int status)
 {
     std::fprintf(out,
-        "usage: lexafy [--data-dir DIR] [--api-base URL] [--google-base URL] [--apple-base URL]\n"
+        "usage: lexafy [--data-dir DIR] [--api-base URL] [--google-base URL] [--apple-base URL] [--cloud-dir DIR]\n"
         "              [--device NAME] [--dark | --light] [--quick-action ID] [--screenshot FILE]\n"
         "              [--house-ads] [--exit-when-started] [FILE]\n"
         "devices:");

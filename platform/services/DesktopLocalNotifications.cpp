@@ -138,14 +138,14 @@ std::optional<std::pair<NotificationRequest, double>> fromJson(const nlohmann::j
     }
     if (invalidReason(request))
         return std::nullopt;
-    return std::make_pair(request, j["fireAt"].get<double>());
+    return std::make_pair(request, std::floor(j["fireAt"].get<double>())); // a list may hold fractions of a second
 }
 
 } // namespace
 
 struct DesktopLocalNotifications::Entry {
     NotificationRequest request;
-    double fireAt = 0;
+    double fireAt = 0; // whole seconds
 };
 
 struct DesktopLocalNotifications::State : std::enable_shared_from_this<State> {
@@ -371,7 +371,7 @@ struct DesktopLocalNotifications::State : std::enable_shared_from_this<State> {
             const bool isPassedOver = e->fireAt <= t && e->request.identifier != chosenId;
             std::optional<int64_t> at;
             if (!isPassedOver || e->request.placement.spacing > 0)
-                at = e->request.placement.firstAllowedTime(std::max(int64_t(std::ceil(e->fireAt)), previous), placed);
+                at = e->request.placement.firstAllowedTime(std::max(int64_t(e->fireAt), previous), placed);
             if (!at) {
                 dropped.push_back(e->request.identifier);
                 continue;
@@ -486,9 +486,11 @@ void DesktopLocalNotifications::add(const NotificationRequest& request)
         log("Local notification \"" + request.identifier + "\" not added: " + *reason);
         return;
     }
+    // Times are whole seconds, as their placement counts them: an interval counts from the second
+    // it is added in, so a reminder placed at the edge of another's spacing window stays there.
     double fireAt = 0;
     if (auto* interval = std::get_if<TimeIntervalTrigger>(&request.trigger))
-        fireAt = now() + interval->seconds;
+        fireAt = std::floor(now()) + std::ceil(interval->seconds);
     else
         fireAt = double(nextCalendarTime(std::get<CalendarTrigger>(request.trigger), now()));
     std::erase_if(m->entries, [&](const Entry& e) { return e.request.identifier == request.identifier; });

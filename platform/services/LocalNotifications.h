@@ -12,7 +12,8 @@
 
 namespace platform {
 
-// Fires once, the given number of seconds after the request was added (must be > 0).
+// Fires once, the given number of seconds after the request was added (must be > 0), counted from
+// the whole second it was added in and rounded up to a whole second.
 struct TimeIntervalTrigger {
     double seconds = 0;
     bool operator==(const TimeIntervalTrigger&) const = default;

@@ -4,6 +4,7 @@
 #include "platform/base/PreferenceStore.h"
 #include "platform/base/RunLoop.h"
 #include "platform/services/AppleSignIn.h"
+#include "platform/services/CloudContainer.h"
 #include "platform/services/DesktopAppLifecycle.h"
 #include "platform/services/DesktopGoogleSignIn.h"
 #include "platform/services/FakeGoogleSignIn.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -81,4 +83,15 @@ TEST(CommandLine, TheEndpointOptionsReachEveryClientThatTalksToThem)
     platform::setGoogleConfiguration({});
     platform::setAppleConfiguration({});
     BaseService::setApiBase("");
+}
+
+// The cloud folder named on the command line is where backups go and restores look, even with the
+// environment naming another one.
+TEST(CommandLine, TheCloudFolderOptionWinsOverTheEnvironment)
+{
+    ::setenv("LEXAFY_CLOUD_DIR", "/env/cloud", 1);
+    const Arguments arguments({ "lexafy", "--cloud-dir", "/flag/cloud", "--data-dir", "/data" });
+    app::configureEndpoints(arguments.count(), arguments.values());
+    EXPECT_EQ(platform::cloudContainer().containerUrl("iCloud.app.lexafy.de-ru"), std::filesystem::path("/flag/cloud/iCloud.app.lexafy.de-ru"));
+    ::unsetenv("LEXAFY_CLOUD_DIR");
 }

@@ -6,6 +6,7 @@
 #include "platform/base/RunLoop.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -465,6 +466,69 @@ TEST_F(NotificationCentreTest, AfterAClockJumpNothingComesInTheQuietHoursAndWhat
             expected.push_back(identifier);
             EXPECT_EQ(ids(display.shown), expected);
         }
+    }
+}
+
+// Reminders are placed on whole seconds, the way their scheduler counts them, whatever fraction of
+// a second it is when they are added: today's goal at 14:00:00 sits exactly at the edge of the
+// spacing window (an hour) of the daily one at 15:00, and stays there when a jump of the clock
+// places it again; on waking at 13:00 the one that fires then puts the goal at the window's other
+// edge. A list written with a fraction in its times reads them as the whole second before.
+TEST_F(NotificationCentreTest, RemindersStandOnWholeSecondsAndAWindowsEdgeIsAllowed)
+{
+    auto calendar = Calendar::current();
+    auto at = [&](int hour, int minute, int second) { return *calendar->date(2026, 3, 28, hour, minute, second); };
+    struct Case {
+        const char* name;
+        double addedFraction;
+        double woke;
+        bool isReadFromAnOlderList;
+    };
+    const Case cases[] = {
+        { "added on the second", 0, double(at(12, 46, 0)) + 0.7, false },
+        { "added a quarter second in", 0.25, double(at(12, 46, 0)) + 0.7, false },
+        { "added half a second in", 0.5, double(at(12, 46, 0)), false },
+        { "added just before the next second", 0.999, double(at(12, 46, 0)) + 0.5, false },
+        { "woke an hour before the goal", 0.5, double(at(13, 0, 0)) + 0.3, false },
+        { "a fraction written in the list", 0.6, double(at(12, 46, 0)) + 0.7, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        time.clock().setWall(kMarch28Noon + c.addedFraction);
+        display.shown.clear();
+        auto centre = makeCentre();
+        centre->removeAllPending();
+        authorize(*centre);
+        auto placed = [](NotificationRequest request, int relevance) {
+            request.relevance = relevance;
+            request.placement.spacing = 3600;
+            return request;
+        };
+        // The scheduler's intervals count from the whole second it read the clock at.
+        centre->add(placed(interval("first", double(at(12, 30, 0)) - kMarch28Noon), 4));
+        centre->add(placed(interval("goal", double(at(14, 0, 0)) - kMarch28Noon), 3));
+        centre->add(placed(daily("daily", 15, 0), 1));
+        time.runUntilIdle();
+        if (c.isReadFromAnOlderList) {
+            centre->flush();
+            auto list = nlohmann::json::parse(*files::readText(file));
+            for (auto& pending : list["pending"]) {
+                if (pending["identifier"] == "goal")
+                    pending["fireAt"] = pending["fireAt"].get<double>() + c.addedFraction;
+            }
+            files::writeText(file, list.dump(), 0600);
+            centre = makeCentre();
+        }
+        EXPECT_EQ(centre->nextFireTime("goal"), at(14, 0, 0));
+        centre->setForeground(false);
+
+        time.clock().setWall(c.woke - 60);
+        time.advanceSeconds(60); // the centre looks at least once a minute
+        EXPECT_EQ(ids(display.shown), (std::vector<std::string> { "first" }));
+        EXPECT_EQ(centre->nextFireTime("goal"), at(14, 0, 0));
+        EXPECT_EQ(centre->nextFireTime("daily"), at(15, 0, 0));
+        time.advanceSeconds(double(at(14, 0, 0)) + 0.5 - time.clock().now());
+        EXPECT_EQ(ids(display.shown), (std::vector<std::string> { "first", "goal" }));
     }
 }
 
