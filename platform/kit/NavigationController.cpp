@@ -431,6 +431,10 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         }
         if (done)
             done();
+        // Taken out of the stack while it slid away: it goes now.
+        releaseLeaving(from);
+        if (auto stack = std::exchange(m_stackAfterTransition, std::nullopt))
+            setViewControllers(std::move(stack->controllers), stack->animated);
         if (auto pending = std::exchange(m_popToRootAfterTransition, std::nullopt))
             popToRootViewController(*pending);
     };
@@ -529,11 +533,24 @@ std::unique_ptr<ViewController> NavigationController::removeViewController(ViewC
     vc->willMoveToParent(nullptr);
     auto owned = vc->removeFromParent();
     updateNavigationBar();
+    // The one a running push slides away (its view still in the content) stays with the slide.
+    if (m_transitioning && vc->viewIfLoaded() && vc->viewIfLoaded()->superview() == m_content) {
+        m_leaving.push_back(std::move(owned));
+        return nullptr;
+    }
     return owned;
 }
 
 void NavigationController::setViewControllers(std::vector<std::unique_ptr<ViewController>> vcs, bool animated)
 {
+    // As with a pop to the root: the controllers a running transition slides are among those
+    // taken out below. The new stack replaces the old once it has ended, a pop to the root asked
+    // for before with it.
+    if (m_transitioning) {
+        m_popToRootAfterTransition.reset();
+        m_stackAfterTransition = PendingStack { std::move(vcs), animated };
+        return;
+    }
     ViewController* oldTop = topViewController();
     std::vector<std::unique_ptr<ViewController>> old;
     for (ViewController* c : children()) {

@@ -103,8 +103,10 @@ public:
     bool popViewController(bool animated, std::function<void()> completion = {});
     // Pops every controller above the root; during a push or pop, once that has ended.
     void popToRootViewController(bool animated);
+    // Replaces the stack; during a push or pop, once that has ended.
     void setViewControllers(std::vector<std::unique_ptr<ViewController>> vcs, bool animated);
-    // Takes a controller out of the stack without a transition (not the top one).
+    // Takes a controller out of the stack without a transition (not the top one). The one a running
+    // push slides away stays with the push until it ends, and null is returned.
     std::unique_ptr<ViewController> removeViewController(ViewController* vc);
     std::vector<ViewController*> viewControllers() const { return children(); }
     ViewController* topViewController() const;
@@ -136,6 +138,12 @@ private:
     std::vector<std::unique_ptr<ViewController>> m_leaving;
     // A pop to the root asked for during a transition (animated or not), made when it ends.
     std::optional<bool> m_popToRootAfterTransition;
+    // A stack set during a transition, set when it ends.
+    struct PendingStack {
+        std::vector<std::unique_ptr<ViewController>> controllers;
+        bool animated = false;
+    };
+    std::optional<PendingStack> m_stackAfterTransition;
 };
 
 } // namespace platform::kit

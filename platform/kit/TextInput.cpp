@@ -282,7 +282,7 @@ bool TextInput::keyCommand(const std::string& key)
         }
         return true;
     }
-    // Escape drops a composition; without one it is the window's (it closes the sheet on top).
+    // Escape drops a composition; without one it is the window's (it goes back or closes the sheet on top).
     if (key == "Escape") {
         if (m_marked.empty())
             return false;

@@ -373,7 +373,20 @@ bool Window::escapeToPrevious()
         top = top->presentedViewController();
     if (top != root && top->presentationController() && top->presentationController()->dismissByEscape())
         return true;
-    if (top != root && (top->modalPresentationStyle == ModalPresentationStyle::PageSheet || top->modalPresentationStyle == ModalPresentationStyle::Popover)) {
+    // The stack whose top screen shows: one holding the tab bar alone goes back in the selected
+    // tab's own stack. A screen with a back button of its own (one that asks first) or none is not
+    // gone back from.
+    NavigationController* navigation = nullptr;
+    for (ViewController* at = top; at && !navigation; at = shownChild(*at))
+        if (auto* stack = dynamic_cast<NavigationController*>(at); stack && stack->viewControllers().size() >= 2)
+            navigation = stack;
+    if (navigation) {
+        NavigationItem& item = navigation->topViewController()->navigationItem();
+        if (item.hidesBackButton || !item.leftItems().empty())
+            navigation = nullptr;
+    }
+    // A page pushed inside a sheet goes back as its back button does; the sheet's first page closes it.
+    if (!navigation && top != root && (top->modalPresentationStyle == ModalPresentationStyle::PageSheet || top->modalPresentationStyle == ModalPresentationStyle::Popover)) {
         // As a swipe down or a tap beside it: a sheet that may not go is only told of the attempt.
         auto* delegate = top->presentationDelegate;
         if (top->isModalInPresentation || (delegate && !delegate->presentationControllerShouldDismiss(*top))) {
@@ -384,19 +397,7 @@ bool Window::escapeToPrevious()
         top->dismissByUser();
         return true;
     }
-    // The stack whose top screen shows: one holding the tab bar alone goes back in the selected
-    // tab's own stack.
-    NavigationController* navigation = nullptr;
-    for (ViewController* at = top; at && !navigation; at = shownChild(*at))
-        if (auto* stack = dynamic_cast<NavigationController*>(at); stack && stack->viewControllers().size() >= 2)
-            navigation = stack;
-    if (!navigation)
-        return false;
-    // A screen with a back button of its own (one that asks first) or none is left as it is.
-    NavigationItem& item = navigation->topViewController()->navigationItem();
-    if (item.hidesBackButton || !item.leftItems().empty())
-        return false;
-    return navigation->popViewController(true);
+    return navigation && navigation->popViewController(true);
 }
 
 // Rendering --------------------------------------------------------------------------------------------------

@@ -107,8 +107,9 @@ public:
     void setFirstResponder(View* v);
 
 private:
-    // Escape that nothing on screen took: closes the sheet on top as a swipe down would, else goes
-    // back one screen as the navigation bar's back button does. False when it did neither.
+    // Escape that nothing on screen took: goes back one screen as the navigation bar's back button
+    // does, in a sheet on top too; on a sheet's first page, closes the sheet as a swipe down would.
+    // False when it did neither.
     bool escapeToPrevious();
 
     // Where Tab looks for fields: the view of the controller on top, or the whole window.

@@ -22,6 +22,7 @@
 #include "ui/ButtonRows.h"
 #include "ui/TextRows.h"
 
+#include <functional>
 #include <utility>
 
 using namespace platform::kit;
@@ -1118,6 +1119,55 @@ TEST_F(AccountScreensTest, AfterTheResetAlertTheSignInFormsFirstEmptyFieldHasThe
         EXPECT_EQ(top(), &signIn) << "the sheet stays";
         rootScreen->dismiss(false);
         settle();
+    }
+}
+
+// Escape on a page pushed inside the sign-in sheet goes back one page, as its back button does, and
+// what was typed on the first page stays; on the first page it closes the sheet. From a field being
+// edited, as the learner presses it.
+TEST_F(AccountScreensTest, EscapeOnAPagePushedInTheSheetGoesBackOnePage)
+{
+    struct Case {
+        const char* page;
+        std::function<void(SignInViewController&)> open;
+        std::vector<const char*> fields;
+    };
+    const std::vector<Case> cases {
+        { "sign up", [](SignInViewController& s) { s.openSignUp(""); }, { "email", "password", "repeat_password" } },
+        { "link", [](SignInViewController& s) { s.openLinkAccounts({ .email = "me@b.c", .googleIdToken = "gid" }); }, { "password" } },
+        { "confirmation code", [](SignInViewController& s) { s.openEmailConfirmation(77, "me@b.c", 30); }, { "code" } },
+        { "reset password", [](SignInViewController& s) { s.openResetPassword("me@b.c"); }, { "email" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        auto& signIn = signInScreen();
+        TestDriver driver(*window);
+        ASSERT_NE(fieldOf(signIn, "email"), nullptr);
+        ASSERT_TRUE(fieldOf(signIn, "email")->becomeFirstResponder());
+        driver.type("me@b.c");
+        c.open(signIn);
+        settle();
+        auto* page = dynamic_cast<AccountScreenBase*>(top());
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page, &signIn);
+        for (const char* id : c.fields) {
+            TextField* field = fieldOf(*page, id);
+            ASSERT_NE(field, nullptr) << id;
+            ASSERT_TRUE(field->becomeFirstResponder()) << id;
+            driver.type("12345");
+        }
+
+        window->sendKey("Escape");
+        settle();
+        ASSERT_NE(flowNavigation(), nullptr) << "the sheet stays";
+        EXPECT_EQ(top(), &signIn);
+        ASSERT_NE(fieldOf(signIn, "email"), nullptr);
+        EXPECT_EQ(fieldOf(signIn, "email")->text(), "me@b.c");
+        EXPECT_EQ(signIn.presenter().emailSubject.value(), "me@b.c");
+
+        window->sendKey("Escape");
+        settle();
+        EXPECT_EQ(rootScreen->presentedViewController(), nullptr) << "the first page closes the sheet";
     }
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace platform::kit;
 
@@ -110,6 +111,80 @@ TEST_F(ViewControllerTest, PopToRootDuringAPushGoesBackOnceThePushHasEnded)
         EXPECT_FALSE(n->isTransitioning());
         EXPECT_EQ(n->topViewController()->viewIfLoaded()->superview()->frame(), n->contentFrame());
         EXPECT_EQ(log.back(), "Top.didMoveToNil");
+        driver.advance(1);
+    }
+}
+
+// The stack changed while a push or pop slides: the screens the slide moves outlive it (the sanitizers
+// catch a freed one), the slide ends as it began, and the stack ends as asked.
+TEST_F(ViewControllerTest, AStackChangedWhileItSlidesEndsAsAskedOnceTheSlideHasEnded)
+{
+    using Change = std::function<void(NavigationController&)>;
+    auto setTo = [this](std::vector<std::string> names, bool animated) {
+        return Change([this, names, animated](NavigationController& n) {
+            std::vector<std::unique_ptr<ViewController>> stack;
+            for (const auto& name : names)
+                stack.push_back(make(name));
+            n.setViewControllers(std::move(stack), animated);
+        });
+    };
+    struct Case {
+        std::string name;
+        bool pop; // the slide is a pop from B to A, else a push of C over A, B
+        Change change;
+        std::vector<std::string> stack;
+    };
+    const std::vector<Case> cases {
+        { "plain set during a push", false, setTo({ "X", "Y" }, false), { "X", "Y" } },
+        { "animated set during a push", false, setTo({ "X", "Y" }, true), { "X", "Y" } },
+        { "plain set during a pop", true, setTo({ "X", "Y" }, false), { "X", "Y" } },
+        { "animated set during a pop", true, setTo({ "X", "Y" }, true), { "X", "Y" } },
+        { "the screen a push slides away taken out", false,
+            [](NavigationController& n) { (void)n.removeViewController(n.viewControllers().at(1)); }, { "A", "C" } },
+        { "a set, then back to the root", false,
+            [&](NavigationController& n) {
+                setTo({ "X", "Y" }, true)(n);
+                n.popToRootViewController(false);
+            },
+            { "X" } },
+        { "back to the root, then a set", false,
+            [&](NavigationController& n) {
+                n.popToRootViewController(true);
+                setTo({ "X", "Y" }, false)(n);
+            },
+            { "X", "Y" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto nav = std::make_unique<NavigationController>(make("A"));
+        NavigationController* n = nav.get();
+        setRootViewController(window, std::move(nav));
+        n->pushViewController(make("B"), false);
+        log.clear();
+        if (c.pop)
+            ASSERT_TRUE(n->popViewController(true));
+        else
+            n->pushViewController(make("C"), true);
+        ASSERT_TRUE(n->isTransitioning());
+        c.change(*n);
+        driver.advance(0.5);
+        const std::string arriving = c.pop ? "A" : "C";
+        const std::string leaving = "B";
+        EXPECT_EQ(std::count(log.begin(), log.end(), arriving + ".didAppear"), 1) << "the slide ends as it began";
+        EXPECT_EQ(std::count(log.begin(), log.end(), leaving + ".didDisappear"), 1);
+        driver.advance(1);
+        std::vector<std::string> titles;
+        for (ViewController* vc : n->viewControllers())
+            titles.push_back(vc->title());
+        EXPECT_EQ(titles, c.stack);
+        EXPECT_FALSE(n->isTransitioning());
+        View* shown = n->topViewController()->viewIfLoaded();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_NE(shown->superview(), nullptr);
+        EXPECT_EQ(shown->superview()->frame(), n->contentFrame());
+        EXPECT_EQ(shown->superview()->subviews().size(), 1u) << "only the top screen stays in the content";
+        EXPECT_EQ(shown->frame(), shown->superview()->bounds());
+        setRootViewController(window, nullptr);
         driver.advance(1);
     }
 }
