@@ -411,9 +411,15 @@ TableViewCell& DiffDataSource::cellForRow(TableView& table, IndexPath p)
     DiffAdapterDelegate& delegate = delegateFor(*item);
     TableViewCell& cell = table.dequeueReusableCell(delegate.identifier(), p);
     delegate.bind(cell, *item, false);
+    cell.itemKey = item->id;
     if (auto* customized = dynamic_cast<CustomizedTableViewCell*>(&cell))
         customized->lastBoundItem = item;
     return cell;
+}
+
+std::optional<IndexPath> DiffDataSource::indexPathForItem(TableView&, const std::string& itemId)
+{
+    return indexPath(itemId, m_sections);
 }
 
 double DiffDataSource::heightForHeader(TableView& table, int section)

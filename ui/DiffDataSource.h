@@ -78,6 +78,8 @@ public:
     int numberOfSections(platform::kit::TableView&) override;
     int numberOfRows(platform::kit::TableView&, int section) override;
     platform::kit::TableViewCell& cellForRow(platform::kit::TableView&, platform::kit::IndexPath p) override;
+    // Rows are told apart by their items' ids.
+    std::optional<platform::kit::IndexPath> indexPathForItem(platform::kit::TableView&, const std::string& itemId) override;
     // The height a row had before the table was reloaded, found by its id; the table's estimate
     // for a row it had not shown.
     double estimatedHeightForRow(platform::kit::TableView&, platform::kit::IndexPath p) override;

@@ -20,11 +20,13 @@ namespace platform::kit {
 using FocusPlace = std::vector<Point>;
 
 // A stop as it was seen: a stop of the same kind at the same place later is the same stop, made
-// again (a row reloaded, a card drawn anew).
+// again (a card drawn anew); a list's row that says which item it shows is that item's row
+// wherever it stands.
 struct SeenStop {
     platform::WeakPtr<View> view;
     std::string kind; // class and accessibility identifier
     FocusPlace place;
+    std::string item; // the row's TableViewCell::itemKey
 };
 
 // The layer laid over the screens (added to the window above them) that a tap in the middle of the

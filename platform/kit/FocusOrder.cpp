@@ -8,6 +8,7 @@
 #include "platform/kit/Painter.h"
 #include "platform/kit/ReadingOrderPoint.h"
 #include "platform/kit/ScrollView.h"
+#include "platform/kit/TableView.h"
 #include "platform/kit/TextInput.h"
 #include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
@@ -290,11 +291,10 @@ bool focus(Window& window, View& stop)
 
 bool isWithin(const View& view, const View& scope) { return &view == &scope || view.isDescendantOf(&scope); }
 
-// Where a view stands in reading order now (see FocusPlace), shown or not, as the stops of `scope`
-// are placed.
-FocusPlace placeOf(const View& view, const View& scope)
+// Where a corner (window points) inside the vertical scroll views `scrollers` (innermost first)
+// stands in reading order (see FocusPlace).
+FocusPlace placeAt(std::vector<ScrollView*> scrollers, Point corner)
 {
-    std::vector<ScrollView*> scrollers = scrollersAround(view, scope);
     std::reverse(scrollers.begin(), scrollers.end());
     FocusPlace place;
     double scrolled = 0;
@@ -303,9 +303,24 @@ FocusPlace placeOf(const View& view, const View& scope)
         place.push_back({ frame.minX(), frame.minY() + scrolled });
         scrolled += scroll->contentOffset().y;
     }
-    const Point corner = readingCorner(view, view.convertTo(view.bounds(), nullptr));
     place.push_back({ corner.x, corner.y + scrolled });
     return place;
+}
+
+// Where a view stands in reading order now (see FocusPlace), shown or not, as the stops of `scope`
+// are placed.
+FocusPlace placeOf(const View& view, const View& scope)
+{
+    return placeAt(scrollersAround(view, scope), readingCorner(view, view.convertTo(view.bounds(), nullptr)));
+}
+
+// Where a row of a table stands in reading order, laid out or not.
+FocusPlace placeOfRow(TableView& table, IndexPath row, const View& scope)
+{
+    std::vector<ScrollView*> scrollers = scrollersAround(table, scope);
+    if (scrollsVertically(table))
+        scrollers.insert(scrollers.begin(), &table);
+    return placeAt(std::move(scrollers), table.convertTo(table.rectForRow(row), nullptr).origin);
 }
 
 // In the window, inside `scope`, neither hidden nor faded out, and where it shows, not under
@@ -325,26 +340,47 @@ bool isShownIn(View& view, Window& window, const View& scope)
 
 namespace {
 
-SeenStop seen(const Stop& stop)
+// The table of the row a view is in or is; null outside tables.
+TableView* tableOf(const View* view)
 {
-    return { stop.view->weakPtr(), std::string(stop.view->className()) + "/" + stop.view->accessibilityIdentifier(), stop.place };
+    for (const View* v = view; v; v = v->superview())
+        if (auto* row = dynamic_cast<const TableViewCell*>(v))
+            return row->tableView();
+    return nullptr;
 }
 
-bool isSamePlace(const SeenStop& a, const SeenStop& b)
+SeenStop seen(const Stop& stop)
+{
+    auto* row = dynamic_cast<const TableViewCell*>(stop.view);
+    return { stop.view->weakPtr(), std::string(stop.view->className()) + "/" + stop.view->accessibilityIdentifier(), stop.place,
+        row ? row->itemKey : std::string() };
+}
+
+bool atSameCorner(const FocusPlace& a, const FocusPlace& b)
 {
     // Its own corner only: a list that came to scroll since keeps the places of its rows.
-    if (a.kind != b.kind || a.place.empty() || b.place.empty())
-        return false;
-    return std::abs(a.place.back().x - b.place.back().x) < 1 && std::abs(a.place.back().y - b.place.back().y) < 1;
+    return !a.empty() && !b.empty() && std::abs(a.back().x - b.back().x) < 1 && std::abs(a.back().y - b.back().y) < 1;
 }
+
+bool isSamePlace(const SeenStop& a, const SeenStop& b) { return a.kind == b.kind && atSameCorner(a.place, b.place); }
 
 bool isSame(const SeenStop& a, const SeenStop& b)
 {
+    // A row that says which item it shows is that item's row, wherever the list now shows it.
+    if (!a.item.empty() && !b.item.empty())
+        return a.kind == b.kind && a.item == b.item;
     // A list that reloads hands its row views out again: the same view at another place in the
     // list shows another row.
     if (a.view && a.view.get() == b.view.get())
         return a.place.empty() || b.place.empty() || isSamePlace(a, b);
     return isSamePlace(a, b);
+}
+
+// A row that took the focus showing one item and shows another now: its list was read again.
+bool showsAnotherItem(const View& view, const SeenStop& then)
+{
+    auto* row = dynamic_cast<const TableViewCell*>(&view);
+    return row && !then.item.empty() && row->itemKey != then.item;
 }
 
 // The screen the learner sees in `scope`: the top screen of a stack, the selected tab's. The stack's
@@ -678,11 +714,13 @@ void Window::settleFocus()
     const bool newScreen = memory.settledScope.get() != &shown;
     memory.settledScope = const_cast<View&>(shown).weakPtr();
     View* focused = m_keyFocus.get();
-    if (focused && isShownIn(*focused, *this, scope)) {
+    const FocusMemory::Screen* was = memory.screenFor(shown);
+    const bool otherItem = focused && was && was->focus.get() == focused && was->focusSeen && showsAnotherItem(*focused, *was->focusSeen);
+    if (focused && !otherItem && isShownIn(*focused, *this, scope)) {
         memory.lost = false;
         return;
     }
-    if (!newScreen && (focused ? focused == memory.gaveUpOn.get() : !memory.lost))
+    if (!newScreen && !otherItem && (focused ? focused == memory.gaveUpOn.get() : !memory.lost))
         return;
     layoutIfNeeded();
     // A screen on top again: the stop it had, when that is still there.
@@ -702,18 +740,44 @@ void Window::settleFocus()
         known = screen->known;
         lastFocus = screen->focusSeen;
     }
+    // The table of the row that had the focus, when the row said which item it showed: the focus
+    // follows that item, and no other row of the table takes it in its stead.
+    TableView* table = lastFocus && !lastFocus->item.empty() ? tableOf(lastFocus->view.get()) : nullptr;
     const std::vector<Stop> stops = stopsIn(scope, *this, Stops::All);
     View* next = nullptr;
+    bool same = false;
     for (const Stop& s : stops) {
         if (dynamic_cast<TextInput*>(s.view))
             continue;
         const SeenStop now = seen(s);
         if (lastFocus && s.view != focused && isSame(*lastFocus, now)) {
             next = s.view;
+            same = true;
             break;
         }
-        if (!next && std::none_of(known.begin(), known.end(), [&](const SeenStop& k) { return isSame(k, now); }))
+        if (!next && (!table || tableOf(s.view) != table) && std::none_of(known.begin(), known.end(), [&](const SeenStop& k) { return isSame(k, now); }))
             next = s.view;
+    }
+    if (table && !same) {
+        const std::optional<IndexPath> row = table->dataSource() ? table->dataSource()->indexPathForItem(*table, lastFocus->item) : std::nullopt;
+        if (!row && !next) {
+            // The item left the list: none of its rows takes the ring in its stead. A row that
+            // shows another item now lets it go as if taken away, and Tab goes on from there.
+            if (focused && tableOf(focused) == table)
+                keyFocusWillBeRemoved();
+            memory.lost = false;
+            memory.retry.cancel();
+            return;
+        }
+        // Moved in the list read again (not merely scrolled away): its row is brought into view.
+        if (row && !atSameCorner(placeOfRow(*table, *row, scope), lastFocus->place)) {
+            // The kit's own move (lists that refuse scrolling from code still follow it), settling
+            // the heights of the rows measured on the way.
+            table->TableView::scrollToRow(*row, ScrollPosition::Middle, false);
+            table->layoutIfNeeded();
+            if (TableViewCell* shownRow = table->cellForRow(*row); shownRow && isShownIn(*shownRow, *this, scope))
+                next = shownRow;
+        }
     }
     if (next) {
         focus(*this, *next);

@@ -35,6 +35,9 @@ public:
     virtual TableViewCell& cellForRow(TableView&, IndexPath) = 0;
     virtual std::string titleForHeader(TableView&, int /*section*/) { return {}; }
     virtual std::string titleForFooter(TableView&, int /*section*/) { return {}; }
+    // The row that shows the item a cell's itemKey names now; none when the item is no longer in
+    // the list or the rows are not told apart by item.
+    virtual std::optional<IndexPath> indexPathForItem(TableView&, const std::string& /*itemKey*/) { return std::nullopt; }
 };
 
 // Sizes, header views and selection. Heights may return `TableView::kAutomaticDimension`.

@@ -37,6 +37,10 @@ public:
     std::optional<EdgeInsets> separatorInset;
     // Padding of the built-in labels.
     EdgeInsets layoutMargins { 11, 16, 11, 16 };
+    // Which item of the list the row shows, as its data source tells the items apart (see
+    // TableViewDataSource::indexPathForItem); empty when it does not. The keyboard focus follows
+    // the item, wherever the list shows it once it is read again.
+    std::string itemKey;
 
     bool isSelected() const { return m_selected; }
     virtual void setSelected(bool selected, Transition transition = {});

@@ -1114,61 +1114,91 @@ TEST_F(CategoryScreenOperationsTest, ARowsRemoveDeletesTheWordTheRowShowsAfterAJ
     EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'top100'"), 61) << "only that word went";
 }
 
-// With the keyboard: the row that had the focus when its word was edited has it again once the
-// list is read anew (the cells handed out again), so Return and the sheet's remove reach that word
-// and no other.
+// With the keyboard: the row of the word that had the focus when the word was edited has it again
+// once the list is read anew, wherever the edit moved the word in the alphabetical order (scrolled
+// into view), so Return and the sheet's remove reach that word and no other; once the word has gone
+// no row of the list has the focus.
 TEST_F(CategoryScreenOperationsTest, TheKeyboardFocusStaysOnTheEditedWordsRowAfterTheListIsReadAgain)
 {
     addWords(60);
+    UiCacheDefaults::shared().setCategoryWordOrder("top100", CategoryWordOrder::Alphabetical);
     StubbedWordOpeners stubs(StubbedWordOpeners::Form::Presented);
     auto& offered = stubs.offered;
     auto& report = stubs.report;
+    enum class At { First, Middle, Last };
     const struct {
         const char* name;
-        int64_t wordId;
-        bool readWhileTheFormShows;
-    } cases[] = { { "read after the form closed", 130, false }, { "read while the form still shows", 140, true } };
+        At at;
+        std::string change; // SQL assignments to the word's row
+        const char* shows;
+    } edits[] = {
+        { "the translation changes", At::Middle, "rus = 'новое слово'", nullptr },
+        { "the first word moves to the end", At::First, "word = 'Zitrone'", "Zitrone" },
+        { "a middle word moves to the top", At::Middle, "word = 'Apfel'", "Apfel" },
+        { "the last word moves to the middle", At::Last, "word = 'Wort3x'", "Wort3x" },
+    };
     int64_t listed = 62;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string rowId = "wrd_" + std::to_string(c.wordId);
-        offered.clear();
-        auto& screen = open(stored("top100"), c.wordId);
-        driver.advance(2);
-        auto* cell = screen.adapter().cellForItem(rowId);
-        ASSERT_NE(cell, nullptr);
-        window.setKeyFocus(cell);
-        window.sendKey("Return");
-        driver.advance(0.5);
-        ASSERT_EQ(offered.size(), 1u);
-        offered.back().edit();
-        driver.advance(1);
-        execute("UPDATE word SET rus = 'новое слово' WHERE id = " + std::to_string(c.wordId));
-        if (c.readWhileTheFormShows) {
-            report(std::nullopt);
+    for (const auto& edit : edits)
+        for (const bool readWhileTheFormShows : { false, true }) {
+            SCOPED_TRACE(std::string(edit.name) + (readWhileTheFormShows ? ", read while the form still shows" : ", read after the form closed"));
+            offered.clear();
+            auto& screen = open(stored("top100"));
+            const auto listedIds = ids(screen.adapter().dataSource()->sections(), "words");
+            ASSERT_EQ(int64_t(listedIds.size()), listed);
+            const std::string rowId = edit.at == At::First ? listedIds.front()
+                : edit.at == At::Last                      ? listedIds.back()
+                                                           : listedIds[listedIds.size() / 2];
+            const std::string wordId = rowId.substr(std::string("wrd_").size());
+            auto& table = screen.tableView();
+            table.programmaticalScrollDisabled = false;
+            table.scrollToRow(*DiffDataSource::indexPath(rowId, screen.adapter().dataSource()->sections()), ScrollPosition::Middle, false);
+            table.programmaticalScrollDisabled = true;
             driver.advance(1);
-        }
-        screen.presentedViewController()->dismiss(true);
-        driver.advance(1);
-        if (!c.readWhileTheFormShows) {
-            report(std::nullopt);
+            auto* cell = screen.adapter().cellForItem(rowId);
+            ASSERT_NE(cell, nullptr);
+            window.setKeyFocus(cell);
+            window.sendKey("Return");
+            driver.advance(0.5);
+            ASSERT_EQ(offered.size(), 1u);
+            offered.back().edit();
             driver.advance(1);
-        }
+            execute("UPDATE word SET " + edit.change + " WHERE id = " + wordId);
+            if (readWhileTheFormShows) {
+                report(std::nullopt);
+                driver.advance(1);
+            }
+            screen.presentedViewController()->dismiss(true);
+            driver.advance(1);
+            if (!readWhileTheFormShows) {
+                report(std::nullopt);
+                driver.advance(1);
+            }
+            if (edit.shows) {
+                ASSERT_NE(ids(screen.adapter().dataSource()->sections(), "words"), listedIds) << "the word moved";
+            }
 
-        auto* focused = dynamic_cast<TableViewCell*>(window.keyFocus());
-        ASSERT_NE(focused, nullptr);
-        auto path = screen.tableView().indexPathForCell(*focused);
-        ASSERT_TRUE(path);
-        EXPECT_EQ(screen.adapter().dataSource()->itemAt(*path)->id, rowId);
-        window.sendKey("Return");
-        driver.advance(0.5);
-        ASSERT_EQ(offered.size(), 2u);
-        offered.back().remove();
-        driver.advance(0.5);
-        confirmAlert();
-        EXPECT_EQ(count("SELECT COUNT(*) FROM word WHERE id = " + std::to_string(c.wordId)), 0);
-        EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'top100'"), --listed) << "only that word went";
-        navigation->popViewController(false);
-        driver.advance(1);
-    }
+            auto* focused = dynamic_cast<CategoryWordAdapterDelegateCell*>(window.keyFocus());
+            ASSERT_NE(focused, nullptr);
+            auto path = table.indexPathForCell(*focused);
+            ASSERT_TRUE(path);
+            EXPECT_EQ(screen.adapter().dataSource()->itemAt(*path)->id, rowId);
+            if (edit.shows) {
+                EXPECT_EQ(focused->wordLabel->text(), edit.shows);
+            }
+            const Rect list = table.convertTo(table.bounds(), nullptr);
+            const Rect row = focused->convertTo(focused->bounds(), nullptr);
+            EXPECT_TRUE(list.contains(row.center())) << "the row is scrolled into view";
+            window.sendKey("Return");
+            driver.advance(0.5);
+            ASSERT_EQ(offered.size(), 2u);
+            offered.back().remove();
+            driver.advance(0.5);
+            confirmAlert();
+            EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'top100' AND word_id = " + wordId), 0);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM word_category WHERE category_id = 'top100'"), --listed) << "only that word went";
+            View* after = window.keyFocus();
+            EXPECT_TRUE(!after || !after->isDescendantOf(&table)) << "no row has the focus once its word has gone";
+            navigation->popViewController(false);
+            driver.advance(1);
+        }
 }

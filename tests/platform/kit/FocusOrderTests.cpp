@@ -10,6 +10,7 @@
 #include "platform/kit/ImagePainter.h"
 #include "platform/kit/NavigationController.h"
 #include "platform/kit/Keyboard.h"
+#include "platform/kit/Label.h"
 #include "platform/kit/ReadingOrderPoint.h"
 #include "platform/kit/SegmentedControl.h"
 #include "platform/kit/Slider.h"
@@ -32,7 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 
 using namespace platform::kit;
 
@@ -802,6 +806,83 @@ TEST_F(FocusAfterPressTest, TabOutOfAScrollViewLeavesItWhereItStood)
     EXPECT_EQ(content->contentOffset().y, 0);
     EXPECT_EQ(walk("Shift+Tab", 1), (std::vector<std::string> { "speak" }));
     EXPECT_EQ(content->contentOffset().y, 0);
+}
+
+// Rows that say which item they show, as the rows of list screens do.
+struct ItemRows : TableViewDataSource, TableViewDelegate {
+    int numberOfRows(TableView&, int) override { return int(items.size()); }
+    TableViewCell& cellForRow(TableView& t, IndexPath p) override
+    {
+        TableViewCell& cell = t.dequeueReusableCell("row", p);
+        cell.textLabel().setText(items[size_t(p.row)]);
+        cell.itemKey = items[size_t(p.row)];
+        return cell;
+    }
+    std::optional<IndexPath> indexPathForItem(TableView&, const std::string& key) override
+    {
+        auto it = std::find(items.begin(), items.end(), key);
+        return it == items.end() ? std::nullopt : std::optional<IndexPath>(IndexPath { 0, int(it - items.begin()) });
+    }
+    double heightForRow(TableView&, IndexPath) override { return 44; }
+    std::vector<std::string> items;
+};
+
+// A list read again while a row has the focus: the focus goes with the item the row showed,
+// scrolled into view wherever it went, and to no row once the item has left the list. Scrolled
+// away by the wheel, the row stays where the wheel took it.
+TEST_F(FocusAfterPressTest, TheFocusFollowsTheItemItsRowShowedWhenTheListIsReadAgain)
+{
+    using Items = std::vector<std::string>;
+    // Thirty rows, more than the list shows, the third with the focus.
+    auto list = [&](ItemRows& rows) {
+        for (int i = 0; i < 30; ++i)
+            rows.items.push_back("item" + std::to_string(i));
+        auto* table = screen->view().addSubview(std::make_unique<TableView>(TableViewStyle::Plain));
+        table->setFrame({ 0, 80, 320, 300 });
+        table->setContentInsetAdjustmentBehavior(ContentInsetAdjustment::Never);
+        table->registerCell("row", [] { return std::make_unique<TableViewCell>(); });
+        table->setDataSource(&rows);
+        table->setTableDelegate(&rows);
+        window.layoutIfNeeded();
+        window.setKeyFocus(table->cellForRow({ 0, 2 }));
+        driver.advance(0.5);
+        return table;
+    };
+    const struct {
+        const char* name;
+        std::function<void(Items&)> change;
+        const char* focus; // the item whose row has the focus; null for none
+    } cases[] = {
+        { "it moves to the end", [](Items& items) { std::rotate(items.begin() + 2, items.begin() + 3, items.end()); }, "item2" },
+        { "it moves to the top", [](Items& items) { std::rotate(items.begin(), items.begin() + 2, items.begin() + 3); }, "item2" },
+        { "one before it goes", [](Items& items) { items.erase(items.begin()); }, "item2" },
+        { "it leaves the list", [](Items& items) { items.erase(items.begin() + 2); }, nullptr },
+        { "all is new", [](Items& items) { for (auto& item : items) item = "new" + item; }, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemRows rows;
+        TableView* table = list(rows);
+        c.change(rows.items);
+        table->reloadData();
+        driver.advance(1);
+        auto* row = dynamic_cast<TableViewCell*>(window.keyFocus());
+        if (c.focus) {
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->textLabel().text(), c.focus);
+            const Rect shown = table->convertTo(table->bounds(), nullptr);
+            EXPECT_TRUE(shown.contains(row->convertTo(row->bounds(), nullptr).center())) << "scrolled into view";
+        } else {
+            EXPECT_TRUE(!window.keyFocus() || !window.keyFocus()->isDescendantOf(table)) << "no row has the focus";
+        }
+        table->removeFromSuperview();
+    }
+
+    ItemRows rows;
+    TableView* table = list(rows);
+    window.sendScroll({ 160, 200 }, { 0, 600 });
+    driver.advance(1);
+    EXPECT_GT(table->contentOffset().y, 3 * 44) << "the row is not brought back";
 }
 
 // The typing ends from the keyboard: the focus goes on from the field. A field that stays (a typed
