@@ -953,15 +953,16 @@ TEST_F(ImportScreensTest, PackageScreenCountsOnlyTheNotesThatGiveWords)
         ASSERT_TRUE(provider.data);
         EXPECT_EQ(int64_t(provider.data->words.size()), words);
     };
-    // By default the first field gives word and translation: the note without a word is left out.
-    expectImported(7);
-    // The translation from "Back": the note without a translation is left out as well.
+    // By default "Front" gives the word and "Back" the translation: the notes without a word or
+    // without a translation are left out.
+    expectImported(6);
+    // The translation from "Front" as well: only the note without a word is left out.
     const auto& section = apkgView.shown.back().at(1);
     for (const auto& item : section.items)
         if (item->id.ends_with("cell_translation"))
             apkgPresenter.onListItemClick(*item, section.id);
-    apkgPresenter.onFieldChosen("Back");
-    expectImported(6);
+    apkgPresenter.onFieldChosen("Front");
+    expectImported(7);
     apkgPresenter.detach();
     std::filesystem::remove(archive);
 }
@@ -1155,7 +1156,8 @@ TEST_F(ImportWindowTest, PackageScreenMapsAFieldAndImportsThroughTheCategoryScre
     const std::string translationRow = screen.presenter.fieldsProviders.at("1")->translationRowId();
     auto* translation = shownRow<ApkgFieldPickerAdapterDelegate::Item>(screen, translationRow);
     ASSERT_TRUE(translation);
-    EXPECT_EQ(translation->apkgFieldName, "Front"); // the first text field by default
+    EXPECT_EQ(translation->apkgFieldName, "Back"); // the text field after the word's by default
+    EXPECT_EQ(translation->fieldValue, "tree");
 
     // The picker lists the preview note's values as titles and the field names beneath.
     tapRow(screen, translationRow);
