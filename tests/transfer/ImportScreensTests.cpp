@@ -787,8 +787,10 @@ public:
     int opened = 0;
     int preparing = 0;
     int loading = 0;
+    std::vector<bool> reading;
 
     void showLoading() override { ++loading; }
+    void setReading(bool value) override { reading.push_back(value); }
     void showSections(const std::vector<SectionItem>& sections) override { shown.push_back(sections); }
     void setLoadingProgress(double) override { }
     void setImportWordsCount(int64_t count) override { counts.push_back(count); }
@@ -1058,6 +1060,7 @@ TEST_F(ImportScreensTest, RefusedPackageClosesWithTheReadersText)
 #include "platform/kit/AlertController.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Label.h"
+#include "platform/kit/ShapeView.h"
 #include "transfer/ApkgFieldPickerAdapterDelegate.h"
 #include "transfer/ApkgImportViewController.h"
 #include "ui/OptionRows.h"
@@ -1086,8 +1089,9 @@ protected:
     }
 
     // The package screen pushed onto a sheet (`asRoot` false: over a first screen, as the menu does)
-    // or as the sheet's root, as for an opened file.
-    ApkgImportViewController& openPackage(const std::filesystem::path& archive, bool asRoot)
+    // or as the sheet's root, as for an opened file; with `read` false the package is still being
+    // read when this returns.
+    ApkgImportViewController& openPackage(const std::filesystem::path& archive, bool asRoot, bool read = true)
     {
         auto screen = std::make_unique<ApkgImportViewController>(apkg, provider);
         auto* raw = screen.get();
@@ -1100,7 +1104,9 @@ protected:
         base->present(std::move(sheet), false);
         if (!asRoot)
             navigation->pushViewController(std::move(screen), false);
-        driver.advance(1);
+        window.layoutIfNeeded();
+        if (read)
+            driver.advance(1);
         return *raw;
     }
 
@@ -1312,6 +1318,64 @@ TEST_F(ImportWindowTest, ThePackageScreensPreparationLeavesNoOverlay)
     ASSERT_TRUE(driver.tap(*screen.importButton));
     driver.advance(2);
     EXPECT_NE(dynamic_cast<ImportCategoryViewController*>(sheet()->topViewController()), nullptr);
+}
+
+// While the package is read no key acts, as while an import runs: Escape once closed the sheet
+// and abandoned the read. Once it is read the keys act again.
+TEST_F(ImportWindowTest, NoKeyActsWhileThePackageIsRead)
+{
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Baum", "tree" }), "Baum" } };
+    const auto archive = package("lexafy-window-keys.apkg", spec);
+    for (const bool asRoot : { false, true }) {
+        SCOPED_TRACE(asRoot ? "the sheet's root" : "pushed");
+        auto& screen = openPackage(archive, asRoot, false);
+        auto* navigation = sheet();
+        ASSERT_TRUE(navigation);
+        ASSERT_EQ(navigation->topViewController(), &screen);
+        for (const char* key : { "Escape", "Tab", "Return", "Escape" }) {
+            window.sendKey(key);
+            window.sendText(" ");
+        }
+        EXPECT_FALSE(window.isUserInteractionEnabled());
+        EXPECT_EQ(window.keyFocus(), nullptr);
+        driver.advance(1);
+        ASSERT_EQ(sheet(), navigation);
+        EXPECT_FALSE(navigation->isBeingDismissed());
+        ASSERT_EQ(navigation->topViewController(), &screen);
+        EXPECT_EQ(screen.importButton->alpha(), 1);
+        EXPECT_FALSE(alertOver(screen));
+
+        // Read: the keys act again.
+        EXPECT_TRUE(window.isUserInteractionEnabled());
+        window.sendKey("Tab");
+        EXPECT_NE(window.keyFocus(), nullptr);
+        base->dismiss(false);
+        driver.advance(1);
+    }
+}
+
+// The notes are gone through after the unpacking without figures of their own, for seconds in a
+// large package: meanwhile the ring turns at its "99 %" instead of standing still.
+TEST_F(ImportWindowTest, TheRingTurnsWhileTheNotesOfThePackageAreGoneThrough)
+{
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Baum", "tree" }), "Baum" } };
+    auto& screen = openPackage(package("lexafy-window-turns.apkg", spec), false, false);
+    ASSERT_TRUE(screen.loadingIndicator);
+    const struct {
+        double fraction;
+        bool turns;
+    } steps[] = { { 0.5, false }, { ApkgReader::kUnpackingShare, true }, { 1, false } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.fraction);
+        screen.setLoadingProgress(step.fraction);
+        EXPECT_EQ(screen.loadingIndicator->progressLayer()->hasAnimation("rotation"), step.turns);
+    }
+    EXPECT_EQ(screen.loadingIndicator->progressLabel().text(), "100 %");
+    driver.advance(1);
 }
 
 TEST_F(ImportWindowTest, RefusedPackageAlertPopsAPushedScreenAndKeepsARootOne)
