@@ -378,13 +378,17 @@ TEST_F(ImportScreensTest, SourceWithoutWordsShowsNoWords)
     EXPECT_FALSE(view.enabled.back());
 }
 
-TEST_F(ImportScreensTest, FixedTargetShowsTheSourceNameOnly)
+// Started from inside a category, the import shows that category, where the words go, and not
+// the file's own category.
+TEST_F(ImportScreensTest, FixedTargetShowsTheTargetCategoryOnly)
 {
     source({ sourceWord("Haus", "house"), sourceWord("Baum", "tree") });
     open(std::string("top100"));
     EXPECT_EQ(view.layout(), "top:edit_category_name|new_words:word_0|existing_words:word_1");
     auto* name = dynamic_cast<const TextViewEditableAdapterDelegate::Item*>(view.row("edit_category_name"));
-    EXPECT_EQ(name->text, "Vokabeln");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text, "Top 100");
+    EXPECT_NE(name->imageName, "cat_ic_" + presenter->newCategoryIconSubject.value());
     EXPECT_FALSE(name->editingEnabled);
     presenter->onItemClick(*name);
     EXPECT_TRUE(view.choosers.empty());
@@ -1460,7 +1464,7 @@ TEST_F(ImportWindowTest, ReadingErrorsShowAnAlertWhoseOkGoesBackToTheMenuOrClose
     } cases[] = {
         { folder / "Kurs.lexafy", CategoryToImportProvider::ImportType::Lexafy, english },
         { folder / "Latin.csv", CategoryToImportProvider::ImportType::Csv, "Latin.csv" },
-        { folder / "Leer.csv", CategoryToImportProvider::ImportType::Csv, localized(transfer::message::kNoWords) },
+        { folder / "Leer.csv", CategoryToImportProvider::ImportType::Csv, transfer::fileMessage(transfer::message::kNoWordsInCsv, "Leer.csv") },
     };
     for (const bool asRoot : { true, false }) {
         for (const auto& c : cases) {
