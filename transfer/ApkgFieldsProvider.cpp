@@ -25,9 +25,11 @@ ApkgFieldsProvider::ApkgFieldsProvider(std::string idPrefix)
 void ApkgFieldsProvider::setPreviewNote(const ApkgReader::Note& note)
 {
     Selection selection = selectedFieldsSubject.value();
+    // The translation is another field than the word's where the note has one: the same field
+    // would store each word as its own translation.
     const std::string first = firstTextField(note);
     selection[wordRowId()] = first;
-    selection[translationRowId()] = first;
+    selection[translationRowId()] = note.textFields.size() >= 2 ? note.textFields[1].first : first;
     selectedFieldsSubject.onNext(selection);
     previewNoteSubject.onNext(note);
 }

@@ -21,8 +21,9 @@ public:
 
     explicit ApkgFieldsProvider(std::string idPrefix);
 
-    // The default choice (word and translation: the note's first text field in field order), then
-    // the note. A note without text fields gives empty choices, and so no words.
+    // The default choice (the word: the note's first text field in field order; the translation:
+    // its second one, or the first when it has only one), then the note. A note without text
+    // fields gives empty choices, and so no words.
     void setPreviewNote(const ApkgReader::Note& note);
     // A pick; the empty name is the optional row's leave-empty choice.
     void selectField(const std::string& rowId, const std::string& fieldName);

@@ -56,6 +56,7 @@ void ApkgImportPresenter::loadPackage(const std::string& path)
         return;
     m_path = path;
     m_loading = true;
+    view()->setReading(true);
     ApkgReader::Progress progress = onMainLoop([this](double fraction) {
         if (view())
             view()->setLoadingProgress(fraction);
@@ -68,12 +69,16 @@ void ApkgImportPresenter::loadPackage(const std::string& path)
         m_reader.removeUnzippedFolderStream().andThen(m_reader.readPackage(path, progress)).andThen(loaded),
         [this](const Loaded& result) {
             m_loading = false;
+            if (view())
+                view()->setReading(false);
             packageLoaded(result);
         },
         [this](const rx::Error& error) {
             m_loading = false;
-            if (view())
-                view()->showError(error, true);
+            if (!view())
+                return;
+            view()->setReading(false);
+            view()->showError(error, true);
         });
 }
 

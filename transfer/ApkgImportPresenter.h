@@ -27,6 +27,8 @@ public:
     virtual void showError(const rx::Error& error, bool close) = 0;
     // The package is read again: the ring turns and the import button waits for the list.
     virtual void showLoading() = 0;
+    // While the package is read no touch and no key reaches the screens, as during an import.
+    virtual void setReading(bool reading) = 0;
     virtual void showWordsPreparingProgress() = 0;
     virtual void setWordsPreparingProgress(double fraction) = 0;
     virtual void hideWordsPreparingProgress() = 0;

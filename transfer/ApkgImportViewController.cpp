@@ -115,10 +115,22 @@ void ApkgImportViewController::showLoading()
         importButton->setAlpha(0);
 }
 
+void ApkgImportViewController::setReading(bool reading)
+{
+    // The window's touches are held off as an import's progress holds them; the keys follow them.
+    // A screen that goes mid-read gives them back with its status controller.
+    statusDialogController().setWaiting({ .waiting = false, .touchesEnabled = !reading });
+}
+
 void ApkgImportViewController::setLoadingProgress(double fraction)
 {
-    if (loadingIndicator)
-        loadingIndicator->applyProgress(fraction);
+    if (!loadingIndicator)
+        return;
+    loadingIndicator->applyProgress(fraction);
+    // The notes are gone through after the unpacking without figures of their own: the ring turns
+    // meanwhile, so that a long last step does not look frozen.
+    if (fraction >= ApkgReader::kUnpackingShare && fraction < 1)
+        loadingIndicator->startIndeterminateAnimation();
 }
 
 void ApkgImportViewController::setImportWordsCount(int64_t count)

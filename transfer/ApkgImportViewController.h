@@ -54,6 +54,7 @@ public:
     void setImportWordsCount(int64_t count) override;
     void showError(const rx::Error& error, bool close) override;
     void showLoading() override;
+    void setReading(bool reading) override;
     void showWordsPreparingProgress() override;
     void setWordsPreparingProgress(double fraction) override;
     void hideWordsPreparingProgress() override;

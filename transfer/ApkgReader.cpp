@@ -411,7 +411,7 @@ void ApkgReader::read(const std::string& path, const Progress& progress)
 
     auto status = platform::archive::unpack(path, folder, { .progress = [&](double fraction) {
         if (progress)
-            progress(0.99 * fraction);
+            progress(kUnpackingShare * fraction);
     } });
     if (!status)
         throw transfer::unpackError(path, status.error);

@@ -108,6 +108,9 @@ public:
     ApkgReader& operator=(const ApkgReader&) = delete;
 
     std::filesystem::path unzipFolder() const;
+    // The unpacking reports progress up to kUnpackingShare; going through the notes after it
+    // reports nothing more until the read ends with 1.
+    static constexpr double kUnpackingShare = 0.99;
     rx::Completable readPackage(std::string path, Progress progress);
     rx::Single<std::shared_ptr<const CategoryToImportData>> importNotes(Mappings mappings, Progress progress);
     std::optional<Note> parseNote(const Row& row) const;

@@ -111,7 +111,7 @@ rx::Single<std::shared_ptr<const CategoryToImportData>> CSVWordsReader::read(std
             }
         }
         if (words.empty())
-            throw transfer::plainError(transfer::message::kNoWords);
+            throw transfer::fileError(transfer::message::kNoWordsInCsv, path);
         return makeCategory(std::move(words), path);
     });
 }

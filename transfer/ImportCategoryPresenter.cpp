@@ -241,7 +241,12 @@ std::optional<std::vector<SectionItem>> ImportCategoryPresenter::buildSections()
 
     std::vector<ListItemPtr> top;
     if (fixedTargetCategoryId) {
-        top.push_back(makeItem<TextViewEditableAdapterDelegate::Item>(kNameItemId, name, "", icon, false, false, false, false));
+        // The words go into the category the import was started from: its name, not the file's.
+        if (merging)
+            top.push_back(makeItem<TextViewEditableAdapterDelegate::Item>(kNameItemId, target->localizedName(m_lang), "",
+                AllAssets::categoryIconName(*target), false, false, false, false));
+        else
+            top.push_back(makeItem<TextViewEditableAdapterDelegate::Item>(kNameItemId, name, "", icon, false, false, false, false));
     } else {
         // Merging is offered once there is a category to merge into.
         if (target)

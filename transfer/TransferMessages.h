@@ -20,6 +20,8 @@ inline constexpr const char* kPictureTooLarge = "import_error_picture_too_large"
 inline constexpr const char* kRecordingTooLarge = "import_error_recording_too_large";
 inline constexpr const char* kNothingToImport = "import_error_nothing_to_import";
 inline constexpr const char* kNoWords = "import_words_error_message_no_words";
+// Names the file and says how a row gives a word.
+inline constexpr const char* kNoWordsInCsv = "import_csv_error_no_words";
 // Names the figure of ImportWordList::kMaxWords in its text.
 inline constexpr const char* kTooManyWords = "import_error_too_many_words";
 inline constexpr const char* kFileUnwritable = "export_error_file_unwritable";

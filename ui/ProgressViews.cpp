@@ -7,7 +7,6 @@
 #include "platform/kit/Label.h"
 #include "platform/kit/Painter.h"
 #include "platform/kit/ShapeView.h"
-#include "ui/RowDelegate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,19 +79,16 @@ void CircularProgressView::applyProgress(double x)
 
 void CircularProgressView::updateColors()
 {
+    // The overlay's box takes the colour of the style as a screen does, so the track is a divider's
+    // colour on it, and the figure is the hint colour of the style on either.
     if (m_indeterminate)
         m_backgroundCircleColor = Color::clear();
     else
-        m_backgroundCircleColor = appearance == Appearance::AlertDialog ? ColorScheme::progressTranslucentBackground()
+        m_backgroundCircleColor = appearance == Appearance::AlertDialog ? ColorScheme::dividerForeForeground()
                                                                         : ColorScheme::mainBackgroundDark();
     m_progressColor = ColorScheme::mainAccent();
-    if (appearance == Appearance::AlertDialog) {
-        // Dark text on the light progress box.
-        m_progressLabel->setTextColor(isKeyWindowDark() ? Color(ColorScheme::textNormal().light()) : ColorScheme::textLight());
-    } else {
-        m_progressLabel->setOverrideUserInterfaceStyle(UserInterfaceStyle::Unspecified);
-        m_progressLabel->setTextColor(ColorScheme::textLight());
-    }
+    m_progressLabel->setOverrideUserInterfaceStyle(UserInterfaceStyle::Unspecified);
+    m_progressLabel->setTextColor(ColorScheme::textLight());
     m_backgroundLayer->setStrokeColor(m_backgroundCircleColor);
     m_progressLayer->setStrokeColor(m_progressColor);
 }

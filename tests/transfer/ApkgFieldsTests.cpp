@@ -42,9 +42,11 @@ TEST(ApkgFieldsProviderTest, ThePreviewNoteGivesTheDefaultAndPicksChangeOneRow)
     ASSERT_EQ(notes.size(), 1u);
     const std::string leaveEmpty = localized("import_apkg_leave_field_empty");
     EXPECT_EQ(view(provider.makeRows(note, provider.selectedFieldsSubject.value())), (std::vector<RowView> {
-        { "17cell_word", "Haus", "Front" }, { "17cell_transcription", leaveEmpty, "" }, { "17cell_translation", "Haus", "Front" } }));
-    EXPECT_EQ(provider.mappedWordTextFields(), (ApkgMappedWordTextFields { "Front", "", "Front" }));
+        { "17cell_word", "Haus", "Front" }, { "17cell_transcription", leaveEmpty, "" }, { "17cell_translation", "дом", "Back" } }));
+    EXPECT_EQ(provider.mappedWordTextFields(), (ApkgMappedWordTextFields { "Front", "", "Back" }));
 
+    provider.selectField("17cell_translation", "Front");
+    EXPECT_EQ(provider.mappedWordTextFields(), (ApkgMappedWordTextFields { "Front", "", "Front" }));
     provider.selectField("17cell_translation", "Back");
     provider.selectField("17cell_transcription", "Extra");
     EXPECT_EQ(view(provider.makeRows(note, provider.selectedFieldsSubject.value())), (std::vector<RowView> {
@@ -59,7 +61,33 @@ TEST(ApkgFieldsProviderTest, ThePreviewNoteGivesTheDefaultAndPicksChangeOneRow)
     // A new preview note resets word and translation but keeps the transcription pick.
     provider.selectField("17cell_transcription", "Extra");
     provider.setPreviewNote(note);
-    EXPECT_EQ(provider.mappedWordTextFields(), (ApkgMappedWordTextFields { "Front", "Extra", "Front" }));
+    EXPECT_EQ(provider.mappedWordTextFields(), (ApkgMappedWordTextFields { "Front", "Extra", "Back" }));
+}
+
+// Import pressed at once must not store each word as its own translation: the translation takes
+// the first text field after the word's, even an empty one; a note of one text field has no other.
+TEST(ApkgFieldsProviderTest, TheDefaultTranslationIsAnotherFieldThanTheWord)
+{
+    const struct {
+        const char* name;
+        ApkgReader::TextFields fields;
+        ApkgMappedWordTextFields mapped;
+    } cases[] = {
+        { "one text field", { { "Text", "Haus" } }, { "Text", "", "Text" } },
+        { "two text fields", { { "Deutsch", "Haus" }, { "Englisch", "house" } }, { "Deutsch", "", "Englisch" } },
+        { "the second one empty", { { "Front", "Haus" }, { "Back", "" }, { "Extra", "house" } }, { "Front", "", "Back" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApkgFieldsProvider provider("1");
+        ApkgReader::Note note;
+        note.guid = "g";
+        note.textFields = c.fields;
+        provider.setPreviewNote(note);
+        EXPECT_EQ(provider.mappedWordTextFields(), c.mapped);
+        const auto rows = provider.makeRows(note, provider.selectedFieldsSubject.value());
+        EXPECT_EQ(rows[2]->apkgFieldName, c.mapped.translationApkgModelFieldName);
+    }
 }
 
 TEST(ApkgFieldsProviderTest, ANoteWithoutTextFieldsGivesEmptyChoices)

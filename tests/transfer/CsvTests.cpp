@@ -109,11 +109,14 @@ TEST_F(CsvTest, AFileBecomesACategoryNamedAfterIt)
     EXPECT_EQ((*readText("plain", "x;y").value)->category.nameRus, "plain");
 }
 
-// A file from which no row makes a word fails with the message that says so, however many line
-// breaks it holds (a list sized by its line breaks asked for a record each before any row was read).
+// A file from which no row makes a word fails with the message that names it and says how a row
+// gives a word, however many line breaks it holds (a list sized by its line breaks asked for a
+// record each before any row was read).
 TEST_F(CsvTest, AFileWithoutWordsSaysSo)
 {
-    const std::string noWords = localized("import_words_error_message_no_words");
+    const std::string noWords = transfer::fileMessage(transfer::message::kNoWordsInCsv, "w.csv");
+    ASSERT_NE(noWords.find("w.csv"), std::string::npos);
+    ASSERT_NE(noWords.find(";"), std::string::npos);
     for (const std::string& text : { std::string("Haus,house\nTisch,table\n"), std::string("Haus\thouse\n"), std::string(), std::string("\n\r\n;\n"),
              std::string(24u << 20, '\n') }) {
         auto outcome = readText("w.csv", text);

@@ -378,13 +378,17 @@ TEST_F(ImportScreensTest, SourceWithoutWordsShowsNoWords)
     EXPECT_FALSE(view.enabled.back());
 }
 
-TEST_F(ImportScreensTest, FixedTargetShowsTheSourceNameOnly)
+// Started from inside a category, the import shows that category, where the words go, and not
+// the file's own category.
+TEST_F(ImportScreensTest, FixedTargetShowsTheTargetCategoryOnly)
 {
     source({ sourceWord("Haus", "house"), sourceWord("Baum", "tree") });
     open(std::string("top100"));
     EXPECT_EQ(view.layout(), "top:edit_category_name|new_words:word_0|existing_words:word_1");
     auto* name = dynamic_cast<const TextViewEditableAdapterDelegate::Item*>(view.row("edit_category_name"));
-    EXPECT_EQ(name->text, "Vokabeln");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text, "Top 100");
+    EXPECT_NE(name->imageName, "cat_ic_" + presenter->newCategoryIconSubject.value());
     EXPECT_FALSE(name->editingEnabled);
     presenter->onItemClick(*name);
     EXPECT_TRUE(view.choosers.empty());
@@ -787,8 +791,10 @@ public:
     int opened = 0;
     int preparing = 0;
     int loading = 0;
+    std::vector<bool> reading;
 
     void showLoading() override { ++loading; }
+    void setReading(bool value) override { reading.push_back(value); }
     void showSections(const std::vector<SectionItem>& sections) override { shown.push_back(sections); }
     void setLoadingProgress(double) override { }
     void setImportWordsCount(int64_t count) override { counts.push_back(count); }
@@ -953,15 +959,16 @@ TEST_F(ImportScreensTest, PackageScreenCountsOnlyTheNotesThatGiveWords)
         ASSERT_TRUE(provider.data);
         EXPECT_EQ(int64_t(provider.data->words.size()), words);
     };
-    // By default the first field gives word and translation: the note without a word is left out.
-    expectImported(7);
-    // The translation from "Back": the note without a translation is left out as well.
+    // By default "Front" gives the word and "Back" the translation: the notes without a word or
+    // without a translation are left out.
+    expectImported(6);
+    // The translation from "Front" as well: only the note without a word is left out.
     const auto& section = apkgView.shown.back().at(1);
     for (const auto& item : section.items)
         if (item->id.ends_with("cell_translation"))
             apkgPresenter.onListItemClick(*item, section.id);
-    apkgPresenter.onFieldChosen("Back");
-    expectImported(6);
+    apkgPresenter.onFieldChosen("Front");
+    expectImported(7);
     apkgPresenter.detach();
     std::filesystem::remove(archive);
 }
@@ -1057,6 +1064,7 @@ TEST_F(ImportScreensTest, RefusedPackageClosesWithTheReadersText)
 #include "platform/kit/AlertController.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Label.h"
+#include "platform/kit/ShapeView.h"
 #include "transfer/ApkgFieldPickerAdapterDelegate.h"
 #include "transfer/ApkgImportViewController.h"
 #include "ui/OptionRows.h"
@@ -1085,8 +1093,9 @@ protected:
     }
 
     // The package screen pushed onto a sheet (`asRoot` false: over a first screen, as the menu does)
-    // or as the sheet's root, as for an opened file.
-    ApkgImportViewController& openPackage(const std::filesystem::path& archive, bool asRoot)
+    // or as the sheet's root, as for an opened file; with `read` false the package is still being
+    // read when this returns.
+    ApkgImportViewController& openPackage(const std::filesystem::path& archive, bool asRoot, bool read = true)
     {
         auto screen = std::make_unique<ApkgImportViewController>(apkg, provider);
         auto* raw = screen.get();
@@ -1099,7 +1108,9 @@ protected:
         base->present(std::move(sheet), false);
         if (!asRoot)
             navigation->pushViewController(std::move(screen), false);
-        driver.advance(1);
+        window.layoutIfNeeded();
+        if (read)
+            driver.advance(1);
         return *raw;
     }
 
@@ -1155,7 +1166,8 @@ TEST_F(ImportWindowTest, PackageScreenMapsAFieldAndImportsThroughTheCategoryScre
     const std::string translationRow = screen.presenter.fieldsProviders.at("1")->translationRowId();
     auto* translation = shownRow<ApkgFieldPickerAdapterDelegate::Item>(screen, translationRow);
     ASSERT_TRUE(translation);
-    EXPECT_EQ(translation->apkgFieldName, "Front"); // the first text field by default
+    EXPECT_EQ(translation->apkgFieldName, "Back"); // the text field after the word's by default
+    EXPECT_EQ(translation->fieldValue, "tree");
 
     // The picker lists the preview note's values as titles and the field names beneath.
     tapRow(screen, translationRow);
@@ -1312,6 +1324,64 @@ TEST_F(ImportWindowTest, ThePackageScreensPreparationLeavesNoOverlay)
     EXPECT_NE(dynamic_cast<ImportCategoryViewController*>(sheet()->topViewController()), nullptr);
 }
 
+// While the package is read no key acts, as while an import runs: Escape once closed the sheet
+// and abandoned the read. Once it is read the keys act again.
+TEST_F(ImportWindowTest, NoKeyActsWhileThePackageIsRead)
+{
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Baum", "tree" }), "Baum" } };
+    const auto archive = package("lexafy-window-keys.apkg", spec);
+    for (const bool asRoot : { false, true }) {
+        SCOPED_TRACE(asRoot ? "the sheet's root" : "pushed");
+        auto& screen = openPackage(archive, asRoot, false);
+        auto* navigation = sheet();
+        ASSERT_TRUE(navigation);
+        ASSERT_EQ(navigation->topViewController(), &screen);
+        for (const char* key : { "Escape", "Tab", "Return", "Escape" }) {
+            window.sendKey(key);
+            window.sendText(" ");
+        }
+        EXPECT_FALSE(window.isUserInteractionEnabled());
+        EXPECT_EQ(window.keyFocus(), nullptr);
+        driver.advance(1);
+        ASSERT_EQ(sheet(), navigation);
+        EXPECT_FALSE(navigation->isBeingDismissed());
+        ASSERT_EQ(navigation->topViewController(), &screen);
+        EXPECT_EQ(screen.importButton->alpha(), 1);
+        EXPECT_FALSE(alertOver(screen));
+
+        // Read: the keys act again.
+        EXPECT_TRUE(window.isUserInteractionEnabled());
+        window.sendKey("Tab");
+        EXPECT_NE(window.keyFocus(), nullptr);
+        base->dismiss(false);
+        driver.advance(1);
+    }
+}
+
+// The notes are gone through after the unpacking without figures of their own, for seconds in a
+// large package: meanwhile the ring turns at its "99 %" instead of standing still.
+TEST_F(ImportWindowTest, TheRingTurnsWhileTheNotesOfThePackageAreGoneThrough)
+{
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Baum", "tree" }), "Baum" } };
+    auto& screen = openPackage(package("lexafy-window-turns.apkg", spec), false, false);
+    ASSERT_TRUE(screen.loadingIndicator);
+    const struct {
+        double fraction;
+        bool turns;
+    } steps[] = { { 0.5, false }, { ApkgReader::kUnpackingShare, true }, { 1, false } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.fraction);
+        screen.setLoadingProgress(step.fraction);
+        EXPECT_EQ(screen.loadingIndicator->progressLayer()->hasAnimation("rotation"), step.turns);
+    }
+    EXPECT_EQ(screen.loadingIndicator->progressLabel().text(), "100 %");
+    driver.advance(1);
+}
+
 TEST_F(ImportWindowTest, RefusedPackageAlertPopsAPushedScreenAndKeepsARootOne)
 {
     PackageSpec spec;
@@ -1394,7 +1464,7 @@ TEST_F(ImportWindowTest, ReadingErrorsShowAnAlertWhoseOkGoesBackToTheMenuOrClose
     } cases[] = {
         { folder / "Kurs.lexafy", CategoryToImportProvider::ImportType::Lexafy, english },
         { folder / "Latin.csv", CategoryToImportProvider::ImportType::Csv, "Latin.csv" },
-        { folder / "Leer.csv", CategoryToImportProvider::ImportType::Csv, localized(transfer::message::kNoWords) },
+        { folder / "Leer.csv", CategoryToImportProvider::ImportType::Csv, transfer::fileMessage(transfer::message::kNoWordsInCsv, "Leer.csv") },
     };
     for (const bool asRoot : { true, false }) {
         for (const auto& c : cases) {

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace platform::kit;
 
 namespace {
@@ -264,6 +267,48 @@ TEST_F(StatusDialogTest, TheOverlayShowsTheRoundProgressWithItsPercentage)
     EXPECT_EQ(ProgressHud::shared().contentView(), progress);
     progress->applyProgress(0.42);
     EXPECT_EQ(progress->progressLabel().text(), "42 %");
+}
+
+// The overlay's box takes the style's colour: on it the figure and the track ring must stand out
+// in light and in dark (in dark both once took the box's own colour and vanished).
+TEST_F(StatusDialogTest, TheFigureAndTheTrackReadOnTheOverlayInLightAndDark)
+{
+    const auto luminance = [](const Rgba& c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    const auto contrast = [&](const Rgba& a, const Rgba& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    root();
+    for (const auto style : { UserInterfaceStyle::Light, UserInterfaceStyle::Dark }) {
+        SCOPED_TRACE(style == UserInterfaceStyle::Dark ? "dark" : "light");
+        window.setSystemStyle(style);
+        StatusDialogController status;
+        auto& progress = status.showProgress();
+        driver.advance(0.31);
+        ASSERT_TRUE(ProgressHud::shared().isVisible());
+        progress.applyProgress(0.25); // the ring filled from the top to the right; the left is track
+        window.layoutIfNeeded();
+        constexpr double scale = 2;
+        const Image image = window.snapshot(scale);
+        const auto at = [&](Point p) {
+            const Point q = progress.convertTo(p, nullptr);
+            return image.pixel(int(q.x * scale), int(q.y * scale));
+        };
+        // The view is 120 points square with a 20-point padding: the ring's middle is 36 points
+        // from the centre.
+        const Rgba box = at({ 60, 10 });
+        EXPECT_GT(contrast(at({ 24, 60 }), box), 1.3) << "track";
+        double figure = 1;
+        for (double x = 40; x <= 80; x += 0.5)
+            for (double y = 52; y <= 68; y += 0.5)
+                figure = std::max(figure, contrast(at({ x, y }), box));
+        EXPECT_GT(figure, 3.0) << "figure";
+        status.endProgress();
+        driver.advance(1);
+    }
 }
 
 // However a job longer than the grace period ends, the overlay it showed goes, and touches reach
