@@ -544,8 +544,8 @@ std::unique_ptr<ViewController> NavigationController::removeViewController(ViewC
 void NavigationController::setViewControllers(std::vector<std::unique_ptr<ViewController>> vcs, bool animated)
 {
     // As with a pop to the root: the controllers a running transition slides are among those
-    // taken out below. The new stack replaces the old once it has ended, a pop to the root asked
-    // for before with it.
+    // taken out below. The new stack replaces the old once it has ended; a pop to the root asked
+    // for before this is dropped, as the new stack replaces that too.
     if (m_transitioning) {
         m_popToRootAfterTransition.reset();
         m_stackAfterTransition = PendingStack { std::move(vcs), animated };
