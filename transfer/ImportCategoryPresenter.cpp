@@ -130,11 +130,20 @@ void ImportCategoryPresenter::load(std::optional<std::string> targetCategoryId, 
             return Result(data, prepared);
         });
     });
+    view()->setReading(true);
     run(
-        chain, [this](const Result& result) { onPrepared(result.first, result.second); },
+        chain,
+        [this](const Result& result) {
+            if (view())
+                view()->setReading(false);
+            onPrepared(result.first, result.second);
+        },
         [this](const rx::Error& error) {
+            if (!view())
+                return;
+            view()->setReading(false);
             // Given up because the program is ending: no alert.
-            if (view() && !platform::isShuttingDown())
+            if (!platform::isShuttingDown())
                 view()->showError(error);
         });
 }

@@ -15,6 +15,9 @@ class ImportCategoryView {
 public:
     virtual ~ImportCategoryView() = default;
     virtual void showSections(const std::vector<SectionItem>& sections) = 0;
+    // While the source is read and prepared no touch and no key reaches the screens, as during an
+    // import.
+    virtual void setReading(bool reading) = 0;
     virtual void setImportEnabled(bool enabled) = 0;
     // A reading or loading error: an alert whose OK closes the screen.
     virtual void showError(const rx::Error& error) = 0;

@@ -162,6 +162,13 @@ void ImportCategoryViewController::showSections(const std::vector<SectionItem>& 
         animate(0.3, [this] { importButton->setAlpha(1); });
 }
 
+void ImportCategoryViewController::setReading(bool reading)
+{
+    // The window's touches are held off as an import's progress holds them; the keys follow them.
+    // A screen that goes mid-read gives them back with its status controller.
+    statusDialogController().setWaiting({ .waiting = false, .touchesEnabled = !reading });
+}
+
 void ImportCategoryViewController::setImportEnabled(bool enabled)
 {
     if (importButton && importButton->enabled() != enabled)

@@ -58,6 +58,7 @@ public:
 
     // ImportCategoryView
     void showSections(const std::vector<SectionItem>& sections) override;
+    void setReading(bool reading) override;
     void setImportEnabled(bool enabled) override;
     void showError(const rx::Error& error) override;
     void showWrongFlavorError(const std::string& flavor);

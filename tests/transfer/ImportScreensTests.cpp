@@ -42,8 +42,10 @@ public:
     int finished = 0;
     int progressShown = 0;
     std::vector<bool> progressHidden;
+    std::vector<bool> reading;
 
     void showSections(const std::vector<SectionItem>& sections) override { shown.push_back(sections); }
+    void setReading(bool value) override { reading.push_back(value); }
     void setImportEnabled(bool value) override { enabled.push_back(value); }
     void showError(const rx::Error& error) override { errors.push_back(error.message()); }
     void showImportError(const std::string& message) override { importErrors.push_back(message); }
@@ -1324,20 +1326,51 @@ TEST_F(ImportWindowTest, ThePackageScreensPreparationLeavesNoOverlay)
     EXPECT_NE(dynamic_cast<ImportCategoryViewController*>(sheet()->topViewController()), nullptr);
 }
 
-// While the package is read no key acts, as while an import runs: Escape once closed the sheet
-// and abandoned the read. Once it is read the keys act again.
-TEST_F(ImportWindowTest, NoKeyActsWhileThePackageIsRead)
+// While a package or a word list is read no key acts, as while an import runs: Escape once closed
+// the sheet and abandoned the read. Once it is read the keys act again.
+TEST_F(ImportWindowTest, NoKeyActsWhileASourceIsRead)
 {
     PackageSpec spec;
     spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } } });
     spec.notes = { { "g1", 1, joinFields({ "Baum", "tree" }), "Baum" } };
     const auto archive = package("lexafy-window-keys.apkg", spec);
-    for (const bool asRoot : { false, true }) {
-        SCOPED_TRACE(asRoot ? "the sheet's root" : "pushed");
-        auto& screen = openPackage(archive, asRoot, false);
+    const auto list = std::filesystem::temp_directory_path() / "lexafy-window-keys.csv";
+    writeFile(list, "Haus;house\nBaum;tree\n");
+    files.push_back(list);
+    using Shown = std::pair<ViewController*, ActionFab*>;
+    const struct {
+        const char* name;
+        std::function<Shown()> open;
+    } cases[] = {
+        { "a package pushed", [&] {
+             auto& screen = openPackage(archive, false, false);
+             return Shown(&screen, screen.importButton);
+         } },
+        { "a package as the sheet's root", [&] {
+             auto& screen = openPackage(archive, true, false);
+             return Shown(&screen, screen.importButton);
+         } },
+        { "a word list", [&] {
+             provider.fileUrl = list.string();
+             provider.type = CategoryToImportProvider::ImportType::Csv;
+             provider.data.reset();
+             auto screen = std::make_unique<ImportCategoryViewController>(*repository, *settings, provider);
+             auto* raw = screen.get();
+             raw->delegate = &owner;
+             raw->rootViewController = true;
+             auto sheet = std::make_unique<NavigationController>(std::move(screen));
+             sheet->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+             base->present(std::move(sheet), false);
+             window.layoutIfNeeded();
+             return Shown(raw, raw->importButton);
+         } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [screen, button] = c.open();
         auto* navigation = sheet();
         ASSERT_TRUE(navigation);
-        ASSERT_EQ(navigation->topViewController(), &screen);
+        ASSERT_EQ(navigation->topViewController(), screen);
         for (const char* key : { "Escape", "Tab", "Return", "Escape" }) {
             window.sendKey(key);
             window.sendText(" ");
@@ -1347,9 +1380,9 @@ TEST_F(ImportWindowTest, NoKeyActsWhileThePackageIsRead)
         driver.advance(1);
         ASSERT_EQ(sheet(), navigation);
         EXPECT_FALSE(navigation->isBeingDismissed());
-        ASSERT_EQ(navigation->topViewController(), &screen);
-        EXPECT_EQ(screen.importButton->alpha(), 1);
-        EXPECT_FALSE(alertOver(screen));
+        ASSERT_EQ(navigation->topViewController(), screen);
+        EXPECT_EQ(button->alpha(), 1);
+        EXPECT_FALSE(alertOver(*screen));
 
         // Read: the keys act again.
         EXPECT_TRUE(window.isUserInteractionEnabled());
@@ -1358,6 +1391,7 @@ TEST_F(ImportWindowTest, NoKeyActsWhileThePackageIsRead)
         base->dismiss(false);
         driver.advance(1);
     }
+    EXPECT_EQ(owner.imported, 0);
 }
 
 // The notes are gone through after the unpacking without figures of their own, for seconds in a
