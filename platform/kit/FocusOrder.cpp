@@ -741,11 +741,13 @@ void Window::settleFocus()
         lastFocus = screen->focusSeen;
     }
     // The table of the row that had the focus, when the row said which item it showed: the focus
-    // follows that item, and no other row of the table takes it in its stead.
+    // follows that item, wherever the table now shows it.
     TableView* table = lastFocus && !lastFocus->item.empty() ? tableOf(lastFocus->view.get()) : nullptr;
     const std::vector<Stop> stops = stopsIn(scope, *this, Stops::All);
     View* next = nullptr;
     bool same = false;
+    // The first stop that came forward outside that table's rows.
+    View* elsewhere = nullptr;
     for (const Stop& s : stops) {
         if (dynamic_cast<TextInput*>(s.view))
             continue;
@@ -755,28 +757,35 @@ void Window::settleFocus()
             same = true;
             break;
         }
-        if (!next && (!table || tableOf(s.view) != table) && std::none_of(known.begin(), known.end(), [&](const SeenStop& k) { return isSame(k, now); }))
-            next = s.view;
+        if ((!next || !elsewhere) && std::none_of(known.begin(), known.end(), [&](const SeenStop& k) { return isSame(k, now); })) {
+            if (!next)
+                next = s.view;
+            if (!elsewhere && (!table || tableOf(s.view) != table))
+                elsewhere = s.view;
+        }
     }
     if (table && !same) {
         const std::optional<IndexPath> row = table->dataSource() ? table->dataSource()->indexPathForItem(*table, lastFocus->item) : std::nullopt;
-        if (!row && !next) {
-            // The item left the list: none of its rows takes the ring in its stead. A row that
-            // shows another item now lets it go as if taken away, and Tab goes on from there.
-            if (focused && tableOf(focused) == table)
-                keyFocusWillBeRemoved();
-            memory.lost = false;
-            memory.retry.cancel();
-            return;
-        }
-        // Moved in the list read again (not merely scrolled away): its row is brought into view.
-        if (row && !atSameCorner(placeOfRow(*table, *row, scope), lastFocus->place)) {
-            // The kit's own move (lists that refuse scrolling from code still follow it), settling
-            // the heights of the rows measured on the way.
+        if (!row) {
+            // The item left the list: none of its rows takes the ring in its stead.
+            next = elsewhere;
+            if (!next) {
+                // A row that shows another item now lets the ring go as if taken away; Tab goes
+                // on from there.
+                if (focused && tableOf(focused) == table)
+                    keyFocusWillBeRemoved();
+                memory.lost = false;
+                memory.retry.cancel();
+                return;
+            }
+        } else if (!atSameCorner(placeOfRow(*table, *row, scope), lastFocus->place)) {
+            // Moved in the list read again (not merely scrolled away): its row is brought into
+            // view, by the kit's own move (lists that refuse scrolling from code still follow
+            // it), settling the heights of the rows measured on the way.
             table->TableView::scrollToRow(*row, ScrollPosition::Middle, false);
             table->layoutIfNeeded();
-            if (TableViewCell* shownRow = table->cellForRow(*row); shownRow && isShownIn(*shownRow, *this, scope))
-                next = shownRow;
+            TableViewCell* shownRow = table->cellForRow(*row);
+            next = shownRow && isShownIn(*shownRow, *this, scope) ? shownRow : elsewhere;
         }
     }
     if (next) {

@@ -833,6 +833,11 @@ struct ItemRows : TableViewDataSource, TableViewDelegate {
 TEST_F(FocusAfterPressTest, TheFocusFollowsTheItemItsRowShowedWhenTheListIsReadAgain)
 {
     using Items = std::vector<std::string>;
+    // A second, frame by frame, as the window settles the focus while the time passes.
+    auto frames = [&] {
+        for (int frame = 0; frame < 10; ++frame)
+            driver.advance(0.1);
+    };
     // Thirty rows, more than the list shows, the third with the focus.
     auto list = [&](ItemRows& rows) {
         for (int i = 0; i < 30; ++i)
@@ -865,7 +870,7 @@ TEST_F(FocusAfterPressTest, TheFocusFollowsTheItemItsRowShowedWhenTheListIsReadA
         TableView* table = list(rows);
         c.change(rows.items);
         table->reloadData();
-        driver.advance(1);
+        frames();
         auto* row = dynamic_cast<TableViewCell*>(window.keyFocus());
         if (c.focus) {
             ASSERT_NE(row, nullptr);
@@ -881,7 +886,7 @@ TEST_F(FocusAfterPressTest, TheFocusFollowsTheItemItsRowShowedWhenTheListIsReadA
     ItemRows rows;
     TableView* table = list(rows);
     window.sendScroll({ 160, 200 }, { 0, 600 });
-    driver.advance(1);
+    frames();
     EXPECT_GT(table->contentOffset().y, 3 * 44) << "the row is not brought back";
 }
 
