@@ -611,7 +611,8 @@ protected:
         driver.advance(1);
     }
 
-    ImportCategoryViewController& openSheet()
+    // The sheet as it comes, its source still being read.
+    ImportCategoryViewController& presentSheet()
     {
         auto screen = std::make_unique<ImportCategoryViewController>(*repository, *settings, provider);
         auto* raw = screen.get();
@@ -620,8 +621,14 @@ protected:
         auto sheet = std::make_unique<NavigationController>(std::move(screen));
         sheet->modalPresentationStyle = ModalPresentationStyle::PageSheet;
         base->present(std::move(sheet), false);
-        driver.advance(1);
         return *raw;
+    }
+
+    ImportCategoryViewController& openSheet()
+    {
+        auto& screen = presentSheet();
+        driver.advance(1);
+        return screen;
     }
 
     Window window { *DeviceProfile::named("phone-notch") };
@@ -1354,15 +1361,9 @@ TEST_F(ImportWindowTest, NoKeyActsWhileASourceIsRead)
              provider.fileUrl = list.string();
              provider.type = CategoryToImportProvider::ImportType::Csv;
              provider.data.reset();
-             auto screen = std::make_unique<ImportCategoryViewController>(*repository, *settings, provider);
-             auto* raw = screen.get();
-             raw->delegate = &owner;
-             raw->rootViewController = true;
-             auto sheet = std::make_unique<NavigationController>(std::move(screen));
-             sheet->modalPresentationStyle = ModalPresentationStyle::PageSheet;
-             base->present(std::move(sheet), false);
+             auto& screen = presentSheet();
              window.layoutIfNeeded();
-             return Shown(raw, raw->importButton);
+             return Shown(&screen, screen.importButton);
          } },
     };
     for (const auto& c : cases) {
