@@ -55,6 +55,7 @@
 
 #include <cxxabi.h>
 #include <unistd.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -876,7 +877,8 @@ private:
         int total = 0;
         for (const auto& a : actions)
             total += a.weight;
-        ViewController* topBefore = topViewController(m_window);
+        ViewController* front = topViewController(m_window);
+        const auto topBefore = front ? front->weakPtr() : platform::WeakPtr<ViewController>();
         if (m_escapeWait > 0)
             --m_escapeWait;
         if (m_tabSteps >= kTabSteps && m_escapeWait == 0) {
@@ -904,7 +906,7 @@ private:
         platform::mainLoop().runUntilIdle();
         // A sheet or alert that just came up is often closed again while it still slides in.
         ViewController* top = topViewController(m_window);
-        if (top != topBefore && top && top->presentingViewController() && chance(0.3)) {
+        if (top != topBefore.get() && top && top->presentingViewController() && chance(0.3)) {
             noteAlert(*top);
             advance(chance(0.5) ? 0 : uniform(0.01, 0.3));
             close();
@@ -914,12 +916,12 @@ private:
     }
 
     // An alert is noted once, when it comes up (by the step that brought it, or by the step's time).
-    void noteAlert(const ViewController& vc)
+    void noteAlert(ViewController& vc)
     {
         auto* alert = dynamic_cast<const AlertController*>(&vc);
-        if (!alert || alert == m_notedAlert)
+        if (!alert || alert == m_notedAlert.get())
             return;
-        m_notedAlert = alert;
+        m_notedAlert = vc.weakPtr();
         log("alert \"%s\"", alert->message().c_str());
         if (alert->message() == localized("settings_restore_ok")) {
             ++m_restores;
@@ -955,8 +957,8 @@ private:
     // (the pages of a paged screen, say).
     void noteScreens()
     {
-        if (ViewController* top = topViewController(m_window); top != m_top) {
-            m_top = top;
+        if (ViewController* top = topViewController(m_window); top != m_top.get()) {
+            m_top = top ? top->weakPtr() : platform::WeakPtr<ViewController>();
             if (top)
                 noteAlert(*top);
         }
@@ -983,22 +985,26 @@ private:
         for (auto it = path.rbegin(); it != path.rend() && !base; ++it)
             if (!isTransient(**it))
                 base = *it;
-        std::map<ViewController*, int> onPath;
+        // Screens are held weakly: a new screen built where a gone one stood is a new screen.
+        std::vector<std::pair<platform::WeakPtr<ViewController>, int>> onPath;
+        m_stuckSteps = 0;
         for (ViewController* vc : path) {
             if (isTransient(*vc) || dynamic_cast<NavigationController*>(vc) || dynamic_cast<TabBarController*>(vc))
                 continue;
-            auto it = m_onPath.find(vc);
+            auto it = std::find_if(m_onPath.begin(), m_onPath.end(), [vc](const auto& seen) { return seen.first.get() == vc; });
             if (it == m_onPath.end())
                 log("on %s", className(*vc).c_str());
-            onPath[vc] = (it == m_onPath.end() ? 0 : it->second) + (vc == base ? 1 : 0);
+            const int steps = (it == m_onPath.end() ? 0 : it->second) + (vc == base ? 1 : 0);
+            onPath.emplace_back(vc->weakPtr(), steps);
+            if (vc == base)
+                m_stuckSteps = steps;
         }
-        m_stuckSteps = onPath.count(base) ? onPath[base] : 0;
         ViewController* tab = nullptr;
         for (ViewController* vc : path)
             if (auto* tabs = dynamic_cast<TabBarController*>(vc); tabs && !tab)
                 tab = tabs->selectedViewController();
-        m_tabSteps = tab && tab == m_tab ? m_tabSteps + 1 : 0;
-        m_tab = tab;
+        m_tabSteps = tab && tab == m_tab.get() ? m_tabSteps + 1 : 0;
+        m_tab = tab ? tab->weakPtr() : platform::WeakPtr<ViewController>();
         m_onPath = std::move(onPath);
     }
 
@@ -1014,12 +1020,12 @@ private:
     std::map<std::string, int> m_screens;
     std::map<Milestone, int> m_reached;
     bool m_inFirstStart = false;
-    ViewController* m_top = nullptr;
-    const AlertController* m_notedAlert = nullptr;
-    std::map<ViewController*, int> m_onPath;
+    platform::WeakPtr<ViewController> m_top;
+    platform::WeakPtr<ViewController> m_notedAlert;
+    std::vector<std::pair<platform::WeakPtr<ViewController>, int>> m_onPath;
     int m_stuckSteps = 0; // how long the screen in front has been in front
     int m_escapeWait = 0;
-    ViewController* m_tab = nullptr;
+    platform::WeakPtr<ViewController> m_tab;
     int m_tabSteps = 0;
     int m_escapes = 0;
     int m_cardTaps = 0;
@@ -1125,6 +1131,8 @@ int main(int argc, char** argv)
     rx::BackgroundOnMainLoop background;
     platform::SeededRandom random(seed);
     platform::setRandomSource(&random);
+    // The database's RANDOM() (the words a card or a list draws) from the seed too.
+    sqlite3_test_control(SQLITE_TESTCTRL_PRNG_SEED, int(seed % 0x7fffffff) + 1, static_cast<sqlite3*>(nullptr));
 
     // Nothing leaves the process: no browser, mail program, speech or sound. The pickers offer the
     // files of a small set; the cloud is a folder in the data folder.
