@@ -346,7 +346,7 @@ std::optional<std::string> readText(const fs::path& path, std::string* error)
     auto bytes = readBytes(path, error);
     if (!bytes)
         return std::nullopt;
-    return std::string(bytes->begin(), bytes->end());
+    return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 }
 
 FileStatus writeBytes(const fs::path& path, const void* data, size_t size, unsigned mode)

@@ -226,13 +226,26 @@ TEST(ProgramExit, ASignalWhileAHandedWordListIsReadEndsAsAClose)
             for (int i = 0; i < 300000; ++i)
                 out << "das Wort " << i << ";слово " << i << "\n";
         }
-        // The program has read the whole file once it closes it: it parses the rows from then on.
+        // The program has read the whole file once it closes it after reading from it (a look
+        // whether it may be opened closes it unread first): it parses the rows from then on.
         const int watch = ::inotify_init1(IN_CLOEXEC);
         ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, list.c_str(), IN_CLOSE_NOWRITE), 0);
+        ASSERT_GE(::inotify_add_watch(watch, list.c_str(), IN_ACCESS | IN_CLOSE_NOWRITE), 0);
         Running program = startProgram(data.root, { list.string() });
-        pollfd read { watch, POLLIN, 0 };
-        const bool listRead = ::poll(&read, 1, 120'000) == 1;
+        bool listRead = false;
+        for (bool accessed = false; !listRead;) {
+            pollfd read { watch, POLLIN, 0 };
+            if (::poll(&read, 1, 120'000) != 1)
+                break;
+            alignas(inotify_event) char events[4096];
+            const ssize_t n = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                accessed = accessed || (event->mask & IN_ACCESS);
+                listRead = listRead || (accessed && (event->mask & IN_CLOSE_NOWRITE));
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
         ::close(watch);
         ::kill(program.pid, c.signal);
         const Ending ending = waitForEnd(program);
