@@ -101,7 +101,19 @@ void AccountScreenBase::viewWillAppear(bool animated)
     keyboardScrollHelper.attach(*m_table, adapter(), *window);
 }
 
-void AccountScreenBase::viewWillDisappear(bool animated) { BaseController::viewWillDisappear(animated); }
+void AccountScreenBase::viewWillDisappear(bool animated)
+{
+    BaseController::viewWillDisappear(animated);
+    NavigationController* navigation = navigationController();
+    m_coveredByPage = !isMovingFromParent() && navigation && navigation->topViewController() != this;
+}
+
+void AccountScreenBase::viewDidAppear(bool animated)
+{
+    BaseController::viewDidAppear(animated);
+    if (std::exchange(m_coveredByPage, false))
+        focusFirstEmptyField();
+}
 
 void AccountScreenBase::showOverlay()
 {

@@ -43,6 +43,10 @@ public:
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // Back from a page pushed over the form (by its back button or Escape), the keyboard goes to
+    // the form's first empty field, not to the sheet's close button, which one more Return would
+    // press, throwing away what was typed.
+    void viewDidAppear(bool animated) override;
 
     // The progress overlay's spinner, at once.
     void showOverlay();
@@ -92,6 +96,8 @@ private:
     void giveFocusBackLater();
     void giveFocusBack();
 
+    // A page of the flow was pushed over this screen while it showed.
+    bool m_coveredByPage = false;
     AccountScreenLayout* m_layout = nullptr;
     TableViewWithoutProgrammaticalScrolling* m_table = nullptr;
     std::unique_ptr<DiffAdapter> m_adapter;

@@ -1123,8 +1123,8 @@ TEST_F(AccountScreensTest, AfterTheResetAlertTheSignInFormsFirstEmptyFieldHasThe
 }
 
 // Escape on a page pushed inside the sign-in sheet goes back one page, as its back button does, and
-// what was typed on the first page stays; on the first page it closes the sheet. From a field being
-// edited, as the learner presses it.
+// what was typed on the first page stays and its first empty field has the keyboard; on the first
+// page it closes the sheet. From a field being edited, as the learner presses it.
 TEST_F(AccountScreensTest, EscapeOnAPagePushedInTheSheetGoesBackOnePage)
 {
     struct Case {
@@ -1137,15 +1137,21 @@ TEST_F(AccountScreensTest, EscapeOnAPagePushedInTheSheetGoesBackOnePage)
         { "link", [](SignInViewController& s) { s.openLinkAccounts({ .email = "me@b.c", .googleIdToken = "gid" }); }, { "password" } },
         { "confirmation code", [](SignInViewController& s) { s.openEmailConfirmation(77, "me@b.c", 30); }, { "code" } },
         { "reset password", [](SignInViewController& s) { s.openResetPassword("me@b.c"); }, { "email" } },
+        // Clicked open, its own field taking the keyboard as it comes.
+        { "reset password by a click", {}, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         auto& signIn = signInScreen();
         TestDriver driver(*window);
         ASSERT_NE(fieldOf(signIn, "email"), nullptr);
-        ASSERT_TRUE(fieldOf(signIn, "email")->becomeFirstResponder());
+        ASSERT_TRUE(driver.tap(*fieldOf(signIn, "email")));
+        ASSERT_EQ(window->firstResponder(), fieldOf(signIn, "email"));
         driver.type("me@b.c");
-        c.open(signIn);
+        if (c.open)
+            c.open(signIn);
+        else
+            ASSERT_TRUE(driver.tap(*signIn.adapter().cellForItem("forgot_password")));
         settle();
         auto* page = dynamic_cast<AccountScreenBase*>(top());
         ASSERT_NE(page, nullptr);
@@ -1158,12 +1164,21 @@ TEST_F(AccountScreensTest, EscapeOnAPagePushedInTheSheetGoesBackOnePage)
         }
 
         window->sendKey("Escape");
+        for (int frame = 0; frame < 20; ++frame)
+            driver.advance(0.05); // the frames of the slide back
         settle();
         ASSERT_NE(flowNavigation(), nullptr) << "the sheet stays";
         EXPECT_EQ(top(), &signIn);
         ASSERT_NE(fieldOf(signIn, "email"), nullptr);
         EXPECT_EQ(fieldOf(signIn, "email")->text(), "me@b.c");
         EXPECT_EQ(signIn.presenter().emailSubject.value(), "me@b.c");
+        // The keyboard goes on where the form is still empty, not to the sheet's close button,
+        // which one more Return would press.
+        EXPECT_EQ(window->firstResponder(), fieldOf(signIn, "password"));
+        EXPECT_EQ(window->keyFocus(), nullptr);
+        window->sendKey("Return");
+        settle();
+        EXPECT_EQ(top(), &signIn) << "Return keeps the sheet";
 
         window->sendKey("Escape");
         settle();
