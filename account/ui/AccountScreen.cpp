@@ -105,7 +105,10 @@ void AccountScreenBase::viewWillDisappear(bool animated)
 {
     BaseController::viewWillDisappear(animated);
     NavigationController* navigation = navigationController();
-    m_coveredByPage = !isMovingFromParent() && navigation && navigation->topViewController() != this;
+    // A page the ring opened: the ring comes back to its stop.
+    Window* window = view().window();
+    const bool ringHere = window && window->keyFocus() && window->keyFocus()->isDescendantOf(&view());
+    m_coveredByPage = !isMovingFromParent() && navigation && navigation->topViewController() != this && !ringHere;
 }
 
 void AccountScreenBase::viewDidAppear(bool animated)

@@ -45,7 +45,7 @@ public:
     void viewWillDisappear(bool animated) override;
     // Back from a page pushed over the form (by its back button or Escape), the keyboard goes to
     // the form's first empty field, not to the sheet's close button, which one more Return would
-    // press, throwing away what was typed.
+    // press, throwing away what was typed; a page the ring opened gives the ring back to its stop.
     void viewDidAppear(bool animated) override;
 
     // The progress overlay's spinner, at once.

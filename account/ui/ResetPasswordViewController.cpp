@@ -112,8 +112,16 @@ void ResetPasswordViewController::showEmailSentAlert()
     auto alert = std::make_unique<AlertController>(localized("account_btn_reset_password"), localized("account_reset_password_email_sent"));
     auto screen = weakPtr();
     alert->addAction({ localized("common_ok"), AlertActionStyle::Default, [screen] {
-                          if (screen && screen->navigationController())
-                              (void)screen->navigationController()->popViewController(true);
+                          NavigationController* navigation = screen ? screen->navigationController() : nullptr;
+                          if (!navigation)
+                              return;
+                          // Back on the form below, the learner types on where it is still empty.
+                          const auto stack = navigation->viewControllers();
+                          auto below = stack.size() > 1 ? stack[stack.size() - 2]->weakPtr() : platform::WeakPtr<ViewController> {};
+                          (void)navigation->popViewController(true, [below] {
+                              if (auto* form = dynamic_cast<AccountScreenBase*>(below.get()))
+                                  form->focusFirstEmptyField();
+                          });
                       } });
     present(std::move(alert), true);
 }

@@ -1186,6 +1186,33 @@ TEST_F(AccountScreensTest, EscapeOnAPagePushedInTheSheetGoesBackOnePage)
     }
 }
 
+// With the keyboard alone, Escape on the page the ring opened brings the ring back to the row that
+// opened it.
+TEST_F(AccountScreensTest, EscapeOnAPageTheRingOpenedGivesTheRingBackToItsRow)
+{
+    auto& signIn = signInScreen();
+    TestDriver driver(*window);
+    ASSERT_TRUE(driver.tap(*fieldOf(signIn, "email")));
+    driver.type("me@b.c");
+    auto* forgot = signIn.adapter().cellForItem("forgot_password");
+    ASSERT_NE(forgot, nullptr);
+    for (int i = 0; i < 30 && window->keyFocus() != forgot; ++i)
+        window->sendKey("Tab");
+    ASSERT_EQ(window->keyFocus(), forgot);
+    window->sendKey("Return");
+    settle();
+    ASSERT_NE(dynamic_cast<ResetPasswordViewController*>(top()), nullptr);
+
+    window->sendKey("Escape");
+    for (int frame = 0; frame < 20; ++frame)
+        driver.advance(0.05);
+    settle();
+    ASSERT_EQ(top(), &signIn);
+    EXPECT_EQ(window->firstResponder(), nullptr);
+    EXPECT_EQ(window->keyFocus(), signIn.adapter().cellForItem("forgot_password"));
+    EXPECT_EQ(fieldOf(signIn, "email")->text(), "me@b.c");
+}
+
 TEST_F(AccountScreensTest, AccountRowsBindAndReportTaps)
 {
     struct Listener : SignInAdapterDelegateListener, UserAdapterDelegateListener {
