@@ -96,7 +96,7 @@ private:
     void giveFocusBackLater();
     void giveFocusBack();
 
-    // A page of the flow was pushed over this screen while it showed.
+    // A page of the flow was pushed over this screen while no ring stood on it.
     bool m_coveredByPage = false;
     AccountScreenLayout* m_layout = nullptr;
     TableViewWithoutProgrammaticalScrolling* m_table = nullptr;

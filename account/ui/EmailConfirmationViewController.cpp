@@ -94,8 +94,11 @@ void EmailConfirmationPresenter::resendCode(int64_t userId)
         m_accountRepository.accountService().resendCode(userId),
         [this](const ResendEmailConfirmationCodeResult& result) {
             startCountdown(result.seconds_until_resend_code);
-            if (view())
-                view()->hideProgress();
+            if (!view())
+                return;
+            view()->hideProgress();
+            // The new code is typed next.
+            view()->focusField("code");
         },
         [this](const rx::Error& error) {
             if (!view())

@@ -1213,6 +1213,35 @@ TEST_F(AccountScreensTest, EscapeOnAPageTheRingOpenedGivesTheRingBackToItsRow)
     EXPECT_EQ(fieldOf(signIn, "email")->text(), "me@b.c");
 }
 
+// With the keyboard alone, a new code sent from "Send the code again" gives the code field the
+// keyboard, as the new code is typed next; the ring does not fall to the back arrow, which one more
+// Return would press.
+TEST_F(AccountScreensTest, ANewCodeSentByTheKeyboardGivesTheCodeFieldTheKeyboard)
+{
+    auto& signUp = present<SignUpViewController>(SignUpViewController::create(&delegate, "", SignInFlow::SIGN_UP_FIRST));
+    signUp.openEmailConfirmation(77, "new@b.c", 2);
+    settle(3);
+    auto& screen = *dynamic_cast<EmailConfirmationViewController*>(top());
+    TestDriver driver(*window);
+    driver.type("12");
+    auto* resend = screen.adapter().cellForItem("resend");
+    ASSERT_NE(resend, nullptr);
+    for (int i = 0; i < 30 && window->keyFocus() != resend; ++i)
+        window->sendKey("Tab");
+    ASSERT_EQ(window->keyFocus(), resend);
+    service.resend.reply = ResendEmailConfirmationCodeResult { 60 };
+    window->sendKey("Return");
+    settle();
+    ASSERT_EQ(service.resend.calls, 1);
+    ASSERT_EQ(top(), &screen);
+    EXPECT_EQ(window->firstResponder(), fieldOf(screen, "code"));
+    EXPECT_EQ(window->keyFocus(), nullptr);
+    window->sendKey("Return");
+    settle();
+    EXPECT_EQ(top(), &screen) << "the page stays";
+    EXPECT_EQ(fieldOf(screen, "code")->text(), "12");
+}
+
 TEST_F(AccountScreensTest, AccountRowsBindAndReportTaps)
 {
     struct Listener : SignInAdapterDelegateListener, UserAdapterDelegateListener {
