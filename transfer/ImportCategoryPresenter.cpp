@@ -251,11 +251,8 @@ std::optional<std::vector<SectionItem>> ImportCategoryPresenter::buildSections()
     std::vector<ListItemPtr> top;
     if (fixedTargetCategoryId) {
         // The words go into the category the import was started from: its name, not the file's.
-        if (merging)
-            top.push_back(makeItem<TextViewEditableAdapterDelegate::Item>(kNameItemId, target->localizedName(m_lang), "",
-                AllAssets::categoryIconName(*target), false, false, false, false));
-        else
-            top.push_back(makeItem<TextViewEditableAdapterDelegate::Item>(kNameItemId, name, "", icon, false, false, false, false));
+        top.push_back(makeItem<TextViewEditableAdapterDelegate::Item>(kNameItemId, merging ? target->localizedName(m_lang) : name, "",
+            merging ? AllAssets::categoryIconName(*target) : icon, false, false, false, false));
     } else {
         // Merging is offered once there is a category to merge into.
         if (target)

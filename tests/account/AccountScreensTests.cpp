@@ -200,6 +200,22 @@ protected:
         return *screen;
     }
 
+    // Tab round the stops until the ring stands on `stop`; whether it does.
+    bool tabTo(const View* stop)
+    {
+        for (int i = 0; i < 30 && window->keyFocus() != stop; ++i)
+            window->sendKey("Tab");
+        return window->keyFocus() == stop;
+    }
+    // The frames of a slide, each settling the focus as a drawn frame does, then the rest.
+    void slide()
+    {
+        TestDriver driver(*window);
+        for (int frame = 0; frame < 20; ++frame)
+            driver.advance(0.05);
+        settle();
+    }
+
     // The text field of the form's row `id`, when the row is laid out.
     static TextField* fieldOf(AccountScreenBase& screen, const char* id)
     {
@@ -831,9 +847,7 @@ TEST_F(AccountScreensTest, ButtonsBelowTheEdgeComeIntoViewByWheelOrKeyboard)
         static_cast<ScrollView&>(screen.tableView()).setContentOffset(screen.tableView().minimumContentOffset());
         settle();
         ASSERT_GT(lastFrame().maxY(), bottom);
-        for (int i = 0; i < 20 && window->keyFocus() != last; ++i)
-            window->sendKey("Tab");
-        ASSERT_EQ(window->keyFocus(), last);
+        ASSERT_TRUE(tabTo(last));
         settle();
         EXPECT_LE(lastFrame().maxY(), bottom + 0.5);
         EXPECT_GE(lastFrame().minY(), 0);
@@ -1042,11 +1056,7 @@ TEST_F(AccountScreensTest, ALinkRowIsOneStopThatActsFromAnywhereOnIt)
         const std::vector<View*> stops = stopsOnTheRow();
         ASSERT_EQ(stops, std::vector<View*> { row() }) << "one stop, the row";
 
-        auto focusTheRow = [&] {
-            for (int i = 0; i < 30 && window->keyFocus() != row(); ++i)
-                window->sendKey("Tab");
-            ASSERT_EQ(window->keyFocus(), row());
-        };
+        auto focusTheRow = [&] { ASSERT_TRUE(tabTo(row())); };
         focusTheRow();
         window->sendKey("Return");
         settle();
@@ -1164,9 +1174,7 @@ TEST_F(AccountScreensTest, EscapeOnAPagePushedInTheSheetGoesBackOnePage)
         }
 
         window->sendKey("Escape");
-        for (int frame = 0; frame < 20; ++frame)
-            driver.advance(0.05); // the frames of the slide back
-        settle();
+        slide();
         ASSERT_NE(flowNavigation(), nullptr) << "the sheet stays";
         EXPECT_EQ(top(), &signIn);
         ASSERT_NE(fieldOf(signIn, "email"), nullptr);
@@ -1196,17 +1204,13 @@ TEST_F(AccountScreensTest, EscapeOnAPageTheRingOpenedGivesTheRingBackToItsRow)
     driver.type("me@b.c");
     auto* forgot = signIn.adapter().cellForItem("forgot_password");
     ASSERT_NE(forgot, nullptr);
-    for (int i = 0; i < 30 && window->keyFocus() != forgot; ++i)
-        window->sendKey("Tab");
-    ASSERT_EQ(window->keyFocus(), forgot);
+    ASSERT_TRUE(tabTo(forgot));
     window->sendKey("Return");
     settle();
     ASSERT_NE(dynamic_cast<ResetPasswordViewController*>(top()), nullptr);
 
     window->sendKey("Escape");
-    for (int frame = 0; frame < 20; ++frame)
-        driver.advance(0.05);
-    settle();
+    slide();
     ASSERT_EQ(top(), &signIn);
     EXPECT_EQ(window->firstResponder(), nullptr);
     EXPECT_EQ(window->keyFocus(), signIn.adapter().cellForItem("forgot_password"));
@@ -1226,9 +1230,7 @@ TEST_F(AccountScreensTest, ANewCodeSentByTheKeyboardGivesTheCodeFieldTheKeyboard
     driver.type("12");
     auto* resend = screen.adapter().cellForItem("resend");
     ASSERT_NE(resend, nullptr);
-    for (int i = 0; i < 30 && window->keyFocus() != resend; ++i)
-        window->sendKey("Tab");
-    ASSERT_EQ(window->keyFocus(), resend);
+    ASSERT_TRUE(tabTo(resend));
     service.resend.reply = ResendEmailConfirmationCodeResult { 60 };
     window->sendKey("Return");
     settle();
