@@ -171,10 +171,6 @@ void ActionFab::setTitle(const std::string& title)
     auto apply = [this, title] {
         m_titleView->setText(title);
         updateLayout(title);
-        // A centred button is as wide as its title: a new title may need more room.
-        if (m_layout == Layout::Centered)
-            placeInParent();
-        setNeedsLayout();
     };
     if (!m_titleView->attributedText().isEmpty())
         transitionCrossDissolve(*m_titleView, 0.3, apply);
@@ -190,6 +186,9 @@ void ActionFab::updateLayout(const std::optional<std::string>& title)
     m_iconView->setHidden(!hasIcon);
     m_spacing = hasTitle ? 8 : 0;
     m_paddingLeft = (hasIcon && hasTitle) ? 8 : 16;
+    // A centred button is as wide as its icon and title: a new one may need more room.
+    if (m_layout == Layout::Centered)
+        placeInParent();
     setNeedsLayout();
 }
 

@@ -332,7 +332,7 @@ void DesktopTrackingAuthorization::request(std::function<void(TrackingStatus)> c
     }
     m_state->asking = true;
     auto alert = std::make_unique<AlertController>(systemPromptText("tracking_permission_title"), systemPromptText("tracking_permission_message"));
-    alert->addAction({ systemPromptText("tracking_permission_deny"), AlertActionStyle::Default, [state] { answer(state, TrackingStatus::Denied); } });
+    alert->addAction({ systemPromptText("tracking_permission_deny"), AlertActionStyle::Cancel, [state] { answer(state, TrackingStatus::Denied); } });
     alert->addAction({ systemPromptText("tracking_permission_allow"), AlertActionStyle::Default, [state] { answer(state, TrackingStatus::Authorized); } });
     top->present(std::move(alert), true);
 }

@@ -233,6 +233,19 @@ TEST_F(ActionFabTest, AttachPlacesTheButtonByLayout)
     EXPECT_DOUBLE_EQ(full->frame().height(), 50);
 }
 
+TEST_F(ActionFabTest, ACentredButtonWidensForAnIconGivenAfterItsTitle)
+{
+    // The vocabulary tab's button: placed, then titled, then given its icon.
+    auto* fab = window.addSubview(std::make_unique<ActionFab>());
+    fab->attach(window, ActionFab::Layout::Centered);
+    fab->setTitle("Добавить слово");
+    fab->setIcon("ic_plus_bold");
+    window.layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(fab->frame().width(), std::max(200.0, fab->intrinsicContentSize().width));
+    EXPECT_EQ(fab->titleLineCount(*fab->titleView()), 1);
+    EXPECT_EQ(fab->titleView()->font(), Fonts::boldButton());
+}
+
 // Rows -------------------------------------------------------------------------------------------------------
 
 class TwinListener : public TwinActionButtonsAdapterDelegateListener {

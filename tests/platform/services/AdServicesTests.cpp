@@ -194,6 +194,28 @@ TEST_F(AdServicesTest, TrackingAsksOnceWithAnAlertAndKeepsTheAnswer)
     EXPECT_EQ(DesktopTrackingAuthorization(&preferences.standard()).status(), TrackingStatus::Authorized);
 }
 
+// Escape asks not to be tracked, as it declines the notification question; Return allows.
+TEST_F(AdServicesTest, TrackingQuestionAnswersTheKeys)
+{
+    const struct {
+        const char* key;
+        TrackingStatus answer;
+    } cases[] = { { "Escape", TrackingStatus::Denied }, { "Return", TrackingStatus::Authorized } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        preferences.standard().remove("platform_tracking_status");
+        DesktopTrackingAuthorization prompt(&preferences.standard());
+        std::optional<TrackingStatus> answer;
+        prompt.request([&](TrackingStatus s) { answer = s; });
+        settle();
+        ASSERT_NE(dynamic_cast<AlertController*>(root().presentedViewController()), nullptr);
+        window.sendKey(c.key);
+        settle();
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(root().presentedViewController(), nullptr);
+    }
+}
+
 TEST_F(AdServicesTest, TrackingWithoutAWindowStaysUndetermined)
 {
     Window other(*DeviceProfile::named("phone-notch"));
