@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace platform::kit;
 
@@ -409,8 +410,10 @@ void ActionFab::placeInParent()
         setFrame({ safe.maxX() - 30 - s, bottom - s, s, s });
         break;
     case Layout::Centered: {
-        // As wide as the title needs, never wider than the parent's safe area leaves.
-        double width = std::min(std::max(200.0, intrinsicContentSize().width), std::max(200.0, safe.width() - 32));
+        // As wide as the title needs, never wider than the parent's safe area leaves. A parent not
+        // sized yet leaves the whole width: the margins keep the button centred once it has its size.
+        double room = safe.width() > 0 ? std::max(200.0, safe.width() - 32) : std::numeric_limits<double>::infinity();
+        double width = std::min(std::max(200.0, intrinsicContentSize().width), room);
         setFrame({ parent->bounds().midX() - width / 2, bottom - s, width, s });
         break;
     }

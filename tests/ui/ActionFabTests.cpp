@@ -233,15 +233,19 @@ TEST_F(ActionFabTest, AttachPlacesTheButtonByLayout)
     EXPECT_DOUBLE_EQ(full->frame().height(), 50);
 }
 
-TEST_F(ActionFabTest, ACentredButtonWidensForAnIconGivenAfterItsTitle)
+TEST_F(ActionFabTest, ACentredButtonIsAsWideAsItsIconAndTitleNeedOnAScreenSizedLater)
 {
-    // The vocabulary tab's button: placed, then titled, then given its icon.
-    auto* fab = window.addSubview(std::make_unique<ActionFab>());
-    fab->attach(window, ActionFab::Layout::Centered);
+    // The vocabulary tab's button: placed on a screen not sized yet, then titled, then given its
+    // icon; the screen takes its size afterwards.
+    auto* screen = window.addSubview(std::make_unique<View>());
+    auto* fab = screen->addSubview(std::make_unique<ActionFab>());
+    fab->attach(*screen, ActionFab::Layout::Centered);
     fab->setTitle("Добавить слово");
     fab->setIcon("ic_plus_bold");
+    screen->setFrame(window.bounds());
     window.layoutIfNeeded();
     EXPECT_DOUBLE_EQ(fab->frame().width(), std::max(200.0, fab->intrinsicContentSize().width));
+    EXPECT_DOUBLE_EQ(fab->frame().midX(), window.bounds().midX());
     EXPECT_EQ(fab->titleLineCount(*fab->titleView()), 1);
     EXPECT_EQ(fab->titleView()->font(), Fonts::boldButton());
 }
