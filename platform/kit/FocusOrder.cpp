@@ -649,18 +649,8 @@ void Window::setKeyFocus(View* view)
     memory.gonePlace.reset();
     memory.lost = false;
     if (view) {
-        // What the screen shows now: stops that come later came forward.
         memory.keyboardInUse = true;
-        View& scope = focusScope();
-        FocusMemory::Screen& screen = memory.remember(shownScreen(*this, scope));
-        screen.focus = view->weakPtr();
-        screen.focusSeen.reset();
-        screen.known.clear();
-        for (const Stop& s : stopsIn(scope, *this, Stops::All)) {
-            screen.known.push_back(seen(s));
-            if (s.view == view)
-                screen.focusSeen = screen.known.back();
-        }
+        rememberStop(*view);
     }
     if (view == m_keyFocus.get())
         return;
@@ -670,6 +660,34 @@ void Window::setKeyFocus(View* view)
         m_firstResponder->resignFirstResponder();
     m_keyFocus = view ? view->weakPtr() : platform::WeakPtr<View> {};
     requestRedraw();
+}
+
+void Window::rememberStop(View& view)
+{
+    // What the screen shows now: stops that come later came forward.
+    View& scope = focusScope();
+    FocusMemory::Screen& screen = m_focusMemory->remember(shownScreen(*this, scope));
+    screen.focus = view.weakPtr();
+    screen.focusSeen.reset();
+    screen.known.clear();
+    for (const Stop& s : stopsIn(scope, *this, Stops::All)) {
+        screen.known.push_back(seen(s));
+        if (s.view == &view)
+            screen.focusSeen = screen.known.back();
+    }
+}
+
+void Window::pointerPressed(View* hit)
+{
+    if (!hit || !keysReachScreens())
+        return;
+    View& scope = focusScope();
+    for (View* v = hit; v && v != &scope; v = v->superview())
+        if (isPressable(*v) && !dynamic_cast<NavigationBar*>(v)) {
+            if (isWithin(*v, scope))
+                rememberStop(*v);
+            return;
+        }
 }
 
 bool Window::pressKeyFocus()

@@ -174,7 +174,8 @@ void Window::sendTouch(TouchPhase phase, Point p)
 {
     double now = animationNow();
     if (phase == TouchPhase::Began) {
-        // The pointer takes over from the keyboard: no ring stays behind, and none comes back.
+        // The pointer takes over from the keyboard: no ring stays behind, and none comes back
+        // by itself.
         if (!m_pressingKey) {
             setKeyFocus(nullptr);
             m_focusMemory->retry.cancel();
@@ -190,6 +191,8 @@ void Window::sendTouch(TouchPhase phase, Point p)
         m_tapCount = quick ? m_tapCount + 1 : 1;
         m_touch->tapCount = m_tapCount;
         m_touch->view = hitTest(p);
+        if (!m_pressingKey)
+            pointerPressed(m_touch->view);
         m_viewTouchesCancelled = false;
         m_recognizers.clear();
         for (View* v = m_touch->view; v; v = v->superview())

@@ -1004,6 +1004,16 @@ TEST_F(FocusAfterPressTest, AnAlertTakesTheKeyboardWhenItAppears)
     driver.advance(1);
     EXPECT_EQ(pressed, std::vector<std::string> { "Delete" });
     EXPECT_EQ(window.keyFocus(), open);
+    // Opened by a click and answered by a key: the keyboard takes up at the button clicked, not
+    // at the first stop (a back button one more Return would press).
+    pressed.clear();
+    driver.tap(*open);
+    driver.advance(1);
+    ASSERT_NE(screen->presentedViewController(), nullptr);
+    window.sendKey("Escape");
+    driver.advance(1);
+    EXPECT_EQ(pressed, std::vector<std::string> { "Cancel" });
+    EXPECT_EQ(window.keyFocus(), open);
 
     auto* text = field(screen->view(), "text", { 20, 200, 200, 30 });
     window.layoutIfNeeded();
