@@ -72,6 +72,14 @@ bool hasTapAction(const View& view)
 
 bool isPressable(const View& view) { return view.acceptsKeyboardPress() || hasTapAction(view); }
 
+bool isInNavigationBar(const View& view)
+{
+    for (const View* v = &view; v; v = v->superview())
+        if (dynamic_cast<const NavigationBar*>(v))
+            return true;
+    return false;
+}
+
 // A scroll view whose content goes on above or below what it shows.
 bool scrollsVertically(const ScrollView& scroll)
 {
@@ -766,6 +774,10 @@ void Window::settleFocus()
     bool same = false;
     // The first stop that came forward outside that table's rows.
     View* elsewhere = nullptr;
+    // A bar's buttons (back, close) come forward with every screen, before what slides in under
+    // them: the ring goes to what the screen itself brought, so that one more Return does not
+    // leave it; to the bar only when the screen brings nothing else.
+    View* inBar = nullptr;
     for (const Stop& s : stops) {
         if (dynamic_cast<TextInput*>(s.view))
             continue;
@@ -776,12 +788,19 @@ void Window::settleFocus()
             break;
         }
         if ((!next || !elsewhere) && std::none_of(known.begin(), known.end(), [&](const SeenStop& k) { return isSame(k, now); })) {
+            if (isInNavigationBar(*s.view)) {
+                if (!inBar)
+                    inBar = s.view;
+                continue;
+            }
             if (!next)
                 next = s.view;
             if (!elsewhere && (!table || tableOf(s.view) != table))
                 elsewhere = s.view;
         }
     }
+    if (!same && !elsewhere)
+        elsewhere = inBar;
     if (table && !same) {
         const std::optional<IndexPath> row = table->dataSource() ? table->dataSource()->indexPathForItem(*table, lastFocus->item) : std::nullopt;
         if (!row) {
@@ -821,6 +840,10 @@ void Window::settleFocus()
     memory.retry.cancel();
     if (now - memory.lostSince >= kWaitForNewStops) {
         memory.lost = false;
+        if (inBar) {
+            focus(*this, *inBar);
+            return;
+        }
         memory.gaveUpOn = focused ? focused->weakPtr() : platform::WeakPtr<View> {};
         const bool sameScreen = focused ? isWithin(*focused, scope) : memory.goneScope.get() == &scope && memory.gonePlace;
         if (sameScreen)

@@ -1267,3 +1267,52 @@ TEST_F(FocusOrderTest, GoingBackGivesTheFocusToWhatPushedTheScreen)
 }
 
 } // namespace
+
+namespace {
+
+// A screen that comes forward from the keyboard rings its own first stop, not a button of its bar
+// (back, close) that one more Return would press to leave it; a screen whose bar holds its only
+// stops rings the bar.
+TEST_F(FocusOrderTest, AScreenThatComesForwardRingsItsOwnFirstStopNotItsBar)
+{
+    struct Case {
+        const char* name;
+        bool sheet;
+        bool content;
+        const char* ringed;
+    };
+    for (const Case c : { Case { "pushed", false, true, "import" }, Case { "sheet with a close button", true, true, "import" },
+             Case { "pushed, bar only", false, false, "nav.back" } }) {
+        SCOPED_TRACE(c.name);
+        driver.tap(Point { 300, 470 });
+        auto first = std::make_unique<ViewController>();
+        ViewController* menu = first.get();
+        auto stack = std::make_unique<NavigationController>(std::move(first));
+        NavigationController* navigation = stack.get();
+        setRootViewController(window, std::move(stack));
+        auto* open = menu->view().addSubview(std::make_unique<Button>("open"));
+        open->setFrame({ 20, 200, 280, 44 });
+        open->setAccessibilityIdentifier("open");
+        open->onTap([&, menu, navigation] {
+            auto next = std::make_unique<ViewController>();
+            if (c.content) {
+                auto* import = next->view().addSubview(std::make_unique<Button>("Import"));
+                import->setFrame({ 20, 300, 200, 44 });
+                import->setAccessibilityIdentifier("import");
+            }
+            if (!c.sheet)
+                return navigation->pushViewController(std::move(next), true);
+            next->navigationItem().setLeftItems({ BarButtonItem { .title = "Close", .action = [] { }, .accessibilityIdentifier = "close" } });
+            auto sheet = std::make_unique<NavigationController>(std::move(next));
+            sheet->modalPresentationStyle = ModalPresentationStyle::PageSheet;
+            menu->present(std::move(sheet), true);
+        });
+        driver.advance(1);
+        EXPECT_EQ(walk("Tab", 1), (std::vector<std::string> { "open" }));
+        window.sendKey("Return");
+        driver.advance(1);
+        EXPECT_EQ(focused(), c.ringed);
+    }
+}
+
+} // namespace
