@@ -288,7 +288,16 @@ void EditWordViewController::close() { dismiss(true); }
 
 void EditWordViewController::onTextChanged(const std::string& itemId, const std::string& text)
 {
+    holdTyping();
     m_presenter->wordFieldsProvider().onFieldChanged(itemId, text);
+}
+
+void EditWordViewController::holdTyping()
+{
+    // Once something is typed only Cancel or Save ends the form: Escape and a swipe down leave it
+    // up, so no key throws the typing away.
+    ViewController* sheet = navigationController() ? static_cast<ViewController*>(navigationController()) : this;
+    sheet->isModalInPresentation = true;
 }
 
 void EditWordViewController::onEditingStarted(const std::string& itemId) { m_keyboardScrollHelper.lastFocusedTextItemId = itemId; }
@@ -304,6 +313,7 @@ void EditWordViewController::onPictureDeleted() { m_presenter->onPictureDeleted(
 
 void EditWordViewController::onExampleChanged(const std::string& id, const std::string& text, const std::string& translation)
 {
+    holdTyping();
     m_presenter->updateExample(id, text, translation);
 }
 

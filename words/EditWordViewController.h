@@ -123,6 +123,7 @@ public:
     EditWordViewControllerDelegate& secondFormDelegate();
 
 private:
+    void holdTyping();
     class SecondFormDelegate;
     void updateBarButtons();
 

@@ -120,6 +120,27 @@ TEST_F(EditWordScreenTest, CancelSavesNothingAndTellsNobody)
     EXPECT_EQ(count("SELECT COUNT(*) FROM word"), 0);
 }
 
+// Escape closes an untouched form as Cancel does; once something is typed only Cancel or Save
+// ends it, so a key never throws the typing away.
+TEST_F(EditWordScreenTest, EscapeClosesTheFormOnlyWhileNothingIsTyped)
+{
+    openForm({ .categoryId = std::string("mine"), .delegate = &opener });
+    window.sendKey("Escape");
+    driver.advance(1);
+    EXPECT_FALSE(isOpen());
+
+    auto& form = openForm({ .categoryId = std::string("mine"), .delegate = &opener });
+    driver.type("Haus");
+    window.sendKey("Escape");
+    driver.advance(1);
+    ASSERT_TRUE(isOpen());
+    EXPECT_EQ(textCell(form, "word")->textView->text(), "Haus");
+    form.onCancelClicked();
+    driver.advance(1);
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM word"), 0);
+}
+
 TEST_F(EditWordScreenTest, ThePickerSearchesTheWordAndHandsBackAPicture)
 {
     wordService.picturesReply = [](const std::string&) { return SuggestPicturesResult {}; };
