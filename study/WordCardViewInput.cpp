@@ -225,6 +225,8 @@ void WordCardView::showWordInputHint()
 {
     if (!inputEdit)
         return;
+    // The hint is typed on: the field has the keyboard again, also when a key pressed the hint.
+    inputEdit->becomeFirstResponder();
     const std::string typed = inputEdit->text();
     const auto hint = WordInputChecker::hint(typed, wordInputOptions());
     inputEdit->removeAllAnimations();

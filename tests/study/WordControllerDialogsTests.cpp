@@ -699,7 +699,7 @@ TEST_F(WordControllerDialogsTest, AfterAThirdWrongTypedAnswerTheKeysGoOnFromTheA
 {
     seenAll();
     setSetting("enable_words_keyboard_input", "both");
-    for (const char* text : { "der Hund", "die Katze", "das Haus", "der Baum", "die Maus", "das Pferd" })
+    for (const char* text : { "der Hund", "die Katze", "das Haus", "der Baum", "die Maus", "das Pferd", "das Kind" })
         addWord(text, "перевод", 1, 1);
     struct Case {
         const char* name;
@@ -707,6 +707,7 @@ TEST_F(WordControllerDialogsTest, AfterAThirdWrongTypedAnswerTheKeysGoOnFromTheA
         bool fieldByMouse;
         bool hintByMouse;
         bool checkByMouse;
+        bool hintByKeys = false;
     };
     const Case cases[] = {
         { "keyboard alone", false, false, false, false },
@@ -715,6 +716,7 @@ TEST_F(WordControllerDialogsTest, AfterAThirdWrongTypedAnswerTheKeysGoOnFromTheA
         { "hint clicked", false, false, true, false },
         { "tile and hint clicked", true, false, true, false },
         { "checked with the mouse", true, false, false, true },
+        { "hint pressed with Return", false, false, false, false, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -748,6 +750,14 @@ TEST_F(WordControllerDialogsTest, AfterAThirdWrongTypedAnswerTheKeysGoOnFromTheA
             driver.advance(1);
             ASSERT_FALSE(card->inputEdit->text().empty());
         }
+        if (c.hintByKeys) {
+            for (int i = 0; i < 5 && window.keyFocus() != card->inputButtonHint; ++i)
+                window.sendKey("Tab");
+            ASSERT_EQ(window.keyFocus(), static_cast<View*>(card->inputButtonHint));
+            window.sendKey("Return");
+            driver.advance(1);
+            ASSERT_FALSE(card->inputEdit->text().empty());
+        }
         for (int attempt = 0; attempt < 3; ++attempt) {
             // A wrong answer in place of what the field holds.
             ASSERT_EQ(window.firstResponder(), static_cast<View*>(card->inputEdit));
@@ -775,5 +785,50 @@ TEST_F(WordControllerDialogsTest, AfterAThirdWrongTypedAnswerTheKeysGoOnFromTheA
         driver.advance(1.5);
         EXPECT_EQ(nav->topViewController(), static_cast<ViewController*>(screen));
         EXPECT_GT(count("SELECT COUNT(*) FROM log"), answersBefore);
+    }
+}
+
+// "Show a hint" pressed from the keys gives the answer field the keyboard again, as a click leaves
+// it there: the letters typed next go on after the hint, none is lost on the button.
+TEST_F(WordControllerDialogsTest, AHintPressedByAKeyGivesTheFieldTheKeyboardBack)
+{
+    seenAll();
+    setSetting("enable_words_keyboard_input", "both");
+    for (const char* text : { "der Hund", "die Katze", "das Haus" })
+        addWord(text, "перевод", 1, 1);
+    for (const char* key : { "Return", "Space" }) {
+        SCOPED_TRACE(key);
+        auto navigation = std::make_unique<NavigationController>(std::make_unique<ViewController>());
+        auto* nav = navigation.get();
+        setRootViewController(window, std::move(navigation));
+        nav->pushViewController(std::make_unique<WordController>(WordCardsAppearanceMode::Smart), false);
+        window.layoutIfNeeded();
+        driver.advance(1.5);
+        auto* screen = dynamic_cast<WordController*>(nav->topViewController());
+        ASSERT_NE(screen, nullptr);
+        WordCardView* card = screen->shownWordCard();
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(card->showKeyboardInputButton, nullptr);
+        for (int i = 0; i < 40 && window.keyFocus() != card->showKeyboardInputButton; ++i)
+            window.sendKey("Tab");
+        ASSERT_EQ(window.keyFocus(), static_cast<View*>(card->showKeyboardInputButton));
+        window.sendKey("Return");
+        driver.advance(1);
+        ASSERT_NE(card->inputEdit, nullptr);
+        ASSERT_EQ(window.firstResponder(), static_cast<View*>(card->inputEdit));
+        window.sendKey("Tab");
+        window.sendKey("Tab");
+        ASSERT_EQ(window.keyFocus(), static_cast<View*>(card->inputButtonHint));
+        if (std::string(key) == "Space")
+            window.sendText(" ");
+        else
+            window.sendKey(key);
+        driver.advance(1);
+        const std::string hinted = card->inputEdit->text();
+        ASSERT_FALSE(hinted.empty()) << "the hint shows";
+        EXPECT_EQ(window.firstResponder(), static_cast<View*>(card->inputEdit));
+        EXPECT_EQ(window.keyFocus(), nullptr);
+        window.sendText("zz");
+        EXPECT_EQ(card->inputEdit->text(), hinted + "zz");
     }
 }
