@@ -79,13 +79,10 @@ void CircularProgressView::applyProgress(double x)
 
 void CircularProgressView::updateColors()
 {
-    // The overlay's box takes the colour of the style as a screen does, so the track is a divider's
-    // colour on it, and the figure is the hint colour of the style on either.
-    if (m_indeterminate)
-        m_backgroundCircleColor = Color::clear();
-    else
-        m_backgroundCircleColor = appearance == Appearance::AlertDialog ? ColorScheme::dividerForeForeground()
-                                                                        : ColorScheme::mainBackgroundDark();
+    // The overlay's box and a screen both take the colour of the style, so the track is a divider's
+    // colour on either (the darker background shade is next to invisible on them in dark), and the
+    // figure is the hint colour of the style.
+    m_backgroundCircleColor = m_indeterminate ? Color::clear() : ColorScheme::dividerForeForeground();
     m_progressColor = ColorScheme::mainAccent();
     m_progressLabel->setOverrideUserInterfaceStyle(UserInterfaceStyle::Unspecified);
     m_progressLabel->setTextColor(ColorScheme::textLight());

@@ -18,6 +18,7 @@
 #include "ui/TextEntryRows.h"
 
 #include "tests/platform/base/TempFolder.h"
+#include "tests/study/Contrast.h"
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -1414,6 +1415,26 @@ TEST_F(ImportWindowTest, TheRingTurnsWhileTheNotesOfThePackageAreGoneThrough)
         EXPECT_EQ(screen.loadingIndicator->progressLayer()->hasAnimation("rotation"), step.turns);
     }
     EXPECT_EQ(screen.loadingIndicator->progressLabel().text(), "100 %");
+    driver.advance(1);
+}
+
+// The package screen's ring stands on the screen itself: once it shows a figure, its track must
+// stand out from the screen's colour in light and in dark, not only the filled part.
+TEST_F(ImportWindowTest, ThePackageRingsTrackReadsOnTheScreenInLightAndDark)
+{
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Baum", "tree" }), "Baum" } };
+    auto& screen = openPackage(package("lexafy-window-track.apkg", spec), false, false);
+    ASSERT_TRUE(screen.loadingIndicator);
+    screen.setLoadingProgress(0.25);
+    const Color track = screen.loadingIndicator->backgroundLayer()->strokeColor();
+    const Color page = screen.view().backgroundColor();
+    for (const auto style : { UserInterfaceStyle::Light, UserInterfaceStyle::Dark }) {
+        SCOPED_TRACE(style == UserInterfaceStyle::Dark ? "dark" : "light");
+        EXPECT_EQ(track.resolved(style).a, 1.0f);
+        EXPECT_GE(contrastRatio(track.resolved(style), page.resolved(style)), 1.3);
+    }
     driver.advance(1);
 }
 
