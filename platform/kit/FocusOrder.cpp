@@ -273,6 +273,21 @@ void reveal(View& view)
         }
 }
 
+// Shown whole where it stands: the ring needs no list to move (not partly under a bar or past a
+// list's edge).
+bool isShownWhole(const View& view)
+{
+    const Rect frame = view.convertTo(view.bounds(), nullptr);
+    for (const View* v = view.superview(); v; v = v->superview())
+        if (auto* scroll = dynamic_cast<const ScrollView*>(v); scroll && scrollsVertically(*scroll)) {
+            const Rect area = scroll->convertTo(scroll->bounds(), nullptr);
+            const auto [top, bottom] = coveredEdges(*scroll);
+            if (frame.minY() < area.minY() + top - 0.5 || frame.maxY() > area.maxY() - bottom + 0.5)
+                return false;
+        }
+    return true;
+}
+
 bool focus(TextInput& input)
 {
     if (input.isFirstResponder())
@@ -776,8 +791,10 @@ void Window::settleFocus()
     View* elsewhere = nullptr;
     // A bar's buttons (back, close) come forward with every screen, before what slides in under
     // them: the ring goes to what the screen itself brought, so that one more Return does not
-    // leave it; to the bar only when the screen brings nothing else.
+    // leave it; to the bar only when the screen brings nothing else. What shows whole comes first,
+    // so the list does not move under the learner.
     View* inBar = nullptr;
+    View* partlyShown = nullptr;
     for (const Stop& s : stops) {
         if (dynamic_cast<TextInput*>(s.view))
             continue;
@@ -793,12 +810,18 @@ void Window::settleFocus()
                     inBar = s.view;
                 continue;
             }
-            if (!next)
+            if (!next && !isShownWhole(*s.view)) {
+                if (!partlyShown)
+                    partlyShown = s.view;
+            } else if (!next) {
                 next = s.view;
+            }
             if (!elsewhere && (!table || tableOf(s.view) != table))
                 elsewhere = s.view;
         }
     }
+    if (!same && !next)
+        next = partlyShown;
     if (!same && !elsewhere)
         elsewhere = inBar;
     if (table && !same) {
