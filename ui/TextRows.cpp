@@ -44,7 +44,9 @@ Color dialogPressedColor()
 
 TextAdapterDelegateCell::TextAdapterDelegateCell()
 {
+    // Text to read: a tap on it does nothing, so neither a highlight nor a keyboard stop.
     hasDividers = false;
+    selectionStyle = CellSelectionStyle::None;
     textView = contentView().addSubview(std::make_unique<Label>());
     textView->setNumberOfLines(0);
     textView->setTextColor(ColorScheme::textNormal());

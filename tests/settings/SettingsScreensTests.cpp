@@ -335,6 +335,34 @@ TEST_F(GoalDialogTest, TheNoteFollowsTheChoiceAndTheGridKeepsIt)
     EXPECT_EQ(saved, (std::vector<std::optional<int64_t>> { 25 }));
 }
 
+// The note under the grid says what the goal gives and does nothing when tapped, so it is no
+// keyboard stop: Tab goes from the grid's last tile straight to Cancel.
+TEST_F(GoalDialogTest, TabGoesFromTheGridToCancelPastTheNote)
+{
+    auto& d = open(std::nullopt);
+    const View* note = d.dialogDelegate().adapter()->cellForItem("note");
+    auto* buttons = dynamic_cast<TwinActionButtonsAdapterDelegateCell*>(d.dialogDelegate().adapter()->cellForItem("buttons"));
+    ASSERT_TRUE(note);
+    ASSERT_TRUE(buttons);
+    std::vector<View*> round;
+    for (int i = 0; i < 40; ++i) {
+        window.sendKey("Tab");
+        View* at = window.keyFocus() ? window.keyFocus() : window.firstResponder();
+        if (!at || (!round.empty() && at == round.front()))
+            break;
+        round.push_back(at);
+    }
+    for (const View* at : round)
+        EXPECT_FALSE(at == note || at->isDescendantOf(note)) << at->className();
+    auto on = [](const View* stop, const View* what) { return stop == what || stop->isDescendantOf(what); };
+    const auto cancel = std::find_if(round.begin(), round.end(), [&](const View* at) { return on(at, buttons->leftButton); });
+    ASSERT_NE(cancel, round.end());
+    ASSERT_NE(cancel, round.begin());
+    EXPECT_TRUE(on(*(cancel - 1), &grid(d))) << (*(cancel - 1))->className();
+    ASSERT_NE(std::next(cancel), round.end());
+    EXPECT_TRUE(on(*std::next(cancel), buttons->rightButton)) << (*std::next(cancel))->className();
+}
+
 class SleepPickerTest : public SettingsScreensTest {
 protected:
     NotificationsSleepModePicker& open(NotificationsSleepMode mode)

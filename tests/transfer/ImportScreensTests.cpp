@@ -1077,6 +1077,9 @@ TEST_F(ImportScreensTest, RefusedPackageClosesWithTheReadersText)
 #include "platform/kit/ShapeView.h"
 #include "transfer/ApkgFieldPickerAdapterDelegate.h"
 #include "transfer/ApkgImportViewController.h"
+#include "transfer/BackupRestoreDialogController.h"
+#include "ui/BaseBottomDialog.h"
+#include "ui/PanModalPresentable.h"
 #include "ui/OptionRows.h"
 #include "ui/ProgressHud.h"
 #include "ui/ProgressViews.h"
@@ -1436,6 +1439,49 @@ TEST_F(ImportWindowTest, ThePackageRingsTrackReadsOnTheScreenInLightAndDark)
         EXPECT_GE(contrastRatio(track.resolved(style), page.resolved(style)), 1.3);
     }
     driver.advance(1);
+}
+
+// Text a tap does nothing on is no keyboard stop: Tab goes round the rows and buttons of the
+// restore sheet and of the package screen without ringing the question or the instructions.
+TEST_F(ImportWindowTest, TheWordsAboveTheChoicesAreNoKeyboardStop)
+{
+    PackageSpec spec;
+    spec.modelsJson = modelsJson({ { 1, "Basic", { "Front", "Back" } } });
+    spec.notes = { { "g1", 1, joinFields({ "Baum", "tree" }), "Baum" } };
+    const auto archive = package("lexafy-window-stops.apkg", spec);
+    const struct {
+        const char* name;
+        std::function<const View*()> open; // shows the screen and gives the text's row
+    } cases[] = {
+        { "restore sheet",
+            [&]() -> const View* {
+                auto sheet = std::make_unique<BackupRestoreDialogController>(&*settings);
+                sheet->action = BackupRestoreAction::restore;
+                auto* raw = sheet.get();
+                presentPanModal(*base, std::move(sheet));
+                driver.advance(1);
+                return raw->dialogDelegate().adapter()->cellForItem("subtitle");
+            } },
+        { "package screen", [&]() -> const View* { return openPackage(archive, false).adapter().cellForItem("top_text"); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const View* text = c.open();
+        ASSERT_TRUE(text);
+        std::vector<View*> round;
+        for (int i = 0; i < 30; ++i) {
+            window.sendKey("Tab");
+            View* at = window.keyFocus();
+            if (!at || (!round.empty() && at == round.front()))
+                break;
+            round.push_back(at);
+        }
+        EXPECT_GE(round.size(), 2u);
+        for (const View* at : round)
+            EXPECT_FALSE(at == text || at->isDescendantOf(text)) << at->className();
+        base->dismiss(false);
+        driver.advance(1);
+    }
 }
 
 TEST_F(ImportWindowTest, RefusedPackageAlertPopsAPushedScreenAndKeepsARootOne)
