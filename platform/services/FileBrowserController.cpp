@@ -279,6 +279,14 @@ void FileBrowserController::loadView()
     updateEmptyNote();
 }
 
+void FileBrowserController::viewWillAppear(bool animated)
+{
+    kit::ViewController::viewWillAppear(animated);
+    // Back on this level: the field shows its own folder again, not what was typed here to leave it.
+    if (m_pathField && !m_pathField->isFirstResponder())
+        m_pathField->setText(m_isPlaces ? std::string() : displayedPath(m_folder, m_callbacks->home));
+}
+
 void FileBrowserController::updateEmptyNote()
 {
     if (!m_emptyNote)

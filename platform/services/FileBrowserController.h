@@ -87,6 +87,7 @@ public:
     bool openTypedPath(const std::string& typed);
 
     void loadView() override;
+    void viewWillAppear(bool animated) override;
 
     // The sorted listing of a folder as the sheet shows it (shared with the benchmark).
     static std::vector<Entry> list(const std::filesystem::path& folder, Mode mode,

@@ -405,6 +405,21 @@ TEST_F(FileSheetTest, GoesBackToThePlacesUpToAnyParentAndToATypedPath)
     EXPECT_EQ(fs::path(result->path), folder / "Downloads/decks/Deck.apkg");
 }
 
+// Back from a typed folder, the level gone back to shows its own folder in the field, not what
+// was typed there.
+TEST_F(FileSheetTest, BackFromATypedFolderShowsTheFolderOfTheLevelInItsField)
+{
+    sheetPicker.pickDocument(root(), {}, [](DocumentPickResult) { });
+    settle();
+    ASSERT_TRUE(shownBrowser());
+    typePath("~/Downloads");
+    EXPECT_EQ(shownBrowser()->folder(), folder / "Downloads");
+    ASSERT_TRUE(dynamic_cast<kit::NavigationController*>(kit::topViewController(window))->popViewController(false));
+    settle();
+    EXPECT_EQ(shownBrowser()->folder(), folder / "docs");
+    EXPECT_EQ(shownBrowser()->pathField().text(), displayedPath(folder / "docs", folder.path()));
+}
+
 TEST_F(FileSheetTest, ATypedFileOfAnotherKindIsRefused)
 {
     sheetPicker.pickDocument(root(), { .contentTypes = { "public.text" } }, [](DocumentPickResult) { });
