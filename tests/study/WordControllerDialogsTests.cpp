@@ -92,6 +92,17 @@ protected:
         ShowcaseDisplayer::isShowcaseActive = false;
     }
 
+    // The learning screen pushed over another, as the start tab opens it.
+    std::pair<NavigationController*, WordController*> pushLearning()
+    {
+        auto navigation = std::make_unique<NavigationController>(std::make_unique<ViewController>());
+        auto* nav = navigation.get();
+        setRootViewController(window, std::move(navigation));
+        nav->pushViewController(std::make_unique<WordController>(WordCardsAppearanceMode::Smart), false);
+        window.layoutIfNeeded();
+        driver.advance(1.5);
+        return { nav, dynamic_cast<WordController*>(nav->topViewController()) };
+    }
     WordController& open(WordCardsAppearanceMode mode = WordCardsAppearanceMode::Smart)
     {
         auto screen = std::make_unique<WordController>(mode);
@@ -720,13 +731,7 @@ TEST_F(WordControllerDialogsTest, AfterAThirdWrongTypedAnswerTheKeysGoOnFromTheA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto navigation = std::make_unique<NavigationController>(std::make_unique<ViewController>());
-        auto* nav = navigation.get();
-        setRootViewController(window, std::move(navigation));
-        nav->pushViewController(std::make_unique<WordController>(WordCardsAppearanceMode::Smart), false);
-        window.layoutIfNeeded();
-        driver.advance(1.5);
-        auto* screen = dynamic_cast<WordController*>(nav->topViewController());
+        auto [nav, screen] = pushLearning();
         ASSERT_NE(screen, nullptr);
         WordCardView* card = screen->shownWordCard();
         ASSERT_NE(card, nullptr);
@@ -798,13 +803,7 @@ TEST_F(WordControllerDialogsTest, AHintPressedByAKeyGivesTheFieldTheKeyboardBack
         addWord(text, "перевод", 1, 1);
     for (const char* key : { "Return", "Space" }) {
         SCOPED_TRACE(key);
-        auto navigation = std::make_unique<NavigationController>(std::make_unique<ViewController>());
-        auto* nav = navigation.get();
-        setRootViewController(window, std::move(navigation));
-        nav->pushViewController(std::make_unique<WordController>(WordCardsAppearanceMode::Smart), false);
-        window.layoutIfNeeded();
-        driver.advance(1.5);
-        auto* screen = dynamic_cast<WordController*>(nav->topViewController());
+        WordController* screen = pushLearning().second;
         ASSERT_NE(screen, nullptr);
         WordCardView* card = screen->shownWordCard();
         ASSERT_NE(card, nullptr);
