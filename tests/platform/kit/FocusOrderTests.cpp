@@ -59,6 +59,18 @@ protected:
         View* f = window.firstResponder() ? window.firstResponder() : window.keyFocus();
         return f ? f->accessibilityIdentifier() : "-";
     }
+    // A new stack as the window's root, once the mouse has ended what the keyboard did before; its
+    // first screen.
+    ViewController* newStack(NavigationController*& navigation)
+    {
+        driver.tap(Point { 300, 470 });
+        auto first = std::make_unique<ViewController>();
+        ViewController* menu = first.get();
+        auto stack = std::make_unique<NavigationController>(std::move(first));
+        navigation = stack.get();
+        setRootViewController(window, std::move(stack));
+        return menu;
+    }
     // The fields Tab (or Shift-Tab) visits, `n` presses.
     std::vector<std::string> walk(const std::string& key, int n)
     {
@@ -1218,13 +1230,8 @@ TEST_F(FocusOrderTest, GoingBackGivesTheFocusToWhatPushedTheScreen)
     };
     for (const Case c : { Case { "pushed at once", false }, Case { "pushed after a picker", true } }) {
         SCOPED_TRACE(c.name);
-        // The mouse ends what the keyboard did before.
-        driver.tap(Point { 300, 470 });
-        auto first = std::make_unique<ViewController>();
-        ViewController* menu = first.get();
-        auto stack = std::make_unique<NavigationController>(std::move(first));
-        NavigationController* navigation = stack.get();
-        setRootViewController(window, std::move(stack));
+        NavigationController* navigation = nullptr;
+        ViewController* menu = newStack(navigation);
         menu->navigationItem().setLeftItems({ BarButtonItem { .title = "Close", .action = [] { }, .accessibilityIdentifier = "close" } });
         auto push = [navigation] {
             auto next = std::make_unique<ViewController>();
@@ -1284,12 +1291,8 @@ TEST_F(FocusOrderTest, AScreenThatComesForwardRingsItsOwnFirstStopNotItsBar)
     for (const Case c : { Case { "pushed", false, true, "import" }, Case { "sheet with a close button", true, true, "import" },
              Case { "pushed, bar only", false, false, "nav.back" } }) {
         SCOPED_TRACE(c.name);
-        driver.tap(Point { 300, 470 });
-        auto first = std::make_unique<ViewController>();
-        ViewController* menu = first.get();
-        auto stack = std::make_unique<NavigationController>(std::move(first));
-        NavigationController* navigation = stack.get();
-        setRootViewController(window, std::move(stack));
+        NavigationController* navigation = nullptr;
+        ViewController* menu = newStack(navigation);
         auto* open = menu->view().addSubview(std::make_unique<Button>("open"));
         open->setFrame({ 20, 200, 280, 44 });
         open->setAccessibilityIdentifier("open");
