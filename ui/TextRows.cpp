@@ -2,10 +2,13 @@
 
 #include "core/ColorScheme.h"
 #include "core/Fonts.h"
+#include "core/Localization.h"
 #include "platform/base/Text.h"
+#include "platform/kit/AlertController.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Label.h"
 #include "platform/kit/TextView.h"
+#include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
 #include "platform/services/SystemActions.h"
 
@@ -185,6 +188,48 @@ void TextHtmlAdapterDelegateCell::layoutSubviews()
     double width = contentView().bounds().width() - paddingLeft - paddingRight;
     double height = textView->sizeThatFits({ std::max(1.0, width), 0 }).height;
     textView->setFrame({ paddingLeft, kVerticalPadding, width, height });
+}
+
+bool TextHtmlAdapterDelegateCell::keyCommand(const std::string& key)
+{
+    if (key != "Return" && key != "Space")
+        return CustomizedTableViewCell::keyCommand(key);
+    // The links in reading order, each once, with the words that show them.
+    std::vector<std::pair<std::string, std::string>> links;
+    std::string lastLink;
+    std::string gap; // blanks after the last link's words, which the same link may go on after
+    for (const auto& run : shownText.runs()) {
+        const std::string& url = run.attributes.link;
+        if (url.empty() && platform::text::trim(run.text).empty()) {
+            gap += run.text;
+            continue;
+        }
+        if (!url.empty() && url == lastLink)
+            links.back().first += gap + run.text;
+        else if (!url.empty() && std::none_of(links.begin(), links.end(), [&](const auto& l) { return l.second == url; }))
+            links.push_back({ run.text, url });
+        lastLink = url;
+        gap.clear();
+    }
+    if (links.empty())
+        return CustomizedTableViewCell::keyCommand(key);
+    auto open = [](const std::string& url) {
+        if (TextHtmlAdapterDelegate::linkOpener())
+            TextHtmlAdapterDelegate::linkOpener()(url);
+    };
+    if (links.size() == 1) {
+        open(links.front().second);
+        return true;
+    }
+    ViewController* top = window() ? topViewController(*window()) : nullptr;
+    if (!top)
+        return false;
+    auto sheet = std::make_unique<AlertController>(std::string(), std::string(), AlertControllerStyle::ActionSheet);
+    for (const auto& [words, url] : links)
+        sheet->addAction({ platform::text::trim(words), AlertActionStyle::Default, [open, url] { open(url); } });
+    sheet->addAction({ localized("common_cancel"), AlertActionStyle::Cancel, {} });
+    top->present(std::move(sheet), true);
+    return true;
 }
 
 Size TextHtmlAdapterDelegateCell::sizeThatFits(Size size) const

@@ -102,6 +102,9 @@ public:
     double paddingRight = 0;
     void layoutSubviews() override;
     platform::kit::Size sizeThatFits(platform::kit::Size size) const override;
+    // Return and Space open the text's one link, or offer its links by their words: a key cannot
+    // point at one as a tap does.
+    bool keyCommand(const std::string& key) override;
 };
 
 // Text built from HTML through the toolkit's safe subset. A tapped link opens only when it is an

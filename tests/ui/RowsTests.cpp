@@ -2,6 +2,7 @@
 #include "core/Fonts.h"
 #include "platform/base/PreferenceStore.h"
 #include "platform/base/RunLoop.h"
+#include "platform/kit/AlertController.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/CheckBox.h"
@@ -13,6 +14,7 @@
 #include "platform/kit/TextField.h"
 #include "platform/kit/TextView.h"
 #include "platform/kit/TimePicker.h"
+#include "platform/kit/ViewController.h"
 #include "platform/kit/Window.h"
 #include "ui/ButtonRows.h"
 #include "ui/ChipsRow.h"
@@ -183,6 +185,56 @@ TEST_F(RowsTest, HtmlRowDropsLinksItMayNotOpenAndStylesTheRest)
     cell->textView->shouldInteractWithLink(*cell->textView, "javascript:alert(1)");
     cell->textView->shouldInteractWithLink(*cell->textView, "mailto:a@b.c");
     EXPECT_EQ(opened, std::vector<std::string> { "mailto:a@b.c" });
+    TextHtmlAdapterDelegate::linkOpener() = saved;
+}
+
+// A key cannot point at a link as a tap does: Return or Space on a row opens its one link, and on
+// a row of several offers them by their words.
+TEST_F(RowsTest, AKeyOnAnHtmlRowOpensItsLinkOrOffersEachOfThem)
+{
+    setRootViewController(window, std::make_unique<ViewController>());
+    std::vector<std::string> opened;
+    auto saved = TextHtmlAdapterDelegate::linkOpener();
+    TextHtmlAdapterDelegate::linkOpener() = [&](const std::string& url) { opened.push_back(url); };
+    TextHtmlAdapterDelegate delegate;
+    auto* cell = cellOf<TextHtmlAdapterDelegateCell>(delegate);
+    TextAttributes terms;
+    terms.link = "https://lexafy.app/terms";
+    TextAttributes privacy;
+    privacy.link = "https://lexafy.app/privacy";
+
+    AttributedText one("By signing up, you accept the ");
+    one.append("terms of use", terms);
+    one.append(" of the service as they stand today.");
+    delegate.bind(*cell, TextHtmlAdapterDelegate::Item("legal", one, Color::white(), Fonts::mediumText(), false), false);
+    EXPECT_TRUE(cell->keyCommand("Return"));
+    EXPECT_EQ(opened, std::vector<std::string> { "https://lexafy.app/terms" });
+    EXPECT_EQ(rootViewController(window)->presentedViewController(), nullptr);
+
+    AttributedText two("By signing up, you accept the ");
+    two.append("terms of use", terms);
+    two.append(" and the ");
+    two.append("privacy", privacy);
+    two.append(" ");
+    two.append("policy", privacy);
+    two.append(".");
+    delegate.bind(*cell, TextHtmlAdapterDelegate::Item("legal", two, Color::white(), Fonts::mediumText(), false), false);
+    for (const char* key : { "Return", "Space" }) {
+        SCOPED_TRACE(key);
+        opened.clear();
+        EXPECT_TRUE(cell->keyCommand(key));
+        driver.advance(1);
+        auto* sheet = dynamic_cast<AlertController*>(rootViewController(window)->presentedViewController());
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_EQ(sheet->actions().size(), 3u);
+        EXPECT_EQ(sheet->actions()[0].title, "terms of use");
+        EXPECT_EQ(sheet->actions()[1].title, "privacy policy");
+        EXPECT_EQ(sheet->actions()[2].style, AlertActionStyle::Cancel);
+        EXPECT_TRUE(opened.empty());
+        sheet->tapAction(1);
+        driver.advance(1);
+        EXPECT_EQ(opened, std::vector<std::string> { "https://lexafy.app/privacy" });
+    }
     TextHtmlAdapterDelegate::linkOpener() = saved;
 }
 
