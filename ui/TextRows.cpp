@@ -223,7 +223,7 @@ bool TextHtmlAdapterDelegateCell::keyCommand(const std::string& key)
     }
     ViewController* top = window() ? topViewController(*window()) : nullptr;
     if (!top)
-        return false;
+        return CustomizedTableViewCell::keyCommand(key);
     auto sheet = std::make_unique<AlertController>(std::string(), std::string(), AlertControllerStyle::ActionSheet);
     for (const auto& [words, url] : links)
         sheet->addAction({ platform::text::trim(words), AlertActionStyle::Default, [open, url] { open(url); } });

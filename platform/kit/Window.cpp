@@ -12,6 +12,8 @@ namespace platform::kit {
 
 namespace {
 Window* g_keyWindow = nullptr;
+// How far a touch may move and still be a tap, as a tap recogniser allows.
+constexpr double kTapMovement = 10;
 }
 
 Window::Window(DeviceProfile profile)
@@ -191,8 +193,6 @@ void Window::sendTouch(TouchPhase phase, Point p)
         m_tapCount = quick ? m_tapCount + 1 : 1;
         m_touch->tapCount = m_tapCount;
         m_touch->view = hitTest(p);
-        if (!m_pressingKey)
-            pointerPressed(m_touch->view);
         m_viewTouchesCancelled = false;
         m_recognizers.clear();
         for (View* v = m_touch->view; v; v = v->superview())
@@ -211,6 +211,9 @@ void Window::sendTouch(TouchPhase phase, Point p)
     m_touch->previousWindowLocation = m_touch->windowLocation;
     m_touch->windowLocation = p;
     m_touch->timestamp = now;
+    // A tap, not a drag, presses what it began on: before it acts, as what it brings may cover it.
+    if (phase == TouchPhase::Ended && !m_pressingKey && (p - m_touch->startWindowLocation).length() <= kTapMovement)
+        pointerPressed(m_touch->view);
     deliverTouch(phase);
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
         if (phase == TouchPhase::Ended) {

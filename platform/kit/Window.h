@@ -125,8 +125,8 @@ private:
     // The stop the screen on top remembers as its focus, without a ring: where the keyboard takes up
     // on that screen again.
     void rememberStop(View& view);
-    // A touch began on `hit`: the stop it presses is where the keyboard takes up after what the
-    // press brought (a question answered by a key), as a field clicked into is.
+    // A tap on `hit`: the stop it presses is where the keyboard takes up after what the press
+    // brought (a question answered by a key), as a field clicked into is.
     void pointerPressed(View* hit);
     // Where the focus ring goes, in window points; empty when no stop shows it.
     Rect focusRingRect();

@@ -1026,6 +1026,12 @@ TEST_F(FocusAfterPressTest, AnAlertTakesTheKeyboardWhenItAppears)
     driver.advance(1);
     EXPECT_EQ(pressed, std::vector<std::string> { "Cancel" });
     EXPECT_EQ(window.keyFocus(), open);
+    // A drag that began on the button presses nothing: the keyboard does not take up there.
+    driver.drag(open->convertTo(open->bounds(), nullptr).center(), Point { 300, 600 });
+    present(AlertControllerStyle::Alert, { { "OK", Style::Default } }, {});
+    window.sendKey("Return");
+    driver.advance(1);
+    EXPECT_NE(window.keyFocus(), open);
 
     auto* text = field(screen->view(), "text", { 20, 200, 200, 30 });
     window.layoutIfNeeded();
