@@ -181,7 +181,10 @@ void Window::sendTouch(TouchPhase phase, Point p)
         if (!m_pressingKey) {
             setKeyFocus(nullptr);
             m_focusMemory->retry.cancel();
+            // What each screen's taps pressed stays, for the keyboard to take up at later.
+            auto screens = std::move(m_focusMemory->screens);
             *m_focusMemory = FocusMemory {};
+            m_focusMemory->screens = std::move(screens);
         }
         if (m_touch)
             sendTouch(TouchPhase::Cancelled, m_touch->windowLocation);

@@ -1026,12 +1026,26 @@ TEST_F(FocusAfterPressTest, AnAlertTakesTheKeyboardWhenItAppears)
     driver.advance(1);
     EXPECT_EQ(pressed, std::vector<std::string> { "Cancel" });
     EXPECT_EQ(window.keyFocus(), open);
-    // A drag that began on the button presses nothing: the keyboard does not take up there.
+    // Another click meanwhile, on what the press brought up, leaves that as it was.
+    pressed.clear();
+    driver.tap(*open);
+    driver.advance(1);
+    ASSERT_NE(screen->presentedViewController(), nullptr);
+    driver.tap(Point { 160, 60 });
+    window.sendKey("Tab");
+    ASSERT_EQ(focused(), "alert.action.0");
+    window.sendKey("Return");
+    driver.advance(1);
+    EXPECT_EQ(pressed, std::vector<std::string> { "Cancel" });
+    EXPECT_EQ(window.keyFocus(), open);
+    // A drag that began on the button presses nothing: the keyboard takes up at the last stop a
+    // tap pressed.
+    driver.tap(*back);
     driver.drag(open->convertTo(open->bounds(), nullptr).center(), Point { 300, 600 });
     present(AlertControllerStyle::Alert, { { "OK", Style::Default } }, {});
     window.sendKey("Return");
     driver.advance(1);
-    EXPECT_NE(window.keyFocus(), open);
+    EXPECT_EQ(window.keyFocus(), back);
 
     auto* text = field(screen->view(), "text", { 20, 200, 200, 30 });
     window.layoutIfNeeded();
